@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/base/interface_thread.h"
+
 namespace {
 
 void PrintUsage() {
@@ -16,6 +18,7 @@ void PrintUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartConsoleInterfaceThread();
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (!std::strcmp(a, "--help") || !std::strcmp(a, "/?") || !std::strcmp(a, "/help") ||

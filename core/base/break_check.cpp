@@ -1,0 +1,51 @@
+#include "core/base/break_check.h"
+
+#include "core/base/error_state.h"
+#include "platform/ui/break_source.h"
+
+int32_t PumpGuard = 0;
+int32_t BreakSkipCount = 0;
+int32_t BreakDeferDepth = 0;
+int32_t BreakPending = 0;
+
+void RaiseUserBreak() {
+  if (ErrorCode() != 0) return;
+  if (BreakDeferDepth > 0) {
+    BreakPending = 1;
+    return;
+  }
+  SetError(kErrUserBreak);
+  if (ParallelRegionCount.load() != 0) {
+    for (auto& slot : WorkerErrorStates) {
+      ErrorState* worker = slot.load();
+      int32_t idle = 0;
+      if (worker) worker->code.compare_exchange_strong(idle, kErrUserBreak);
+    }
+  }
+}
+
+int32_t CheckBreak(int32_t allowed) {
+  if (!CurrentThreadContext().isInterfaceThread || PumpGuard) return 0;
+  if (BreakSkipCount > 0) {
+    --BreakSkipCount;
+    return 0;
+  }
+  BreakSource* source = break_source();
+  if (source) {
+    const bool parallel = ParallelRegionCount.load() != 0;
+    if (parallel) ParallelLock.lock();
+    PumpGuard = 1;
+    if (source->Poll(allowed, InProgram())) RaiseUserBreak();
+    PumpGuard = 0;
+    if (parallel) ParallelLock.unlock();
+  }
+  return ErrorCode();
+}
+
+void BreakDeferEnd() {
+  if (BreakDeferDepth > 0) --BreakDeferDepth;
+  if (BreakDeferDepth == 0 && BreakPending) {
+    if (ErrorCode() == 0) SetError(kErrUserBreak);
+    BreakPending = 0;
+  }
+}

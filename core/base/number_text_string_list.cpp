@@ -1,0 +1,90 @@
+#include "core/base/number_text_string_list.h"
+
+#include "core/base/error_state.h"
+#include "core/matrix/vectors.h"
+
+vstrList::vstrList(int n) {
+  if (ErrorCode() != 0 || n <= 0) return;
+  items_.resize(static_cast<size_t>(n));
+}
+
+void vstrList::FromWords(const char* text) {
+  items_.clear();
+  const vstring t(text ? text : "");
+  const int n = t.WCount();
+  for (int i = 1; i <= n; ++i) Add(vstring(t.WordQ(i)));
+}
+
+void vstrList::FromLines(const char* text) {
+  items_.clear();
+  const std::string t = text ? text : "";
+  size_t start = 0;
+  for (size_t p = 0; p < t.size(); ++p) {
+    if (t[p] != '\r' && t[p] != '\n') continue;
+    Add(vstring(t.substr(start, p - start)));
+    if (t[p] == '\r' && p + 1 < t.size() && t[p + 1] == '\n') ++p;
+    start = p + 1;
+  }
+  Add(vstring(t.substr(start)));
+}
+
+int vstrList::Add(const vstring& text) {
+  if (ErrorCode() != 0) return -1;
+  items_.push_back(text);
+  return Count() - 1;
+}
+
+void vstrList::DeleteAt(int i) {
+  if (ErrorCode() != 0 || i < 0 || i >= Count()) return;
+  items_.erase(items_.begin() + i);
+}
+
+void vstrList::Resize(int n) { items_.resize(static_cast<size_t>(n > 0 ? n : 0)); }
+
+namespace {
+
+int matching_start(const vstring& a, const vstring& b) {
+  int k = 0;
+  while (k < a.len() && k < b.len() && a.at(k) == b.at(k)) ++k;
+  return k;
+}
+
+bool is_prefix_of(const vstring& s, const vstring& entry) {
+  return entry.len() >= s.len() && entry.str().compare(0, static_cast<size_t>(s.len()), s.str()) == 0;
+}
+
+}  // namespace
+
+int vstrList::FindSorted(const vstring& s, int lo, int hi, int* nearest) const {
+  if (s.isNull() || items_.empty()) return -1;
+  if (lo < 0) lo = 0;
+  if (hi < 0 || hi >= Count()) hi = Count() - 1;
+  // Each step halves the range, so the loop ends after about log2(count) steps.
+  for (int guard = 0; guard < 64; ++guard) {
+    const int mid = (lo + hi) / 2;
+    const int c = s.compare(items_[static_cast<size_t>(mid)]);
+    if (c == 0) return mid;
+    if (lo == hi) return -1;
+    if (hi == lo + 1) break;
+    if (c < 0) hi = mid;
+    else lo = mid;
+  }
+  if (is_prefix_of(s, items_[static_cast<size_t>(lo)])) return lo;
+  if (is_prefix_of(s, items_[static_cast<size_t>(hi)])) return hi;
+  if (nearest) {
+    const int ml = matching_start(s, items_[static_cast<size_t>(lo)]);
+    const int mh = matching_start(s, items_[static_cast<size_t>(hi)]);
+    *nearest = mh > ml ? hi : lo;
+  }
+  return -1;
+}
+
+vstring vstrList::Join(const IntVector* order) const {
+  vstring out;
+  const int n = order ? order->count : Count();
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) out += " ";
+    out += items_[static_cast<size_t>(order ? (*order)[i] : i)];
+  }
+  return out;
+}

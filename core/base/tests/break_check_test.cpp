@@ -1,0 +1,102 @@
+#include "core/base/break_check.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include "core/base/tests/error_test_support.h"
+
+using BreakCheckTest = ErrorProtocolTest;
+
+TEST_F(BreakCheckTest, ABreakBecomesCodeOne) {
+  EXPECT_EQ(CheckBreak(), 0);
+  breaks.breakNext = true;
+  EXPECT_EQ(CheckBreak(), kErrUserBreak);
+  EXPECT_EQ(ErrorCode(), kErrUserBreak);
+  EXPECT_EQ(PumpGuard, 0);
+}
+
+TEST_F(BreakCheckTest, OnlyTheInterfaceThreadPolls) {
+  int result = -1;
+  std::thread worker([&] {
+    ThreadContextScope scope;
+    result = CheckBreak();
+  });
+  worker.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(breaks.polls, 0);
+}
+
+TEST_F(BreakCheckTest, SkipCountAndGuardPreventPolling) {
+  BreakSkipCount = 2;
+  breaks.breakNext = true;
+  EXPECT_EQ(CheckBreak(), 0);
+  EXPECT_EQ(CheckBreak(), 0);
+  EXPECT_EQ(breaks.polls, 0);
+  EXPECT_EQ(BreakSkipCount, 0);
+  PumpGuard = 1;
+  EXPECT_EQ(CheckBreak(), 0);
+  EXPECT_EQ(breaks.polls, 0);
+  PumpGuard = 0;
+  EXPECT_EQ(CheckBreak(), kErrUserBreak);
+}
+
+TEST_F(BreakCheckTest, PassesTheAllowedMessage) {
+  CheckBreak(15);
+  EXPECT_EQ(breaks.lastAllowed, 15);
+}
+
+TEST_F(BreakCheckTest, DeferredSectionsRaiseTheBreakWhenTheyEnd) {
+  {
+    BreakDeferScope outer;
+    {
+      BreakDeferScope inner;
+      breaks.breakNext = true;
+      EXPECT_EQ(CheckBreak(), 0);
+      EXPECT_EQ(BreakPending, 1);
+    }
+    EXPECT_EQ(ErrorCode(), 0) << "still inside the outer section";
+  }
+  EXPECT_EQ(ErrorCode(), kErrUserBreak);
+  EXPECT_EQ(BreakPending, 0);
+}
+
+TEST_F(BreakCheckTest, ABreakWhileAnErrorIsPendingChangesNothing) {
+  SetError(15);
+  breaks.breakNext = true;
+  EXPECT_EQ(CheckBreak(), 15);
+  ++BreakDeferDepth;
+  breaks.breakNext = true;
+  CheckBreak();
+  EXPECT_EQ(BreakPending, 0);
+  BreakDeferEnd();
+  EXPECT_EQ(ErrorCode(), 15);
+}
+
+TEST_F(BreakCheckTest, ABreakStopsIdleParallelWorkers) {
+  ErrorState idle, failed;
+  failed.code = 15;
+  WorkerErrorStates[0] = &idle;
+  WorkerErrorStates[3] = &failed;
+  ParallelRegionCount = 1;
+  breaks.breakNext = true;
+  CheckBreak();
+  ParallelRegionCount = 0;
+  WorkerErrorStates[0] = nullptr;
+  WorkerErrorStates[3] = nullptr;
+  EXPECT_EQ(idle.code, kErrUserBreak);
+  EXPECT_EQ(failed.code, 15);
+  EXPECT_EQ(ErrorCode(), kErrUserBreak);
+}
+
+TEST_F(BreakCheckTest, ConsoleInterruptBecomesABreak) {
+  InstallConsoleBreakSource();
+  EXPECT_EQ(CheckBreak(), 0);
+  std::raise(SIGINT);
+  EXPECT_EQ(CheckBreak(), kErrUserBreak);
+  ClearError();
+  EXPECT_EQ(CheckBreak(), 0) << "one interrupt, one break";
+  RequestConsoleBreak();
+  EXPECT_EQ(CheckBreak(), kErrUserBreak);
+}

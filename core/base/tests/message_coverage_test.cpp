@@ -1,0 +1,103 @@
+// Every error code that the program raises must have a text in the message table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/base/messages/message_table.h"
+
+#ifndef TABRIX_SOURCE_DIR
+#error "TABRIX_SOURCE_DIR must name the source tree"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Raise {
+  std::string where;
+  std::string code;  // a number or a named constant
+};
+
+bool skipped_directory(const fs::path& p) {
+  const std::string name = p.filename().string();
+  // Tests raise made-up codes; the libraries keep their own message tables.
+  return name == "tests" || name == "libs" || name == ".git" || name.rfind("build", 0) == 0 ||
+         name == "bench";
+}
+
+std::vector<fs::path> sources() {
+  std::vector<fs::path> out;
+  const fs::path root(TABRIX_SOURCE_DIR);
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->is_directory() && skipped_directory(it->path())) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const std::string ext = it->path().extension().string();
+    if (it->is_regular_file() && (ext == ".cpp" || ext == ".h")) out.push_back(it->path());
+  }
+  return out;
+}
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(MessageCoverage, EveryRaisedCodeHasAText) {
+  const std::regex raise(R"(\bSetError(?:Text|TextC)?\s*\(\s*([0-9]+|k[A-Za-z0-9_]+)\s*[,)])");
+  const std::regex constant(R"(constexpr\s+(?:int|int32_t)\s+(k[A-Za-z0-9_]+)\s*=\s*([0-9]+)\s*;)");
+  std::vector<Raise> raises;
+  std::map<std::string, int> constants;
+  for (const fs::path& p : sources()) {
+    const std::string text = read(p);
+    for (std::sregex_iterator m(text.begin(), text.end(), constant), e; m != e; ++m)
+      constants[(*m)[1]] = std::stoi((*m)[2]);
+    for (std::sregex_iterator m(text.begin(), text.end(), raise), e; m != e; ++m) {
+      const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + m->position(), '\n'));
+      raises.push_back({p.lexically_relative(TABRIX_SOURCE_DIR).string() + ":" + std::to_string(line), (*m)[1]});
+    }
+  }
+  ASSERT_FALSE(raises.empty());
+  // Codes that are never shown: none, already reported, cancelled, sticky.
+  const std::set<int> unshown = {0, 999, 3407, 9191};
+  int checked = 0;
+  for (const Raise& r : raises) {
+    int code;
+    if (std::isdigit(static_cast<unsigned char>(r.code[0]))) {
+      code = std::stoi(r.code);
+    } else {
+      auto it = constants.find(r.code);
+      if (it == constants.end()) continue;  // a variable, not a code
+      code = it->second;
+    }
+    if (unshown.count(code)) continue;
+    ++checked;
+    const int shownAs = (code == 200 || (code >= 500 && code < 600)) ? 500 : code;
+    EXPECT_NE(message_text(2000 + shownAs), nullptr) << "code " << code << " raised at " << r.where;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+TEST(MessageTable, KnownTexts) {
+  EXPECT_STREQ(message_text(2006), "is not defined");
+  EXPECT_STREQ(message_text(2068), " function given an out of range argument");
+  EXPECT_STREQ(message_text(2500), "Internal Error");
+  EXPECT_STREQ(message_text(4006), "can only be used in programs");
+  EXPECT_EQ(message_text(2000), nullptr);
+  EXPECT_EQ(message_text(1999), nullptr);
+  // Escapes of the data file become real line breaks.
+  EXPECT_NE(std::string(message_text(2034)).find("\n\n"), std::string::npos);
+  for (int i = 1; i < message_count(); ++i) EXPECT_LT(message_id_at(i - 1), message_id_at(i));
+}

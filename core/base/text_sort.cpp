@@ -1,0 +1,109 @@
+#include "core/base/text_sort.h"
+
+#include <utility>
+
+#include "core/base/sorting.h"
+#include "core/base/sorting_quicksort.h"
+
+namespace {
+
+struct PairOrder {
+  int cmp(const TextPair& a, const TextPair& b) const {
+    return StrnRef(a.text, a.length).CompareLocale(StrnRef(b.text, b.length));
+  }
+};
+
+struct ColumnOrder {
+  const StringColumn& column;
+  int cmp(int a, int b) const { return column.At(a).CompareLocale(column.At(b)); }
+};
+
+bool empty_pair(const TextPair& p) { return p.text == nullptr || p.length <= 0 || p.text[0] == '\0'; }
+
+template <class T, class IsEmpty>
+int partition_empty(int count, T* items, bool first, const IsEmpty& isEmpty) {
+  int k = 0;
+  if (first) {
+    for (int i = 0; i < count; ++i)
+      if (isEmpty(items[i])) std::swap(items[i], items[k++]);
+  } else {
+    for (int i = count - 1; i >= 0; --i)
+      if (isEmpty(items[i])) std::swap(items[i], items[count - 1 - k++]);
+  }
+  return k;
+}
+
+}  // namespace
+
+int PartitionEmptyText(int count, TextPair* pairs, bool first) { return partition_empty(count, pairs, first, empty_pair); }
+
+void sort_text_pairs(int count, TextPair* pairs, int flags) { sorting_detail::quicksort(pairs, count, PairOrder{}, flags); }
+
+int SortSkipEmptyText(int count, TextPair* pairs, int flags) {
+  const bool first = (flags & kSortNAFirst) != 0;
+  const int k = PartitionEmptyText(count, pairs, first);
+  sort_text_pairs(count - k, first ? pairs + k : pairs, flags);
+  return k;
+}
+
+int PartitionEmptyIndex(int count, int* indices, const StringColumn& column, bool first) {
+  return partition_empty(count, indices, first, [&](int row) { return column.At(row).IsEmpty(); });
+}
+
+void sort_text_index(int count, int* indices, const StringColumn& column, int flags) {
+  sorting_detail::quicksort(indices, count, ColumnOrder{column}, flags);
+}
+
+int SortSkipEmptyIndex(int count, int* indices, const StringColumn& column, int flags) {
+  const bool first = (flags & kSortNAFirst) != 0;
+  const int k = PartitionEmptyIndex(count, indices, column, first);
+  sort_text_index(count - k, first ? indices + k : indices, column, flags);
+  return k;
+}
+
+int sort_text_index_groups(int count, int* indices, uint8_t* marks, const StringColumn& column, int flags,
+                           int* empties) {
+  int emptyTotal = 0;
+  if (count <= 0) {
+    if (empties) *empties = 0;
+    return 0;
+  }
+  const bool within = (flags & kSortWithinRuns) != 0;
+  const bool first = (flags & kSortNAFirst) != 0;
+  if (!within) {
+    for (int i = 0; i < count; ++i) marks[i] = 0;
+  }
+  marks[count - 1] = 1;
+  int start = 0;
+  while (start < count) {
+    int end = start;
+    while (end < count - 1 && marks[end] == 0) ++end;
+    const int size = end - start + 1;
+    int lo = start, hi = end;  // the rows with text
+    if (size >= 2) {
+      const int k = SortSkipEmptyIndex(size, indices + start, column, flags);
+      emptyTotal += k;
+      if (k > 0 && k < size) {
+        if (first) {
+          for (int p = start; p < start + k - 1; ++p) marks[p] = 0;
+          marks[start + k - 1] = 1;
+          lo = start + k;
+        } else {
+          for (int p = end - k + 1; p < end; ++p) marks[p] = 0;
+          marks[end - k] = 1;
+          hi = end - k;
+        }
+      } else if (k == size) {
+        lo = hi + 1;
+      }
+    } else if (column.At(indices[start]).IsEmpty()) {
+      ++emptyTotal;
+    }
+    for (int p = lo; p < hi; ++p) marks[p] = column.At(indices[p]).Equals(column.At(indices[p + 1])) ? 0 : 1;
+    start = end + 1;
+  }
+  int groups = 0;
+  for (int i = 0; i < count; ++i) groups += marks[i] != 0;
+  if (empties) *empties = emptyTotal;
+  return groups;
+}

@@ -1,0 +1,81 @@
+#include "core/distributions/rndseed_command.h"
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#include "core/base/error_state.h"
+#include "core/base/random_generators.h"
+#include "core/distributions/dist_checks.h"
+
+namespace {
+
+std::atomic<RndseedEvaluator> g_evaluator{nullptr};
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) b++;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) e--;
+  return s.substr(b, e - b);
+}
+
+bool equals_ignore_case(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; i++)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return i == a.size() && b[i] == 0;
+}
+
+bool literal_integer(const std::string& text, int64_t& value) {
+  const std::string t = trim(text);
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(t.c_str(), &end, 10);
+  if (t.empty() || *end != 0 || errno == ERANGE) {
+    SetError(kDistErrIntegerExpected);
+    return false;
+  }
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+void rndseed_set_evaluator(RndseedEvaluator evaluator) { g_evaluator.store(evaluator); }
+
+void rndseed_command(const std::string& options, const std::string& args) {
+  // The generator type among the comma-separated options.
+  size_t start = 0;
+  while (start <= options.size()) {
+    size_t comma = options.find(',', start);
+    if (comma == std::string::npos) comma = options.size();
+    const std::string option = options.substr(start, comma - start);
+    const size_t eq = option.find('=');
+    if (eq != std::string::npos && equals_ignore_case(trim(option.substr(0, eq)), "TYPE")) {
+      int kind;
+      if (!rndgen_parse_name(option.substr(eq + 1), kind)) {
+        SetError(kDistErrGeneratorType);
+        return;
+      }
+      rndgen_pool_create(kind);
+    }
+    start = comma + 1;
+  }
+
+  const std::string text = trim(args);
+  int32_t seed;
+  size_t word_end = 0;
+  while (word_end < text.size() && !std::isspace(static_cast<unsigned char>(text[word_end]))) word_end++;
+  if (text.empty() || text.compare(0, word_end, "*") == 0) {
+    seed = rndgen_seed_value();
+  } else {
+    int64_t value = 0;
+    const RndseedEvaluator evaluate = g_evaluator.load();
+    if (!(evaluate ? evaluate(text, value) : literal_integer(text, value))) return;
+    if (ErrorCode() != 0) return;
+    seed = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+  }
+  rndgen_pool_seed(seed);
+}

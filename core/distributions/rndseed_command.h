@@ -1,0 +1,14 @@
+#pragma once
+// The RNDSEED command: chooses the generator kind of all worker slots ("TYPE=KN4|KN|MT4|MT|LE"
+// among the options) and seeds slot i with seed + 10 i. Without an argument, or with "*", the
+// seed comes from the clock. Errors go to the thread's error state (1610 for an unknown type).
+#include <cstdint>
+#include <string>
+
+// Evaluates the command's argument as an integer expression; false when it has set an error.
+// The command language registers its expression evaluator at start-up; until then integer
+// literals are accepted.
+using RndseedEvaluator = bool (*)(const std::string& text, int64_t& value);
+void rndseed_set_evaluator(RndseedEvaluator evaluator);
+
+void rndseed_command(const std::string& options, const std::string& args);

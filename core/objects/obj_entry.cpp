@@ -1,0 +1,270 @@
+#include "core/objects/obj_entry.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cstring>
+#include <new>
+#include <sstream>
+
+#include "core/base/error_state.h"
+#include "core/objects/io_helpers.h"
+#include "core/objects/object.h"
+
+static_assert(std::endian::native == std::endian::little, "the binary form is little-endian");
+
+namespace {
+template <typename T>
+void put(uint8_t*& p, T v) {
+  std::memcpy(p, &v, sizeof v);
+  p += sizeof v;
+}
+
+template <typename T>
+T get(const uint8_t*& p, bool swap) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  p += sizeof v;
+  if (swap) swap_bytes(sizeof v, &v, 1);
+  return v;
+}
+}  // namespace
+
+int entry_header_size(const ObjEntry& e, HeaderForm form) {
+  if (form == HeaderForm::Force32) return kEntryHeader32Bytes;
+  if (form == HeaderForm::Force64) return kEntryHeader64Bytes;
+  return (e.position >= k4GiB || e.child >= k4GiB) ? kEntryHeader64Bytes : kEntryHeader32Bytes;
+}
+
+int encode_entry_header(const ObjEntry& e, HeaderForm form, uint8_t* out) {
+  uint8_t* p = out;
+  const int size = entry_header_size(e, form);
+  const bool wide = size == kEntryHeader64Bytes;
+  put<uint16_t>(p, static_cast<uint16_t>(static_cast<uint16_t>(e.type) | (wide ? 0x8000u : 0u)));
+  put<uint32_t>(p, e.length);
+  put<uint32_t>(p, e.extraLength);
+  if (wide) {
+    put<uint64_t>(p, e.position);
+    put<uint64_t>(p, e.child);
+  } else {
+    put<uint32_t>(p, static_cast<uint32_t>(e.position));
+    put<uint32_t>(p, static_cast<uint32_t>(e.child));
+  }
+  return size;
+}
+
+int decode_entry_header(const uint8_t* in, size_t avail, bool swap, ObjEntry& e) {
+  if (avail < 2) return 0;
+  const uint8_t* p = in;
+  const uint16_t rawType = get<uint16_t>(p, swap);
+  const bool wide = (rawType & 0x8000u) != 0;
+  const int size = wide ? kEntryHeader64Bytes : kEntryHeader32Bytes;
+  if (avail < static_cast<size_t>(size)) return 0;
+  e.type = static_cast<int16_t>(rawType & 0x7FFFu);
+  e.length = get<uint32_t>(p, swap);
+  e.extraLength = get<uint32_t>(p, swap);
+  if (wide) {
+    e.position = get<uint64_t>(p, swap);
+    e.child = get<uint64_t>(p, swap);
+  } else {
+    e.position = get<uint32_t>(p, swap);
+    e.child = get<uint32_t>(p, swap);
+  }
+  return size;
+}
+
+// ---- NobEntry ----
+
+void NobEntry::SetName(const char* text) {
+  if (!text) return;
+  const size_t n = std::strlen(text);
+  if (n >= sizeof longName) {
+    SetError(kErrLongNameTooLong);
+    return;
+  }
+  std::memset(longName, 0, sizeof longName);
+  std::memcpy(longName, text, n);
+  std::memset(shortName, 0, sizeof shortName);
+  std::memcpy(shortName, text, std::min<size_t>(n, 24));
+}
+
+bool NobEntry::Matches(const char* text) const {
+  if (!text) return false;
+  return strcasecmp(ShortName().c_str(), text) == 0 || strcasecmp(LongName().c_str(), text) == 0;
+}
+
+void encode_entry_base(const NobEntry& e, uint8_t out[kTableEntryBaseBytes]) {
+  std::memset(out, 0, kTableEntryBaseBytes);
+  uint8_t* p = out;
+  p += encode_entry_header(e, HeaderForm::Force32, p);
+  std::memcpy(p, e.shortName, 30);
+  p += 30;
+  put<uint16_t>(p, conversion_code_to_file(e.conversion));
+  put<uint32_t>(p, static_cast<uint32_t>(e.descriptionRef));
+  put<uint32_t>(p, e.updateTime);
+  put<int16_t>(p, e.baseType);
+  put<uint32_t>(p, e.displayAttributes);
+  put<uint8_t>(p, e.userVisible);
+  put<uint8_t>(p, e.compatView);
+  std::memcpy(p, e.extra, 4);
+}
+
+void encode_entry_extension(const NobEntry& e, uint8_t out[kTableEntryBytes - kTableEntryBaseBytes]) {
+  std::memset(out, 0, kTableEntryBytes - kTableEntryBaseBytes);
+  uint8_t* p = out;
+  put<uint8_t>(p, e.protection);
+  put<uint8_t>(p, e.view5);
+  put<uint8_t>(p, e.view);
+  p += 5;
+  put<uint32_t>(p, static_cast<uint32_t>(e.extraRef));
+  p += encode_entry_header(e, HeaderForm::Force64, p);
+  put<uint64_t>(p, e.descriptionRef);
+  put<uint64_t>(p, e.extraRef);
+  std::memcpy(p, e.longName, 306);
+}
+
+void decode_entry_base(const uint8_t in[kTableEntryBaseBytes], bool swap, NobEntry& e) {
+  const uint8_t* p = in;
+  // The first header of an entry is always the 32-bit form.
+  e.type = static_cast<int16_t>(get<uint16_t>(p, swap) & 0x7FFFu);
+  e.length = get<uint32_t>(p, swap);
+  e.extraLength = get<uint32_t>(p, swap);
+  e.position = get<uint32_t>(p, swap);
+  e.child = get<uint32_t>(p, swap);
+  std::memcpy(e.shortName, p, 30);
+  e.shortName[29] = '\0';
+  p += 30;
+  e.conversion = conversion_code_from_file(get<uint16_t>(p, swap));
+  e.descriptionRef = get<uint32_t>(p, swap);
+  uint32_t time = get<uint32_t>(p, false);
+  swap_time_fields(swap, &time, 1);
+  e.updateTime = time;
+  e.baseType = get<int16_t>(p, swap);
+  e.displayAttributes = get<uint32_t>(p, swap);
+  e.userVisible = get<uint8_t>(p, false);
+  e.compatView = get<uint8_t>(p, false);
+  std::memcpy(e.extra, p, 4);
+}
+
+void decode_entry_extension(const uint8_t* in, size_t avail, bool swap, int32_t version, NobEntry& e) {
+  const uint8_t* p = in;
+  if (avail >= 12) {
+    e.protection = get<uint8_t>(p, false);
+    e.view5 = get<uint8_t>(p, false);
+    e.view = get<uint8_t>(p, false);
+    p += 5;
+    e.extraRef = get<uint32_t>(p, swap);
+  }
+  bool longNameRead = false;
+  if (version > 800999 && avail >= 12 + kEntryHeader64Bytes + 16) {
+    ObjEntry header;
+    if (decode_entry_header(p, kEntryHeader64Bytes, swap, header) > 0) {
+      static_cast<ObjEntry&>(e) = header;
+    }
+    p += kEntryHeader64Bytes;
+    e.descriptionRef = get<uint64_t>(p, swap);
+    e.extraRef = get<uint64_t>(p, swap);
+    if (version >= 801018 && avail + kTableEntryBaseBytes >= static_cast<size_t>(kTableEntryBytes)) {
+      std::memcpy(e.longName, p, 306);
+      e.longName[305] = '\0';
+      longNameRead = true;
+    }
+  }
+  if (!longNameRead) {
+    std::memset(e.longName, 0, sizeof e.longName);
+    std::memcpy(e.longName, e.shortName, strnlen(e.shortName, sizeof e.shortName));
+  }
+}
+
+// ---- NobTable ----
+
+NobTable::NobTable(int32_t first, int32_t last) : first_(first), last_(last) {
+  const int64_t n = static_cast<int64_t>(last) - first + 1;
+  if (n <= 0) {
+    last_ = first_ - 1;
+    return;
+  }
+  try {
+    entries_.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    entries_.clear();
+    last_ = first_ - 1;
+    SetError(kErrOutOfMemory);
+  }
+}
+
+NobEntry* NobTable::At(int32_t index) {
+  if (index < first_ || index > last_) return nullptr;
+  return &entries_[static_cast<size_t>(index - first_)];
+}
+
+int32_t NobTable::Add(const NobEntry& e) {
+  if (nextFree_ >= Count()) {
+    SetError(kErrTableFull);
+    return 0;
+  }
+  entries_[static_cast<size_t>(nextFree_)] = e;
+  return first_ + nextFree_++;
+}
+
+// ---- conversion codes ----
+
+namespace {
+struct CodePair {
+  uint16_t file;
+  uint16_t memory;
+};
+constexpr CodePair kConversionPairs[] = {
+    {0x500, 0x600}, {0x600, 0x800}, {0x700, 0x1700}, {0x1700, 0x500}, {0x800, 0x700}};
+}  // namespace
+
+uint16_t conversion_code_from_file(uint16_t fileCode) {
+  const uint16_t bits = fileCode & 0x1F00;
+  for (const CodePair& p : kConversionPairs)
+    if (p.file == bits) return static_cast<uint16_t>((fileCode & ~0x1F00) | p.memory);
+  return fileCode;
+}
+
+uint16_t conversion_code_to_file(uint16_t memoryCode) {
+  const uint16_t bits = memoryCode & 0x1F00;
+  for (const CodePair& p : kConversionPairs)
+    if (p.memory == bits) return static_cast<uint16_t>((memoryCode & ~0x1F00) | p.file);
+  return memoryCode;
+}
+
+// ---- protection words ----
+
+std::string protection_words(uint8_t flags) {
+  switch (flags) {
+    case 7: return "lock";
+    case 3: return "keep";
+    case 131: return "syskeep";
+    case 135: return "syslock";
+    default: break;
+  }
+  static constexpr std::pair<uint8_t, const char*> kWords[] = {
+      {1, "nodelete"}, {2, "norename"}, {4, "noedit"}, {0x80, "sys"}, {0x40, "inuse"}};
+  std::string out;
+  for (const auto& [bit, word] : kWords) {
+    if (!(flags & bit)) continue;
+    if (!out.empty()) out += ' ';
+    out += word;
+  }
+  return out;
+}
+
+uint8_t protection_from_words(const std::string& text) {
+  static constexpr std::pair<const char*, uint8_t> kWords[] = {
+      {"nodelete", 1}, {"norename", 2}, {"noedit", 4}, {"sys", 0x80}, {"inuse", 0x40},
+      {"lock", 7},     {"keep", 3},     {"syskeep", 0x83}, {"syslock", 0x87}};
+  std::string lower = text.substr(0, 1000);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::istringstream words(lower);
+  uint8_t flags = 0;
+  for (std::string w; words >> w;)
+    for (const auto& [word, bits] : kWords)
+      if (w == word) flags |= bits;
+  return flags;
+}

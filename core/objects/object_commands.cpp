@@ -1,0 +1,272 @@
+// The commands and data members common to all named objects.
+#include <time.h>
+
+#include <cstring>
+
+#include "core/base/error_state.h"
+#include "core/objects/nobject.h"
+#include "core/objects/type_words.h"
+
+namespace {
+
+constexpr int32_t kErrNoActiveLink = 2508;
+
+vstring strip_quotes(const vstring& s) {
+  const std::string& t = s.str();
+  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') return vstring(t.substr(1, t.size() - 2));
+  return s;
+}
+
+// Options are comma-separated words, tested without regard to case.
+bool has_option(const vstring& options, const char* word) {
+  const std::string& t = options.str();
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = t.find(',', start);
+    const vstring item = text_trim(vstring(t.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    if (text_equal_nocase(item, word)) return true;
+    if (comma == std::string::npos) return false;
+    start = comma + 1;
+  }
+}
+
+vstring first_word(const vstring& text) {
+  const std::string t = text_trim(text).str();
+  const size_t blank = t.find_first_of(" \t");
+  return vstring(t.substr(0, blank));
+}
+
+vstring format_time(int64_t seconds, const char* format) {
+  if (seconds <= 0) return vstring();
+  const time_t t = static_cast<time_t>(seconds);
+  struct tm local;
+  if (!localtime_r(&t, &local)) return vstring();
+  char buf[64];
+  if (strftime(buf, sizeof buf, format, &local) == 0) return vstring();
+  return vstring(buf);
+}
+
+const char* date_time_format(int style) {
+  return style == 1 ? "%d/%m/%y %H:%M" : style == 2 ? "%y/%m/%d %H:%M" : "%m/%d/%y %H:%M";
+}
+
+}  // namespace
+
+object* nobject::HandleCommand(int& code, const vstring& options, const vstring& rawText) {
+  vstring text = rawText;
+  // The label texts keep the case and spacing typed, whatever the command processor did to them.
+  auto as_typed = [&] {
+    const std::string& line = typedCommandLine_.str();
+    if (!text.isNull() && line.size() >= static_cast<size_t>(text.len()))
+      text = vstring(line.substr(line.size() - static_cast<size_t>(text.len())));
+  };
+  switch (code) {
+    case 1001:
+      if (options.isNull()) return nullptr;
+      code = 1000;
+      [[fallthrough]];
+    case 1000: {
+      as_typed();
+      if (text.isNull()) code = 199;
+      return LabelCommand(text, options);
+    }
+    case 5200:
+      ClearHistory();
+      MarkModified();
+      return nullptr;
+    case 5201:
+      ClearRemarks();
+      MarkModified();
+      return nullptr;
+    case 282:
+      as_typed();
+      SetDisplayName(text);
+      MarkModified();
+      return nullptr;
+    case 281: {
+      const vstring name = text_upper(first_word(text));
+      nobject* copy = Copy();
+      if (!copy) return nullptr;
+      if (ErrorCode() == 0)
+        store_object_beside(*this, copy, name, false, false, vstring(), true, vstring());
+      else
+        delete copy;
+      return nullptr;
+    }
+    case 1002:
+      // This program serves no embedding clients: a push asked to fail without a link fails.
+      if (has_option(options, "err")) SetErrorText(kErrNoActiveLink, GetName() + ".OLEPUSH failed.", "for " + GetName());
+      return nullptr;
+    case 198:
+      return object_environment().DisplayCommand(*this, text);
+    default:
+      return nullptr;
+  }
+}
+
+object* nobject::LabelCommand(const vstring& rawText, const vstring& options) {
+  const vstring text = strip_quotes(rawText);
+  if (has_option(options, "C")) {
+    SetLabel(nullptr, false);
+  } else if (has_option(options, "D")) {
+    SetDescription(text);
+  } else if (has_option(options, "S")) {
+    SetSource(text);
+  } else if (has_option(options, "U")) {
+    SetUnits(text);
+  } else if (has_option(options, "R")) {
+    if (!text.isNull())
+      AddRemark(text);
+    else
+      ClearRemarks();
+  } else if (!options.isNull()) {
+    SetAttribute(200, text_trim(strip_quotes(options)), text, true, false, true);
+  } else if (!text.isNull()) {
+    AddLabelText(text);
+  } else {
+    return object_environment().MakeLabelView(*this);
+  }
+  if (ErrorCode() == 0) MarkModified();
+  return nullptr;
+}
+
+MemberResult& nobject::GetAttribute(MemberResult& result, const vstring& word, const vstring& argument, int code) {
+  result.Clear();
+  if (ErrorCode() != 0) return result;
+  switch (code) {
+    case 1343: result.SetText(GetName()); break;
+    case 1344: result.SetText(GetDisplayName()); break;
+    case 1346: result.SetText(EffectiveTypeWord()); break;
+    case 1347: result.SetText(DetailedTypeWord(true)); break;
+    case 1348: result.SetText(AttributeText("Units")); break;
+    case 1349: result.SetText(AttributeText("Source")); break;
+    case 1350: result.SetText(AttributeText("Description")); break;
+    case 1351: {
+      std::string out;
+      for (int i = 0;; ++i) {
+        const vstring line = LabelLineAt(i);
+        if (line.isNull()) break;
+        if (i) out += ' ';
+        out += line.str();
+      }
+      if (!out.empty()) out += ' ';
+      result.SetText(vstring(out));
+      break;
+    }
+    case 1352: result.SetText(UpdateTimeText()); break;
+    case 1353: result.SetText(AttributeText(strip_quotes(argument))); break;
+    case 1370: result.SetNumber(HasMember(argument) ? 1 : 0); break;
+    case 1371: result.SetText(MemberList()); break;
+    default: SetErrorText(kErrNotAMember, word, GetName()); break;
+  }
+  return result;
+}
+
+bool nobject::HasMember(const vstring& word) {
+  if (word.isNull()) return false;
+  MemberResult probe;
+  GetAttribute(probe, word, vstring(), -1);
+  return true;
+}
+
+vstring nobject::CommandName() const {
+  const vstring name = GetName();
+  if (name.isNull()) return "{%" + text_lower(TypeWord()) + "}";
+  // Lower case outside quotes.
+  std::string out = name.str();
+  bool quoted = false;
+  for (char& c : out) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return vstring(out);
+}
+
+vstring nobject::ListColumnText(int column) const {
+  if (ErrorCode() != 0) return vstring();
+  const int style = object_environment().DateStyle();
+  switch (column) {
+    case 0: return text_lower(GetName());
+    case 1: return text_lower(TypeWord());
+    case 2: return AttributeText("Description");
+    case 3: return LastHistoryLine();
+    case 4: return GetDisplayName();
+    case 5: return AttributeText("Display");
+    case 6: return AttributeText("Source");
+    case 7: return AttributeText("Units");
+    case 8: return format_time(CreationTime(), date_time_format(style));
+    case 9: return format_time(UpdateSeconds(), date_time_format(style));
+    case 10: return text_lower(object_type_word(TypeCode(), false));
+    case 11: return text_lower(object_type_word(TypeCode(), true));
+    default: return vstring();
+  }
+}
+
+void nobject::ListEntryText(vstring& nameOut, int& typeOut, char* buffer, int length) const {
+  nameOut = GetName();
+  typeOut = TypeCode();
+  if (!buffer || length <= 0) return;
+  const int style = object_environment().DateStyle();
+  const char* format = style == 1 ? "%d/%m/%y  %H:%M    " : style == 2 ? "%y/%m/%d  %H:%M    " : "%m/%d/%y  %H:%M    ";
+  const std::string source = format_time(UpdateSeconds(), format).str() + LabelText(true).str();
+  int out = 0;
+  const int limit = length - 1;
+  for (size_t i = 0; i < source.size() && out < limit; ++i) {
+    const unsigned char c = static_cast<unsigned char>(source[i]);
+    if (c >= 32) {
+      buffer[out++] = static_cast<char>(c);
+      continue;
+    }
+    if (limit - out < 26) {
+      buffer[out++] = ' ';
+      break;
+    }
+    const bool bracket = i + 1 < source.size() && source[i + 1] == '[';
+    const char* replacement = bracket ? "   " : "  -- ";
+    for (const char* r = replacement; *r && out < limit; ++r) buffer[out++] = *r;
+  }
+  buffer[out] = '\0';
+}
+
+vstring nobject::AttributeNames(const vstring& separator, bool withUser) const {
+  std::string names = "Name,Last_update,Type,Deptype,Depspec,Start,End,Obs,Freq,Convert_hilo,Convert_lohi,"
+                      "Description,Display_name,Remarks,History";
+  if (separator.str() != ",") {
+    std::string replaced;
+    for (char c : names) {
+      if (c == ',')
+        replaced += separator.str();
+      else
+        replaced += c;
+    }
+    names = replaced;
+  }
+  const nobLabel* l = header() ? header()->label : nullptr;
+  if (withUser && l)
+    for (const vstring& line : l->attributes) names += separator.str() + attribute_line_name(line).str();
+  return vstring(names);
+}
+
+uint8_t ParseViewOptions(nobject& obj, const vstring& text) {
+  uint8_t flags = static_cast<uint8_t>((obj.GetFlagByte(0) & 0xC3) | 0x01);
+  const bool series = obj.IsSeries();
+  ObjectHolder* page = obj.GetHolder();
+  const bool wide = page && page->WideTest();
+  if (!series && (has_option(text, "C") || has_option(text, "COMPARE"))) flags |= 0x10;
+  if (has_option(text, "A")) flags &= static_cast<uint8_t>(~0x01);
+  if (has_option(text, "NL")) flags |= 0x04;
+  if (series && (has_option(text, "W") || has_option(text, "WIDE"))) flags |= wide ? 0x20 : 0x08;
+  if ((has_option(text, "T") || has_option(text, "TRANSPOSE")) && (!series || (flags & 0x30))) flags |= 0x08;
+  return flags;
+}
+
+vstring ViewOptionsText(uint8_t flags, bool sourceIsSeries, bool pageWide) {
+  std::string out;
+  if (flags & 0x04) out += "NL,";
+  if (flags & 0x10) out += "C,";
+  if (!(flags & 0x01)) out += "A,";
+  if (sourceIsSeries && (((flags & 0x20) && pageWide) || (flags & 0x08))) out += "W,";
+  if ((flags & 0x08) && (!sourceIsSeries || (flags & 0x30))) out += "T,";
+  if (!out.empty()) out.pop_back();
+  return vstring(out);
+}
