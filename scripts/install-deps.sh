@@ -8,6 +8,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libopenblas-openmp-dev liblapacke-dev
   zlib1g-dev libedit-dev
+  libcurl4-openssl-dev libssl-dev unixodbc-dev tzdata
+  libsqliteodbc odbcinst
+  locales
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core
+  ghostscript poppler-utils
 )
 
 missing=()

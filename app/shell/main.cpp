@@ -1,35 +1,46 @@
-// The tabrix program. For now it answers its help and version switches; the command window and
-// program runs come with the command language.
-#include <cstdio>
-#include <cstring>
+// The tabrix program: reads its command line, does the job of a switch and ends, or loads the
+// settings and takes the start-up command. The command window and program runs come with the
+// command language.
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
 
+#include "app/settings/settings_services.h"
+#include "app/settings/tabrix_ini.h"
+#include "app/shell/command_line.h"
+#include "app/shell/command_line_actions.h"
 #include "core/base/interface_thread.h"
-
-namespace {
-
-void PrintUsage() {
-  std::printf(
-      "Usage: tabrix [switches] [program.prg | command]\n"
-      "\n"
-      "  /? , --help        show this help and exit\n"
-      "  --version          show the version and exit\n");
-}
-
-}  // namespace
+#include "platform/settings/registry_store.h"
 
 int main(int argc, char** argv) {
   StartConsoleInterfaceThread();
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
-    if (!std::strcmp(a, "--help") || !std::strcmp(a, "/?") || !std::strcmp(a, "/help") ||
-        !std::strcmp(a, "-h")) {
-      PrintUsage();
-      return 0;
-    }
-    if (!std::strcmp(a, "--version")) {
-      std::printf("tabrix %s\n", TABRIX_VERSION);
-      return 0;
-    }
+  const std::vector<std::string> args(argv + 1, argv + argc);
+
+  CommandLineContext context;
+  context.programName = std::filesystem::path(argv[0]).filename().string();
+  context.version = TABRIX_VERSION;
+  std::error_code ec;
+  context.currentFolder = std::filesystem::current_path(ec).string();
+  context.defaultProgramFolder = [] {
+    return TabrixIni().ReadString(IniSection::Position, IniKey::PathV14);
+  };
+  context.runProgramOnStartup = [] { return TabrixIni().options.runProgramOnStartup != 0; };
+
+  const CommandLinePlan plan = ParseCommandLine(args, context);
+  if (plan.exitNow) {
+    RegistryStore registry;
+    return CarryOutSwitch(plan, TABRIX_VERSION, registry, std::cout, std::cerr);
+  }
+
+  TTabrixIni& settings = TabrixIni();
+  settings.Load();
+  InstallSettingsServices(settings);
+
+  if (!plan.startupCommand.empty()) {
+    std::cerr << "Program runs come with the command language; not run: " << plan.startupCommand
+              << "\n";
+    return 1;
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "core/base/number_text.h"
 
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "core/base/date_settings.h"
+#include "core/base/display_format.h"
 #include "core/base/error_state.h"
 #include "core/base/number_format.h"
 #include "core/base/scratch_strings.h"
@@ -58,6 +60,14 @@ vstring& number_to_text_wide(double x, const char* format) {
   NumFormatSpec spec;
   if (!parse_or_report(format, &spec)) return empty_result();
   return format_into(x, spec, scratch_text(), scratch_capacity());
+}
+
+vstring& number_to_text_digits(double x, int d) {
+  const float precision = d >= 0 ? 10.0f + static_cast<float>(d < 9 ? d : 9) / 10.0f : static_cast<float>(d);
+  vstring& r = temp_vstring();
+  r = format_number(x, precision, 0);
+  r.itrim();
+  return r;
 }
 
 namespace {
@@ -141,6 +151,27 @@ int pop_int(vstring& text) {
   // Cut after the character that ended the digits.
   text = p < s.size() ? vstring(s.substr(p + 1)) : vstring("");
   return static_cast<int>(v);
+}
+
+namespace {
+
+std::atomic<MathExprTextWriter> g_mathexprWriter{nullptr};
+
+}  // namespace
+
+void set_mathexpr_text_writer(MathExprTextWriter writer) { g_mathexprWriter.store(writer); }
+
+vstring& mathexpr_text(const void* expression, int flags) {
+  const MathExprTextWriter writer = g_mathexprWriter.load();
+  if (writer == nullptr || expression == nullptr) return empty_result();
+  int needed = 0;
+  writer(expression, scratch_text(), scratch_capacity(), &needed, flags);
+  if (needed >= scratch_capacity()) {
+    if (!scratch_reserve(needed, 1048576)) return empty_result();
+    writer(expression, scratch_text(), scratch_capacity(), &needed, flags);
+    if (needed >= scratch_capacity()) return empty_result();
+  }
+  return result(scratch_text(), needed);
 }
 
 namespace {

@@ -12,6 +12,8 @@ inline constexpr int kErrBadNumberFormat = 1082;
 vstring& number_to_text(double x, const char* format);
 // The same for long formats (the thread's scratch text); NA gives the empty text.
 vstring& number_to_text_wide(double x, const char* format);
+// d digits (d >= 0: a field of width 10 with min(d, 9) decimals; d < 0: |d| characters), trimmed.
+vstring& number_to_text_digits(double x, int d);
 // Under a printf format with exactly one floating conversion (%e %f %g %E %G %a %A with flags,
 // width and precision); any other format is refused with error 1082 and the empty text.
 vstring& number_to_text_printf(double x, const char* format);
@@ -23,6 +25,12 @@ vstring& blanks(int n);
 bool str_is_number_or_na(const char* text);
 // The first run of digits of text as a number; text is cut after the character that ends it.
 int pop_int(vstring& text);
+
+// The text of a symbolic expression through the writer that the symbolic-expression layer
+// registers at start-up (it writes into a buffer and reports the size it needs).
+using MathExprTextWriter = void (*)(const void* expression, char* buffer, int capacity, int* needed, int flags);
+void set_mathexpr_text_writer(MathExprTextWriter writer);
+vstring& mathexpr_text(const void* expression, int flags);
 
 // Stamps of a time (seconds since 1970, 0: now) in local time, by the date order setting.
 vstring& date_stamp(std::time_t t);

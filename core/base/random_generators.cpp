@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -56,7 +57,8 @@ RndGenKnuthBase::RndGenKnuthBase() : pos_(&kUnseeded) {
 RndGenKnuthBase::RndGenKnuthBase(const RndGenKnuthBase& other) : RndGen(other) {
   std::memcpy(ran_u_, other.ran_u_, sizeof ran_u_);
   std::memcpy(buf_, other.buf_, sizeof buf_);
-  if (other.pos_ >= other.buf_ && other.pos_ < other.buf_ + kQuality)
+  const std::less<const double*> before;  // a total order also for the sentinels' addresses
+  if (!before(other.pos_, other.buf_) && before(other.pos_, other.buf_ + kQuality))
     pos_ = buf_ + (other.pos_ - other.buf_);
   else
     pos_ = other.pos_;  // a sentinel stays that sentinel

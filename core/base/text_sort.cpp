@@ -1,8 +1,11 @@
 #include "core/base/text_sort.h"
 
+#include <cctype>
+#include <string>
 #include <utility>
 
 #include "core/base/sorting.h"
+#include "core/base/wildcard.h"
 #include "core/base/sorting_quicksort.h"
 
 namespace {
@@ -106,4 +109,59 @@ int sort_text_index_groups(int count, int* indices, uint8_t* marks, const String
   for (int i = 0; i < count; ++i) groups += marks[i] != 0;
   if (empties) *empties = emptyTotal;
   return groups;
+}
+
+// ---------------------------------------------------------------- attribute table
+
+namespace {
+
+vstring stripped(const vstring& name, const char* strip) {
+  if (strip == nullptr || *strip == '\0') return name;
+  auto strippable = [&](char c) {
+    const char lc = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* s = strip; *s; ++s)
+      if (static_cast<char>(std::tolower(static_cast<unsigned char>(*s))) == lc) return true;
+    return false;
+  };
+  const std::string& t = name.str();
+  size_t a = 0, b = t.size();
+  while (a < b && strippable(t[a])) ++a;
+  while (b > a && strippable(t[b - 1])) --b;
+  return vstring(t.substr(a, b - a));
+}
+
+}  // namespace
+
+AttributeTable::AttributeTable(const IAttributeSeries& page, const char* keyName, const char* include,
+                               const char* exclude, const char* strip, bool displayNames) {
+  rows = page.Rows();
+  const int n = page.Count();
+  std::vector<vstring> names(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    vstring name = displayNames ? page.DisplayName(i) : vstring();
+    if (name.isNull()) name = page.Name(i);
+    names[static_cast<size_t>(i)] = stripped(name, strip);
+  }
+  const vstring key(keyName ? keyName : "");
+  // Display names are searched first when they are in use; the plain names after them.
+  for (int i = 0; i < n && keyColumn < 0; ++i)
+    if (names[static_cast<size_t>(i)].caselessEqual(key)) keyColumn = i;
+  if (keyColumn < 0 && displayNames)
+    for (int i = 0; i < n && keyColumn < 0; ++i)
+      if (page.Name(i).caselessEqual(key)) keyColumn = i;
+  if (keyColumn >= 0) {
+    if (page.IsAlpha(keyColumn)) keyTexts = page.Texts(keyColumn);
+    else keyValues = page.Values(keyColumn);
+  }
+  for (int i = 0; i < n; ++i) {
+    const vstring& name = names[static_cast<size_t>(i)];
+    if (i == keyColumn || name.isNull() || name.caselessEqual("RESID")) continue;
+    if (include && !match_pattern_list(name.optr(), name.len(), include, -1, true)) continue;
+    if (exclude && match_pattern_list(name.optr(), name.len(), exclude, -1, true)) continue;
+    columnNames.push_back(name);
+    const bool alpha = page.IsAlpha(i);
+    isAlpha.push_back(alpha);
+    texts.push_back(alpha ? page.Texts(i) : StrnVector());
+    values.push_back(alpha ? DblVector() : page.Values(i));
+  }
 }

@@ -455,7 +455,21 @@ double beta_inc_inv_tail(double x, double h, double pp, double qq, double beta) 
     t = std::min(t - std::max(-5.0, std::min(5.0, dt)), -1e-300);
     if (std::fabs(dt) <= 1e-15 * std::max(1.0, std::fabs(t))) break;
   }
-  return std::exp(t);
+  const double xt = std::exp(t);
+  const double it = beta_inc(xt, pp, qq, 0);
+  if (IsNA(it)) return dNA;
+  if (std::fabs(it - h) <= 1e-10 * h) return xt;
+  // Sharply peaked parameters defeat the Newton steps: bisect, geometrically while the bracket
+  // spans orders of magnitude.
+  double lo = 1e-300, hi = 1.0;
+  if (beta_inc(lo, pp, qq, 0) >= h) return xt;  // the solution is below the normal range
+  for (int step = 0; step < 2000 && hi - lo > 1e-15 * hi; step++) {
+    const double mid = hi / lo > 4.0 ? std::sqrt(lo) * std::sqrt(hi) : lo + (hi - lo) / 2.0;
+    const double im = beta_inc(mid, pp, qq, 0);
+    if (IsNA(im)) return dNA;
+    if (im < h) lo = mid; else hi = mid;
+  }
+  return lo + (hi - lo) / 2.0;
 }
 
 }  // namespace

@@ -282,8 +282,11 @@ double fdist_cdf(double x, double df1, double df2, int upper) {
     return norm_cdf((x - h) / s, upper);
   }
   const double m1 = std::min(df1, 1e5 * df2), m2 = std::min(df2, 1e5 * df1);
-  const double y = m2 / (m1 * x + m2);
-  double r = beta_inc(y, m2 / 2.0, m1 / 2.0, upper ? 0 : 1);
+  // The upper tail is I_y(m2/2, m1/2) with y = m2/(m1 x + m2), the lower tail its complement,
+  // I_z(m1/2, m2/2) with z = 1 - y: each formed from the argument that is exact near its end,
+  // so that a small lower tail is not lost to the rounding of y near 1.
+  double r = upper ? beta_inc(m2 / (m1 * x + m2), m2 / 2.0, m1 / 2.0, 0)
+                   : beta_inc(m1 * x / (m1 * x + m2), m1 / 2.0, m2 / 2.0, 0);
   if (IsNA(r)) return dNA;
   if (df1 > m1 && r > 0.0 && r < 1.0) {
     const double o = chisq_cdf(df2 / x, df2, upper ? 0 : 1);

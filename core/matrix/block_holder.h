@@ -37,3 +37,4 @@ uint64_t bytes_of_doubles(int64_t n);
 uint64_t bytes_of_ints(int64_t n);
 uint64_t bytes_of_matrix(int64_t rows, int64_t cols, int elementBytes);
 uint64_t bytes_of_symm(int64_t n);
+inline uint64_t bytes_of_int_matrix(int64_t rows, int64_t cols) { return bytes_of_matrix(rows, cols, 4); }

@@ -292,3 +292,16 @@ bool DblVector::SolveInvertSPD(SymmMatrix& A, DblVector* scale, double minRcond)
   std::copy_n(F.data, F.Size(), A.data);
   return true;
 }
+
+void DblMatrix::ColumnScaling(const DblMatrix& X, DblVector* scale, double* minNorm, double* maxNorm) {
+  double lo = std::numeric_limits<double>::infinity(), hi = 0.0;
+  const int n = scale ? scale->count : 0;
+  for (int i = 0; i < n; ++i) {
+    const double r = cblas_dnrm2(X.rows, X.data + static_cast<long>(i) * X.ld, 1);
+    (*scale)[i] = (r > 0.0 && r < std::numeric_limits<double>::infinity()) ? 1.0 / r : 1.0;
+    if (r < lo) lo = r;
+    if (r > hi) hi = r;
+  }
+  if (minNorm) *minNorm = lo;
+  if (maxNorm) *maxNorm = hi;
+}

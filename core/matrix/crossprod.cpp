@@ -28,6 +28,36 @@ void scale_formed(SymmMatrix& out, int f, double beta) {
   }
 }
 
+// From this many columns an unweighted plain cross-product folds its runs in by one rank-k update
+// of a dense accumulator (level 3), which reads each gathered block once rather than once per
+// column; such runs hold up to kRankUpdateBlock doubles (256 KiB, inside the L2 cache).
+constexpr int kRankUpdateColumns = 16;
+constexpr int kRankUpdateBlock = 32768;
+
+// The formed part of out = beta * out + alpha * sum of the runs' X'X, runs added in position order.
+void crossprod_rank_update(SymmMatrix& out, const GroupMatrix& X, const int* idx, int f, double alpha,
+                           double beta, int first, int end) {
+  const int k = X.cols;
+  const int l = std::max(1, std::min(end - first, kRankUpdateBlock / k));
+  TempBlock accMem(sizeof(double) * static_cast<size_t>(k) * static_cast<size_t>(k));
+  TempBlock blockMem(sizeof(double) * static_cast<size_t>(l) * static_cast<size_t>(k));
+  double* acc = accMem.as<double>();
+  double* B = blockMem.as<double>();
+  if (!acc || !B) return;
+  vdset(k * k, 0.0, acc, 1);
+  for (int s = first; s < end; s += l) {
+    const int run = std::min(l, end - s);
+    dmcopy_rows(run, k, X.colPtrs, idx, B, l, s, 1);
+    cblas_dsyrk(CblasColMajor, CblasLower, CblasTrans, k, run, 1.0, B, l, 1.0, acc, k);
+  }
+  const int order = out.order;
+  for (int j = 0; j < k - f; ++j) {
+    double* col = out.data + packed_index(order, j, j);
+    const double* a = acc + j + static_cast<long>(j) * k;
+    for (int i = 0; i < k - j; ++i) col[i] = beta == 0.0 ? alpha * a[i] : beta * col[i] + alpha * a[i];
+  }
+}
+
 // Serial kernel over positions first..end-1; colsum (when given) is overwritten.
 void crossprod_serial(SymmMatrix& out, const GroupMatrix& X, const IntVector* rowidx, const DblVector* w,
                       const IntVector* widx, double p, int f, double alpha, double beta, double* total,
@@ -51,6 +81,11 @@ void crossprod_serial(SymmMatrix& out, const GroupMatrix& X, const IntVector* ro
     MATRIX_CHECK_INDEX(idx[i], X.rows);
   }
 #endif
+  if (!w && !colsum && !t.shift && k >= kRankUpdateColumns) {
+    crossprod_rank_update(out, X, idx, f, alpha, beta, first, end);
+    if (total) *total = sum;
+    return;
+  }
   TempBlock blockMem(sizeof(double) * static_cast<size_t>(l) * static_cast<size_t>(h));
   double* B = blockMem.as<double>();
   if (!B) return;

@@ -146,6 +146,19 @@ IntMatrix::IntMatrix(int r, int c, IAllocator* allocator) : rows(r), ld(std::max
   data = static_cast<int32_t*>(refbuf_data(holder.block()));
 }
 
+bool IntMatrix::SetSize(int r, int c, IAllocator* allocator) {
+  const uint64_t bytes = bytes_of_matrix(r, c, 4);
+  bool ok = true;
+  if (bytes != static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols) * 4 || bytes == 0) {
+    ok = shared_block_reset(holder.slot(), bytes, allocator);
+    data = static_cast<int32_t*>(refbuf_data(holder.block()));
+  }
+  rows = r;
+  ld = std::max(r, 1);
+  cols = c;
+  return ok;
+}
+
 void IntMatrix::Fill(int value) {
   if (ld == rows) {
     viset(rows * cols, value, data, 1);
@@ -186,7 +199,7 @@ bool IntMatrix::ResizeKeep(int r, int c, IAllocator* allocator) {
 
 void groupmatrix_column_quantiles(DblVector& out, const GroupMatrix& g, double p, int definition) {
   DblVector fresh(g.cols);
-  for (int i = 0; i < g.cols && fresh.data; ++i) fresh[i] = VecQuantile(DblVector(g.colPtrs[i], g.rows), p, definition, false);
+  if (fresh.data) fresh.ColumnQuantiles(g, p, definition);
   out = fresh;
 }
 

@@ -37,6 +37,14 @@ public:
   void ColSlice(DblMatrix& out, const IndexRange& r) const;
   void RowSlice(DblMatrix& out, const IndexRange& r) const;
   void SelectRows(DblMatrix& out, const IntVector& idx) const;
+  // Views: the first k rows (k < 0: all but the last -k), the rows from k on (k < 0: the last -k),
+  // and diagonal k (k > 0 above, k < 0 below the main diagonal).
+  void HeadRows(DblMatrix& out, int k) const;
+  void TailRows(DblMatrix& out, int k) const;
+  DblVector Diag(int k) const;
+  // this = alpha X Y' + beta this, and this = alpha A'B + beta this (DGEMM; this keeps its storage).
+  void GemmNT(const DblMatrix& X, const DblMatrix& Y, double alpha, double beta);
+  void GemmTN(const DblMatrix& A, const DblMatrix& B, double alpha, double beta);
 
   // New row i = old row perm[i] (perm is restored on return).
   void PermuteRowsInPlace(IntVector& perm);
@@ -60,6 +68,12 @@ public:
   void ApplyColumnSwaps(const IntVector& swaps);
   void CommuteColumns(int p);
   void CopyToBuffer(double* dst) const;
+
+  // scale_i = 1 / (2-norm of column i) when finite and positive, else 1; min and max norms tracked.
+  static void ColumnScaling(const DblMatrix& X, DblVector* scale, double* minNorm, double* maxNorm);
+  // Gauss-Jordan pivot on A(r, c) with optional bordering vectors u (cols) and v (rows); false
+  // for a zero pivot, changing nothing.
+  bool SweepPivot(int r, int c, bool reverse, DblVector* u, DblVector* v);
 
   // X = A^-1 X with A = L L' in packed lower storage.
   void CholSolve(const SymmMatrix& L);
@@ -100,6 +114,7 @@ public:
     MATRIX_CHECK_INDEX(j, cols);
     return data[i + static_cast<long>(j) * ld];
   }
+  bool SetSize(int r, int c, IAllocator* allocator = nullptr);
   void Fill(int value);
   void Assign(const IntMatrix& other);
   bool ResizeKeep(int r, int c, IAllocator* allocator = nullptr);
@@ -114,6 +129,17 @@ public:
 class GroupMatrix;
 // out[i] = the p-quantile of column i of g by the quantile definition.
 void groupmatrix_column_quantiles(DblVector& out, const GroupMatrix& g, double p, int definition);
+
+// out = A x (a new vector).
+DblVector& MatVecMul(DblVector& out, const DblMatrix& A, const DblVector& x);
+// out = B S B' (a new packed matrix of B's row count).
+SymmMatrix& MakeSandwichT(SymmMatrix& out, const SymmMatrix& S, const DblMatrix& B);
+// out = A (x) B (Kronecker product) as a new packed matrix of order a * b.
+SymmMatrix& SymmKronProduct(SymmMatrix& out, const SymmMatrix& A, const SymmMatrix& B);
+// Permutes n strided 8-byte elements in place: element i becomes the old element perm[i].
+void PermuteInPlace(int n, double* data, int stride, const int* perm);
+// Fisher-Yates shuffle of n strided ints with the generator's uniform draws.
+void shuffle_ints(int n, int* index, int stride, RndGen& rng);
 
 // C = beta * C + alpha * A'B in packed lower storage of C's order.
 void CrossProductInto(SymmMatrix& C, const DblMatrix& A, const DblMatrix* B, double alpha, double beta);

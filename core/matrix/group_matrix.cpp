@@ -32,6 +32,8 @@ bool GroupMatrix::NeedsDetach() const {
   return refbuf_is_shared(&slot);
 }
 
+bool groupmatrix_needs_detach(const GroupMatrix& g) { return g.NeedsDetach(); }
+
 void GroupMatrix::Detach() {
   if (!NeedsDetach()) return;
   double** old = colPtrs;

@@ -6,6 +6,9 @@
 
 #include "core/matrix/dbl_matrix.h"
 
+class GroupMatrix;
+bool groupmatrix_needs_detach(const GroupMatrix& g);
+
 class GroupMatrix {
 public:
   GroupMatrix() = default;
@@ -35,7 +38,7 @@ public:
   bool SetSize(int r, int c, IAllocator* allocator = nullptr);
   void AppendColumns(const GroupMatrix& other);
   void Detach();
-  bool NeedsDetach() const;
+  bool NeedsDetach() const;  // the table is shared, or borrowed with at least one column
 
   void GetRow(int row, DblVector& out) const;
   void SetRow(int row, const DblVector& in) const;

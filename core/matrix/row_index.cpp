@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/base/str_vector.h"
 #include "core/matrix/bit_vector.h"
 #include "core/matrix/group_matrix.h"
 #include "core/matrix/na.h"
@@ -202,6 +203,19 @@ int IntVector::RestrictToRange(const IntVector& in, bool invert, int n, const in
   auto valid = [&](int r) {
     const long rl = static_cast<long>(r) + lo, rh = static_cast<long>(r) + hi;
     const bool ok = (!testLow || (rl >= 0 && rl < n)) && (!testHigh || (rh >= 0 && rh < n));
+    return ok != invert;
+  };
+  return filter_or_mask(*this, in, mask, valid);
+}
+
+int IntVector::RestrictToWorkfileRange(const IntVector& in, bool invert, const ILagValidity& shiftTest,
+                                       const int offsets[2], bool mask) {
+  const int hi = offsets[0], lo = offsets[1];
+  if (lo > hi || (hi == 0 && lo == 0)) return RestrictToRange(in, invert, 0, offsets, mask);
+  const bool testLow = !(lo >= 0 && lo < hi);
+  const bool testHigh = !(lo < hi && hi <= 0);
+  auto valid = [&](int r) {
+    const bool ok = (!testLow || shiftTest.Accepts(r, lo)) && (!testHigh || shiftTest.Accepts(r, hi));
     return ok != invert;
   };
   return filter_or_mask(*this, in, mask, valid);

@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "core/base/error_state.h"
+#include "core/matrix/blas.h"
+#include "core/matrix/dbl_matrix.h"
 #include "core/matrix/na.h"
 #include "core/matrix/symm_matrix.h"
 #include "core/matrix/vector_kernels.h"
@@ -109,4 +111,48 @@ double DblVector::CountEqualAt(const DblVector& v, const IntVector& idx, double 
     if (na ? is_na(x) : x == value) c += 1;
   }
   return c;
+}
+
+void SymmMatrix::SweepBorder(int count, int a) {
+  const int n = order, t0 = n - a;
+  SymmMatrix T = *this;  // a view of the trailing a-block (contiguous in packed storage)
+  T.data = data + packed_index(n, t0, t0);
+  T.order = a;
+  DblVector w(a, thread_temp_allocator());
+  if (a > 0 && !w.data) return;
+  auto tail = [&](int i) { return data + packed_index(n, t0, i); };  // rows t0..n-1 of column i
+  for (int i = 0; i < count; ++i) {
+    vdset(a, 0.0, w.data, 1);
+    cblas_dspmv(CblasColMajor, CblasLower, a, -1.0, T.data, tail(i), 1, 0.0, w.data, 1);
+    for (int j = i; j < count; ++j) (*this)(j, i) -= cblas_ddot(a, tail(j), 1, w.data, 1);
+    for (int j = count; j < t0; ++j) (*this)(j, i) -= cblas_ddot(a, tail(j), 1, tail(i), 1);
+    cblas_dcopy(a, w.data, 1, tail(i), 1);
+  }
+}
+
+bool DblMatrix::SweepPivot(int r, int c, bool reverse, DblVector* u, DblVector* v) {
+  const double p = (*this)(r, c);
+  if (p == 0.0) return false;
+  const double e = reverse ? -1.0 : 1.0, d = 1.0 / p;
+  if (u) {
+    const double uc = (*u)[c];
+    for (int j = 0; j < cols; ++j) (*u)[j] -= d * uc * (*this)(r, j);
+    (*u)[c] = e * d * uc;
+  }
+  if (v) {
+    const double vr = (*v)[r];
+    for (int i = 0; i < rows; ++i) (*v)[i] -= d * vr * (*this)(i, c);
+    (*v)[r] = -e * d * vr;
+  }
+  double* colc = data + static_cast<long>(c) * ld;
+  for (int i = 0; i < rows; ++i) colc[i] *= e * d;
+  for (int j = 0; j < cols; ++j) {
+    if (j == c) continue;
+    double* colj = data + static_cast<long>(j) * ld;
+    const double a = -e * colj[r];
+    for (int i = 0; i < rows; ++i) colj[i] += a * colc[i];
+    colj[r] = a * d;
+  }
+  colc[r] = d;
+  return true;
 }

@@ -1,6 +1,7 @@
 #include "core/matrix/symm_band_matrix.h"
 
 #include "core/matrix/blas.h"
+#include "core/matrix/symm_matrix.h"
 
 SymmBandMatrix::SymmBandMatrix(int order, int subdiagonals, IAllocator* allocator) : n(order), kd(subdiagonals) {
   shared_block_reset(holder.slot(), bytes_of_matrix(kd + 1, n, 8), allocator);
@@ -24,4 +25,22 @@ double SymmBandMatrix::RCondChol(double norm1) const {
                           iwork.as<lapack_int>()) != 0)
     return 0.0;
   return rcond;
+}
+
+void SymmBandMatrix::PutSymmBlock(int a, int b, const SymmMatrix& src, double s) {
+  const int m = src.order;
+  for (int j = 0; j < m; ++j)
+    for (int i = j; i < m; ++i) at(a + i, b + j) = s * src(i, j);
+  if (a >= b + m - 1)
+    for (int j = 0; j < m; ++j)
+      for (int i = j + 1; i < m; ++i) at(a + j, b + i) = at(a + i, b + j);
+}
+
+void SymmBandMatrix::AddSymmBlock(int a, int b, const SymmMatrix& src, double s) {
+  const int m = src.order;
+  for (int j = 0; j < m; ++j)
+    for (int i = j; i < m; ++i) at(a + i, b + j) += s * src(i, j);
+  if (a >= b + m - 1)
+    for (int j = 0; j < m; ++j)
+      for (int i = j + 1; i < m; ++i) at(a + j, b + i) += s * src(i, j);
 }

@@ -306,3 +306,11 @@ void DblMatrix::CommuteColumns(int p) {
   commute_map(f, 0, p, cols / p);
   UnpermuteColumns(f);
 }
+
+void SymmMatrix::ShiftLeadingDown(int k) {
+  // From the bottom right so that no element is overwritten before it is moved.
+  for (int j = k - 1; j >= 0; --j) {
+    for (int i = order - 1; i > k; --i) (*this)(i, j + 1) = (*this)(i, j);
+    for (int i = k - 1; i >= j; --i) (*this)(i + 1, j + 1) = (*this)(i, j);
+  }
+}

@@ -95,6 +95,8 @@ public:
   void MoveBlock(const int range[2], int to);
   void MoveRowCol(int from, int to);
   void CommuteRange(int p, const IndexRange& range);
+  // New (i + 1, j + 1) = old (i, j) for i, j < k and new (i, j + 1) = old (i, j) for i > k, j < k.
+  void ShiftLeadingDown(int k);
   void FillLeading(int k, double v);
   void FillOffDiagBlock(int k, double v);
   // Split layout of k: packed leading k-block, then the (n-k)-by-k block dense (ld n-k), then
@@ -111,6 +113,8 @@ public:
   bool SweepGated(int k, DblVector& work, const DblVector& ref, double tol, bool sweepOut, DblVector* y,
                   double* rss, bool zeroRejected);
   void SetRowColValue(int k, double v);
+  // Completes a partitioned sweep whose trailing a-block already holds -(its inverse).
+  void SweepBorder(int count, int a);
 
   // The regression engine: see crossprod_inverse.cpp.
   int CrossProdInverse(const GroupMatrix& X, const IntVector* rowidx, const DblVector* w, const IntVector* widx,

@@ -8,10 +8,12 @@
 
 class SymmMatrix;
 class IntVector;
+class DblMatrix;
 class GroupMatrix;
 class BitVector;
 class ByteVector;
 class RndGen;
+class ILagValidity;
 
 // Arithmetic sequence of positions {first, last, step}.
 struct IndexRange {
@@ -52,6 +54,11 @@ public:
   // x = A^-1 x and A = A^-1; false (x all NA, A unchanged) when A cannot be inverted safely.
   bool SolveInvertSPD(SymmMatrix& A, DblVector* scale, double minRcond);
 
+  // y = alpha A x + beta y (DGEMV "N") and y = alpha A'x + beta y ("T"); nothing for an empty y.
+  void Gemv(const DblMatrix& A, const DblVector& x, double alpha, double beta);
+  void GemvT(const DblMatrix& A, const DblVector& x, double alpha, double beta);
+  // this[i] = the p-quantile of column i of g.
+  void ColumnQuantiles(const GroupMatrix& g, double p, int definition);
   // x[i] = x[i - k] (k > 0 downwards, k < 0 upwards); vacated positions keep their values.
   void ShiftInPlace(int k);
   // The diagonal (this) and first column (col0) that a sweep of S on pivot a would give.
@@ -109,6 +116,9 @@ public:
   int FilterByMembership(const IntVector& other, bool removeMembers, bool sorted);
   // Keeps the rows r whose shifted rows r + lo and r + hi (offsets {hi, lo}) lie in 0..n-1.
   int RestrictToRange(const IntVector& in, bool invert, int n, const int offsets[2], bool mask);
+  // The same with validity decided by the page's observation-shift test.
+  int RestrictToWorkfileRange(const IntVector& in, bool invert, const ILagValidity& shiftTest, const int offsets[2],
+                              bool mask);
   int DropNA(IntVector* companion1, IntVector* companion2);
 
   // Lag-window NA filters (window = {hi, lo}): row t is dropped when the column is NA at any row

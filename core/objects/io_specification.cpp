@@ -150,7 +150,11 @@ int64_t IOSpecification::WriteField(FieldKind kind, const void* source, int64_t 
 
 // ---- FileSpecification ----
 
-FileSpecification::~FileSpecification() { Close(); }
+FileSpecification::~FileSpecification() {
+  // A replacing write that was never closed did not finish: the old file stays.
+  if (stream_ && !tempPath_.empty()) Abandon();
+  Close();
+}
 
 void FileSpecification::SetName(const vstring& text) {
   std::string path = text.str();

@@ -133,7 +133,8 @@ protected:
 
 // A disk file through a stdio stream. A file opened to be created or rewritten is written to a
 // temporary file in the target's folder and, when closed without a pending error, flushed to disk
-// and renamed over the target; a failed or abandoned write leaves an existing target untouched.
+// and renamed over the target; a failed, abandoned or interrupted write (destroyed without Close)
+// leaves an existing target untouched.
 class FileSpecification : public IOSpecification {
 public:
   FileSpecification() = default;

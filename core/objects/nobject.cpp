@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/base/error_state.h"
+#include "core/base/status_line.h"
 #include "core/objects/type_words.h"
 
 namespace {
@@ -34,6 +35,9 @@ constexpr KeywordEntry kCommonMembers[] = {
 const ClassDescriptor kNobjectDescriptor{};
 
 }  // namespace
+
+void ObjectEnvironment::StatusMessage(const vstring& text) { show_status_message(text); }
+void ObjectEnvironment::ReportError() { ::ReportError(nullptr, true); }
 
 ObjectEnvironment& object_environment() { return g_environment ? *g_environment : default_environment(); }
 void set_object_environment(ObjectEnvironment* env) { g_environment = env; }

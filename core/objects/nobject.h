@@ -4,6 +4,7 @@
 // stamp, creation time, view and protection bytes, name); the type's own data follows it.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/base/name_rules.h"
 #include "core/objects/nob_label.h"
@@ -27,6 +28,18 @@ inline constexpr int32_t kErrDifferentType = 72;
 inline constexpr int32_t kErrNotValidView = 187;
 inline constexpr int32_t kErrMayNotModify = 481;
 inline constexpr int32_t kErrAttributeFixed = 1699;
+
+// A keyed record of an object's attributes (the keyed export of the data layer fills a JSON object).
+class AttributeRecord {
+public:
+  virtual ~AttributeRecord() = default;
+  virtual void Clear() = 0;
+  virtual void Set(const vstring& member, const vstring& value) = 0;
+};
+struct AttributeWriteOptions {
+  bool withAttributes = false;
+  const char* dateFormat = "%Y-%m-%d %H:%M:%S";  // strftime form of "_last_update"
+};
 
 struct NobHeader {
   ObjectWindow* window = nullptr;
@@ -144,13 +157,29 @@ public:
   virtual int ViewCodeByName(const vstring& word);
   virtual bool HasMember(const vstring& word);
   virtual vstring MemberList() const { return vstring(); }
+  // The items of list-like objects (their count and texts); none in the base.
+  virtual int ItemCount() const { return 0; }
+  virtual vstring ItemText(int i) const { return vstring(); }
+  // The items joined by separator (one blank when null), each quoted when it holds a blank.
+  vstring ItemListText(const char* separator) const;
   virtual vstring AttributeNames(const vstring& separator, bool withUser) const;
   vstring ListColumnText(int column) const;
+  // The attributes as members of a keyed record; false when a user break ends it.
+  virtual bool WriteAttributes(AttributeRecord& record, const AttributeWriteOptions& options) const;
   // START, END and OBS come from the series layer; other objects give empty texts.
   virtual vstring StartText() const { return vstring(); }
   virtual vstring EndText() const { return vstring(); }
   virtual vstring ObsText() const { return vstring(); }
   virtual void OpenWindow() { object_environment().OpenObjectWindow(*this); }
+  // Estimation objects build models from their specification.
+  virtual bool CanMakeModel() const { return false; }
+  virtual vstring ModelText() const { return vstring(); }
+  // A model over this object stored beside it under argument (unnamed when empty).
+  nobject* MakeModel(const vstring& argument, vstring* commandOut);
+  // The SORT procedure of series, alpha series and groups: "sort(key, ...)" words.
+  void SortCommand(const vstring& text);
+  // Sorts by up to three keys; the series layer implements it.
+  virtual void SortByKeys(const std::vector<vstring>& keys) {}
   bool CloseWindow();
   // The command text that recorded commands use (e.g. "LABEL" keeps its typed case through it).
   void SetTypedCommandLine(const vstring& line) { typedCommandLine_ = line; }

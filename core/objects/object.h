@@ -72,6 +72,8 @@ public:
   void Write(workIOFile& file, ObjEntry& entry) override;  // base: error 590
   virtual void WriteAlternate(workIOFile& file, ObjEntry& entry) { Write(file, entry); }
   virtual int64_t WriteChildren(workIOFile& file) { return 0; }
+  // The record type the class writes (0: objects written by Write alone report none).
+  virtual int RecordType() const { return 0; }
   virtual ~object() = default;
   virtual bool IsSeries() const { return false; }
   virtual bool IsGraph() const { return false; }

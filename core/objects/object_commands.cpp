@@ -3,9 +3,11 @@
 
 #include <cstring>
 
+#include "core/base/break_check.h"
 #include "core/base/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_words.h"
+#include "core/objects/vstring_tb.h"
 
 namespace {
 
@@ -162,11 +164,15 @@ MemberResult& nobject::GetAttribute(MemberResult& result, const vstring& word, c
   return result;
 }
 
-bool nobject::HasMember(const vstring& word) {
+// Whether a word names a data member of the object: a look-up in its member tables, with or
+// without the leading "@"; it raises no error.
+bool nobject::HasMember(const vstring& rawWord) {
+  const vstring word = text_trim(strip_quotes(rawWord));
   if (word.isNull()) return false;
-  MemberResult probe;
-  GetAttribute(probe, word, vstring(), -1);
-  return true;
+  const vstring member = word.str()[0] == '@' ? word : "@" + word;
+  int code = 0;
+  LookupMember(member, &code);
+  return code != 0;
 }
 
 vstring nobject::CommandName() const {
@@ -269,4 +275,65 @@ vstring ViewOptionsText(uint8_t flags, bool sourceIsSeries, bool pageWide) {
   if ((flags & 0x08) && (!sourceIsSeries || (flags & 0x30))) out += "T,";
   if (!out.empty()) out.pop_back();
   return vstring(out);
+}
+
+bool nobject::WriteAttributes(AttributeRecord& record, const AttributeWriteOptions& options) const {
+  record.Clear();
+  record.Set("_name", GetName());
+  const int code = TypeCode() == kTypeLink ? TargetTypeCode() : TypeCode();
+  record.Set("_type", object_type_word(code, false));
+  if (!options.withAttributes) return true;
+  record.Set("_last_update", format_time(UpdateSeconds(), options.dateFormat));
+  std::vector<vstring> names = {"Display_name", "Description", "Convert_hilo", "Convert_lohi", "Remarks"};
+  if (const nobLabel* l = header() ? header()->label : nullptr)
+    for (const vstring& line : l->attributes) names.push_back(attribute_line_name(line));
+  if (names.size() > 50) names.resize(50);
+  for (const vstring& name : names) {
+    if (CheckBreak() == kErrUserBreak || ErrorCode() == kErrUserBreak) return false;
+    const vstring value = AttributeText(name);
+    if (!value.isNull()) record.Set(name, value);
+  }
+  return true;
+}
+
+nobject* nobject::MakeModel(const vstring& argument, vstring* commandOut) {
+  if (ErrorCode() != 0 || !CanMakeModel()) return nullptr;
+  const vstring name = GetName();
+  const vstring specification = name.isNull() ? ModelText() : ":" + strip_quotes(name);
+  nobject* model = object_environment().CreateModel(specification);
+  if (!model) return nullptr;
+  model = store_object_beside(*this, model, text_upper(argument), false, false, vstring(), true, vstring());
+  if (commandOut) {
+    *commandOut = CommandName() + ".makemodel";
+    if (!argument.isNull()) *commandOut += "(" + argument + ")";
+  }
+  return model;
+}
+
+void nobject::SortCommand(const vstring& text) {
+  const int type = TypeCode();
+  if (type != kObjSeries && type != kObjAlpha && type != kObjGroup) return;
+  const std::string& t = text.str();
+  size_t cursor = 0, start = 0, length = 0;
+  bool quoted = false;
+  while (ErrorCode() == 0 && next_term(t, cursor, start, length, false, quoted)) {
+    std::string word = t.substr(start, length);
+    if (!word.empty() && (word[0] == '+' || word[0] == '-')) word.erase(0, 1);
+    if (word.empty()) break;
+    const size_t open = word.find('(');
+    const vstring head = text_upper(vstring(word.substr(0, open)));
+    std::vector<vstring> keys;
+    if (open != std::string::npos && word.back() == ')') {
+      const std::string inside = word.substr(open + 1, word.size() - open - 2);
+      size_t from = 0;
+      while (keys.size() < 3) {
+        const size_t comma = inside.find(',', from);
+        keys.push_back(text_trim(vstring(inside.substr(from, comma == std::string::npos ? std::string::npos : comma - from))));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+      }
+    }
+    if (head == "SORT") SortByKeys(keys);
+  }
+  MarkModified();
 }

@@ -64,7 +64,7 @@ public:
 };
 
 // The program around the objects. The default answers for a program without windows or a
-// running command program.
+// running command program; messages go to the status line and errors are reported there.
 class ObjectEnvironment {
 public:
   virtual ~ObjectEnvironment() = default;
@@ -74,8 +74,8 @@ public:
   virtual bool ProgramRunning() const { return false; }
   // A Yes/No question captioned with the product name: 6 Yes, 7 No (2 Cancel).
   virtual int AskYesNo(const vstring& question) { return 6; }
-  virtual void StatusMessage(const vstring& text) {}
-  virtual void ReportError() {}
+  virtual void StatusMessage(const vstring& text);
+  virtual void ReportError();
   // Running programs forget an object that leaves its name or is destroyed.
   virtual void ObjectLeaves(nobject& obj) {}
   virtual void ObjectDestroyed(nobject& obj) {}
@@ -88,6 +88,8 @@ public:
   virtual bool IsPageBuiltinAnywhere(const nobject& obj) const { return false; }
   virtual void CloseObjectWindow(nobject& obj) {}
   virtual void OpenObjectWindow(nobject& obj) {}
+  // A new model object whose specification is text (the model layer); null without one.
+  virtual nobject* CreateModel(const vstring& specification) { return nullptr; }
   // The default data folder of the settings.
   virtual vstring DefaultFolder() const { return vstring("."); }
   // The label view of an object (the tables layer); null without one.

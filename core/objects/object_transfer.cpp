@@ -16,6 +16,8 @@ struct ReaderTable {
   ReaderTable() {
     readers[kRecVstring] = [](diskBuffer& b, workIOFile&, bool) -> object* { return new vstring_tb(b); };
     readers[kRecCommand] = [](diskBuffer& b, workIOFile&, bool) -> object* { return new command_tb(b); };
+    // A dependency-graph view record yields no object; the model layer replaces this to build it.
+    consumers[kRecDirectedGraph] = [](diskBuffer&, workIOFile&) {};
   }
 };
 
@@ -137,6 +139,7 @@ bool read_object_description(const NobEntry& entry, workIOFile& file, vstring& t
     const WorkfileHeader& h = file.Header();
     if (h.descriptionLength == 0xFFFFFFFFu || h.descriptionPosition == 0) return false;
     const int64_t n = static_cast<int64_t>(h.descriptionLength) + 1;
+    if (!file.CheckSpan(h.descriptionPosition, static_cast<uint64_t>(n))) return false;
     std::string chars(static_cast<size_t>(n), '\0');
     if (!file.ReadAt(h.descriptionPosition, n, chars.data(), nullptr)) return false;
     chars.resize(h.descriptionLength);

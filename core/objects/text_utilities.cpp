@@ -251,3 +251,37 @@ vstring vstring_tb::ListFiles(int kind) const {
   }
   return vstring(out);
 }
+
+vstring vstring_tb::ExpandGroups() const {
+  std::string out;
+  out.reserve(2048);
+  ObjectHolder* page = object_environment().CurrentPage();
+  size_t cursor = 0, start = 0, length = 0;
+  bool quoted = false;
+  const std::string& text = text_->str();
+  while (next_term(text, cursor, start, length, false, quoted)) {
+    const std::string word = text.substr(start, length);
+    nobject* group = (page && word.find('?') == std::string::npos) ? page->FindObject(text_upper(vstring(word))) : nullptr;
+    out += (group && group->TypeCode() == kObjGroup) ? group->MemberList().str() : word;
+    out += ' ';
+  }
+  return vstring(out);
+}
+
+ListWinColumn::ListWinColumn(const vstring& attributeName) : attribute(attributeName) {
+  std::string h = attributeName.str();
+  std::replace(h.begin(), h.end(), '_', ' ');
+  heading = title_case(vstring(h));
+}
+
+vstring nobject::ItemListText(const char* separator) const {
+  const std::string sep = separator ? separator : " ";
+  std::string out;
+  for (int i = 0; i < ItemCount(); ++i) {
+    if (i) out += sep;
+    const std::string item = ItemText(i).str();
+    const bool quote = item.find_first_of(" \t") != std::string::npos && !(item.size() > 1 && item.front() == '"');
+    out += quote ? "\"" + item + "\"" : item;
+  }
+  return vstring(out);
+}

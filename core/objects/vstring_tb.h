@@ -21,7 +21,7 @@ public:
   ~vstring_tb() override = default;
 
   void Write(workIOFile& file, ObjEntry& entry) override;
-  virtual int RecordType() const { return 3; }
+  int RecordType() const override { return 3; }
   const vstring& Text() const { return *text_; }
   vstring& Text() { return *text_; }
 
@@ -41,6 +41,9 @@ public:
   // 1 folders (with a trailing "/"), 2 both. Hidden entries are left out; names with blanks are
   // quoted. Nothing found is error 40.
   vstring ListFiles(int kind) const;
+  // Each word that names a group of the current page becomes the group's member list; words
+  // with "?" and other words stay. Every word is followed by one blank.
+  vstring ExpandGroups() const;
 
 protected:
   void ReadText(diskBuffer& buffer);
@@ -62,6 +65,16 @@ public:
 private:
   std::string text_;
   size_t position_ = 0;
+};
+
+// A column of the object list window: an attribute shown under a heading.
+struct ListWinColumn {
+  explicit ListWinColumn(const vstring& attributeName);
+  uint8_t kind = 10;
+  vstring attribute;
+  int32_t width = 4;
+  int32_t setting = 0;
+  vstring heading;  // the name with "_" as blanks, in title case
 };
 
 // A filter of object lists (the workfile layer's object filter).

@@ -1,6 +1,8 @@
 #include "core/objects/workio_file.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -63,7 +65,89 @@ bool has_extension(const vstring& path, const char* ext) {
   return strcasecmp(e.c_str(), ext) == 0;
 }
 
+std::string lower_type_name(int code) {
+  std::string name = record_type_name(code);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// The base type of an entry as a word: the lower-case long type word, or the number.
+std::string base_type_text(int code) {
+  const std::string word = object_type_word(code, false).str();
+  std::string lower = word.empty() ? std::to_string(code) : word;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+int base_type_from_text(const std::string& text) {
+  if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0]))) {
+    const int n = std::atoi(text.c_str());
+    return n >= 0 && n <= 227 ? n : 0;
+  }
+  for (int code = 0; code <= 227; ++code)
+    if (!object_type_word(code, false).isNull() && strcasecmp(object_type_word(code, false).optr(), text.c_str()) == 0)
+      return code;
+  return 0;
+}
+
 }  // namespace
+
+// The keyed members of a table entry, each omitted at its default.
+void write_keyed_entry(IOSpecification& spec, const NobEntry& entry) {
+  if (entry.type) spec.WriteText("_type", lower_type_name(entry.type));
+  if (entry.child) spec.WriteText("_childtype", lower_type_name(static_cast<int>(entry.child)));
+  spec.WriteText("_shortname", entry.ShortName());
+  const uint16_t zero16 = 0;
+  const uint16_t conv = conversion_code_to_file(entry.conversion);
+  spec.WriteField(FieldKind::UInt16, &conv, 1, "_convertmethod", &zero16);
+  if (entry.updateTime) spec.WriteText("_updatetime", keyed_time_text(from_file_seconds(entry.updateTime)));
+  if (entry.baseType) spec.WriteText("_basetype", base_type_text(entry.baseType));
+  const uint32_t defAttr = kDefaultDisplayAttributes;
+  spec.WriteField(FieldKind::UInt32, &entry.displayAttributes, 1, "_grattr30", &defAttr);
+  const uint8_t one = 1, zero8 = 0;
+  spec.WriteField(FieldKind::Char, &entry.userVisible, 1, "_uservisible", &one);
+  spec.WriteField(FieldKind::Char, &entry.compatView, 1, "_compatview", &zero8);
+  const uint8_t* x = entry.extra;
+  if (x[0] != 0 || (x[1] && x[2] && x[3])) spec.WriteField(FieldKind::Char, x, 4, "_extra", nullptr);
+  if (entry.protection) spec.WriteText("_allowmodify", protection_words(entry.protection));
+  spec.WriteField(FieldKind::Char, &entry.view5, 1, "_view5", &zero8);
+  spec.WriteField(FieldKind::Char, &entry.view, 1, "_view", &zero8);
+  if (entry.extraRef) spec.WriteText("_extendedtype", lower_type_name(static_cast<int>(entry.extraRef)));
+  if (entry.LongName() != entry.ShortName()) spec.WriteText("_longname", entry.LongName());
+}
+
+void read_keyed_entry(IOSpecification& spec, NobEntry& entry) {
+  std::string text;
+  if (spec.ReadText("_name", text)) entry.SetName(text.substr(0, 300).c_str());
+  if (spec.ReadText("_shortname", text) && !text.empty()) {
+    std::memset(entry.shortName, 0, sizeof entry.shortName);
+    std::memcpy(entry.shortName, text.data(), std::min<size_t>(text.size(), 24));
+  }
+  if (spec.ReadText("_type", text)) entry.type = static_cast<int16_t>(record_type_code(text.c_str()));
+  if (spec.ReadText("_childtype", text)) entry.child = static_cast<uint64_t>(record_type_code(text.c_str()));
+  const uint16_t zero16 = 0;
+  uint16_t conv = 0;
+  spec.ReadField(FieldKind::UInt16, &conv, 1, "_convertmethod", &zero16);
+  entry.conversion = conversion_code_from_file(conv);
+  if (spec.ReadText("_updatetime", text)) entry.updateTime = to_file_seconds(parse_keyed_time_text(text));
+  if (spec.ReadText("_basetype", text)) entry.baseType = static_cast<int16_t>(base_type_from_text(text));
+  const uint32_t defAttr = kDefaultDisplayAttributes;
+  spec.ReadField(FieldKind::UInt32, &entry.displayAttributes, 1, "_grattr30", &defAttr);
+  const uint8_t one = 1, zero8 = 0;
+  spec.ReadField(FieldKind::Char, &entry.userVisible, 1, "_uservisible", &one);
+  spec.ReadField(FieldKind::Char, &entry.compatView, 1, "_compatview", &zero8);
+  spec.ReadField(FieldKind::Char, entry.extra, 4, "_extra", &zero8);
+  if (spec.ReadText("_allowmodify", text)) entry.protection = protection_from_words(text);
+  spec.ReadField(FieldKind::Char, &entry.view5, 1, "_view5", &zero8);
+  spec.ReadField(FieldKind::Char, &entry.view, 1, "_view", &zero8);
+  if (spec.ReadText("_extendedtype", text)) entry.extraRef = static_cast<uint64_t>(record_type_code(text.c_str()));
+  std::memset(entry.longName, 0, sizeof entry.longName);
+  if (spec.ReadText("_longname", text) && !text.empty() && text.size() < sizeof entry.longName)
+    std::memcpy(entry.longName, text.data(), text.size());
+  else
+    std::memcpy(entry.longName, entry.shortName, strnlen(entry.shortName, sizeof entry.shortName));
+  entry.descriptionRef = 0;
+}
 
 void set_keyed_spec_factory(KeyedSpecFactory factory) { keyed_factory() = std::move(factory); }
 void set_database_spec_factory(DatabaseSpecFactory factory) { database_factory() = std::move(factory); }
@@ -455,7 +539,7 @@ bool workIOFile::ReadAt(uint64_t position, int64_t n, void* destination, const c
   return ErrorCode() == 0;
 }
 
-bool workIOFile::ReadEntryHeaderAt(uint64_t position, ObjEntry& entry) {
+bool workIOFile::ReadEntryHeaderAt(uint64_t position, ObjEntry& entry, int* bytesUsed) {
   entry.Clear();
   uint8_t bytes[kEntryHeader64Bytes];
   if (!ReadAt(position, kEntryHeader32Bytes, bytes, nullptr)) return false;
@@ -467,7 +551,9 @@ bool workIOFile::ReadEntryHeaderAt(uint64_t position, ObjEntry& entry) {
     spec_->ReadBytes(bytes + kEntryHeader32Bytes, kEntryHeader64Bytes - kEntryHeader32Bytes);
     if (ErrorCode() != 0) return false;
   }
-  return decode_entry_header(bytes, sizeof bytes, Swapped(), entry) > 0;
+  const int used = decode_entry_header(bytes, sizeof bytes, Swapped(), entry);
+  if (bytesUsed) *bytesUsed = used;
+  return used > 0;
 }
 
 bool workIOFile::LoadHeader() {
@@ -535,10 +621,10 @@ bool workIOFile::ReadTable(uint64_t position) {
   auto table = std::make_unique<NobTable>(first, last);
   if (ErrorCode() != 0) return false;
   ObjEntry tableHeader;
-  if (!ReadEntryHeaderAt(after, tableHeader)) return false;
+  int headerBytes = 0;
+  if (!ReadEntryHeaderAt(after, tableHeader, &headerBytes)) return false;
   table->Header() = tableHeader;
-  const uint64_t entries = after + (tableHeader.position >= k4GiB || tableHeader.child >= k4GiB ? kEntryHeader64Bytes
-                                                                                                : kEntryHeader32Bytes);
+  const uint64_t entries = after + static_cast<uint64_t>(headerBytes);
   std::vector<uint8_t> base(static_cast<size_t>(count * kTableEntryBaseBytes));
   if (!ReadAt(entries, static_cast<int64_t>(base.size()), base.data(), nullptr)) return false;
   for (int64_t i = 0; i < count; ++i)
@@ -592,54 +678,13 @@ NobEntry workIOFile::GetEntry(int32_t index) {
     if (Version() > 899999) entry.view = 0;
     return entry;
   }
-  if (spec_->NextObject()) {
-    std::string text;
-    if (spec_->ReadText("_name", text)) entry.SetName(text.substr(0, 300).c_str());
-    if (spec_->ReadText("_shortname", text) && !text.empty()) {
-      std::memset(entry.shortName, 0, sizeof entry.shortName);
-      std::memcpy(entry.shortName, text.data(), std::min<size_t>(text.size(), 24));
-    }
-    if (spec_->ReadText("_type", text)) entry.type = static_cast<int16_t>(record_type_code(text.c_str()));
-    if (spec_->ReadText("_childtype", text)) entry.child = static_cast<uint64_t>(record_type_code(text.c_str()));
-    const uint16_t zero16 = 0;
-    uint16_t conv = 0;
-    spec_->ReadField(FieldKind::UInt16, &conv, 1, "_convertmethod", &zero16);
-    entry.conversion = conversion_code_from_file(conv);
-    const uint32_t defAttr = kDefaultDisplayAttributes;
-    spec_->ReadField(FieldKind::UInt32, &entry.displayAttributes, 1, "_grattr30", &defAttr);
-    const uint8_t one = 1, zero8 = 0;
-    spec_->ReadField(FieldKind::Char, &entry.userVisible, 1, "_uservisible", &one);
-    spec_->ReadField(FieldKind::Char, &entry.compatView, 1, "_compatview", &zero8);
-    spec_->ReadField(FieldKind::Char, &entry.view5, 1, "_view5", &zero8);
-    spec_->ReadField(FieldKind::Char, &entry.view, 1, "_view", &zero8);
-    if (spec_->ReadText("_allowmodify", text)) entry.protection = protection_from_words(text);
-    if (spec_->ReadText("_extendedtype", text)) entry.extraRef = static_cast<uint64_t>(record_type_code(text.c_str()));
-    if (spec_->ReadText("_longname", text) && !text.empty() && text.size() < sizeof entry.longName) {
-      std::memset(entry.longName, 0, sizeof entry.longName);
-      std::memcpy(entry.longName, text.data(), text.size());
-    }
-  }
+  if (spec_->NextObject()) read_keyed_entry(*spec_, entry);
   return entry;
 }
 
 int32_t workIOFile::AddTableEntry(const NobEntry& entry) {
   if (ErrorCode() != 0 || !table_) return 0;
-  if (!spec_->IsBinary() && entry.type != kRecWorkfile) {
-    spec_->WriteText("_shortname", entry.ShortName());
-    const uint16_t zero16 = 0;
-    const uint16_t conv = conversion_code_to_file(entry.conversion);
-    spec_->WriteField(FieldKind::UInt16, &conv, 1, "_convertmethod", &zero16);
-    const uint32_t defAttr = kDefaultDisplayAttributes;
-    spec_->WriteField(FieldKind::UInt32, &entry.displayAttributes, 1, "_grattr30", &defAttr);
-    const uint8_t one = 1, zero8 = 0;
-    spec_->WriteField(FieldKind::Char, &entry.userVisible, 1, "_uservisible", &one);
-    spec_->WriteField(FieldKind::Char, &entry.compatView, 1, "_compatview", &zero8);
-    if (entry.protection) spec_->WriteText("_allowmodify", protection_words(entry.protection));
-    spec_->WriteField(FieldKind::Char, &entry.view5, 1, "_view5", &zero8);
-    spec_->WriteField(FieldKind::Char, &entry.view, 1, "_view", &zero8);
-    if (entry.extraRef) spec_->WriteText("_extendedtype", record_type_name(static_cast<int>(entry.extraRef)));
-    if (entry.LongName() != entry.ShortName()) spec_->WriteText("_longname", entry.LongName());
-  }
+  if (!spec_->IsBinary() && entry.type != kRecWorkfile) write_keyed_entry(*spec_, entry);
   return table_->Add(entry);
 }
 

@@ -132,7 +132,7 @@ public:
   // Reads n bytes at position after checking they lie inside the file (error 51 otherwise).
   bool ReadAt(uint64_t position, int64_t n, void* destination, const char* label);
   // Reads the binary record header stored at position.
-  bool ReadEntryHeaderAt(uint64_t position, ObjEntry& entry);
+  bool ReadEntryHeaderAt(uint64_t position, ObjEntry& entry, int* bytesUsed = nullptr);
   // Error 51 unless [position, position + length) lies inside the file being read.
   bool CheckSpan(uint64_t position, uint64_t length);
   int64_t FileSize() const { return fileSize_; }
@@ -197,6 +197,10 @@ private:
   bool intervalStarted_ = false;
   static std::atomic<int> liveCount_;
 };
+
+// The keyed members of a table entry (inside the object's element of the page's object list).
+void write_keyed_entry(IOSpecification& spec, const NobEntry& entry);
+void read_keyed_entry(IOSpecification& spec, NobEntry& entry);
 
 // Factories of the specifications that higher layers own: the keyed (JSON) form and the database
 // blob. Without one, such a target fails with error 46.

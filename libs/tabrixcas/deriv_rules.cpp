@@ -12,6 +12,7 @@ constexpr uint32_t kSymbolBits = 8192;
 
 ENode* deriv_of(ENode* f, const ENode* x) { return make_call(core().deriv, {f, x->copy()}); }
 
+// The derivative rules work on "@deriv"(f, x) with exactly two arguments unless said otherwise.
 bool is_deriv2(const ENode* n) { return n->count == 2; }
 
 bool has_orders_in_calls(const ENode* n) {

@@ -456,12 +456,6 @@ int32_t ENode::node_count() const {
   return n;
 }
 
-int32_t ENode::depth() const {
-  int32_t d = 0;
-  for (const ENode* a = first; a; a = a->next) d = std::max(d, a->depth());
-  return d + 1;
-}
-
 // ---- kinds ----
 
 bool BoolENode::same_value(const ENode& o) const {

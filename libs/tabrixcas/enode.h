@@ -112,12 +112,6 @@ class ENode {
   };
   void collect_attributes(Attributes& out) const;
   int32_t node_count() const;
-  int32_t depth() const;
-
-  // Payload comparison helpers used by the canonical order.
-  bool same_kind_payload(const ENode* other) const {
-    return type() == other->type() && same_value(*other);
-  }
 };
 
 class VoidENode final : public ENode {

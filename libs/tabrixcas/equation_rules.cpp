@@ -73,8 +73,6 @@ struct Substitution {
   }
 };
 
-bool eq_left_matches(const ENode* lhs, const ENode* node);
-
 // A left side matches a node in the canonical order; an equation matches either orientation.
 bool eq_left_matches(const ENode* lhs, const ENode* node) {
   if (is_equation(lhs) && is_equation(node)) {

@@ -189,9 +189,6 @@ RationalResult rational_root(RationalPair x, int32_t n) {
   return {rational_reduce(num, static_cast<int32_t>(rd.value)), st};
 }
 
-double rational_to_double(RationalPair x) { return rational_pair_to_double(x); }
-bool rational_equal(RationalPair x, RationalPair y) { return x == y; }
-bool rational_is_int(RationalPair x, int32_t n) { return x.num == n && x.den == 1; }
 
 RationalResult rational_pow(RationalPair base, RationalPair e) {
   if (e.den == 0) {

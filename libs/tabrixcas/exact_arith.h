@@ -35,9 +35,6 @@ RationalResult rational_add(RationalPair x, RationalPair y);
 RationalResult rational_mul(RationalPair x, RationalPair y);
 RationalResult rational_div(RationalPair x, RationalPair y);
 RationalResult rational_root(RationalPair x, int32_t n);
-double rational_to_double(RationalPair x);
-bool rational_equal(RationalPair x, RationalPair y);
-bool rational_is_int(RationalPair x, int32_t n);
 // x to the power p (integer or rational exponent), as the power rule folds it.
 RationalResult rational_pow(RationalPair base, RationalPair exponent);
 

@@ -88,7 +88,6 @@ class FunctionTable {
 
   int32_t count() const { return count_; }
   int32_t alias_count() const;
-  int32_t bucket_count() const { return bucket_count_; }
 
  private:
   FunctionEntry* insert(const char* name, bool* inserted);

@@ -21,14 +21,13 @@ bool polynomial_factor(const ENode* f, const ENode* v) {
   return is_polynomial(f, v);
 }
 
-std::vector<const ENode*> terms_of(const ENode* e, bool accept_pow) {
+std::vector<const ENode*> terms_of(const ENode* e) {
   std::vector<const ENode*> terms;
   if (is_plus(e)) {
     for (const ENode* t = e->first; t; t = t->next) terms.push_back(t);
   } else {
     terms.push_back(e);
   }
-  (void)accept_pow;
   return terms;
 }
 
@@ -151,7 +150,7 @@ int boolean_result(ENode** slot, bool value) { return replace_slot(slot, new Boo
 bool is_linear(const ENode* e, const ENode* v) {
   if (e->type() != NT_FUNCTION) return true;
   if (!is_plus(e) && !is_times(e)) return !e->depends_on(v);
-  for (const ENode* t : terms_of(e, false)) {
+  for (const ENode* t : terms_of(e)) {
     if (t->type() != NT_FUNCTION) continue;
     if (is_times(t)) {
       int dependent = 0;
@@ -170,7 +169,7 @@ bool is_polynomial(const ENode* e, const ENode* v) {
   if (e->type() != NT_FUNCTION) return true;
   if (is_pow(e)) return polynomial_factor(e, v);
   if (!is_plus(e) && !is_times(e)) return !e->depends_on(v);
-  for (const ENode* t : terms_of(e, true)) {
+  for (const ENode* t : terms_of(e)) {
     if (t->type() != NT_FUNCTION) continue;
     if (is_times(t)) {
       for (const ENode* f = t->first; f; f = f->next)

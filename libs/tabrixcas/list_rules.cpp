@@ -34,19 +34,16 @@ void collect_symbols(const ENode* n, uint32_t mask, ENode* list) {
   for (const ENode* a = n->first; a; a = a->next) collect_symbols(a, mask, list);
 }
 
+// Whether a symbol takes part in a range: the same entry as v, or as one of the symbols of the
+// list v; when v is neither a symbol nor a list, every symbol counts.
 bool counts(const SymbolENode* s, const ENode* v) {
   if (const SymbolENode* w = as_symbol(v)) return w->entry == s->entry;
   if (v->is_call(core().list)) {
-    bool any_symbol = false;
-    for (const ENode* e = v->first; e; e = e->next) {
-      if (const SymbolENode* w = as_symbol(e)) {
-        any_symbol = true;
-        if (w->entry == s->entry) return true;
-      }
-    }
-    return !any_symbol && false;
+    for (const ENode* e = v->first; e; e = e->next)
+      if (const SymbolENode* w = as_symbol(e); w && w->entry == s->entry) return true;
+    return false;
   }
-  return true;  // neither a symbol nor a list: every symbol counts
+  return true;
 }
 
 struct Range {

@@ -226,8 +226,11 @@ ExprParser::Parsed ExprParser::parse_name() {
       if (!is_operator(OP_RBRACKET)) {
         for (;;) {
           if (token_.kind != TK_INT) raise("non-integer derivative");
-          if (orders_given < 8)
-            orders |= (static_cast<uint32_t>(token_.int_value) & 0xFu) << (4 * orders_given);
+          // Orders live in 4-bit fields for the first eight arguments.
+          int32_t order = token_.int_value;
+          if (order < 0 || order > 15 || (orders_given >= 8 && order != 0))
+            raise("derivative order out of range");
+          if (orders_given < 8) orders |= static_cast<uint32_t>(order) << (4 * orders_given);
           ++orders_given;
           advance();
           if (token_.kind != TK_OPERATOR) raise("']' not found at end of derivative");

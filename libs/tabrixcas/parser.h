@@ -21,7 +21,6 @@ class ExprParser {
   // Parses text against the table (may be null); the result is a root with no references.
   ENode* parse_text(const common::work_string& text, mathsymtable* table);
   ENode* parse(mathsymtable* table, Lexer* lexer);
-  const FunctionTable* function_table() const { return function_table_; }
 
  private:
   struct Parsed {

@@ -213,7 +213,9 @@ TEST(RandomGenerators, ParseName) {
   for (const Case& c : cases) {
     int kind = -7;
     EXPECT_EQ(rndgen_parse_name(c.text, kind), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(kind, c.kind) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(kind, c.kind) << c.text;
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/tests/test_user_locale.h"
+
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -105,12 +107,12 @@ TEST(Sorting, StringKeysEmptyIsNa) {
 }
 
 TEST(Sorting, StringKeysFollowTheLocale) {
-  if (std::setlocale(LC_COLLATE, "en_US.UTF-8") == nullptr) GTEST_SKIP() << "no en_US.UTF-8 locale";
+  TestUserLocale locale;
+  if (!locale.active()) GTEST_SKIP() << "no en_US.UTF-8 locale";
   StrnVector keys = make_strn({"Banana", "apple"}, 8);
   std::vector<int> idx = identity(2);
   index_sort_strn(2, idx.data(), keys, 0);
   EXPECT_EQ(idx, (std::vector<int>{1, 0}));
-  std::setlocale(LC_COLLATE, "C");
 }
 
 TEST(Sorting, GroupedSortMarksRuns) {
@@ -331,4 +333,35 @@ TEST(VectorHelpers, CountEqualAndReverse) {
   std::vector<int> r = {1, 0, 2, 0, 3, 0};
   vireverse(3, r.data(), 2);
   EXPECT_EQ(r, (std::vector<int>{3, 0, 2, 0, 1, 0}));
+}
+
+TEST(Sorting, LaggedNumericKeysKeepInfinitiesAsValues) {
+  // Only the exact NA bits and rejected observations are NA in a lagged view; a plain NaN or an
+  // infinity is a key like any other there.
+  std::vector<double> column = {kInf, 2, -kInf, na_value(), 1};
+  DblVectorL view(column.data(), 5, 0);
+  std::vector<int> idx = identity(5);
+  EXPECT_EQ(index_sort_na_dblvl(5, idx.data(), view, 0), 1);
+  EXPECT_EQ(keys_in_order(std::vector<int>(idx.begin(), idx.begin() + 4), column),
+            (std::vector<double>{-kInf, 1, 2, kInf}));
+}
+
+TEST(VectorHelpers, Power) {
+  DblVector x(3);
+  x[0] = 4, x[1] = 2, x[2] = -8;
+  DblVector y;
+  dbl_vector_power(y, x, 0.5);
+  ASSERT_EQ(y.count, 3);
+  EXPECT_EQ(y[0], 2.0);
+  EXPECT_EQ(y[1], std::sqrt(2.0));
+  EXPECT_TRUE(std::isnan(y[2]));
+}
+
+TEST(Sorting, PlainIndexSortOrdersInfinitiesAtTheEnds) {
+  // The grouped index sorts of the matrix library call this sort with NaNs moved aside; the
+  // infinities stay ordinary keys there too.
+  const std::vector<double> keys = {2, kInf, -kInf, 0, -1};
+  std::vector<int> idx = identity(5);
+  sort_index_by_value(5, idx.data(), keys.data(), 0);
+  EXPECT_EQ(keys_in_order(idx, keys), (std::vector<double>{-kInf, -1, 0, 2, kInf}));
 }

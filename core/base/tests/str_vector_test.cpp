@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/tests/test_user_locale.h"
+
 #include <clocale>
 #include <cstring>
 #include <thread>
@@ -26,9 +28,9 @@ TEST(StrnRef, EqualsAcrossWidths) {
 }
 
 TEST(StrnRef, CompareFollowsTheLocale) {
-  if (std::setlocale(LC_COLLATE, "en_US.UTF-8") == nullptr) GTEST_SKIP() << "no en_US.UTF-8 locale";
+  TestUserLocale locale;
+  if (!locale.active()) GTEST_SKIP() << "no en_US.UTF-8 locale";
   EXPECT_LT(StrnRef("apple", 5).CompareLocale(StrnRef("Banana", 6)), 0);
-  std::setlocale(LC_COLLATE, "C");
 }
 
 TEST(StrnRef, CopyIntoCutsOrTerminates) {

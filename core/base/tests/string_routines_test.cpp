@@ -1,4 +1,5 @@
 #include "core/base/string_routines.h"
+#include "core/base/preview_owner_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -62,4 +63,19 @@ TEST(StringRoutines, SortSkipNA) {
   std::vector<double> inf = {std::numeric_limits<double>::infinity(), nan, 2};
   EXPECT_EQ(PartitionNA(3, inf.data(), true), 1);
   EXPECT_TRUE(std::isnan(inf[0]));
+}
+
+TEST(PreviewOwnerRegistry, OwnersAreFoundWhileRegistered) {
+  PreviewOwnerLink a;
+  EXPECT_EQ(a.FindOwner(), nullptr);  // empty registry
+  a.Init();
+  int window = 0;
+  a.SetOwner(&window);
+  EXPECT_EQ(a.FindOwner(), &window);
+  EXPECT_EQ(a.Release(), 0);
+  EXPECT_EQ(a.FindOwner(), nullptr);
+  PreviewOwnerLink b;
+  b.SetOwner(&window);  // not registered: nothing changes
+  EXPECT_EQ(b.owner, nullptr);
+  EXPECT_EQ(preview_owner_registry_size(), 0);
 }

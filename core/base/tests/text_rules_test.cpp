@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/base/tests/test_user_locale.h"
+
 #include <clocale>
 #include <cstring>
 #include <string>
@@ -63,12 +65,12 @@ TEST(TextSort, EmptyTextsKeepTogether) {
 }
 
 TEST(TextSort, CaseFollowsTheLocale) {
-  if (std::setlocale(LC_COLLATE, "en_US.UTF-8") == nullptr) GTEST_SKIP() << "no en_US.UTF-8 locale";
+  TestUserLocale locale;
+  if (!locale.active()) GTEST_SKIP() << "no en_US.UTF-8 locale";
   std::vector<TextPair> p = {{"b", 1}, {"B", 1}, {"a", 1}, {"A", 1}};
   sort_text_pairs(4, p.data(), 0);
   EXPECT_EQ(std::tolower(p[0].text[0]), 'a');
   EXPECT_EQ(std::tolower(p[1].text[0]), 'a');
-  std::setlocale(LC_COLLATE, "C");
 }
 
 TEST(TextSort, GroupsRefine) {
@@ -154,4 +156,42 @@ TEST(StringList, LinesAndSearch) {
   s.DeleteAt(0);
   s.DeleteAt(7);
   EXPECT_EQ(s.Count(), 2);
+}
+
+TEST(AttributeTable, KeyAndValueColumns) {
+  struct Page : IAttributeSeries {
+    int Count() const override { return 4; }
+    vstring Name(int i) const override { const char* n[] = {"ID", "RESID", "GDP_X", "NOTE"}; return n[i]; }
+    vstring DisplayName(int i) const override { return i == 3 ? "_comment_" : ""; }
+    bool IsAlpha(int i) const override { return i == 0 || i == 3; }
+    StrnVector Texts(int) const override { return StrnVector(2, 4); }
+    DblVector Values(int) const override { return DblVector(2); }
+    int Rows() const override { return 2; }
+  } page;
+  AttributeTable t(page, "id", nullptr, "GDP*", "_", true);
+  EXPECT_EQ(t.keyColumn, 0);
+  ASSERT_EQ(t.columnNames.size(), 1u);
+  EXPECT_EQ(t.columnNames[0].str(), "comment");
+  EXPECT_TRUE(t.isAlpha[0]);
+  AttributeTable none(page, "missing", nullptr, nullptr, nullptr, false);
+  EXPECT_EQ(none.keyColumn, -1);
+  EXPECT_EQ(none.columnNames.size(), 3u);  // ID, GDP_X and NOTE; RESID never
+}
+
+TEST(NumberText, Digits) {
+  EXPECT_EQ(number_to_text_digits(3.14159, 2).str(), "3.14");
+  EXPECT_EQ(number_to_text_digits(2.5, 0).str(), "3");
+  EXPECT_EQ(number_to_text_digits(1234.5678, -6).str(), "1235.");  // six characters with the sign position
+}
+
+TEST(NumberText, MathExprTextGrowsTheScratchBuffer) {
+  static const std::string big(200000, 'x');
+  set_mathexpr_text_writer([](const void*, char* buffer, int capacity, int* needed, int) {
+    *needed = static_cast<int>(big.size());
+    if (*needed < capacity) std::memcpy(buffer, big.c_str(), big.size() + 1);
+  });
+  int dummy = 0;
+  EXPECT_EQ(mathexpr_text(&dummy, 0).str(), big);
+  set_mathexpr_text_writer(nullptr);
+  EXPECT_EQ(mathexpr_text(&dummy, 0).str(), "");
 }

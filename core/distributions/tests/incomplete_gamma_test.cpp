@@ -71,6 +71,9 @@ TEST_F(IncompleteGamma, Inverse) {
   EXPECT_TRUE(IsNA(gammainc_inv(2, 1)));
   EXPECT_EQ(TakeError(), 60);
   EXPECT_EQ(gammainc_inv(2, 0), 0.0);
+  // A quantile below the smallest double underflows to 0 (x ~ (p Gamma(a + 1))^(1/a)).
+  EXPECT_EQ(gammainc_inv(0.09, 1e-300), 0.0);
+  EXPECT_TRUE(NearRel(incgamma(2, gammainc_inv(2, 1e-300), 0), 1e-300, 1e-10));
   // P(a, inverse(p)) = p over a grid.
   for (double a : {0.05, 0.4, 1.0, 2.2, 9.0, 60.0, 700.0})
     for (double p = 0.005; p < 1; p += 0.0495) {

@@ -166,6 +166,8 @@ TEST_F(FDist, DistributionAndDensity) {
     EXPECT_TRUE(NearRel(fdist_pdf(c.x, c.d1, c.d2), c.pdf, 1e-12)) << c.x;
   }
   EXPECT_EQ(fdist_cdf(0, 3, 4, 1), 1.0);
+  // A small lower tail survives: P(F(1/2, 1/2) <= x) = (2/pi) asin(sqrt(x/(1 + x))) (closed form).
+  EXPECT_TRUE(NearRel(fdist_cdf(1e-20, 1, 1, 0), 2 / M_PI * std::asin(std::sqrt(1e-20 / (1 + 1e-20))), 1e-12));
   // Normal approximation for both df >= 1e6, chi-square blend for df1 = 1e12 (scipy values).
   EXPECT_NEAR(fdist_cdf(1.001, 2e6, 3e6, 0), 0.7806296228524623, 1e-3);
   EXPECT_NEAR(fdist_cdf(1.5, 1e12, 5, 0), 0.6487423165080696, 1e-6);

@@ -59,8 +59,9 @@ TEST_F(SpecialKernels, ErfAndErfc) {
     EXPECT_TRUE(NearRel(erf_fn(c.x), c.erf, 1e-15)) << c.x;
     EXPECT_TRUE(NearRel(erfc_fn(c.x), c.erfc, 2e-14)) << c.x;
     // The scaled complement agrees with exp(x^2) erfc(x).
-    if (std::fabs(c.x) < 20)
+    if (std::fabs(c.x) < 20) {
       EXPECT_TRUE(NearRel(erf_core(c.x, 2), std::exp(c.x * c.x) * c.erfc, 1e-13)) << c.x;
+    }
   }
   EXPECT_EQ(erf_fn(HUGE_VAL), 1.0);
   EXPECT_EQ(erf_fn(-HUGE_VAL), -1.0);
@@ -84,7 +85,9 @@ TEST_F(SpecialKernels, LogGammaRational) {
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(NearRel(lgamma_rational(c.x), c.lg, 5e-15)) << c.x;
-    if (c.x < 2.5e305) EXPECT_TRUE(NearRel(log_gamma(c.x), c.lg, 5e-15)) << c.x;
+    if (c.x < 2.5e305) {
+      EXPECT_TRUE(NearRel(log_gamma(c.x), c.lg, 5e-15)) << c.x;
+    }
   }
   EXPECT_TRUE(IsNA(lgamma_rational(-1.0)));
   EXPECT_EQ(lgamma_rational(0.0), HUGE_VAL);
@@ -292,6 +295,16 @@ TEST_F(GammaBeta, InverseIncompleteBeta) {
   EXPECT_TRUE(NearRel(beta_inc(x, 3, 2, 0), 0.1, 1e-12));  // the solution of the swapped problem
   EXPECT_EQ(beta_inc_inv(1, 2, 3), 1.0);
   EXPECT_EQ(beta_inc_inv(0, 2, 3), 0.0);
+  // Far lower tails that the linear-scale steps cannot resolve, or where their scaled step
+  // overflows (a = 1e4, b = 0.01), or where the distribution is sharply peaked.
+  struct { double p, a, b; } tails[] = {
+      {1e-60, 0.3, 0.5}, {1e-80, 0.3, 0.01}, {1e-104, 1e4, 0.01}, {1e-100, 1e4, 1e5}, {1e-200, 2, 3},
+  };
+  for (const auto& t : tails) {
+    const double x = beta_inc_inv(t.p, t.a, t.b);
+    EXPECT_TRUE(NearRel(beta_inc(x, t.a, t.b, 0), t.p, 1e-8)) << t.p << " " << t.a << " " << t.b;
+  }
+  EXPECT_EQ(TakeError(), 0);
   // Round trip over a grid.
   for (double a : {0.2, 1.0, 3.5, 40.0})
     for (double b : {0.3, 2.0, 25.0})

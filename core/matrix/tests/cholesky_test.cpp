@@ -180,6 +180,23 @@ TEST(Cholesky, InverseOfASingularFactorRaisesTheMatrixError) {
   ClearError();
 }
 
+TEST(Cholesky, ColumnScalingByNorms) {
+  DblMatrix x(2, 3);
+  x(0, 0) = 3;
+  x(1, 0) = 4;
+  x(0, 1) = 0;
+  x(1, 1) = 0;
+  x(0, 2) = 1;
+  x(1, 2) = 0;
+  DblVector scale(3);
+  double lo = 0, hi = 0;
+  DblMatrix::ColumnScaling(x, &scale, &lo, &hi);
+  EXPECT_DOUBLE_EQ(scale[0], 0.2);
+  EXPECT_EQ(scale[1], 1.0);
+  EXPECT_EQ(lo, 0.0);
+  EXPECT_EQ(hi, 5.0);
+}
+
 TEST(Cholesky, SolvesAgainstTheInverse) {
   SymmMatrix l = spd3();
   ASSERT_EQ(l.Cholesky(nullptr), 0);

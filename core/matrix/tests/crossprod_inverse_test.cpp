@@ -96,6 +96,16 @@ TEST(CrossProdInverse, DropOutsideTheDroppableSetFails) {
   EXPECT_TRUE(is_na(s(0, 0)));
 }
 
+TEST(CrossProdInverse, DropInsideTheDroppableSetSucceeds) {
+  Layout d({kY, kOne, kX, kX});
+  SymmMatrix s;
+  IntVector dropped;
+  EXPECT_EQ(s.CrossProdInverse(d.g, nullptr, nullptr, nullptr, 1, 1, 0, true, nullptr, 1, &dropped), 1);
+  ASSERT_EQ(dropped.count, 1);
+  EXPECT_EQ(dropped[0], 3);
+  EXPECT_NEAR(s(2, 0), 1.4, 1e-12);
+}
+
 TEST(CrossProdInverse, RankDeficientCase) {
   // x3 = x1 + x2: one of the three regressors is collinear with the others.
   Layout d({{1, 3, 2, 5, 4}, {1, 0, 1, 2, 3}, {0, 1, 1, 1, 2}, {1, 1, 2, 3, 5}});
@@ -141,6 +151,20 @@ TEST(CrossProdInverse, InstrumentsGiveTwoStageLeastSquares) {
   EXPECT_EQ(rejected, 1);
   EXPECT_NEAR(t(4, 3), 17.0 / 6.0, 1e-10);
   EXPECT_NEAR(t(5, 3), 5.0 / 3.0, 1e-10);
+}
+
+TEST(CrossProdInverse, InstrumentsWithADroppedRegressor) {
+  const std::initializer_list<double> z = {2, 1, 4, 3};
+  Layout d({kOne, z, kY, kOne, kX, kX});
+  SymmMatrix s;
+  IntVector dropped;
+  EXPECT_EQ(s.CrossProdInverse(d.g, nullptr, nullptr, nullptr, 1, 1, 2, true, nullptr, 0, &dropped), 1);
+  ASSERT_EQ(dropped.count, 1);
+  EXPECT_EQ(dropped[0], 5);
+  EXPECT_NEAR(s(3, 2), 17.0 / 6.0, 1e-10);
+  EXPECT_NEAR(s(4, 2), 5.0 / 3.0, 1e-10);
+  EXPECT_EQ(s(5, 2), 0.0);
+  EXPECT_NEAR(s(4, 3), -1.38888888888889, 1e-10);
 }
 
 TEST(CrossProdInverse, EmptySampleAndNoRegressors) {

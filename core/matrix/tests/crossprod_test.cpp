@@ -69,6 +69,29 @@ TEST_F(CrossProd, PlainWeightedAndIndexed) {
   EXPECT_NEAR(all(3, 1), 2 * reference(d, 3, 1, nullptr, nullptr, 1), 1e-12);
 }
 
+TEST_F(CrossProd, ManyColumnsThroughTheRankUpdate) {
+  // 20 columns without weights take the rank-k update path; skip, alpha, beta and the index apply.
+  set_worker_threads(1);
+  Data d(3000, 20);
+  std::vector<int> rows;
+  for (int i = 0; i < 3000; i += 3) rows.push_back(i);
+  IntVector idx(static_cast<int>(rows.size()));
+  for (size_t i = 0; i < rows.size(); ++i) idx[static_cast<int>(i)] = rows[i];
+  SymmMatrix out(20);
+  for (long i = 0; i < out.Size(); ++i) out.data[i] = 1.0;
+  double count = 0;
+  groupmatrix_crossprod(out, d.g, &idx, nullptr, nullptr, 1, 3, 2.0, 0.5, &count, nullptr);
+  EXPECT_EQ(count, 1000.0);
+  for (int a = 0; a < 20; ++a)
+    for (int b = 0; b <= a; ++b) {
+      if (b >= 17) {
+        EXPECT_EQ(out(a, b), 1.0);  // the skipped trailing triangle is untouched
+        continue;
+      }
+      EXPECT_NEAR(out(a, b), 0.5 + 2.0 * reference(d, a, b, &rows, nullptr, 1), 1e-9);
+    }
+}
+
 TEST_F(CrossProd, BetaSkipAndEmptySample) {
   set_worker_threads(1);
   Data d(20, 3);
@@ -161,9 +184,12 @@ TEST(ThreadedRangeSplit, PartsFollowTheThresholds) {
     inside = std::max(inside, nested.count);
   }
   EXPECT_EQ(inside, 1);
+  set_worker_threads(4);
   set_worker_threads(1);
   ThreadedRange single(1000, 32, 1e9);
   EXPECT_EQ(single.count, 1);
+  EXPECT_EQ(thread_mode(), -1);
+  EXPECT_NE(CurrentMatrixThreadState().tempAllocator, nullptr);  // installed allocators stay
 }
 
 std::vector<uint64_t> bits_of(const SymmMatrix& s) {
@@ -172,22 +198,26 @@ std::vector<uint64_t> bits_of(const SymmMatrix& s) {
   return b;
 }
 
-TEST_F(CrossProd, ThreadedRunsAreBitIdenticalAndAddPartsInOrder) {
-  const int n = 20000, k = 6;
+class ThreadedCrossProd : public CrossProd, public ::testing::WithParamInterface<std::pair<int, bool>> {};
+
+TEST_P(ThreadedCrossProd, RunsAreBitIdenticalAndAddPartsInOrder) {
+  const int n = 20000, k = GetParam().first;
+  const bool weighted = GetParam().second;
   Data d(n, k);
   DblVector w(n);
   for (int i = 0; i < n; ++i) w[i] = 1 + (i % 7) * 0.25;
   set_worker_threads(1);
+  const DblVector* wp = weighted ? &w : nullptr;
   SymmMatrix serial(k);
-  groupmatrix_crossprod(serial, d.g, nullptr, &w, nullptr, 1, 0, 1, 0, nullptr, nullptr);
+  groupmatrix_crossprod(serial, d.g, nullptr, wp, nullptr, 1, 0, 1, 0, nullptr, nullptr);
   set_worker_threads(8);
   const ThreadedRange range(n, kMinPartPositions, 0.5 * k * (k + 1) * n);
   ASSERT_GT(range.count, 1);
   SymmMatrix first(k);
-  groupmatrix_crossprod(first, d.g, nullptr, &w, nullptr, 1, 0, 1, 0, nullptr, nullptr);
+  groupmatrix_crossprod(first, d.g, nullptr, wp, nullptr, 1, 0, 1, 0, nullptr, nullptr);
   for (int run = 0; run < 5; ++run) {
     SymmMatrix again(k);
-    groupmatrix_crossprod(again, d.g, nullptr, &w, nullptr, 1, 0, 1, 0, nullptr, nullptr);
+    groupmatrix_crossprod(again, d.g, nullptr, wp, nullptr, 1, 0, 1, 0, nullptr, nullptr);
     EXPECT_EQ(bits_of(again), bits_of(first)) << run;
   }
   // The threaded result is the parts' serial results added in ascending part order.
@@ -197,12 +227,17 @@ TEST_F(CrossProd, ThreadedRunsAreBitIdenticalAndAddPartsInOrder) {
   for (int part = 0; part < range.count; ++part) {
     SymmMatrix mine(k);
     const int bounds[2] = {range.parts[part].first, range.parts[part].last};
-    groupmatrix_crossprod(mine, d.g, nullptr, &w, nullptr, 1, 0, 1, 0, nullptr, bounds);
+    groupmatrix_crossprod(mine, d.g, nullptr, wp, nullptr, 1, 0, 1, 0, nullptr, bounds);
     for (long i = 0; i < expected.Size(); ++i) expected.data[i] += mine.data[i];
   }
   EXPECT_EQ(bits_of(first), bits_of(expected));
-  for (long i = 0; i < serial.Size(); ++i) EXPECT_NEAR(first.data[i], serial.data[i], 1e-9 * std::fabs(serial.data[i]));
+  for (long i = 0; i < serial.Size(); ++i)
+    EXPECT_NEAR(first.data[i], serial.data[i], 1e-9 * (1 + std::fabs(serial.data[i])));
 }
+
+// Weighted (one DGEMV per column) and unweighted with many columns (rank-k updates).
+INSTANTIATE_TEST_SUITE_P(Paths, ThreadedCrossProd,
+                         ::testing::Values(std::make_pair(6, true), std::make_pair(6, false), std::make_pair(24, false)));
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "core/matrix/dbl_matrix.h"
 #include "core/matrix/na.h"
+#include "core/matrix/spans.h"
 #include "core/matrix/symm_matrix.h"
 
 namespace {
@@ -102,6 +103,31 @@ TEST(Rearrangements, PermutationsSearchesAndHeaps) {
   EXPECT_EQ(heap_replace_max(5, heap, 4), 9.0);
   EXPECT_EQ(heap[0], 8.0);
   EXPECT_EQ(heap[2], 4.0);
+}
+
+TEST(Spans, SortAndSelectThroughASelection) {
+  DblVector v(6);
+  const double vals[] = {5, na_value(), 3, 9, 1, 7};
+  for (int i = 0; i < 6; ++i) v[i] = vals[i];
+  IntVector sel(4);
+  sel[0] = 0;
+  sel[1] = 1;
+  sel[2] = 2;
+  sel[3] = 4;  // 5, NA, 3, 1
+  DblSpan span = IndexSpan(v, &sel);
+  EXPECT_EQ(span.end, 4);
+  span_sort(span, span.begin, span.end);
+  EXPECT_EQ(v[0], 1.0);
+  EXPECT_EQ(v[1], 3.0);
+  EXPECT_EQ(v[2], 5.0);
+  EXPECT_TRUE(is_na(v[4]));
+  EXPECT_EQ(v[3], 9.0);  // outside the selection
+  DblVector w(5);
+  const double wv[] = {4, 2, 5, 1, 3};
+  for (int i = 0; i < 5; ++i) w[i] = wv[i];
+  DblSpan all = IndexSpan(w, nullptr);
+  span_nth_element(all, 0, 2, 5);
+  EXPECT_EQ(w[2], 3.0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/base/str_vector.h"
 #include "core/matrix/bit_vector.h"
 #include "core/matrix/group_matrix.h"
 #include "core/matrix/na.h"
@@ -117,6 +118,23 @@ TEST(RowIndex, RestrictToRangeAndDropNA) {
   IntVector x = ints({1, kIntNA, 3}), y = ints({10, 20, 30});
   EXPECT_EQ(x.DropNA(&y, nullptr), 1);
   EXPECT_EQ(contents(y), (std::vector<int>{10, 30}));
+}
+
+// A page of two cross-sections of five observations each.
+class TwoUnits : public ILagValidity {
+public:
+  bool Accepts(int obs, int lag) const override {
+    const int target = obs + lag;
+    return target >= 0 && target < 10 && target / 5 == obs / 5;
+  }
+};
+
+TEST(RowIndex, RestrictToWorkfileRangeUsesTheShiftTest) {
+  IntVector in(IndexRange{0, 9, 1}), out(10);
+  const int lag[2] = {-1, -1};
+  TwoUnits page;
+  EXPECT_EQ(out.RestrictToWorkfileRange(in, false, page, lag, false), 2);
+  EXPECT_EQ(contents(out), (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 9}));
 }
 
 TEST(RowIndex, CountByteCodes) {

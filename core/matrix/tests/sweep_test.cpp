@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/base/error_state.h"
+#include "core/matrix/dbl_matrix.h"
 #include "core/matrix/na.h"
 #include "core/matrix/small_numeric.h"
 #include "core/matrix/symm_matrix.h"
@@ -73,6 +74,57 @@ TEST(Sweep, GateRejectsCollinearPivots) {
   EXPECT_FALSE(in.SweepGated(0, work, ref, 1e-8, true, nullptr, nullptr, false));
   EXPECT_EQ(ErrorCode(), 1348);
   ClearError();
+}
+
+TEST(Sweep, BorderCompletesAPartitionedSweep) {
+  const int n = 4, a = 2;
+  SymmMatrix s(n);
+  const double vals[] = {5, 1, 0.5, 0.2, 4, 0.3, 0.1, 3, 0.4, 2};
+  for (int i = 0; i < 10; ++i) s.data[i] = vals[i];
+  SymmMatrix full;
+  s.Copy(full);
+  EXPECT_EQ(full.SweepRange(IndexRange{2, 3, 1}, false, nullptr, nullptr), 0);
+  // The trailing block swept on its own, then the border completed.
+  SymmMatrix part;
+  s.Copy(part);
+  SymmMatrix block(2);
+  block(0, 0) = s(2, 2);
+  block(1, 0) = s(3, 2);
+  block(1, 1) = s(3, 3);
+  EXPECT_EQ(block.SweepRange(IndexRange{0, 1, 1}, false, nullptr, nullptr), 0);
+  part(2, 2) = block(0, 0);
+  part(3, 2) = block(1, 0);
+  part(3, 3) = block(1, 1);
+  part.SweepBorder(n - a, a);
+  for (long i = 0; i < part.Size(); ++i) EXPECT_NEAR(part.data[i], full.data[i], 1e-14) << i;
+}
+
+TEST(Sweep, DensePivotAndItsReverse) {
+  DblMatrix m(2, 2);
+  m(0, 0) = 2;
+  m(1, 0) = 1;
+  m(0, 1) = 1;
+  m(1, 1) = 3;
+  ASSERT_TRUE(m.SweepPivot(0, 0, false, nullptr, nullptr));
+  EXPECT_DOUBLE_EQ(m(0, 0), 0.5);
+  EXPECT_DOUBLE_EQ(m(1, 0), 0.5);
+  EXPECT_DOUBLE_EQ(m(0, 1), -0.5);
+  EXPECT_DOUBLE_EQ(m(1, 1), 2.5);
+  // Each sign convention is an involution: pivoting twice on the same element restores A.
+  ASSERT_TRUE(m.SweepPivot(0, 0, false, nullptr, nullptr));
+  EXPECT_DOUBLE_EQ(m(0, 0), 2.0);
+  EXPECT_DOUBLE_EQ(m(1, 0), 1.0);
+  EXPECT_DOUBLE_EQ(m(0, 1), 1.0);
+  EXPECT_DOUBLE_EQ(m(1, 1), 3.0);
+  ASSERT_TRUE(m.SweepPivot(0, 0, true, nullptr, nullptr));
+  EXPECT_DOUBLE_EQ(m(1, 0), -0.5);
+  EXPECT_DOUBLE_EQ(m(0, 1), 0.5);
+  ASSERT_TRUE(m.SweepPivot(0, 0, true, nullptr, nullptr));
+  EXPECT_DOUBLE_EQ(m(1, 0), 1.0);
+  EXPECT_DOUBLE_EQ(m(1, 1), 3.0);
+  DblMatrix z(1, 1);
+  z(0, 0) = 0;
+  EXPECT_FALSE(z.SweepPivot(0, 0, false, nullptr, nullptr));
 }
 
 TEST(SmallNumeric, RoundingAndRotations) {

@@ -105,4 +105,16 @@ TEST(SymmBlocks, DiagonalsAndSearches) {
   EXPECT_EQ(d[1], 21.0);
 }
 
+TEST(SymmBlocks, ShiftLeadingDownBordersTheMatrix) {
+  SymmMatrix s = labelled(4);
+  s.ShiftLeadingDown(2);
+  // old (i, j), i, j < 2, now at (i + 1, j + 1); old (3, j), j < 2, now at (3, j + 1).
+  EXPECT_EQ(s(1, 1), 0.0);
+  EXPECT_EQ(s(2, 1), 10.0);
+  EXPECT_EQ(s(2, 2), 11.0);
+  EXPECT_EQ(s(3, 1), 30.0);
+  EXPECT_EQ(s(3, 2), 31.0);
+  EXPECT_EQ(s(3, 3), 33.0);
+}
+
 }  // namespace

@@ -121,6 +121,7 @@ TEST_F(IoSpec, OpenRules) {
     FileSpecification spec{vstring(target)};
     EXPECT_TRUE(spec.OpenWrite(true, true, false));
     spec.WriteBytes("x", 1);
+    spec.Close();
   }
   EXPECT_EQ(read_all(target), std::vector<uint8_t>{'x'});
   {
@@ -315,6 +316,24 @@ TEST_F(IoSpec, ScannedValuesBetweenBufferedReads) {
   ASSERT_TRUE(io_scan_float(spec, f));
   EXPECT_EQ(f, 2.5f);
   EXPECT_TRUE(spec.Buffering());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IoSpec, DestroyingAnOpenReplacingWriteKeepsTheOldFile) {
+  ScratchFolder dir;
+  const std::string target = dir.File("interrupted.wf1");
+  write_all(target, kOld);
+  {
+    FileSpecification spec{vstring(target)};
+    ASSERT_TRUE(spec.OpenUpdate(true, true, true, nullptr, 1));
+    spec.WriteBytes("partial", 7);
+  }  // no Close: the write never finished
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(read_all(target), kOld);
+  EXPECT_EQ(dir.Entries().size(), 1u);
 }
 
 }  // namespace

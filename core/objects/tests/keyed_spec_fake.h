@@ -2,6 +2,7 @@
 // A keyed (named-member) specification for tests: one flat level of numeric and text members to
 // read, and a log of what the writers call. Like the keyed form it omits a single value equal to
 // its default.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -15,6 +16,8 @@ public:
   std::map<std::string, std::string> texts;
   std::vector<std::string> log;
   std::map<std::string, double> written;
+  std::vector<std::string> objects;      // names of object members (e.g. "_labels")
+  std::vector<std::string> memberNames;  // what MemberNames answers
   int64_t elementCount = 0;
 
   bool IsBinary() const override { return false; }
@@ -22,8 +25,10 @@ public:
   int64_t WriteRaw(const void*, int64_t n, int) override { return n; }
 
   bool HasMember(const char* name) override {
-    return name && (numbers.count(name) || texts.count(name));
+    return name && (numbers.count(name) || texts.count(name) ||
+                    std::find(objects.begin(), objects.end(), name) != objects.end());
   }
+  void MemberNames(std::vector<std::string>& out) override { out = memberNames; }
   bool EnterMember(const char* name, bool) override {
     log.push_back(std::string("enter ") + (name ? name : ""));
     if (name && numbers.count(name)) elementCount = static_cast<int64_t>(numbers[name].size());

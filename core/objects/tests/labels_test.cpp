@@ -223,6 +223,11 @@ TEST_F(Labels, Members) {
   EXPECT_EQ(r.text, "LINK");
   obj.GetAttribute(r, "@ATTR", "\"units\"", 1353);
   EXPECT_EQ(r.text, "kg");
+  obj.GetAttribute(r, "@HASMEMBER", "units", 1370);
+  EXPECT_EQ(r.number, 1);
+  obj.GetAttribute(r, "@HASMEMBER", "\"@nosuch\"", 1370);
+  EXPECT_EQ(r.number, 0);
+  EXPECT_EQ(ErrorCode(), 0);
   obj.GetAttribute(r, "@BOGUS", "", 9999);
   EXPECT_EQ(ErrorCode(), kErrNotAMember);
   EXPECT_EQ(CurrentErrorState().name, "@BOGUS");
@@ -275,6 +280,34 @@ TEST_F(Labels, ViewOptionFlags) {
   EXPECT_EQ(ViewOptionsText(0x00, false, false), "A");
   EXPECT_EQ(ViewOptionsText(0x01 | 0x08, true, false), "W");
   EXPECT_EQ(ViewOptionsText(0x01 | 0x08, false, false), "T");
+}
+
+}  // namespace
+
+namespace {
+
+struct MapRecord : AttributeRecord {
+  std::vector<std::pair<std::string, std::string>> members;
+  void Clear() override { members.clear(); }
+  void Set(const vstring& m, const vstring& v) override { members.emplace_back(m.str(), v.str()); }
+};
+
+TEST_F(Labels, KeyedAttributes) {
+  TestObject obj;
+  ASSERT_TRUE(obj.SetName("GDP", true));
+  obj.SetDescription("output");
+  obj.SetUnits("bn");
+  MapRecord record;
+  record.members.emplace_back("stale", "x");
+  EXPECT_TRUE(obj.WriteAttributes(record, AttributeWriteOptions{}));
+  EXPECT_EQ(record.members, (std::vector<std::pair<std::string, std::string>>{{"_name", "GDP"}, {"_type", "TEXT"}}));
+  AttributeWriteOptions all;
+  all.withAttributes = true;
+  EXPECT_TRUE(obj.WriteAttributes(record, all));
+  ASSERT_EQ(record.members.size(), 5u);
+  EXPECT_EQ(record.members[2].first, "_last_update");
+  EXPECT_EQ(record.members[3], (std::pair<std::string, std::string>{"Description", "output"}));
+  EXPECT_EQ(record.members[4], (std::pair<std::string, std::string>{"Units", "bn"}));
 }
 
 }  // namespace

@@ -225,3 +225,100 @@ TEST(KeyedHeader, VersionWordsAndDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyedEntry, ExtraBytesAndNames) {
+  struct Case {
+    uint8_t extra[4];
+    bool written;
+  };
+  for (const Case& c : {Case{{0, 1, 1, 0}, false}, Case{{0, 1, 1, 1}, true}, Case{{1, 0, 0, 0}, true}}) {
+    KeyedSpecFake spec;
+    NobEntry e;
+    e.SetName("GDP");
+    std::memcpy(e.extra, c.extra, 4);
+    write_keyed_entry(spec, e);
+    EXPECT_EQ(spec.written.count("_extra") == 1, c.written);
+  }
+  KeyedSpecFake spec;
+  NobEntry e;
+  e.SetName("GDP");
+  e.protection = 0x83;
+  e.baseType = 44;
+  e.displayAttributes = kDefaultDisplayAttributes;
+  e.userVisible = 1;
+  write_keyed_entry(spec, e);
+  EXPECT_EQ(spec.written.count("_grattr30"), 0u);
+  EXPECT_EQ(spec.written.count("_uservisible"), 0u);
+  const auto has = [&](const std::string& line) {
+    return std::find(spec.log.begin(), spec.log.end(), line) != spec.log.end();
+  };
+  EXPECT_TRUE(has("text _allowmodify=syskeep"));
+  EXPECT_TRUE(has("text _basetype=series"));
+  EXPECT_TRUE(has("text _shortname=GDP"));
+  EXPECT_FALSE(has("text _longname=GDP"));
+
+  KeyedSpecFake reader;
+  reader.texts["_name"] = "abcdefghijklmnopqrstuvwxyz";
+  reader.texts["_basetype"] = "SERIES";
+  reader.texts["_allowmodify"] = "keep noedit";
+  NobEntry back;
+  read_keyed_entry(reader, back);
+  EXPECT_EQ(back.ShortName(), "abcdefghijklmnopqrstuvwx");
+  EXPECT_EQ(back.baseType, 44);
+  EXPECT_EQ(back.protection, 7);
+  EXPECT_EQ(back.userVisible, 1);
+  EXPECT_EQ(back.displayAttributes, kDefaultDisplayAttributes);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyedLabels, WrittenAsMembersAndReadBack) {
+  ClearError();
+  auto spec = std::make_unique<KeyedSpecFake>();
+  KeyedSpecFake* fake = spec.get();
+  workIOFile file(std::move(spec), workIOFile::kCreate, 2, nullptr, false, true);
+  TestObject obj;
+  ASSERT_TRUE(obj.SetName("GDP", true));
+  obj.SetDescription("output");
+  obj.SetUnits("bn");
+  obj.AddRemark("r1");
+  NobEntry entry;
+  fill_table_entry(entry, file, obj);
+  EXPECT_EQ(entry.descriptionRef, 1u);
+  EXPECT_EQ(fake->log, (std::vector<std::string>{"begin object _labels", "text description=output", "text Units=bn",
+                                                 "begin array remarks", "text =r1", "end array 9",
+                                                 "end object 7"}));
+  TestObject bare;
+  ASSERT_TRUE(bare.SetName("BARE", true));
+  fake->log.clear();
+  NobEntry bareEntry;
+  fill_table_entry(bareEntry, file, bare);
+  EXPECT_TRUE(fake->log.empty());
+  EXPECT_EQ(bareEntry.descriptionRef, 0u);
+
+  // Reading: only a member named units gives one attribute line.
+  auto readSpec = std::make_unique<KeyedSpecFake>();
+  KeyedSpecFake* reader = readSpec.get();
+  workIOFile in(std::move(readSpec), workIOFile::kRead, 0, nullptr, false, true);
+  TestObject loaded;
+  NobEntry none;
+  none.SetName("L1");
+  read_object_labels(none, in, loaded);
+  EXPECT_EQ(loaded.GetLabel(false), nullptr);
+  reader->objects = {"_labels"};
+  reader->memberNames = {"units"};
+  reader->texts["units"] = "kg";
+  TestObject labelled;
+  read_object_labels(none, in, labelled);
+  ASSERT_NE(labelled.GetLabel(false), nullptr);
+  EXPECT_EQ(labelled.GetLabel(false)->attributes, TextLines{"[units]kg"});
+  EXPECT_EQ(labelled.AttributeText("UNITS"), "kg");
+  EXPECT_EQ(labelled.GetName(), "L1");
+  EXPECT_EQ(ErrorCode(), 0);
+}
+
+}  // namespace

@@ -162,3 +162,45 @@ TEST_F(Store, LoadedReservedNamesAreRenamed) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Estimated : TestObject {
+  Estimated() : TestObject(3) {}
+  bool CanMakeModel() const override { return true; }
+};
+
+struct Sortable : TestObject {
+  Sortable() : TestObject(44) {}
+  void SortByKeys(const std::vector<vstring>& keys) override { sorted.push_back(keys); }
+  std::vector<std::vector<vstring>> sorted;
+};
+
+TEST_F(Store, ModelsAndSorting) {
+  struct ModelEnv : TestEnvironment {
+    vstring seen;
+    nobject* CreateModel(const vstring& spec) override {
+      seen = spec;
+      return new TestObject(8);
+    }
+  } modelEnv;
+  modelEnv.page = &page;
+  auto* eq = new Estimated();
+  ASSERT_TRUE(eq->PlaceInPage(&page, "EQ1", true, true));
+  vstring command;
+  nobject* model = eq->MakeModel("mod1", &command);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(modelEnv.seen, ":EQ1");
+  EXPECT_EQ(page.FindObject("MOD1"), model);
+  EXPECT_EQ(command, "eq1.makemodel(mod1)");
+  TestObject plain;
+  EXPECT_EQ(plain.MakeModel("", nullptr), nullptr);
+
+  Sortable s;
+  s.SortCommand("sort(a, -b,c,d) +sort");
+  ASSERT_EQ(s.sorted.size(), 2u);
+  EXPECT_EQ(s.sorted[0], (std::vector<vstring>{"a", "-b", "c"}));
+  EXPECT_TRUE(s.sorted[1].empty());
+}
+
+}  // namespace

@@ -104,3 +104,31 @@ TEST_F(TextUtilities, FileLists) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Group : TestObject {
+  Group() : TestObject(38) {}
+  vstring MemberList() const override { return "x y"; }
+  int ItemCount() const override { return 2; }
+  vstring ItemText(int i) const override { return i == 0 ? "gdp" : "log(cpi) * 2"; }
+};
+
+TEST_F(TextUtilities, GroupsAndItems) {
+  TestPage page;
+  TestEnvironment env;
+  env.page = &page;
+  auto* g = new Group();
+  ASSERT_TRUE(g->PlaceInPage(&page, "G", true, true));
+  auto* t = new TestObject(5);
+  ASSERT_TRUE(t->PlaceInPage(&page, "T", true, true));
+  EXPECT_EQ(vstring_tb("g t z? g?").ExpandGroups(), "x y t z? g? ");
+  EXPECT_EQ(g->ItemListText(nullptr), "gdp \"log(cpi) * 2\"");
+  EXPECT_EQ(g->ItemListText(", "), "gdp, \"log(cpi) * 2\"");
+  const ListWinColumn column("last_update");
+  EXPECT_EQ(column.heading, "Last Update");
+  EXPECT_EQ(column.kind, 10);
+  EXPECT_EQ(column.width, 4);
+}
+
+}  // namespace

@@ -207,10 +207,9 @@ TEST_F(WorkfileFile, EveryTruncationIsABadFile) {
   }
 }
 
-TEST_F(WorkfileFile, ByteFlipsInHeaderAndTableNeverCrash) {
+TEST_F(WorkfileFile, ByteFlipsAnywhereNeverCrash) {
   const std::vector<uint8_t> bytes = write_page();
-  const size_t span = 196 + 30 + 5 * 430;  // header reservation and the whole table
-  for (size_t i = 0; i < span; ++i) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
     for (uint8_t mask : {0xFF, 0x80, 0x01}) {
       std::vector<uint8_t> damaged = bytes;
       damaged[i] ^= mask;
@@ -301,6 +300,107 @@ TEST_F(WorkfileFile, TruncatedDiskFilesThroughTheBufferedReader) {
     for (int32_t i = 1; i <= 3 && ErrorCode() == 0; ++i) delete file.ReadObject(i, false);
     EXPECT_TRUE(kBadFileErrors.count(ErrorCode())) << "prefix " << n << " gave " << ErrorCode();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkfileFile, SingleObjectFileWithAHugeDescriptionLength) {
+  auto stream = std::make_shared<MemoryByteStream>();
+  auto a = make_object("SOLO", 5, "alone");
+  a->SetDescription("one object");
+  {
+    auto spec = std::make_unique<StreamSpecification>();
+    spec->OpenUpdate(true, true, true, stream, 1);
+    workIOFile file(std::move(spec), workIOFile::kCreate, 1, a.get(), true, true);
+    a->WriteObject(file);
+    file.WriteTable();
+  }
+  std::vector<uint8_t> bytes = stream->bytes();
+  const uint32_t huge = 0xFFFFFFF0u;
+  std::memcpy(&bytes[42], &huge, 4);  // the header's description length
+  auto spec = std::make_unique<StreamSpecification>();
+  spec->AttachStream(std::make_shared<MemoryByteStream>(bytes));
+  workIOFile file(std::move(spec), workIOFile::kRead, 0, nullptr, false, true);
+  std::unique_ptr<object> back(file.ReadObject(1, false));
+  EXPECT_EQ(back, nullptr);
+  EXPECT_EQ(ErrorCode(), kErrBadWorkfile);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> write_single() {
+  auto stream = std::make_shared<MemoryByteStream>();
+  auto a = make_object("SOLO", 5, "alone");
+  a->SetDescription("one object");
+  auto spec = std::make_unique<StreamSpecification>();
+  spec->OpenUpdate(true, true, true, stream, 1);
+  workIOFile file(std::move(spec), workIOFile::kCreate, 1, a.get(), true, true);
+  a->WriteObject(file);
+  file.WriteTable();
+  return stream->bytes();
+}
+
+int32_t read_single(const std::vector<uint8_t>& bytes) {
+  ClearError();
+  auto spec = std::make_unique<StreamSpecification>();
+  spec->AttachStream(std::make_shared<MemoryByteStream>(bytes));
+  workIOFile file(std::move(spec), workIOFile::kRead, 0, nullptr, false, true);
+  std::unique_ptr<object> obj(file.ReadObject(1, false));
+  const int32_t code = (!obj && ErrorCode() == 0) ? kErrBadWorkfile : ErrorCode();
+  ClearError();
+  return code;
+}
+
+TEST_F(WorkfileFile, DamagedSingleObjectFiles) {
+  const std::vector<uint8_t> bytes = write_single();
+  ASSERT_EQ(read_single(bytes), 0);
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    const int32_t code = read_single(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
+    ASSERT_TRUE(kBadFileErrors.count(code)) << "prefix " << n << " gave " << code;
+  }
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::vector<uint8_t> damaged = bytes;
+    damaged[i] ^= 0xFF;
+    const int32_t code = read_single(damaged);
+    ASSERT_TRUE(code == 0 || kBadFileErrors.count(code)) << "byte " << i << " gave " << code;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkfileFile, TwoPagesChainThroughTheNextPagePosition) {
+  ScratchFolder dir;
+  const std::string path = dir.File("two.wf1");
+  TestObject owner(54);
+  auto first = make_object("FIRST", 1, "page one");
+  auto second = make_object("SECOND", 2, "page two");
+  {
+    workIOFile file(vstring(path), workIOFile::kCreate, 2, nullptr, 0, &owner, false, "P1", false, 0);
+    first->WriteObject(file);
+    ASSERT_TRUE(file.WriteTable());
+    ASSERT_TRUE(file.ResetHeader(2, "P2", true, 0));
+    second->WriteObject(file);
+    ASSERT_TRUE(file.WriteTable());
+    ASSERT_TRUE(file.Finish());
+  }
+  workIOFile file(vstring(path), workIOFile::kRead, 0, nullptr, 0, nullptr, false, nullptr, true, 0);
+  ASSERT_EQ(ErrorCode(), 0);
+  EXPECT_FALSE(file.IsLastPage());
+  std::unique_ptr<object> a(file.ReadObject(1, false));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->GetName(), "FIRST");
+  ASSERT_TRUE(file.LoadHeader());
+  EXPECT_TRUE(file.IsLastPage());
+  std::unique_ptr<object> b(file.ReadObject(1, false));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->GetName(), "SECOND");
+  EXPECT_EQ(dynamic_cast<TestObject*>(b.get())->text, "page two");
 }
 
 }  // namespace

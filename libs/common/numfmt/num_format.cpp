@@ -2,6 +2,7 @@
 #include "libs/common/numfmt/num_format.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -345,7 +346,8 @@ enum class Form { Fixed, Exponent };
 
 struct Layout {
   Form form = Form::Fixed;
-  int digits = 0;        // significant digits to produce (may be <= 0 in fixed form)
+  int digits = 0;        // significant digits to produce (may be <= 0 in fixed form), at most 17
+  int shown = 0;         // digit places shown, zeros after the produced digits included
   bool fewer = false;    // fewer digits than asked
   int cut = 0;           // digits cut away by the room
   bool noRoom = false;
@@ -410,6 +412,7 @@ Layout decide(const Job& j, int c, bool exponentWanted) {
       h = kept;
     }
   }
+  L.shown = h;
   if (h > kMaxDigits) L.cut += h - kMaxDigits, h = kMaxDigits, L.fewer = true;
   L.digits = h;
   return L;
@@ -417,17 +420,19 @@ Layout decide(const Job& j, int c, bool exponentWanted) {
 
 // The first h digits of the whole mantissa m (M digits) and the remainder below the last
 // one as a fraction of one unit of it.
-void take_digits(double m, int M, int h, uint64_t* digits, long double* remainder) {
-  if (m == 0.0) {
+void take_digits(uint64_t m, int M, int h, uint64_t* digits, long double* remainder) {
+  if (m == 0) {
     *digits = 0, *remainder = 0;
     return;
   }
   if (h <= 0) {
     *digits = 0;
-    *remainder = static_cast<long double>(pow10_scale(m, h - M));
+    long double r = static_cast<long double>(m);
+    for (int k = 0; k < M - h && r > 0; ++k) r /= 10.0L;
+    *remainder = r;
     return;
   }
-  const uint64_t whole = static_cast<uint64_t>(m);  // a whole number of M digits
+  const uint64_t whole = m;  // a whole number of M digits
   if (h <= M) {
     uint64_t unit = 1;
     for (int k = 0; k < M - h; ++k) unit *= 10;
@@ -445,6 +450,21 @@ uint64_t power10_u(int n) {
   uint64_t p = 1;
   for (int k = 0; k < n; ++k) p *= 10;
   return p;
+}
+
+// |x| correctly rounded to M significant digits: the whole mantissa (M digits) and the number of
+// digits before the decimal point.
+void exact_mantissa(double x, int M, uint64_t* mantissa, int* count) {
+  char text[48];
+  const auto r = std::to_chars(text, text + sizeof text, std::fabs(x), std::chars_format::scientific, M - 1);
+  uint64_t digits = 0;
+  const char* p = text;
+  for (; p < r.ptr && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+  int exponent = 0;
+  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), r.ptr, exponent);
+  *mantissa = digits;
+  *count = exponent + 1;
 }
 
 }  // namespace
@@ -467,16 +487,12 @@ int num_format(double x, const NumFormatSpec& spec, char* buf, int size, int* st
     if (length) *length = n;
     return code;
   };
-  double m = 0.0;
-  int c = 0;
-  if (decimal_normalize(&m, &c, x, M)) {
-    return finish_blank(kNumNotFinite, std::isnan(x) ? 9 : (x > 0 ? 7 : 8));
-  }
-  if (x == 0.0) c = 1;
-  // Only M significant digits exist: the mantissa is rounded to a whole number first, so that
-  // digits beyond M are zeros (0.1 + 0.2 shows as 0.3 under 15 digits).
-  m = std::floor(std::fabs(m) + 0.5);
-  if (m >= pow10(M)) m = pow10(M - 1), ++c;
+  if (!std::isfinite(x)) return finish_blank(kNumNotFinite, std::isnan(x) ? 9 : (x > 0 ? 7 : 8));
+  // Only M significant digits exist: the value rounded to M digits (0.1 + 0.2 shows as 0.3
+  // under 15 digits, and 17 digits give back every double exactly).
+  uint64_t m = 0;
+  int c = 1;
+  if (x != 0.0) exact_mantissa(x, M, &m, &c);
   const char conv = spec.conv;
   const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(conv)));
   if (!std::strchr("bcefghiopsrz", lower) || lower == '\0') return finish_blank(kNumBadConversion, 1);
@@ -509,6 +525,8 @@ int num_format(double x, const NumFormatSpec& spec, char* buf, int size, int* st
     case 's': c += absent ? 0 : precision; break;
     case 'r': fraction = true; break;
   }
+  // Without a precision there is nothing to keep zeros up to.
+  if (absent) flags &= ~kNumKeepZeros;
   job.flags = flags;
   if (job.general) exponentWanted = c <= -4 || c > precision;
 
@@ -574,7 +592,7 @@ int num_format(double x, const NumFormatSpec& spec, char* buf, int size, int* st
         rem = 0;
         break;
       }
-      m = pow10(M - 1);
+      m = power10_u(M - 1);
       rem = 0;
       if (job.general) exponentWanted = c <= -4 || c > precision;
       else if (lower != 'e') exponentWanted = false;
@@ -593,7 +611,7 @@ int num_format(double x, const NumFormatSpec& spec, char* buf, int size, int* st
     if (keep) used = nd;  // zeros up to the digits produced
     if (L.form == Form::Exponent) {
       body[nb++] = used > 0 ? d[0] : '0';
-      const int shown = keep ? (L.digits > 1 ? L.digits : 1) : (used > 1 ? used : 1);
+      const int shown = keep ? (L.shown > 1 ? L.shown : 1) : (used > 1 ? used : 1);
       if (shown > 1) {
         body[nb++] = point;
         for (int k = 1; k < shown; ++k) body[nb++] = k < used ? d[k] : '0';
@@ -614,7 +632,7 @@ int num_format(double x, const NumFormatSpec& spec, char* buf, int size, int* st
         if ((flags & kNumThousands) && k > 0 && (c - k) % 3 == 0) body[nb++] = thousands;
         body[nb++] = k < used ? d[k] : '0';
       }
-      const int decimals = keep ? (L.digits - c) : (used - c);
+      const int decimals = keep ? (L.shown - c) : (used - c);
       if (decimals > 0) {
         body[nb++] = point;
         for (int k = c; k < c + decimals; ++k) body[nb++] = k < used ? d[k] : '0';
@@ -623,7 +641,7 @@ int num_format(double x, const NumFormatSpec& spec, char* buf, int size, int* st
       }
     } else {
       body[nb++] = '0';
-      const int h = L.digits;
+      const int h = L.shown;
       const int sig = keep ? (h > 0 ? h : 0) : used;
       const int lead = h >= 0 ? -c : (-c + h > 0 ? -c + h : 0);
       if (sig > 0 || (keep && lead > 0)) {

@@ -58,10 +58,15 @@ TEST(FunctionTableTest, OperatorIndexAndFirstAddWins) {
 class RewriteEngineTest : public ::testing::Test {
  protected:
   void SetUp() override { library_init(); }
+  // A root held once, as a handle holds it.
   ENode* parse(const char* text) {
-    ENode* n = thread_parser()->parse_text(common::work_string(text), nullptr);
+    ENode* n = parse_root(text);
     n->hold();
     return n;
+  }
+  // A root without holders, as the engine hands it to a rule.
+  ENode* parse_root(const char* text) {
+    return thread_parser()->parse_text(common::work_string(text), nullptr);
   }
   std::string text(ENode* n) { return print_expression(n, 0).str(); }
 };
@@ -69,27 +74,26 @@ class RewriteEngineTest : public ::testing::Test {
 TEST_F(RewriteEngineTest, RepeatedWildcardsDemandEqualSubtrees) {
   // A canonical-set pattern keeps its parsed shape (a simplified one would read #1^2).
   PatternRule rule(*thread_parser(), "#1 * #1", "@sqrt(#1)", RS_CANONICAL);
-  ENode* same = parse("@mean(2) * @mean(2)");
-  ENode* other = parse("@mean(2) * @mean(3)");
+  ENode* same = parse_root("@mean(2) * @mean(2)");
+  ENode* other = parse_root("@mean(2) * @mean(3)");
   ENode* slot = same;
   EXPECT_EQ(rule.apply(&slot), 1);
   EXPECT_EQ(text(slot), "@mean(2)^(1/2)");  // the template is kept simplified
-  slot->release();
+  slot->dispose();
   slot = other;
   EXPECT_EQ(rule.apply(&slot), 0);
   EXPECT_EQ(text(slot), "@mean(2)*@mean(3)");
-  slot->release();
+  slot->dispose();
 }
 
 TEST_F(RewriteEngineTest, TemplateUsesOfOneWildcardAreIndependentCopies) {
   PatternRule rule(*thread_parser(), "@sqrt(#1)", "@sum(#1) + @mean(#1)", RS_CANONICAL);
-  ENode* e = parse("@sqrt(@max(1))");
-  ENode* slot = e;
+  ENode* slot = parse_root("@sqrt(@max(1))");
   ASSERT_EQ(rule.apply(&slot), 1);
   ASSERT_EQ(slot->count, 2);
   EXPECT_NE(slot->first->first, slot->last->first);
   EXPECT_TRUE(slot->first->first->structural_equal(slot->last->first));
-  slot->release();
+  slot->dispose();
 }
 
 TEST_F(RewriteEngineTest, InnermostErrorReplacesTheWholeTree) {

@@ -50,6 +50,7 @@ TEST_F(ParserPrinterTest, SpacedPrinting) {
 }
 
 TEST_F(ParserPrinterTest, SyntaxErrorsBecomeErrorNodes) {
+  mathsymtable_add(cas.table(), "g1", 50);
   struct Case {
     const char* in;
     const char* message;
@@ -74,10 +75,13 @@ TEST_F(ParserPrinterTest, SyntaxErrorsBecomeErrorNodes) {
       {"log[1;](x)", "']' not found at end of derivative"},
       {"log(x;", "')' not found after function arguments"},
       {"y(1", "')' not found after index"},
+      {"log[16](x)", "derivative order out of range"},
+      {"@sum[0,0,0,0,0,0,0,0,1](x,x,x,x,x,x,x,x,x)", "derivative order out of range"},
+      {"g1 + 1", "object 'g1' is of a type not allowed in expressions"},
   };
   for (const Case& c : cases) {
     Handle h(cas.parse(c.in));
-    ASSERT_TRUE(mathexpr_is_error(h)) << c.in;
+    ASSERT_TRUE(mathexpr_is_error(h)) << c.in << " -> " << text_of(h);
     EXPECT_EQ(text_of(h), std::string("<\"syntax error: ") + c.message + "\">") << c.in;
   }
 }

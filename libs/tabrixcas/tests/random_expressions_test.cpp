@@ -73,7 +73,9 @@ TEST(RandomExpressionsTest, SurviveEveryOperationAndPrintReadably) {
     mathexpr_evaluate(h, 3);
     std::string result = text_of(h);
     Handle again(cas.parse(result));
-    if (!mathexpr_is_error(h)) EXPECT_FALSE(mathexpr_is_error(again)) << text << " -> " << result;
+    if (!mathexpr_is_error(h)) {
+      EXPECT_FALSE(mathexpr_is_error(again)) << text << " -> " << result;
+    }
     Handle d(mathexpr_deriv(h, x));
     text_of(d, 1);
     Handle child(mathexpr_first_child(h));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace tc = tabrix::common;
@@ -94,6 +95,9 @@ const Case kCases[] = {
     {123456.789, "f.2", "123456.79"},
     {0.1 + 0.2, "g", "0.3"},
     {123456, "g.4", "1.235e+05"},
+    {1e21, "f.2", "1000000000000000000000.00"},
+    {1.0 / 3.0, "f", "0.333333333333333"},
+    {5e-324, "g", "4.94065645841247e-324"},
 };
 
 }  // namespace
@@ -106,6 +110,28 @@ TEST(NumFormat, SeventeenDigitsShowTheBinaryValue) {
   // Python: '%.17g' % (0.1 + 0.2) == '0.30000000000000004'.
   EXPECT_EQ(fmt(0.1 + 0.2, "g.17", 64, 17).text, "0.30000000000000004");
   EXPECT_EQ(fmt(0.1 + 0.2, "g.17", 64, 15).text, "0.3");
+}
+
+TEST(NumFormat, SeventeenDigitsAreExactAcrossTheRange) {
+  // Python: repr(1.7976931348623157e308) and '%.17g' of the smallest subnormal.
+  EXPECT_EQ(fmt(1.7976931348623157e308, "g.17", 64, 17).text, "1.7976931348623157e+308");
+  EXPECT_EQ(fmt(4.9406564584124654e-324, "g.17", 64, 17).text, "4.9406564584124654e-324");
+  std::mt19937_64 rng(3);
+  tc::NumFormatSpec g17, any;
+  g17.precision = 17;
+  for (int i = 0; i < 20000; ++i) {
+    const uint64_t bits = rng();
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    if (!std::isfinite(x)) continue;
+    char b[64];
+    int len = 0;
+    tc::num_format(x, g17, b, sizeof b, nullptr, &len, 17);
+    double back = 0;
+    int failed = 0;
+    ASSERT_EQ(tc::num_scan(any, b, len, nullptr, &back, &failed), 0) << b;
+    ASSERT_EQ(back, x) << std::string(b, static_cast<size_t>(len));
+  }
 }
 
 TEST(NumFormat, NoRoomFillsHashes) {

@@ -1,0 +1,41 @@
+#include "app/settings/settings_services.h"
+
+#include <cstring>
+
+#include "app/settings/tabrix_ini.h"
+#include "core/base/buffer_pool.h"
+#include "core/base/tabrixcommon_callback.h"
+#include "platform/settings/registry_store.h"
+
+namespace {
+
+class RegistryPort final : public RegistryStringPort {
+public:
+  std::optional<std::string> ReadString(const std::string& key, const std::string& value) override {
+    return store_.ReadString(key, value);
+  }
+  void WriteString(const std::string& key, const std::string& value, const std::string& text) override {
+    store_.WriteString(key, value, text);
+  }
+
+private:
+  RegistryStore store_;
+};
+
+TTabrixIni* g_ini = nullptr;
+
+void ReadCommonSetting(const char* key, vstring& out) {
+  if (!g_ini || !key) return;
+  if (!std::strcmp(key, "pTabrixIni->DlgLowerCase")) out = std::to_string(g_ini->options.dialogLowerCase);
+  else if (!std::strcmp(key, "pTabrixIni->SheetLowerCase")) out = std::to_string(g_ini->options.sheetLowerCase);
+  else if (!std::strcmp(key, "pTabrixIni->DefPath()")) out = g_ini->CurrentPath();
+}
+
+}  // namespace
+
+void InstallSettingsServices(TTabrixIni& ini) {
+  static RegistryPort port;
+  g_ini = &ini;
+  SetRegistryStringPort(&port);
+  SetCommonSettingReader(&ReadCommonSetting);
+}

@@ -1,0 +1,270 @@
+#pragma once
+// The workfile's numeric matrix objects: general matrices, column and row vectors, coefficient
+// vectors and symmetric matrices. Elements live in the object's data block behind a small data
+// header (rows, cols, origin, length, flags), by columns, so the matrix library can view them
+// without a copy; a symmetric matrix keeps its packed lower triangle. Places are given column
+// first (col, row) and are 0-based.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/objects/nobject.h"
+#include "platform/tabrixcommon/na.h"
+#include "data/matrix/matrix_types.h"
+
+// Two-dimensional access shared by matrices, series, groups and bare double arrays.
+class vmatrix {
+public:
+  virtual ~vmatrix() = default;
+  // Column start pointers for an offset; the offset-0 table is cached until the size changes.
+  virtual double* const* ColumnTable(int offset = 0);
+  virtual double* const* BuildColumnTable(int offset);
+  virtual int Cols() const;
+  virtual int Rows() const;
+  virtual bool CheckIndex(int col, int row, bool report) const;
+  virtual bool CheckRow(int row, bool report) const;
+  virtual int Origin() const { return 0; }
+  virtual int MinLag() const { return 0; }
+  virtual int MaxLag() const { return 0; }
+  virtual int ColumnLag(int col) const { return 0; }
+  virtual vstring ColumnLabel(int col, bool defaultWanted) const;
+  virtual vstring ColumnName(int col, bool nameWanted) const { return ColumnLabel(col, true); }
+  virtual double* Element(int col, int row) = 0;
+  const double* Element(int col, int row) const { return const_cast<vmatrix*>(this)->Element(col, row); }
+};
+
+// The data header at the front of a matrix object's data block.
+struct MatrixDataHeader {
+  int32_t rows = 0;
+  int32_t cols = 0;
+  int32_t origin = 0;
+  int32_t length = 0;
+  uint16_t flags = 0;  // bit 0: row orientation
+  uint16_t reserved = 0;
+  int32_t reserved2 = 0;
+};
+static_assert(sizeof(MatrixDataHeader) == 24);
+
+// A named numeric object: a workfile object answering the matrix interface.
+class nvMatrix : public nobject, public vmatrix {
+public:
+  explicit nvMatrix(uint64_t dataBytes);
+  ~nvMatrix() override = default;
+
+  int Cols() const override;
+  int Rows() const override;
+  double* const* ColumnTable(int offset = 0) override;
+  virtual bool IsNumeric() const;
+  const uint8_t* DisplayFormat() const { return displayFormat_; }
+  uint8_t DisplayModeByte() const { return displayFormat_[12]; }
+  void SetDisplayModeByte(uint8_t mode) { displayFormat_[12] = mode; }
+
+protected:
+  void ClearColumnCache() { columnCache_.clear(); }
+  std::vector<double*> columnCache_;   // the table for offset 0
+  std::vector<double*> offsetTable_;   // the last table built for another offset
+  uint8_t displayFormat_[16] = {};
+};
+
+// Adds row and column labels: word lists, a word may be quoted.
+class LabelMatrix : public nvMatrix {
+public:
+  using nvMatrix::nvMatrix;
+  ~LabelMatrix() override = default;
+
+  virtual void SetRowLabels(const char* text);
+  virtual void SetColumnLabels(const char* text);
+  bool HasRowLabels() const { return rowLabels_ != nullptr; }
+  bool HasColumnLabels() const { return columnLabels_ != nullptr; }
+  // With respectShow set and the show-labels flag off, both give an empty text.
+  vstring RowLabels(bool respectShow = false) const;
+  vstring ColumnLabels(bool respectShow = false) const;
+  bool ShowLabels() const { return showLabels_ != 0; }
+  void SetShowLabels(bool on) { showLabels_ = on ? 1 : 0; }
+  // The label of a 0-based position; with no such word "R"/"C" and the 1-based number when a
+  // default is wanted, else an empty text.
+  vstring RowLabel(int row, bool defaultWanted) const;
+  vstring ColumnLabel(int col, bool defaultWanted) const override;
+  // Position of a label (case ignored) or of a positional name such as C3 or R2; -1 when none.
+  // With check, a positional result outside the object raises error 182.
+  int RowIndex(const vstring& name, bool check) const;
+  int ColumnIndex(const vstring& name, bool check) const;
+  // Copies the show-labels flag and the label strings that exist.
+  void CopyLabelsFrom(const LabelMatrix& other);
+  // The label words with quotes removed; "R1 R2 ..." / "C1 C2 ..." when there are none.
+  vstring RowLabelList() const;
+  vstring ColumnLabelList() const;
+
+protected:
+  int showLabels_ = 1;
+  std::unique_ptr<vstring> rowLabels_;
+  std::unique_ptr<vstring> columnLabels_;
+};
+
+// The data header, element storage, sizing and filling shared by every matrix kind.
+class BaseMatrix : public LabelMatrix {
+public:
+  // count doubles of payload behind the header; count is taken as 0 while an error is pending.
+  BaseMatrix(int64_t count, int64_t extraBytes, bool zeroFill);
+  ~BaseMatrix() override = default;
+
+  MatrixDataHeader* DataHeader() const { return static_cast<MatrixDataHeader*>(TypeData()); }
+  double* Payload() const;
+  int Cols() const override { return DataHeader() ? DataHeader()->cols : 0; }
+  int Rows() const override { return DataHeader() ? DataHeader()->rows : 0; }
+  int Length() const { return DataHeader() ? DataHeader()->length : 0; }
+  int Origin() const override { return DataHeader() ? DataHeader()->origin : 0; }
+  bool IsRowOriented() const { return DataHeader() && (DataHeader()->flags & 1); }
+  void SetRowOriented(bool row);
+  bool IsNumeric() const override { return true; }
+
+  bool CheckIndex(int col, int row, bool report) const override;
+  bool CheckRow(int row, bool report) const override;
+  vstring ColumnName(int col, bool nameWanted) const override;
+  virtual int LinearIndex(int col, int row) const { return row + col * Rows(); }
+  // Element value, NA while an error is pending.
+  double Value(int col, int row) const;
+  // Number of doubles the payload can hold.
+  virtual int64_t Capacity() const;
+  // Writes the sizes (length rows x cols when 0) unless an error is pending; clears the cache.
+  void SetDims(int cols, int rows, int length);
+
+  virtual int RecordDataCode() const;
+  virtual void Fill(double value);
+  void FillNA() { Fill(dNA); }
+  virtual bool Resize(int cols, int rows, double fill, bool keep) = 0;
+  bool HasNA() const;
+  bool HasValue() const;
+  // Raises error 265 at the first NA; true when there is none.
+  bool CheckNoNA() const;
+  void ReplaceValue(double from, double to);
+  void Negate();
+  // A new vector holding the data (error 134 for a two-dimensional object).
+  BaseMatrix* ToVector() const;
+  // A copy of the same kind with the labels (Clone); the caller owns it.
+  virtual BaseMatrix* Clone() const = 0;
+  nobject* Copy() override { return Clone(); }
+  // Assignment from another object (matrix_assign.cpp).
+  virtual void AssignFrom(object* source, bool resizeAllowed, bool dropNA = true);
+  // Deletes rows (rows set) or columns at 0-based positions; true on success.
+  virtual bool DeleteRowsCols(bool rows, std::vector<int> positions);
+
+  // The whole payload as one array of Length() doubles.
+  double* begin() const { return Payload(); }
+  double* end() const { return Payload() + Length(); }
+
+protected:
+  // Reallocates the payload for count doubles; false (error pending) when that fails.
+  bool ReallocatePayload(int64_t count);
+  // Writes the sizes even while an error is pending (a failed resize leaves a 1 x 1 object).
+  void WriteDims(int cols, int rows, int length);
+  // True when the object is in use by a dependent view or link, or is a series (error 11).
+  bool RefusesShapeChange() const;
+  void CopyDisplayFormat(const nvMatrix& other);
+};
+
+// General rows x cols matrix, stored by columns.
+class Matrix : public BaseMatrix {
+public:
+  Matrix();
+  Matrix(int cols, int rows, bool zeroFill = true);
+  // Same shape as the source, then assigned from it.
+  explicit Matrix(const BaseMatrix& source);
+  ~Matrix() override = default;
+
+  int TypeCode() const override { return kObjMatrix; }
+  int RecordDataCode() const override { return 13; }
+  double* Element(int col, int row) override;
+  double* const* BuildColumnTable(int offset) override;
+  bool Resize(int cols, int rows, double fill, bool keep) override;
+  BaseMatrix* Clone() const override;
+  void MakeIdentity(int n);
+  // Refused with error 481 when the object may not be changed.
+  virtual bool TransposeInPlace();
+
+  double& At(int row, int col) { return Payload()[row + static_cast<int64_t>(col) * Rows()]; }
+  double At(int row, int col) const { return Payload()[row + static_cast<int64_t>(col) * Rows()]; }
+
+protected:
+  bool ResizeGeneral(int cols, int rows, double fill, bool keep);
+};
+
+// One-dimensional matrix with an orientation (column, or row when flag bit 0 is set).
+class Vector : public Matrix {
+public:
+  Vector();
+  Vector(int n, bool column, bool zeroFill = true);
+  explicit Vector(const BaseMatrix& source);
+  ~Vector() override = default;
+
+  int TypeCode() const override { return IsRowOriented() ? kObjRowVector : kObjVector; }
+  int RecordDataCode() const override { return 14; }
+  vstring TypeWord() const override;
+  double* Element(int col, int row) override;
+  int LinearIndex(int col, int row) const override { return col; }
+  bool CheckIndex(int col, int row, bool report) const override;
+  bool CheckRow(int row, bool report) const override;
+  bool Resize(int cols, int rows, double fill, bool keep) override;
+  BaseMatrix* Clone() const override;
+  bool DeleteRowsCols(bool rows, std::vector<int> positions) override;
+  bool TransposeInPlace() override;
+  // Resizes to n x 1 when needed, fills 0 and puts 1 at the 1-based position.
+  void MakeUnit(int n, int position);
+  void Scale(double x);
+  // Sum of the products of the elements (error 127 and 0 for different lengths).
+  double Dot(const BaseMatrix& other) const;
+  double& operator[](int i) { return Payload()[i]; }
+  double operator[](int i) const { return Payload()[i]; }
+};
+
+// Coefficient vector of estimation, always a column.
+class coefficient : public Vector {
+public:
+  explicit coefficient(int n = 1) : Vector(n, true, true) {}
+  ~coefficient() override = default;
+  int TypeCode() const override { return kObjCoef; }
+  int RecordDataCode() const override { return 12; }
+  vstring TypeWord() const override;
+  BaseMatrix* Clone() const override;
+};
+
+// Symmetric matrix of order n kept as its packed lower triangle (n(n+1)/2 doubles by columns).
+class TriangularMatrix : public BaseMatrix {
+public:
+  explicit TriangularMatrix(int n = 1);
+  // Order = rows of the source, then assigned from it (which needs a square source).
+  explicit TriangularMatrix(const BaseMatrix& source);
+  ~TriangularMatrix() override = default;
+
+  int TypeCode() const override { return kObjSym; }
+  int RecordDataCode() const override { return 15; }
+  double* Element(int col, int row) override;
+  double* const* ColumnTable(int offset = 0) override;
+  double* const* BuildColumnTable(int offset) override;
+  int LinearIndex(int col, int row) const override;
+  bool Resize(int cols, int rows, double fill, bool keep) override;
+  // Sets the order, keeping the leading block with keep.
+  bool SetRows(int n, double fill, bool keep);
+  BaseMatrix* Clone() const override;
+  bool DeleteRowsCols(bool rows, std::vector<int> positions) override;
+  void SetRowLabels(const char* text) override;
+  void SetColumnLabels(const char* text) override;
+  void MakeIdentity(int n);
+  int Order() const { return Rows(); }
+  double At(int row, int col) const { return Payload()[LinearIndex(row, col)]; }
+  double& At(int row, int col) { return Payload()[LinearIndex(row, col)]; }
+};
+
+// The size check of a general object of cols x rows: false (error 1769) when too large.
+bool matrix_size_allowed(int64_t cols, int64_t rows);
+// The size check of a symmetric object of order n.
+bool symmetric_size_allowed(int64_t n);
+
+// The matrix object behind an object pointer, or null for other objects.
+inline BaseMatrix* as_matrix(object* obj) { return dynamic_cast<BaseMatrix*>(obj); }
+inline const BaseMatrix* as_matrix(const object* obj) { return dynamic_cast<const BaseMatrix*>(obj); }
+
+// Before a record is written every NA element becomes kStoredNA; after writing, and after a
+// record is read, every kStoredNA element becomes NA again.
+void encode_stored_na(BaseMatrix& m);
+void decode_stored_na(BaseMatrix& m);

@@ -1,0 +1,217 @@
+#include "data/series/var_list.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "core/base/error_state.h"
+#include "data/series/series.h"
+#include "data/workfile/page.h"
+
+namespace {
+constexpr int32_t kErrAlphaInSpec = 1719;
+constexpr int32_t kErrAlphaOrLink = 1720;
+
+vstring index_text(int i) { return vstring("(") + vstring(std::to_string(i + 1)) + ")"; }
+}  // namespace
+
+vstring lagged_name_text(const vstring& name, int lag) {
+  if (lag == 0) return name;
+  const vstring lagText = vstring("(") + vstring(std::to_string(lag)) + ")";
+  const std::string& s = name.str();
+  // A differenced name D(X) takes the lag inside the operator: D(X(-1)).
+  if (s.size() > 3 && (s[0] == 'D' || s[0] == 'd') && s[1] == '(' && s.back() == ')')
+    return vstring(s.substr(0, s.size() - 1)) + lagText + ")";
+  return name + lagText;
+}
+
+var_list::var_list(workfile* page, int memberKind, int capacity)
+    : page_(page ? page : current_workfile()), memberKind_(memberKind) {
+  members_.reserve(static_cast<size_t>(std::max(capacity, 0)));
+}
+
+var_list::var_list(const var_list& other) : nobject(), page_(other.page_), memberKind_(other.memberKind_) {
+  Append(other);
+}
+
+var_list::~var_list() { Clear(); }
+
+vstring var_list::DefaultName(nobject* obj, int lag) const {
+  if (!obj) return vstring();
+  return lagged_name_text(obj->GetName(), lag);
+}
+
+int var_list::Add(nobject* obj, int lag, const vstring& name, bool allowDuplicate, int position, bool own) {
+  if (!obj || ErrorCode()) return -1;
+  const vstring memberName = name.isNull() ? DefaultName(obj, lag) : name;
+  const bool appending = position < 0 || position >= Count();
+  if (!allowDuplicate && appending) {
+    const bool placeholder = obj->IsSeries() && static_cast<series*>(obj)->IsSharedNAView();
+    for (int i = 0; i < Count(); ++i) {
+      const ListMember& e = members_[static_cast<size_t>(i)];
+      if (e.object != obj || e.lag != lag) continue;
+      // Placeholders stand for different missing names: equal only under the same name.
+      if (placeholder && !(e.name == memberName)) continue;
+      return i;
+    }
+  }
+  ListMember m;
+  m.object = obj;
+  m.lag = lag;
+  m.name = memberName;
+  m.flags = name.isNull() ? 0 : 1;
+  m.memberType = static_cast<uint8_t>(obj->TypeCode());
+  m.own = own;
+  obj->AddUse();
+  const int at = (position < 0 || position > Count()) ? Count() : position;
+  members_.insert(members_.begin() + at, std::move(m));
+  MarkModified();
+  return at;
+}
+
+void var_list::ReleaseMember(ListMember& m) {
+  if (!m.object) return;
+  nobject* obj = m.object;
+  m.object = nullptr;
+  obj->Release();
+  if (m.own && obj->UseCount() == 0) delete obj;
+}
+
+void var_list::Remove(int i) {
+  if (i < 0 || i >= Count()) return;
+  ReleaseMember(members_[static_cast<size_t>(i)]);
+  members_.erase(members_.begin() + i);
+  MarkModified();
+}
+
+void var_list::Clear() {
+  std::vector<ListMember> old;
+  old.swap(members_);
+  for (ListMember& m : old) ReleaseMember(m);
+}
+
+void var_list::Append(const var_list& other) {
+  for (const ListMember& m : other.members_) Add(m.object, m.lag, m.name, true, -1, false);
+}
+
+int var_list::IndexOf(const vstring& name) const {
+  for (int i = 0; i < Count(); ++i)
+    if (members_[static_cast<size_t>(i)].name == name) return i;
+  return -1;
+}
+
+vstring var_list::GetText(bool all, bool distinct) const {
+  std::string out;
+  std::set<std::string> seen;
+  for (const ListMember& m : members_) {
+    // Unnamed members made from an expression appear only with all.
+    if (!all && m.object && m.object->GetName().isNull() && m.own) continue;
+    std::string name = m.name.str();
+    if (name.find(' ') != std::string::npos) name = "(" + name + ")";
+    if (distinct && !seen.insert(name).second) continue;
+    if (out.size() + name.size() + 1 > kMaxListTextBytes) {
+      SetErrorText(kErrListTextTooLong, GetName(), vstring());
+      return vstring();
+    }
+    out += name;
+    out += ' ';
+  }
+  return vstring(std::move(out));
+}
+
+vstring var_list::GetMemberCaption(int i) const {
+  if (i < 0 || i >= Count()) {
+    SetErrorText(kErrBadIndex, index_text(i), GetName());
+    return vstring();
+  }
+  return members_[static_cast<size_t>(i)].caption;
+}
+
+void var_list::SetMemberCaption(int i, const vstring& text) {
+  if (i < 0 || i >= Count()) {
+    SetErrorText(kErrBadIndex, index_text(i), GetName());
+    return;
+  }
+  members_[static_cast<size_t>(i)].caption = text;
+}
+
+int var_list::GetTransform(int i) const {
+  if (i < 0 || i >= Count()) return kTransformDefault;
+  int code = members_[static_cast<size_t>(i)].transform;
+  // Year-based transformations have their period forms where a year has no fixed period count.
+  const int freq = page_ ? page_->FrequencyCode() : 0;
+  if ((page_ && page_->IsPanel()) || freq < 10 || freq > 14) {
+    if (code == 2) code = 1;
+    if (code == 4 || code == 5) code = 3;
+  }
+  return code;
+}
+
+void var_list::SetTransform(int i, int code) {
+  if (i >= 0 && i < Count() && code >= 0 && code <= 8) members_[static_cast<size_t>(i)].transform = static_cast<uint8_t>(code);
+}
+
+int var_list::SmallestLag() const {
+  int lag = 0;
+  for (const ListMember& m : members_) lag = std::min(lag, m.lag);
+  return lag;
+}
+
+int var_list::LargestLag() const {
+  int lag = 0;
+  for (const ListMember& m : members_) lag = std::max(lag, m.lag);
+  return lag;
+}
+
+int var_list::LargestAbsLag() const { return std::max(-SmallestLag(), LargestLag()); }
+
+bool var_list::HasLags() const { return SmallestLag() < 0; }
+bool var_list::HasLeads() const { return LargestLag() > 0; }
+
+std::vector<LaggedColumn> var_list::ColumnTable() const {
+  std::vector<LaggedColumn> table;
+  table.reserve(members_.size());
+  for (const ListMember& m : members_) {
+    LaggedColumn c;
+    c.lag = m.lag;
+    if (m.object && m.object->IsSeries()) {
+      const auto* s = static_cast<const series*>(m.object);
+      c.base = s->Values();
+      c.length = s->Length();
+    }
+    table.push_back(c);
+  }
+  return table;
+}
+
+double var_list::ValueAt(int member, int row) const {
+  if (member < 0 || member >= Count()) return dNA;
+  const ListMember& m = members_[static_cast<size_t>(member)];
+  if (!m.object || !m.object->IsSeries()) return dNA;
+  return static_cast<const series*>(m.object)->Value(row + m.lag);
+}
+
+series* series_list::GetMember(int i) const {
+  if (i < 0 || i >= Count() || !Member(i) || !Member(i)->IsSeries()) {
+    SetErrorText(kErrBadIndex, index_text(i), GetName());
+    return nullptr;
+  }
+  return static_cast<series*>(Member(i));
+}
+
+bool series_list::CheckNumeric(bool report, bool hint) const {
+  for (int i = 0; i < Count(); ++i) {
+    nobject* obj = Member(i);
+    const bool numeric = obj && obj->IsSeries() && static_cast<series*>(obj)->DataKind() == kTypeSeriesObject;
+    if (numeric) continue;
+    if (report) {
+      const vstring after = ItemName(i).isNull() ? vstring() : vstring("- ") + ItemName(i);
+      const bool alpha = obj && obj->IsSeries() && static_cast<series*>(obj)->DataKind() == kTypeAlphaObject;
+      vstring detail = after;
+      if (hint) detail += "\r\n\r\n@EXPAND can convert to categorical dummies";
+      SetErrorText(alpha ? kErrAlphaInSpec : kErrAlphaOrLink, vstring(), detail);
+    }
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,150 @@
+#pragma once
+// workfile: a page of a workfile — the named objects that share one set of observations, the
+// page's current sample and its structure. Every name lookup of the program goes through a page.
+// The workbook that holds pages comes later; a page works standalone (tests build one directly).
+#include <memory>
+#include <vector>
+
+#include "core/base/freq_spec.h"
+#include "core/objects/nobject.h"
+#include "core/objects/object_hooks.h"
+#include "data/workfile/identifier_structure.h"
+#include "platform/tabrixcommon/vstring.h"
+
+class workbook;
+class sample;
+class series;
+class WFStructure;
+
+inline constexpr int kTypeWorkfile = 54;
+inline constexpr int kTypeAnyMatrixLike = 36;
+inline constexpr int kTypeSeriesOrGroup = 12;
+inline constexpr int kTypeAlias = 58;
+inline constexpr int kMaxPageObservations = 120000000;
+
+class workfile : public ObjectHolder {
+public:
+  explicit workfile(workbook* book = nullptr);
+  ~workfile() override;
+  workfile(const workfile&) = delete;
+  workfile& operator=(const workfile&) = delete;
+
+  // Gives the page its observations: the grid whose period 0 is observation 0, and the count.
+  // Builds the structure, the current sample over all observations and the built-in series.
+  bool Initialize(const FreqSpec& freq, int observations);
+  // Page creation shortcuts: a frequency code and the text of the first period, or undated.
+  bool InitializeDated(int freqCode, const char* startText, int observations);
+  bool InitializeUndated(int observations);
+  // Changes the observation count (resize of a regular page): structure reset, series rebased,
+  // samples re-applied.
+  bool Resize(int observations);
+  // Structures the page by identifier series (outermost first; with dated the last one holds
+  // dates of freq) and re-applies the samples under the derived frequency.
+  bool StructureByIds(const std::vector<IdSeriesRef>& ids, bool dated, const FreqSpec* freq);
+  // A regular page becomes a balanced panel of sections cross-sections, identified by new series
+  // DATEID and CROSSID (or the next free names).
+  bool MakePanelIds(int sections);
+  // The first numeric series whose values are the page's observation dates, or none.
+  series* FindDateSeries() const;
+
+  const vstring& Name() const { return name_; }
+  void SetName(const vstring& text);
+  workbook* Workbook() const { return workbook_; }
+  int ObsCount() const { return observations_; }
+  sample* CurrentSample() const { return sample_.get(); }
+  WFStructure* Structure() const { return structure_.get(); }
+  const FreqSpec& Frequency() const;
+  int FrequencyCode() const;
+  bool IsModified() const { return modified_; }
+  void ClearModified() { modified_ = false; }
+
+  // ---- lookups ----
+  // The object of that name (as given, then upper-cased outside quotes); type 0 any, 36 any
+  // matrix-like, 12 series or group. With report, a missing object is error 6.
+  nobject* FindObject(const vstring& name, int type, bool report);
+  // The object when it may be replaced; a protected object is error 481.
+  nobject* FindReplaceable(const vstring& name, int type, bool report);
+  // 1 when an object was deleted; an object in use is refused with error 11.
+  int DeleteObject(const vstring& name, int type, bool report);
+  // Takes ownership and lists the object (once).
+  bool AddObject(std::unique_ptr<nobject> obj);
+  // The next free name: base (upper case, "VAR" when empty) and a number of at least two digits
+  // from *counter (1 without one); the number used is stored back.
+  vstring LookupName(const vstring& base, int* counter = nullptr) const;
+  vstring ResolveName(const vstring& name, bool keepIfFree) const;
+  // Objects whose names match a pattern ("*", "?" wildcards); without builtins C and RESID are
+  // left out; seriesOnly keeps series, alpha series and links.
+  void MatchObjects(std::vector<nobject*>& out, const vstring& pattern, bool seriesOnly, bool builtins,
+                    bool clearFirst);
+  const std::vector<std::unique_ptr<nobject>>& Objects() const { return objects_; }
+  void SetActiveObject(nobject* obj);
+  nobject* ActiveObject() const;
+
+  // ---- observations ----
+  // The 0-based observation of an observation text, or -1 (error 2068 outside the page).
+  int ObsIndexOf(const vstring& text);
+  vstring ObsText(int i);
+  bool IsPanel() const;
+  bool IsDated() const;
+  int FreqMultiplier() const;
+  // The lag test: whether observation i + k exists for i as the same unit's observation.
+  bool HasObs(int i, int k) const;
+  // Page-length NA values that series without their own array read; never writable.
+  const double* SharedNAValues() const { return sharedNA_.data(); }
+  series* ConstantSeries() const { return constant_; }
+  series* ResidSeries() const { return resid_; }
+  // The series that list members of missing names stand on (all NA, read-only; made on demand).
+  series* PlaceholderSeries();
+
+  // ---- ObjectHolder ----
+  bool Contains(const nobject& obj) const override;
+  nobject* FindObject(const vstring& name) override { return FindObject(name, 0, false); }
+  bool InList(const nobject& obj, List list) const override;
+  bool AddToList(nobject& obj, List list) override;
+  bool RemoveFromList(nobject& obj, List list) override;
+  void MarkChanged() override { modified_ = true; }
+  int BuiltinIndex(const nobject& obj) const override;
+  vstring NextFreeName(const vstring& base) const override { return LookupName(base); }
+  nobject* CurrentSampleObject() const override;
+  vstring CurrentSampleText() const override;
+
+  // Named samples and other objects that follow the page's observations (set by the sample).
+  void RegisterSample(sample* s);
+  void UnregisterSample(sample* s);
+
+private:
+  int FindIndex(const vstring& name, int type) const;
+  void MakeBuiltins();
+
+  workbook* workbook_ = nullptr;
+  vstring name_ = "UNTITLED";
+  int observations_ = 0;
+  bool modified_ = false;
+  std::unique_ptr<WFStructure> structure_;
+  std::vector<std::unique_ptr<nobject>> objects_;
+  std::unique_ptr<sample> sample_;
+  std::vector<sample*> samples_;
+  std::vector<double> sharedNA_;
+  series* constant_ = nullptr;
+  series* resid_ = nullptr;
+  std::unique_ptr<series> placeholder_;
+};
+
+// The current page (process-wide, the interface thread's); none when no workfile is open.
+workfile* current_workfile();
+void set_current_workfile(workfile* page);
+// Makes a page current for a scope and restores the previous one.
+class CurrentWorkfileScope {
+public:
+  explicit CurrentWorkfileScope(workfile* page) : saved_(current_workfile()) { set_current_workfile(page); }
+  ~CurrentWorkfileScope() { set_current_workfile(saved_); }
+  CurrentWorkfileScope(const CurrentWorkfileScope&) = delete;
+  CurrentWorkfileScope& operator=(const CurrentWorkfileScope&) = delete;
+
+private:
+  workfile* saved_;
+};
+// 0 when a current page exists; else 1, with error 20 when report is set.
+int require_workfile(bool needObjects, bool report);
+// 0 when the current page is not structured by identifiers; else 1 (error 1049 with report).
+int require_regular_page(bool report);

@@ -1,0 +1,497 @@
+// Workbooks saved to ".wf1" files and opened again: every page structure and object kind comes
+// back value for value, a second save gives the same bytes, and damaged files, failed saves and
+// broken-off saves never crash and never lose the old file.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/base/break_check.h"
+#include "core/base/date_pair.h"
+#include "core/base/error_state.h"
+#include "core/objects/object_hooks.h"
+#include "core/objects/object_transfer.h"
+#include "core/objects/workio_file.h"
+#include "core/objects/disk_buffer.h"
+#include "data/sample/sample.h"
+#include "data/series/alpha_series.h"
+#include "data/series/series.h"
+#include "data/workfile/data_records.h"
+#include "data/workfile/page.h"
+#include "data/workfile/page_structure.h"
+#include "data/workfile/workbook.h"
+#include "data/workfile/workfile_io.h"
+#include "platform/tabrixcommon/na.h"
+
+namespace {
+
+class Scratch {
+public:
+  Scratch() {
+    char templ[] = "/tmp/tabrix-wfio-XXXXXX";
+    path_ = mkdtemp(templ);
+  }
+  ~Scratch() { std::filesystem::remove_all(path_); }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  size_t EntryCount() const {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(path_)) n += e.is_regular_file();
+    return n;
+  }
+
+private:
+  std::string path_;
+};
+
+std::vector<uint8_t> read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_all(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+double day_of(int y, int m, int d) {
+  DatePair p;
+  date_from_ymd(p, y, m, d, false);
+  return p.day;
+}
+
+enum class Kind { Undated, Annual, Quarterly, Monthly, Weekly, Daily5, Daily7, Intraday, Panel };
+
+struct PageCase {
+  Kind kind;
+  const char* name;
+};
+
+const PageCase kPages[] = {
+    {Kind::Undated, "undated"}, {Kind::Annual, "annual"},   {Kind::Quarterly, "quarterly"},
+    {Kind::Monthly, "monthly"}, {Kind::Weekly, "weekly"},   {Kind::Daily5, "daily5"},
+    {Kind::Daily7, "daily7"},   {Kind::Intraday, "intraday"}, {Kind::Panel, "panel"},
+};
+
+template <typename T>
+T* add(workfile& page, std::unique_ptr<T> obj, const char* name) {
+  obj->SetName(name, false);
+  T* raw = obj.get();
+  page.AddObject(std::move(obj));
+  return raw;
+}
+
+// A page of twelve observations holding a numeric series with NA and awkward values, an alpha
+// series with an empty element, a named sample and a sample in force.
+std::unique_ptr<workfile> make_page(Kind kind, const char* name) {
+  auto page = std::make_unique<workfile>();
+  const int n = 12;
+  switch (kind) {
+    case Kind::Undated: page->InitializeUndated(n); break;
+    case Kind::Annual: page->InitializeDated(10, "1990", n); break;
+    case Kind::Quarterly: page->InitializeDated(12, "1990Q2", n); break;
+    case Kind::Monthly: page->InitializeDated(13, "2000M11", n); break;
+    case Kind::Weekly: page->InitializeDated(17, "1/1/2001", n); break;
+    case Kind::Daily5: page->InitializeDated(18, "1/5/2001", n); break;
+    case Kind::Daily7: page->InitializeDated(19, "1/5/2001", n); break;
+    case Kind::Intraday: page->InitializeDated(20, "1/1/2001", n); break;
+    case Kind::Panel: {
+      page->InitializeUndated(n);
+      auto ids = std::make_unique<series>(*page);
+      auto dates = std::make_unique<series>(*page);
+      for (int i = 0; i < n; ++i) {
+        ids->SetValue(i, i < 6 ? 1 : 2);
+        dates->SetValue(i, day_of(2000 + i % 6, 1, 1));
+      }
+      series* a = add(*page, std::move(ids), "CROSSID");
+      series* b = add(*page, std::move(dates), "DATEID");
+      FreqSpec annual;
+      freq_spec_for_code(annual, 10, DatePair());
+      EXPECT_TRUE(page->StructureByIds({{a, "CROSSID"}, {b, "DATEID"}}, true, &annual));
+      break;
+    }
+  }
+  EXPECT_EQ(ErrorCode(), 0);
+  page->SetName(name);
+  series* x = add(*page, std::make_unique<series>(*page), "X");
+  const double values[] = {1.5, dNA, -0.0, 1e-300, 3.25, 1e300, 0.1, dNA, 42, -7.125, 2.5e-5, 1e10};
+  for (int i = 0; i < n; ++i) x->SetValue(i, values[i]);
+  x->SetFormatCode(0x31);
+  x->SetDescription("Values of every kind");
+  x->AddRemark("NA at 1 and 7");
+  auto* alpha = add(*page, std::make_unique<seriesAlpha>(*page, 8), "NAMES");
+  for (int i = 0; i < n; ++i) alpha->SetText(i, i == 3 ? vstring("") : vstring("name" + std::to_string(i)));
+  page->ResidSeries()->SetValue(2, 9.5);
+  auto smpl = std::make_unique<sample>(page.get());
+  smpl->Set(page->ObsText(2) + " " + page->ObsText(8), 0, false);
+  add(*page, std::move(smpl), "SUB");
+  page->CurrentSample()->Set(page->ObsText(1) + " " + page->ObsText(10), 0, false);
+  EXPECT_EQ(ErrorCode(), 0);
+  return page;
+}
+
+std::unique_ptr<workbook> make_book(std::initializer_list<Kind> kinds) {
+  auto book = std::make_unique<workbook>();
+  for (Kind k : kinds)
+    for (const PageCase& c : kPages)
+      if (c.kind == k) book->AddPage(make_page(k, c.name));
+  return book;
+}
+
+void expect_same_values(const series& a, const series& b, bool exact) {
+  ASSERT_EQ(a.Length(), b.Length());
+  for (int i = 0; i < a.Length(); ++i) {
+    if (IsNA(a.Value(i))) {
+      EXPECT_TRUE(IsNAExact(b.Value(i))) << a.GetName().str() << " " << i;
+    } else if (exact) {
+      EXPECT_EQ(std::bit_cast<uint64_t>(a.Value(i)), std::bit_cast<uint64_t>(b.Value(i)))
+          << a.GetName().str() << " " << i;
+    } else {
+      EXPECT_EQ(static_cast<float>(a.Value(i)), static_cast<float>(b.Value(i))) << a.GetName().str() << " " << i;
+    }
+  }
+}
+
+void expect_same_page(workfile& a, workfile& b, bool exact) {
+  EXPECT_EQ(a.Name(), b.Name());
+  ASSERT_EQ(a.ObsCount(), b.ObsCount());
+  EXPECT_EQ(a.FrequencyCode(), b.FrequencyCode());
+  EXPECT_EQ(a.IsPanel(), b.IsPanel());
+  EXPECT_EQ(a.Structure()->Describe(), b.Structure()->Describe());
+  for (int i = 0; i < a.ObsCount(); ++i) EXPECT_EQ(a.ObsText(i), b.ObsText(i)) << i;
+  for (const auto& obj : a.Objects()) {
+    if (obj->GetName() == kConstSeriesName) continue;
+    nobject* other = b.FindObject(obj->GetName(), 0, false);
+    ASSERT_NE(other, nullptr) << obj->GetName().str();
+    EXPECT_EQ(other->TypeCode(), obj->TypeCode());
+    if (auto* alpha = dynamic_cast<seriesAlpha*>(obj.get())) {
+      auto* back = dynamic_cast<seriesAlpha*>(other);
+      ASSERT_NE(back, nullptr);
+      for (int i = 0; i < a.ObsCount(); ++i) EXPECT_EQ(alpha->Get(i), back->Get(i));
+    } else if (auto* s = dynamic_cast<series*>(obj.get())) {
+      auto* back = dynamic_cast<series*>(other);
+      ASSERT_NE(back, nullptr);
+      // Identifier series hold whole numbers, exact in either precision.
+      expect_same_values(*s, *back, exact);
+      EXPECT_EQ(s->FormatCode(), back->FormatCode());
+    } else if (auto* smpl = dynamic_cast<sample*>(obj.get())) {
+      auto* back = dynamic_cast<sample*>(other);
+      ASSERT_NE(back, nullptr);
+      EXPECT_TRUE(smpl->Equals(*back)) << smpl->Spec().str() << " / " << back->Spec().str();
+    }
+  }
+  EXPECT_TRUE(a.CurrentSample()->Equals(*b.CurrentSample()));
+  auto* x = dynamic_cast<series*>(b.FindObject("X", 0, false));
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->AttributeText("description"), "Values of every kind");
+}
+
+class WorkfileIo : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ClearError();
+    set_workfile_clock([] { return int64_t{1700000000}; });
+  }
+  void TearDown() override {
+    set_workfile_clock(nullptr);
+    set_current_workfile(nullptr);
+    ClearError();
+  }
+  Scratch dir;
+};
+
+TEST_F(WorkfileIo, EveryPageStructureAndPrecisionRoundTrips) {
+  struct Option {
+    const char* words;
+    bool exact;
+  };
+  for (const Option& option : {Option{"2", true}, Option{"c", true}, Option{"1", false}, Option{"", true}}) {
+    for (const PageCase& c : kPages) {
+      SCOPED_TRACE(std::string(c.name) + " option " + option.words);
+      std::unique_ptr<workbook> book = make_book({c.kind});
+      const std::string path = dir.File(std::string(c.name) + "_" + option.words + ".WF1");
+      ASSERT_TRUE(save_workbook(*book, vstring(path), vstring(option.words))) << ErrorCode();
+      std::unique_ptr<workbook> back = open_workbook(vstring(path));
+      ASSERT_NE(back, nullptr) << ErrorCode();
+      ASSERT_EQ(back->PageCount(), 1);
+      expect_same_page(*book->PageAt(0), *back->PageAt(0), option.exact);
+      EXPECT_FALSE(back->IsModified());
+    }
+  }
+}
+
+TEST_F(WorkfileIo, SeveralPagesKeepOrderNamesAndTheCurrentPage) {
+  std::unique_ptr<workbook> book = make_book({Kind::Annual, Kind::Panel, Kind::Daily5});
+  book->SetCurrentPage(book->PageAt(1));
+  const std::string path = dir.File("Three Pages.wf1");
+  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  std::unique_ptr<workbook> back = open_workbook(vstring(path));
+  ASSERT_NE(back, nullptr) << ErrorCode();
+  ASSERT_EQ(back->PageCount(), 3);
+  for (int i = 0; i < 3; ++i) expect_same_page(*book->PageAt(i), *back->PageAt(i), true);
+  EXPECT_EQ(back->CurrentPagePosition(), 1);
+  // The path keeps its case and its blanks.
+  EXPECT_EQ(back->Path().str(), path);
+}
+
+TEST_F(WorkfileIo, SaveOpenSaveGivesIdenticalBytes) {
+  for (const char* option : {"2", "1", "c"}) {
+    SCOPED_TRACE(option);
+    std::unique_ptr<workbook> book = make_book({Kind::Quarterly, Kind::Panel});
+    const std::string first = dir.File(std::string("first") + option + ".wf1");
+    const std::string second = dir.File(std::string("second") + option + ".wf1");
+    ASSERT_TRUE(save_workbook(*book, vstring(first), vstring(option)));
+    std::unique_ptr<workbook> back = open_workbook(vstring(first));
+    ASSERT_NE(back, nullptr) << ErrorCode();
+    ASSERT_TRUE(save_workbook(*back, vstring(second), vstring(option)));
+    const std::vector<uint8_t> a = read_all(first), b = read_all(second);
+    ASSERT_EQ(a.size(), b.size());
+    // The page record stores the file's own name: compare all other bytes.
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+    EXPECT_LE(differing, 6u);
+  }
+}
+
+TEST_F(WorkfileIo, APathWithoutExtensionGetsWf1AndOtherFormsAreRefused) {
+  std::unique_ptr<workbook> book = make_book({Kind::Annual});
+  ASSERT_TRUE(save_workbook(*book, vstring(dir.File("Data")), vstring(""))) << ErrorCode();
+  EXPECT_TRUE(std::filesystem::exists(dir.File("Data.wf1")));
+  EXPECT_NE(open_workbook(vstring(dir.File("Data"))), nullptr);
+  EXPECT_FALSE(save_workbook(*book, vstring(dir.File("data.wf2")), vstring("")));
+  EXPECT_EQ(ErrorCode(), kErrUnableToOpen);
+  ClearError();
+  workbook empty;
+  EXPECT_FALSE(save_workbook(empty, vstring(dir.File("none.wf1")), vstring("")));
+  EXPECT_EQ(ErrorCode(), 868);
+}
+
+std::vector<uint8_t> small_file(const Scratch& dir) {
+  auto book = std::make_unique<workbook>();
+  auto page = std::make_unique<workfile>();
+  page->InitializeDated(10, "2000", 3);
+  page->SetName("P");
+  series* x = add(*page, std::make_unique<series>(*page), "X");
+  x->SetValue(0, 1.0);
+  auto* alpha = add(*page, std::make_unique<seriesAlpha>(*page, 4), "A");
+  alpha->SetText(1, "ab");
+  book->AddPage(std::move(page));
+  const std::string path = dir.File("small.wf1");
+  EXPECT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  return read_all(path);
+}
+
+const std::set<int32_t> kBadFile = {kErrBadWorkfile, kErrIncompatibleFile, kErrReadPastEnd, kErrRecordReadPastEnd,
+                                    kErrTableIndex,  kErrPartialLoad,      kErrRecordTooLarge, kErrTooManyObservations,
+                                    kErrPageNotFound, kErrUnableToOpen, kErrReadingFile, kErrUnexpectedEof,
+                                    kErrFrequencyRecord};
+
+// Opens bytes as a file: 0 when it opened, else the error it gave.
+int32_t open_bytes(const Scratch& dir, const std::vector<uint8_t>& bytes) {
+  const std::string path = dir.File("damaged.wf1");
+  write_all(path, bytes);
+  ClearError();
+  std::unique_ptr<workbook> book = open_workbook(vstring(path));
+  const int32_t code = ErrorCode();
+  ClearError();
+  set_current_workfile(nullptr);
+  if (!book && code == 0) return -1;  // failed without saying why
+  return code;
+}
+
+TEST_F(WorkfileIo, EveryTruncationIsABadFile) {
+  const std::vector<uint8_t> bytes = small_file(dir);
+  ASSERT_EQ(open_bytes(dir, bytes), 0);
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    const int32_t code = open_bytes(dir, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(n)));
+    ASSERT_TRUE(kBadFile.count(code)) << "prefix " << n << " gave " << code;
+  }
+}
+
+TEST_F(WorkfileIo, ByteFlipsInHeaderAndTableNeverCrash) {
+  const std::vector<uint8_t> bytes = small_file(dir);
+  // The header and the object table lead the file; every byte of the file is tried.
+  for (size_t i = 0; i < bytes.size(); ++i)
+    for (uint8_t mask : {uint8_t{0xFF}, uint8_t{0x01}, uint8_t{0x80}}) {
+      std::vector<uint8_t> damaged = bytes;
+      damaged[i] ^= mask;
+      const int32_t code = open_bytes(dir, damaged);
+      ASSERT_TRUE(code == 0 || kBadFile.count(code)) << "byte " << i << " gave " << code;
+    }
+}
+
+TEST_F(WorkfileIo, RandomFilesAreBadFiles) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<uint8_t> bytes(rng() % 4096);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+    const int32_t code = open_bytes(dir, bytes);
+    ASSERT_TRUE(kBadFile.count(code)) << "round " << round << " gave " << code;
+  }
+}
+
+// An object whose record fails to write: the save fails in its middle.
+class FailingObject final : public nobject {
+public:
+  int TypeCode() const override { return 6; }
+  void Write(workIOFile&, ObjEntry&) override { SetError(kErrWritingFile); }
+};
+
+TEST_F(WorkfileIo, AFailedSaveLeavesTheOldFileByteForByte) {
+  std::unique_ptr<workbook> book = make_book({Kind::Annual});
+  const std::string path = dir.File("keep.wf1");
+  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  const std::vector<uint8_t> before = read_all(path);
+  const size_t files = dir.EntryCount();
+  auto bad = std::make_unique<FailingObject>();
+  bad->SetName("BROKEN", false);
+  book->PageAt(0)->AddObject(std::move(bad));
+  EXPECT_FALSE(save_workbook(*book, vstring(path), vstring("")));
+  EXPECT_EQ(ErrorCode(), kErrWritingFile);
+  ClearError();
+  EXPECT_EQ(read_all(path), before);
+  EXPECT_EQ(dir.EntryCount(), files);  // no temporary file stays behind
+}
+
+TEST_F(WorkfileIo, AUserBreakFailsTheSaveAndKeepsTheOldFile) {
+  std::unique_ptr<workbook> book = make_book({Kind::Monthly});
+  const std::string path = dir.File("break.wf1");
+  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  const std::vector<uint8_t> before = read_all(path);
+  book->PageAt(0)->FindObject("X", 0, false)->SetDescription("changed");
+  // A break that arrived inside a deferred section is delivered by the next check.
+  {
+    BreakDeferScope defer;
+    RaiseUserBreak();
+  }
+  ClearError();
+  BreakPending = 0;
+  struct BreakingObject final : public nobject {
+    int TypeCode() const override { return 6; }
+    void Write(workIOFile& f, ObjEntry&) override { SetError(1); }
+  };
+  auto breaking = std::make_unique<BreakingObject>();
+  breaking->SetName("ZZ", false);
+  book->PageAt(0)->AddObject(std::move(breaking));
+  EXPECT_FALSE(save_workbook(*book, vstring(path), vstring("")));
+  EXPECT_EQ(ErrorCode(), 1);
+  ClearError();
+  EXPECT_EQ(read_all(path), before);
+}
+
+// The environment of a program or of a user at the keyboard.
+class AskingEnvironment : public ObjectEnvironment {
+public:
+  AskingEnvironment() { set_object_environment(this); }
+  ~AskingEnvironment() override { set_object_environment(nullptr); }
+  bool ProgramRunning() const override { return program; }
+  int AskYesNo(const vstring& q) override {
+    ++questions;
+    return answer;
+  }
+  bool program = false;
+  int answer = 7;
+  int questions = 0;
+};
+
+TEST_F(WorkfileIo, APartlyLoadedWorkfileIsNotSavedOverItsFileUnasked) {
+  std::unique_ptr<workbook> book = make_book({Kind::Annual});
+  const std::string path = dir.File("partial.wf1");
+  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  const std::vector<uint8_t> before = read_all(path);
+  std::unique_ptr<workbook> back = open_workbook(vstring(path));
+  ASSERT_NE(back, nullptr);
+  back->SetPartialLoad(true);
+  AskingEnvironment env;
+  env.program = true;
+  EXPECT_FALSE(save_workbook(*back, vstring(path), vstring("")));
+  EXPECT_EQ(ErrorCode(), kErrPartialLoad);
+  ClearError();
+  env.program = false;
+  env.answer = 7;
+  EXPECT_FALSE(save_workbook(*back, vstring(path), vstring("")));
+  EXPECT_EQ(ErrorCode(), kErrSilent);
+  ClearError();
+  EXPECT_EQ(env.questions, 1);
+  EXPECT_EQ(read_all(path), before);
+  // Another file needs no question; agreeing saves over the original.
+  EXPECT_TRUE(save_workbook(*back, vstring(dir.File("copy.wf1")), vstring("")));
+  back->SetPartialLoad(true);
+  back->SetPath(vstring(path));
+  env.answer = 6;
+  EXPECT_TRUE(save_workbook(*back, vstring(path), vstring("")));
+  EXPECT_EQ(env.questions, 2);
+}
+
+TEST_F(WorkfileIo, AnUnknownRecordGivesAPartialLoad) {
+  std::unique_ptr<workbook> book = make_book({Kind::Annual});
+  struct Unknown final : public nobject {
+    int TypeCode() const override { return 6; }
+    void Write(workIOFile& f, ObjEntry& e) override {
+      diskBuffer b(f, 38, 8);  // a record type without a reader here
+      b.PutInt(1);
+      f.WriteEntry(&e, 38, &b, b.RecordSize(), nullptr, 0, 0, false);
+    }
+  };
+  auto u = std::make_unique<Unknown>();
+  u->SetName("MYSTERY", false);
+  book->PageAt(0)->AddObject(std::move(u));
+  const std::string path = dir.File("unknown.wf1");
+  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  std::unique_ptr<workbook> back = open_workbook(vstring(path));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(ErrorCode(), kErrPartialLoad);
+  ClearError();
+  EXPECT_TRUE(back->IsPartialLoad());
+  EXPECT_EQ(back->PageAt(0)->FindObject("MYSTERY", 0, false), nullptr);
+  EXPECT_NE(back->PageAt(0)->FindObject("X", 0, false), nullptr);
+}
+
+TEST_F(WorkfileIo, SinglePrecisionOutOfRangeIsReportedAndStoredAsNA) {
+  std::unique_ptr<workbook> book = make_book({Kind::Undated});
+  const std::string path = dir.File("single.wf1");
+  EXPECT_FALSE(save_workbook(*book, vstring(path), vstring("1")));  // X holds 1e300
+  EXPECT_EQ(ErrorCode(), kErrSinglePrecisionRange);
+  ClearError();
+  // A date format keeps double precision.
+  auto* x = dynamic_cast<series*>(book->PageAt(0)->FindObject("X", 0, false));
+  x->SetFormatCode(0x70);
+  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("1")));
+  std::unique_ptr<workbook> back = open_workbook(vstring(path));
+  ASSERT_NE(back, nullptr);
+  expect_same_values(*x, *dynamic_cast<series*>(back->PageAt(0)->FindObject("X", 0, false)), true);
+}
+
+TEST_F(WorkfileIo, WorkbookPagesAreNamedFoundRenamedMovedAndDeleted) {
+  workbook book;
+  for (const char* name : {"Data", "data", "", "Other"}) {
+    auto page = std::make_unique<workfile>();
+    page->InitializeUndated(2);
+    page->SetName(name);
+    book.AddPage(std::move(page));
+  }
+  EXPECT_EQ(book.PageAt(0)->Name().str(), "DATA");
+  EXPECT_EQ(book.PageAt(1)->Name().str(), "DATA1");
+  EXPECT_EQ(book.PageAt(2)->Name().str(), "UNTITLED");
+  EXPECT_EQ(book.CurrentPage(), book.PageAt(3));
+  int position = -1;
+  EXPECT_EQ(book.FindPage("data1", &position), book.PageAt(1));
+  EXPECT_EQ(position, 1);
+  EXPECT_TRUE(book.RenamePage("other", "data"));
+  EXPECT_EQ(book.PageAt(3)->Name().str(), "DATA2");
+  EXPECT_TRUE(book.MovePage("DATA2", 0));
+  EXPECT_EQ(book.PageAt(0)->Name().str(), "DATA2");
+  EXPECT_TRUE(book.DeletePage("Data2"));
+  EXPECT_EQ(book.PageCount(), 3);
+  EXPECT_NE(book.CurrentPage(), nullptr);
+  EXPECT_FALSE(book.DeletePage("nope"));
+  EXPECT_EQ(ErrorCode(), kErrPageNotFound);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// Saving a workbook to a binary workfile file (".wf1") and opening one. A save writes into a
+// temporary file beside the target that replaces it only once every page is written: a failed,
+// interrupted or broken-off save leaves the old file as it was. An open trusts nothing the file
+// says; a damaged file is error 51 (or its kin from the file layer), never a crash.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/base/error_state.h"
+#include "platform/tabrixcommon/vstring.h"
+
+class workbook;
+class workfile;
+
+inline constexpr int32_t kErrTooManyObservations = 412;  // "Workfile too large for this version of Tabrix"
+
+// The clock that stamps saved headers (seconds since 1970); tests install a fixed one.
+void set_workfile_clock(std::function<int64_t()> clock);
+
+// Saves every page of the workbook to path. options: ".wf1" words "1" (single precision), "2"
+// (double) and "c" (compact); blanks or commas between them. A path without extension gets
+// ".wf1"; paths keep their case. A partly loaded workbook is saved over its own file only after
+// the user agrees (in a program: refused with error 456).
+bool save_workbook(workbook& book, const vstring& path, const vstring& options);
+
+// Reads a workfile file into a new workbook; none with the error set. Objects that fail to load
+// leave a workbook with its partial-load mark and error 456 pending.
+std::unique_ptr<workbook> open_workbook(const vstring& path);

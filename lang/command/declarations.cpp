@@ -1,0 +1,271 @@
+// Declarations, assignment statements and sizing statements of the matrix language.
+#include "lang/command/declarations.h"
+
+#include <string>
+
+#include "core/base/error_state.h"
+#include "data/matrix/matrix_object.h"
+#include "data/matrix/operand_errors.h"
+#include "data/matrix/scalar_string_objects.h"
+#include "data/matrix/string_value.h"
+#include "lang/command/symbol_table.h"
+
+namespace {
+
+constexpr int32_t kErrNoWorkfileOpen = 20;
+constexpr int32_t kErrIllegalNameCode = 17;
+constexpr int32_t kErrSeriesFromMatrix = 128;
+constexpr int32_t kErrStringElements = 137;
+constexpr int32_t kErrNoElements = 138;
+constexpr int32_t kErrUndefinedCommand = 169;
+constexpr int32_t kErrInvalidType = 178;
+constexpr int32_t kErrTooManyArguments = 216;
+constexpr int32_t kErrEmptySubstitution = 239;
+
+bool is_text_kind(int type) { return type == kObjStringObj || type == kObjString; }
+
+vstring text_of(const ObjectRef& r) { return object_ref_text(r); }
+
+nobject* new_declared_object(int typeId) {
+  switch (typeId) {
+    case kSymCoef: return new coefficient(1);
+    case kSymVector: return new Vector(1, true);
+    case kSymMatrix: return new Matrix(1, 1);
+    case kSymRowVector: return new Vector(1, false);
+    case kSymScalar: return new Scalar(0.0);
+    case kSymSym: return new TriangularMatrix(1);
+    case kSymString: return new StringObj(vstring());
+    default: return evaluator_host().NewDeclaredObject(typeId);
+  }
+}
+
+// The target node's symbol, or for a sizing node its first child's.
+SymbolRecord* target_symbol(const Node& target) {
+  if (target.symbol) return target.symbol;
+  const Node* first = target.Child(0);
+  return first ? first->symbol : nullptr;
+}
+
+bool is_program_variable(const SymbolRecord* s) {
+  return s && (s->symbolClass == kSymNumberVariable || s->symbolClass == kSymTextVariable);
+}
+
+// The number of a one-element value for a scalar target; false when the value has none.
+bool single_number(const ObjectRef& value, double& out) {
+  const int type = object_ref_type(value);
+  if (type == kObjScalar) {
+    out = object_ref_scalar(value);
+    return true;
+  }
+  const BaseMatrix* m = as_matrix(value.obj);
+  if (!m) return false;
+  const bool vectorKind = type == kObjVector || type == kObjCoef || type == kObjRowVector;
+  const bool squareKind = type == kObjMatrix || type == kObjSym;
+  if ((vectorKind && m->Length() == 1) || (squareKind && m->Rows() == 1 && m->Cols() == 1)) {
+    out = m->Payload()[0];
+    return true;
+  }
+  return false;
+}
+
+void assign_whole(const ObjectRef& targetRef, const ObjectRef& value, bool resizeAllowed) {
+  object* target = targetRef.obj;
+  const int targetType = object_ref_type(targetRef);
+  const int valueType = object_ref_type(value);
+  if (targetType == kObjSeries) {
+    SetError(kErrSeriesFromMatrix);
+    return;
+  }
+  if (BaseMatrix* m = is_matrix_type(targetType, true) ? as_matrix(target) : nullptr) {
+    if (is_matrix_type(valueType, true) || valueType == kObjGroup) m->AssignFrom(value.obj, resizeAllowed, true);
+    else if (valueType == kObjScalar) m->Fill(object_ref_scalar(value));
+    else operand_type_error('=', valueType, targetType);
+    return;
+  }
+  if (targetType == kObjString) {
+    if (is_text_kind(valueType)) static_cast<StringObj*>(target)->SetText(text_of(value));
+    else operand_type_error('=', valueType, targetType);
+    return;
+  }
+  if (targetType == kObjScalar) {
+    double x = 0;
+    if (!single_number(value, x)) {
+      operand_type_error('=', valueType, targetType);
+      return;
+    }
+    auto* s = static_cast<Scalar*>(target);
+    s->SetValue(x);
+    if (s->IsMember()) s->MarkModified();
+    return;
+  }
+  if (targetType == kObjStringObj) {
+    if (is_text_kind(valueType)) static_cast<StringValue*>(target)->Text() = text_of(value);
+    else operand_type_error('=', valueType, targetType);
+    return;
+  }
+  operand_type_error('=', valueType, targetType);
+}
+
+// Index child i of an element assignment, 0-based; a text names a row (or column) label.
+int assignment_index(Node& node, int i, BaseMatrix* m, bool row) {
+  const int index = eval_arg_int(node, i, 1, false);
+  if (ErrorCode() != kErrMatNonNumeric || !m) return index - 1;
+  ClearError();
+  const vstring label = eval_arg_string(node, i, false);
+  if (ErrorCode()) return -1;
+  return row ? m->RowIndex(label, true) : m->ColumnIndex(label, true);
+}
+
+void assign_element(Node& node, const ObjectRef& targetRef, const ObjectRef& value, const vstring& name) {
+  const int targetType = object_ref_type(targetRef);
+  BaseMatrix* m = is_matrix_type(targetType, true) ? as_matrix(targetRef.obj) : nullptr;
+  if (targetType == kObjStringObj) {
+    SetErrorText(kErrStringElements, name, "");
+    return;
+  }
+  if (!m) {
+    SetErrorText(kErrNoElements, name, "");
+    return;
+  }
+  const bool rowVector = targetType == kObjRowVector;
+  const int first = assignment_index(node, 2, m, !rowVector);
+  if (ErrorCode()) return;
+  const int second = node.Child(3) ? assignment_index(node, 3, rowVector ? nullptr : m, false) : 0;
+  if (ErrorCode()) return;
+  if (!m->CheckIndex(second, first, true)) return;
+  const double x = object_ref_type(value) == kObjScalar ? object_ref_scalar(value) : object_ref_number(value);
+  if (ErrorCode()) return;
+  *m->Element(second, first) = x;
+  m->MarkModified();
+}
+
+}  // namespace
+
+ObjectRef eval_declaration(Node& leaf) {
+  if (ErrorCode()) return {};
+  EvaluatorHost& host = evaluator_host();
+  ObjectHolder* page = host.CurrentPage();
+  if (!page) {
+    SetError(kErrNoWorkfileOpen);
+    return {};
+  }
+  SymbolRecord* s = leaf.symbol;
+  if (!s) {
+    SetError(kErrMatInternal);
+    return {};
+  }
+  vstring name = s->name;
+  if (s->referencedClass) host.SubstituteName(name);
+  if (ErrorCode()) return {};
+  name.upr();
+  if (name.isNull()) {
+    SetErrorText(kErrEmptySubstitution, s->name, "");
+    return {};
+  }
+  if (!host.IsValidObjectName(name)) {
+    SetErrorText(kErrIllegalNameCode, name, "");
+    return {};
+  }
+  if (leaf.declared_type == kNodeName) {
+    SetErrorText(kErrUndefinedCommand, name, "");
+    return {};
+  }
+  nobject* obj = new_declared_object(leaf.declared_type);
+  if (!obj) {
+    SetErrorText(kErrInvalidType, name, vstring(std::to_string(leaf.declared_type)));
+    return {};
+  }
+  if (ErrorCode() || !obj->RenameIn(page, name, true, true)) {
+    delete obj;
+    if (!ErrorCode()) SetErrorText(kErrIllegalNameCode, name, "");
+    return {};
+  }
+  if (host.ScreenUpdateAllowed()) host.RefreshWindows();
+  obj->AddUse();
+  s->ClearBinding();
+  s->boundObject = obj;
+  s->boundPage = page;
+  if (s->referencedClass) {
+    if (s->referencedClass == kSymUndefined) s->referencedClass = leaf.declared_type;
+  } else {
+    s->symbolClass = leaf.declared_type;
+  }
+  host.StatusLine(name + " successfully created");
+  return ObjectRef{obj, 0};
+}
+
+ObjectRef eval_assignment(Node& node) {
+  if (node.ChildCount() > 4) {
+    SetError(kErrTooManyArguments);
+    return {};
+  }
+  EvaluatorHost& host = evaluator_host();
+  ObjectRef value = eval_arg(node, 1, true);
+  const bool failedValue = ErrorCode() != 0;
+  ObjectRef target = eval_arg(node, 0, true);
+  const Node* targetNode = node.Child(0);
+  SymbolRecord* s = targetNode ? target_symbol(*targetNode) : nullptr;
+  int32_t symbolClass = s ? s->symbolClass : 0;
+  if (failedValue) symbolClass = kSymUndefined;
+  if (!ErrorCode() && target.obj) {
+    const bool programVariable = is_program_variable(s);
+    const vstring name = programVariable ? s->name : target.obj->GetName();
+    if (!target.obj->CanModify()) {
+      SetErrorText(kErrMatMayNotModify, name, "");
+    } else if (value.obj != target.obj) {
+      if (node.ChildCount() < 3) {
+        const auto* named = dynamic_cast<const nobject*>(target.obj);
+        const bool inUse = named && (named->ProtectionFlags() & kProtectInUse);
+        assign_whole(target, value, programVariable || !inUse);
+        if (!ErrorCode()) host.StatusLine(name + " successfully computed");
+      } else {
+        assign_element(node, target, value, name);
+      }
+    }
+  }
+  if (symbolClass == kSymUndefined) host.RefreshWindows();
+  object_ref_release(value);
+  if (ErrorCode()) {
+    object_ref_release(target);
+    return {};
+  }
+  return ObjectRef{target.obj, 0};
+}
+
+ObjectRef eval_resize(Node& node) {
+  if (node.ChildCount() > 3) {
+    SetError(kErrTooManyArguments);
+    return {};
+  }
+  const int first = eval_arg_int(node, 1, 1, false);
+  const int second = eval_arg_int(node, 2, 1, false);
+  ObjectRef target = eval_arg(node, 0, true);
+  if (!ErrorCode() && target.obj) {
+    const int type = object_ref_type(target);
+    if (BaseMatrix* m = is_matrix_type(type, true) ? as_matrix(target.obj) : nullptr) {
+      if (type == kObjRowVector) m->Resize(first, 1, 0.0, true);
+      else if (type == kObjSym) m->Resize(first, first, 0.0, true);
+      else m->Resize(second, first, 0.0, true);
+    }
+  }
+  if (ErrorCode()) {
+    object_ref_release(target);
+    return {};
+  }
+  EvaluatorHost& host = evaluator_host();
+  if (target.obj && host.ScreenUpdateAllowed()) host.StatusLine(target.obj->GetName() + " successfully sized");
+  return target;
+}
+
+ObjectRef copy_object_value(const ObjectRef& value) {
+  if (ErrorCode()) return {};
+  const int type = object_ref_type(value);
+  const BaseMatrix* m = as_matrix(value.obj);
+  const bool copyable = type == kObjCoef || type == kObjVector || type == kObjRowVector || type == kObjMatrix ||
+                        type == kObjSym;
+  if (!m || !copyable) {
+    operand_type_error('(', type, kObjMatrix);
+    return {};
+  }
+  return ObjectRef{m->Clone(), 1};
+}

@@ -1,0 +1,67 @@
+#pragma once
+// What the expression engine needs of a workfile page: its observations, the lag test and the
+// named objects that expressions read and assignments write. The data layer's page implements
+// it through an adapter; tests use an in-memory page.
+#include <cstddef>
+#include <string>
+
+enum class ExprObjectKind {
+  kNone,
+  kSeries,       // numeric series: values of the page's length
+  kAlpha,        // alpha series: texts reached through the page
+  kScalar,       // a number frozen at compile time
+  kCoefVector,   // coefficient vector: values of its length
+  kString,       // a string object: its text
+  kSample,       // a sample object: included rows reached through the page
+  kOther,        // an object an expression cannot use
+};
+
+struct ExprObjectRef {
+  ExprObjectKind kind = ExprObjectKind::kNone;
+  void* handle = nullptr;       // the page's own object
+  double* values = nullptr;     // series and coefficient vectors
+  int length = 0;               // number of values
+  double scalar = 0.0;          // scalars
+  std::string text;             // string objects
+  bool readOnly = false;        // may not be assigned to (error 481)
+  explicit operator bool() const { return kind != ExprObjectKind::kNone; }
+};
+
+class ExprPage {
+public:
+  virtual ~ExprPage() = default;
+
+  virtual int ObsCount() const = 0;
+  // Number of cross-sections (1 on regular and undated pages).
+  virtual int CrossSections() const { return 1; }
+  // The lag test: whether row i + k exists and belongs to the same cross-section as row i.
+  virtual bool HasObs(int i, int k) const {
+    const long j = static_cast<long>(i) + k;
+    return i >= 0 && i < ObsCount() && j >= 0 && j < ObsCount();
+  }
+  // Position of a row in the page's date grid (the row itself on regular pages).
+  virtual int PeriodPosition(int row) const { return row; }
+  // Position of a row within its cross-section.
+  virtual int PositionInSection(int row) const { return row; }
+  // Cross-section number of a row (0-based).
+  virtual int SectionOf(int row) const { return 0; }
+  // Frequency code of the page (0 undated) and the season (1-based) of a row.
+  virtual int FrequencyCode() const { return 0; }
+  virtual int PeriodsPerYear() const { return 1; }
+  virtual int SeasonOf(int row) const { return 1; }
+
+  // The object of an upper-case name; kind kNone when there is none.
+  virtual ExprObjectRef Find(const std::string& name) = 0;
+  // A new series of that name; kind kNone with the thread error set when it cannot be made.
+  virtual ExprObjectRef CreateSeries(const std::string& name, bool alpha) = 0;
+  // Removes an object this engine created; false when it cannot.
+  virtual bool Delete(void* handle) = 0;
+  // Alpha series texts and sample membership.
+  virtual std::string AlphaAt(void* handle, int row) const = 0;
+  virtual void SetAlphaAt(void* handle, int row, const std::string& text) = 0;
+  virtual bool SampleIncludes(void* handle, int row) const { return false; }
+  // Number of observations of the page's current sample (@OBSSMPL).
+  virtual int CurrentSampleCount() const { return ObsCount(); }
+  // Marks an assigned object as changed (history, dependents, the page's modified mark).
+  virtual void Touched(void* handle) {}
+};

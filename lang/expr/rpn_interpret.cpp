@@ -1,0 +1,602 @@
+// The stack interpreter: one call per observation, a value stack of 256 doubles per thread.
+#include "lang/expr/rpn_interpret.h"
+
+#include <array>
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "core/base/error_state.h"
+#include "core/base/math_errors.h"
+#include "core/base/random_generators.h"
+#include "core/base/thread_context.h"
+#include "lang/expr/expr_settings.h"
+#include "lang/expr/rpn_equation.h"
+#include "lang/expr/rpn_opcodes.h"
+#include "platform/tabrixcommon/na.h"
+
+namespace {
+
+constexpr int kErrTooComplex = 12;
+constexpr int kErrDivisionByZero = 66;
+constexpr int kErrArgumentRange = 110;
+constexpr int kErrInvalidArgument = 194;
+constexpr int kErrBounds = 1584;
+constexpr int kErrStringStack = 2118;
+constexpr int kErrLogSqrtNegative = 111;
+constexpr uint64_t kStringBox = 0x7FF8000000000000ull;
+constexpr uint64_t kStringBits = 0x0007FFFFFFFFFFFFull;
+
+// Per-thread evaluation state, created on the thread's first evaluation and kept.
+struct EvalThreadState {
+  double stack[kValueStackSlots];
+  std::array<std::string, kStringStackSlots> strings;
+  int stringCount = -1;
+  double registers[rpn::kSubexpressionSlots] = {};
+};
+
+// A plain pointer: no per-access initialisation guard; created on the thread's first evaluation.
+thread_local EvalThreadState* t_statePointer = nullptr;
+
+EvalThreadState& State() {
+  EvalThreadState* s = t_statePointer;
+  if (__builtin_expect(s == nullptr, 0)) {
+    s = new EvalThreadState();
+    t_statePointer = s;
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+      RegisterThreadContextHooks(nullptr, [] {
+        delete t_statePointer;
+        t_statePointer = nullptr;
+      });
+    });
+  }
+  return *s;
+}
+
+// Instruction lengths by opcode - 25000 (opcode 0 has length 1, as 25000 - 25000 would give 2,
+// so it is tested before indexing).
+constexpr std::array<uint8_t, 610> MakeLengths() {
+  std::array<uint8_t, 610> lengths{};
+  for (int i = 0; i < 610; ++i) {
+    const int op = 25000 + i;
+    int words = 0;
+    if (op <= 25030) words = 1;
+    else if (op >= 25032 && op <= 25041) words = 2;
+    else if (op == 25056 || (op >= 25155 && op <= 25157) || (op >= 25186 && op <= 25188) || op == 25337 ||
+             op == 25609)
+      words = 1;
+    lengths[static_cast<size_t>(i)] = static_cast<uint8_t>(1 + words);
+  }
+  return lengths;
+}
+constexpr std::array<uint8_t, 610> kLengths = MakeLengths();
+
+bool IsPermissiveCode(int code) {
+  return code == kErrMathOverflow || code == kErrMathLog || code == kErrDivisionByZero || code == kErrMathSqrt ||
+         code == kErrLogSqrtNegative;
+}
+
+void RaiseOnce(int code) {
+  if (ErrorCode() == 0) SetError(code);
+}
+
+double ReadDouble(const int32_t* pc) {
+  const uint64_t bits = static_cast<uint64_t>(static_cast<uint32_t>(pc[0])) |
+                        (static_cast<uint64_t>(static_cast<uint32_t>(pc[1])) << 32);
+  return std::bit_cast<double>(bits);
+}
+
+double Divide(double a, double b) {
+  if (IsNA(b)) return dNA;
+  if (b == 0.0) {
+    RaiseOnce(kErrDivisionByZero);
+    return dNA;
+  }
+  return a / b;
+}
+
+bool IsTrue(double v) { return !IsNA(v) && v != 0.0; }
+
+double RoundHalfAway(double v) { return v >= 0 ? std::floor(v + 0.5) : std::ceil(v - 0.5); }
+
+double Draw(const RPNequation& eq, int32_t op, int& k) {
+  double v;
+  if (eq.drawMode == 0) {
+    v = k < kMaxRandomDraws ? eq.recordedDraws[k] : dNA;
+  } else {
+    RndGen& gen = rndgen_current();
+    v = op == rpn::kRnd ? gen.Uniform() : rndgen_normal(gen);
+    if (eq.drawMode > 0 && k < kMaxRandomDraws) eq.recordedDraws[k] = v;
+  }
+  ++k;
+  return v;
+}
+
+double PushString(const std::string& text) {
+  const int slot = string_stack_push();
+  State().strings[static_cast<size_t>(slot)] = text;
+  return string_value_of_slot(slot);
+}
+
+template <bool Guarded>
+double Run(const RPNequation& eq, int obs, ErrorState& errors) {
+  EvalThreadState& state = State();
+  double* const base = state.stack;
+  double* sp = base;  // slot 0: the empty stack's top
+  const int32_t* pc = eq.Code();
+  const double* const* data = eq.OperandData().data();
+  const int* lags = eq.OperandLags().data();
+  const RPNOperand* operands = eq.operands.data();
+  ExprPage* page = eq.Page();
+  int draws = 0;
+  auto read = [&](int32_t i) -> double {
+    const int lag = lags[i];
+    if constexpr (Guarded) {
+      if (!page || !page->HasObs(obs, lag) || !data[i]) return dNA;
+    }
+    return data[i][obs + lag];
+  };
+  auto rowOk = [&](int k) { return page && page->HasObs(obs, k); };
+  for (;;) {
+    const int32_t op = *pc;
+    switch (op) {
+      case rpn::kSeries: *++sp = read(pc[1]); break;
+      case rpn::kFusedMulAdd: sp[-1] = sp[-1] + sp[0] * read(pc[1]); --sp; break;
+      case rpn::kFusedLog: *++sp = checked_log(read(pc[1])); break;
+      case rpn::kFusedAdd: *sp = *sp + read(pc[1]); break;
+      case rpn::kFusedMul: *sp = *sp * read(pc[1]); break;
+      case rpn::kFusedDiv: *sp = Divide(*sp, read(pc[1])); break;
+      case rpn::kCoef: {
+        const double* c = eq.CoefData()[static_cast<size_t>(pc[1])];
+        *++sp = c ? *c : dNA;
+        break;
+      }
+      case rpn::kParam:
+        *++sp = pc[1] < static_cast<int32_t>(eq.paramVector.size()) ? eq.paramVector[static_cast<size_t>(pc[1])] : dNA;
+        break;
+      case rpn::kSlotRead: *++sp = state.registers[pc[1] & 7]; break;
+      case rpn::kAlpha: {
+        const RPNOperand& e = operands[pc[1]];
+        const bool ok = page && (!Guarded || page->HasObs(obs, e.lag));
+        *++sp = PushString(ok ? page->AlphaAt(e.object.handle, obs + e.lag) : std::string());
+        break;
+      }
+      case rpn::kString: *++sp = PushString(eq.stringTable[static_cast<size_t>(pc[1])]); break;
+      case rpn::kSampleObject: {
+        const RPNOperand& e = eq.objectOperands[static_cast<size_t>(pc[1])];
+        *++sp = rowOk(e.lag) && page->SampleIncludes(e.object.handle, obs + e.lag) ? 1.0 : 0.0;
+        break;
+      }
+      case rpn::kSeriesRef: *++sp = static_cast<double>(pc[1]); break;
+      case rpn::kCellId: *++sp = rowOk(pc[1] - 1) ? page->PeriodPosition(obs + pc[1] - 1) + 1.0 : dNA; break;
+      case rpn::kObsId: *++sp = rowOk(pc[1] - 1) ? page->PositionInSection(obs) + static_cast<double>(pc[1]) : dNA; break;
+      case rpn::kObsNum: *++sp = static_cast<double>(obs) + pc[1]; break;
+      case rpn::kSeas:
+        *++sp = rowOk(pc[2]) ? (page->SeasonOf(obs + pc[2]) == pc[1] ? 1.0 : 0.0) : dNA;
+        break;
+      case rpn::kTrend:
+      case rpn::kTrendC:
+        *++sp = rowOk(pc[2]) ? page->PeriodPosition(obs + pc[2]) + static_cast<double>(pc[1]) : dNA;
+        break;
+      case rpn::kTrendBr: {
+        double v = rowOk(pc[2]) ? page->PeriodPosition(obs + pc[2]) + static_cast<double>(pc[1]) : dNA;
+        if (!IsNA(v) && v < 0) v = 0;
+        *++sp = v;
+        break;
+      }
+      case rpn::kConst: *++sp = ReadDouble(pc + 1); break;
+      case rpn::kConstMul: *sp = *sp * ReadDouble(pc + 1); break;
+      case rpn::kCoefMulAdd: {
+        const double* c = eq.CoefData()[static_cast<size_t>(pc[1])];
+        *sp = *sp + (c ? *c : dNA) * read(pc[2]);
+        break;
+      }
+      case rpn::kParamMulAdd: {
+        const double k = pc[1] < static_cast<int32_t>(eq.paramVector.size()) ? eq.paramVector[static_cast<size_t>(pc[1])] : dNA;
+        *sp = *sp + k * read(pc[2]);
+        break;
+      }
+      case rpn::kLogDiff: {
+        const double a = read(pc[1]);
+        const double b = read(pc[2]);
+        const double ratio = IsNA(b) || b == 0.0 ? dNA : a / b;
+        *++sp = (!IsNA(b) && b > 0 && !IsNA(ratio)) ? checked_log(ratio) : checked_log(a) - checked_log(b);
+        break;
+      }
+      case rpn::kLogRatio: *++sp = checked_log(Divide(read(pc[1]), read(pc[2]))); break;
+      case rpn::kRnd:
+      case rpn::kNrnd: *++sp = Draw(eq, op, draws); break;
+      case rpn::kCrossId: *++sp = page && page->CrossSections() > 1 ? page->SectionOf(obs) + 1.0 : 1.0; break;
+      case rpn::kObsRange: *++sp = page ? static_cast<double>(page->ObsCount()) : dNA; break;
+      case rpn::kObsSmpl: *++sp = page ? static_cast<double>(page->CurrentSampleCount()) : dNA; break;
+      // Unary operators and one-argument functions.
+      case rpn::kNeg: *sp = -*sp; break;
+      case rpn::kNot: *sp = IsNA(*sp) ? dNA : (*sp == 0.0 ? 1.0 : 0.0); break;
+      case rpn::kLog: *sp = checked_log(*sp); break;
+      case rpn::kSqr: *sp = checked_sqrt(*sp); break;
+      case rpn::kAbs: *sp = std::fabs(*sp); break;
+      case rpn::kExp: *sp = checked_exp(*sp); break;
+      case rpn::kSin: *sp = IsNA(*sp) ? dNA : std::sin(*sp); break;
+      case rpn::kCos: *sp = IsNA(*sp) ? dNA : std::cos(*sp); break;
+      case 25074: *sp = checked_asin(*sp); break;
+      case 25075: *sp = checked_acos(*sp); break;
+      case 25076: *sp = IsNA(*sp) ? dNA : std::tan(*sp); break;
+      case 25077: *sp = IsNA(*sp) ? dNA : std::atan(*sp); break;
+      case 25078:
+      case 25079: {
+        const double a = *sp;
+        if (IsNA(a) || (a > -1 && a < 1)) {
+          RaiseOnce(kErrArgumentRange);
+          *sp = dNA;
+        } else {
+          *sp = op == 25078 ? std::acos(1 / a) : std::asin(1 / a);
+        }
+        break;
+      }
+      case 25080: *sp = IsNA(*sp) ? dNA : std::atan(1 / *sp); break;
+      case 25081: *sp = checked_sinh(*sp); break;
+      case 25082: *sp = checked_cosh(*sp); break;
+      case 25083: *sp = IsNA(*sp) ? dNA : std::tanh(*sp); break;
+      case 25084: *sp = IsNA(*sp) ? dNA : std::asinh(*sp); break;
+      case 25085: *sp = IsNA(*sp) || *sp < 1 ? (IsNA(*sp) ? dNA : (MathErrorHandler(kMathDomain, "acosh", *sp, 0), dNA)) : std::acosh(*sp); break;
+      case 25086: *sp = IsNA(*sp) || std::fabs(*sp) >= 1 ? (IsNA(*sp) ? dNA : (MathErrorHandler(kMathDomain, "atanh", *sp, 0), dNA)) : std::atanh(*sp); break;
+      case 25087: *sp = IsNA(*sp) ? dNA : std::expm1(*sp); break;
+      case 25088: *sp = IsNA(*sp) ? dNA : std::floor(*sp); break;
+      case 25089:
+      case 25090: *sp = IsNA(*sp) ? dNA : std::ceil(*sp); break;
+      case rpn::kIsNA: *sp = IsNA(*sp) ? 1.0 : 0.0; break;
+      case rpn::kIsEmpty: {
+        const int slot = string_slot_of_value(*sp);
+        const bool empty = string_of_value(*sp).empty();
+        if (slot >= 0) string_stack_pop();
+        *sp = empty ? 1.0 : 0.0;
+        break;
+      }
+      case 25093: *sp = IsNA(*sp) ? dNA : RoundHalfAway(*sp); break;
+      case rpn::kInv:
+        if (!IsNA(*sp)) *sp = Divide(1.0, *sp);
+        break;
+      case rpn::kLog10: *sp = checked_log10(*sp); break;
+      case 25131: *sp = IsNA(*sp) ? dNA : (*sp <= -1 ? (MathErrorHandler(kMathDomain, "log", *sp + 1, 0), dNA) : std::log1p(*sp)); break;
+      case 25158: *sp = IsNA(*sp) ? dNA : (*sp > 0 ? 1.0 : (*sp < 0 ? -1.0 : 0.0)); break;
+      case 25135:
+      case 25136: {
+        const double n = static_cast<double>(string_of_value(*sp).size());
+        if (string_slot_of_value(*sp) >= 0) string_stack_pop();
+        *sp = n;
+        break;
+      }
+      case 25141:
+      case 25142:
+      case 25143: {
+        const int slot = string_slot_of_value(*sp);
+        if (slot < 0) break;
+        std::string& s = state.strings[static_cast<size_t>(slot)];
+        if (op == 25142) for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (op == 25143) for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (op == 25141) {
+          s.erase(0, s.find_first_not_of(' '));
+          s.erase(s.find_last_not_of(' ') + 1);
+        }
+        break;
+      }
+      case rpn::kAddFactor:
+      case rpn::kSubFactor:
+      case rpn::kAddOverride:
+      case rpn::kSubOverride:
+      case rpn::kAddBoth:
+        // Outside a model the add factors are unbound and the value passes through.
+        break;
+      // Binary operators.
+      case rpn::kAdd: sp[-1] = sp[-1] + sp[0]; --sp; break;
+      case rpn::kSub: sp[-1] = sp[-1] - sp[0]; --sp; break;
+      case rpn::kRSub: sp[-1] = sp[0] - sp[-1]; --sp; break;
+      case rpn::kMul: sp[-1] = sp[-1] * sp[0]; --sp; break;
+      case rpn::kDiv: sp[-1] = Divide(sp[-1], sp[0]); --sp; break;
+      case rpn::kRDiv: sp[-1] = Divide(sp[0], sp[-1]); --sp; break;
+      case rpn::kPow: sp[-1] = checked_pow(sp[-1], sp[0]); --sp; break;
+      case rpn::kRPow: sp[-1] = IsNA(sp[-1]) || IsNA(sp[0]) ? dNA : checked_pow(sp[0], sp[-1]); --sp; break;
+      case rpn::kInvPow: {
+        const double a = sp[-1];
+        const double b = sp[0];
+        if (IsNA(a) || IsNA(b)) sp[-1] = dNA;
+        else if (a > 0 && b > 0) sp[-1] = Divide(std::log(a), std::log(b));
+        else {
+          RaiseOnce(kErrMathIllegalCall);
+          sp[-1] = dNA;
+        }
+        --sp;
+        break;
+      }
+      case rpn::kAnd: {
+        const double a = sp[-1];
+        const double b = sp[0];
+        sp[-1] = (!IsNA(a) && a == 0.0) || (!IsNA(b) && b == 0.0) ? 0.0 : (IsNA(a) || IsNA(b) ? dNA : 1.0);
+        --sp;
+        break;
+      }
+      case rpn::kOr: {
+        const double a = sp[-1];
+        const double b = sp[0];
+        sp[-1] = IsTrue(a) || IsTrue(b) ? 1.0 : (IsNA(a) || IsNA(b) ? dNA : 0.0);
+        --sp;
+        break;
+      }
+      case rpn::kEq:
+      case rpn::kGt:
+      case rpn::kLt:
+      case rpn::kGe:
+      case rpn::kLe:
+      case rpn::kNe: {
+        const double a = sp[-1];
+        const double b = sp[0];
+        double r = dNA;
+        if (!IsNA(a) && !IsNA(b)) {
+          bool t = false;
+          switch (op) {
+            case rpn::kEq: t = a == b; break;
+            case rpn::kGt: t = a > b; break;
+            case rpn::kLt: t = a < b; break;
+            case rpn::kGe: t = a >= b; break;
+            case rpn::kLe: t = a <= b; break;
+            default: t = a != b; break;
+          }
+          r = t ? 1.0 : 0.0;
+        }
+        sp[-1] = r;
+        --sp;
+        break;
+      }
+      case rpn::kConcat:
+      case 25211: case 25213: case 25215: case 25217: case 25219: case 25221: case 25225: case 25227: {
+        const std::string& a = string_of_value(sp[-1]);
+        const std::string& b = string_of_value(sp[0]);
+        if (op == rpn::kConcat) {
+          const int slot = string_slot_of_value(sp[-1]);
+          const std::string joined = a + b;
+          if (string_slot_of_value(sp[0]) >= 0) string_stack_pop();
+          if (slot >= 0) {
+            state.strings[static_cast<size_t>(slot)] = joined;
+            sp[-1] = string_value_of_slot(slot);
+          } else {
+            sp[-1] = PushString(joined);
+          }
+        } else {
+          const int c = a.compare(b);
+          bool t = false;
+          switch (op) {
+            case 25211: case 25225: t = c == 0; break;
+            case 25213: t = c > 0; break;
+            case 25215: t = c < 0; break;
+            case 25217: t = c >= 0; break;
+            case 25219: t = c <= 0; break;
+            default: t = c != 0; break;
+          }
+          if (string_slot_of_value(sp[0]) >= 0) string_stack_pop();
+          if (string_slot_of_value(sp[-1]) >= 0) string_stack_pop();
+          sp[-1] = t ? 1.0 : 0.0;
+        }
+        --sp;
+        break;
+      }
+      case rpn::kMulAdd: sp[-2] = sp[-2] + sp[-1] * sp[0]; sp -= 2; break;
+      case rpn::kEqNA:
+      case rpn::kNeqNA: {
+        const double a = sp[-1];
+        const double b = sp[0];
+        bool equal;
+        if (IsNA(a) || IsNA(b)) equal = IsNA(a) && IsNA(b);
+        else equal = a == b;
+        sp[-1] = (op == rpn::kEqNA) == equal ? 1.0 : 0.0;
+        --sp;
+        break;
+      }
+      case 25248: sp[-1] = IsNA(sp[-1]) ? sp[0] : sp[-1]; --sp; break;
+      case 25249:
+      case 25250: sp[-1] = IsNA(sp[-1]) || IsNA(sp[0]) ? dNA : std::fmod(sp[-1], sp[0]); --sp; break;
+      case 25270: {
+        const double a = sp[-1];
+        const double b = sp[0];
+        double r = dNA;
+        if (!IsNA(a) && !IsNA(b)) {
+          if (a <= 0) RaiseOnce(kErrMathLog);
+          else if (b <= 1) {
+            if (ErrorCode() == 0) SetErrorText(kErrInvalidArgument, vstring(""), vstring("for base of logarithm"));
+          } else {
+            r = std::log(a) / std::log(b);
+          }
+        }
+        sp[-1] = r;
+        --sp;
+        break;
+      }
+      case 25343: sp[-1] = checked_pow(sp[-1], sp[0]); --sp; break;
+      case 25344: sp[-1] = IsNA(sp[-1]) || IsNA(sp[0]) ? dNA : checked_pow(sp[-1], sp[0]) - 1.0; --sp; break;
+      case 25345: sp[-1] = IsNA(sp[-1]) || IsNA(sp[0]) ? dNA : checked_pow(1.0 + sp[-1], sp[0]) - 1.0; --sp; break;
+      case 25346: sp[-1] = IsNA(sp[-1]) || IsNA(sp[0]) ? dNA : std::atan2(sp[0], sp[-1]); --sp; break;
+      case 25347: sp[-1] = IsNA(sp[-1]) || IsNA(sp[0]) ? dNA : (sp[-1] >= sp[0] ? sp[-1] : sp[0]); --sp; break;
+      case 25348: sp[-1] = IsNA(sp[-1]) || IsNA(sp[0]) ? dNA : (sp[-1] <= sp[0] ? sp[-1] : sp[0]); --sp; break;
+      case 25349:
+      case 25350:
+      case 25351:
+      case 25352: {
+        const double a = sp[-1];
+        const double b = sp[0];
+        double r = dNA;
+        if (!IsNA(a) && !IsNA(b)) {
+          const double n = std::floor(b);
+          if (op == 25349) {
+            const double m = std::fabs(a);
+            double v;
+            if (n == 0) v = std::floor(m + 0.5);
+            else if (n > 0) v = std::floor(std::pow(10.0, n) * m + 0.5) / std::pow(10.0, n);
+            else v = std::floor(m / std::pow(10.0, -n) + 0.5) * std::pow(10.0, -n);
+            r = a < 0 ? -v : v;
+          } else {
+            auto f = [&](double v) { return op == 25352 ? std::floor(v) : std::ceil(v); };
+            if (n == 0) r = f(a);
+            else if (n > 0) r = f(std::pow(10.0, n) * a) / std::pow(10.0, n);
+            else r = f(a / std::pow(10.0, -n)) * std::pow(10.0, -n);
+          }
+        }
+        sp[-1] = r;
+        --sp;
+        break;
+      }
+      case 25358: {
+        const int32_t i = static_cast<int32_t>(sp[-1]);
+        const double k = sp[0];
+        double r = dNA;
+        if (!IsNA(k) && std::fabs(k) < 1e9) {
+          const int lag = static_cast<int>(k);
+          if (page && page->HasObs(obs, lag) && data[i]) r = data[i][obs + lag];
+        }
+        sp[-1] = r;
+        --sp;
+        break;
+      }
+      // Three arguments.
+      case rpn::kRecode: sp[-2] = IsNA(sp[-2]) ? dNA : (sp[-2] != 0.0 ? sp[-1] : sp[0]); sp -= 2; break;
+      case 25399: {
+        const bool na = IsNA(sp[-2]) && string_slot_of_value(sp[-2]) < 0;
+        const double chosen = na ? dNA : (sp[-2] != 0.0 ? sp[-1] : sp[0]);
+        const std::string text = na ? std::string() : string_of_value(chosen);
+        string_stack_pop2();
+        const int slot = string_slot_of_value(sp[-1]);
+        if (slot >= 0) state.strings[static_cast<size_t>(slot)] = text;
+        sp[-2] = slot >= 0 ? string_value_of_slot(slot) : PushString(text);
+        sp -= 2;
+        break;
+      }
+      case 25440:
+        sp[-2] = IsNA(sp[-2]) || IsNA(sp[-1]) || IsNA(sp[0]) ? dNA : (sp[-1] <= sp[-2] && sp[-2] <= sp[0] ? 1.0 : 0.0);
+        sp -= 2;
+        break;
+      case 25442: {
+        const double a = sp[-2];
+        const double lo = sp[-1];
+        const double hi = sp[0];
+        double r = dNA;
+        if (!IsNA(a) && !IsNA(lo) && !IsNA(hi)) {
+          if (lo > hi) RaiseOnce(kErrBounds);
+          else r = a < lo ? lo : (a > hi ? hi : a);
+        }
+        sp[-2] = r;
+        sp -= 2;
+        break;
+      }
+      case rpn::kSlotStore: state.registers[pc[1] & 7] = *sp--; break;
+      case rpn::kEnd: {
+        const double result = *sp;
+        if (pc[1] == rpn::kTargetAlpha || eq.targetKind == rpn::kTargetAlpha) return result;
+        if (errors.code.load(std::memory_order_relaxed) != 0) {
+          if (!IsNA(result)) ClearError();
+          return result;
+        }
+        if (std::isinf(result)) {
+          SetError(kErrMathOverflow);
+          return dNA;
+        }
+        return result;
+      }
+      default:
+        if (op == 0) {
+          *sp = dNA;
+          break;
+        }
+        SetError(kErrInternal);
+        return dNA;
+    }
+    pc += op == 0 ? 1 : kLengths[static_cast<size_t>(op - 25000)];
+  }
+}
+
+double Interpret(const RPNequation& equation, int obs, ErrorState& errors) {
+  if (errors.code.load(std::memory_order_relaxed) != 0) return dNA;
+  const int depth = equation.StackDepth();
+  if (depth < 0 || depth >= kValueStackSlots) {
+    SetError(kErrTooComplex);
+    return dNA;
+  }
+  // Inside the safe window every read passes the page's bounds test; only cross-section
+  // boundaries still need the test there.
+  const bool guarded = equation.SectionChecks() || obs < equation.SafeFirst() || obs > equation.SafeLast();
+  return guarded ? Run<true>(equation, obs, errors) : Run<false>(equation, obs, errors);
+}
+
+
+}  // namespace
+
+double rpn_interpret(const RPNequation& equation, int obs) { return rpn_interpret(equation, obs, CurrentErrorState()); }
+
+double rpn_interpret(const RPNequation& equation, int obs, ErrorState& errors) { return Interpret(equation, obs, errors); }
+
+double rpn_interpret_entry(const RPNequation& equation, int obs) { return rpn_interpret(equation, obs); }
+
+// The per-observation evaluation lives beside the interpreter so that its common path, the
+// interpreter, is inlined into it.
+double RPNequation::EvalAt(int obs) const { return EvalAt(obs, CurrentErrorState()); }
+
+double RPNequation::EvalAt(int obs, ErrorState& errors) const {
+  if (usesStrings_) string_stack_reset();
+  if (!evaluator_) {
+    SetError(kErrInternal);
+    return dNA;
+  }
+  const double result = evaluator_ == &rpn_interpret_entry ? Interpret(*this, obs, errors) : evaluator_(*this, obs);
+  const int code = errors.code.load(std::memory_order_relaxed);
+  if (code == 0) return result;
+  // A failure that still produced a value does not count.
+  if (!IsNA(result)) {
+    ClearError();
+    return result;
+  }
+  if (expr_settings().permissiveMathErrors.load(std::memory_order_relaxed) && IsPermissiveCode(code)) {
+    ClearError();
+    return dNA;
+  }
+  return result;
+}
+
+void string_stack_reset() { State().stringCount = -1; }
+
+int string_stack_push() {
+  ++State().stringCount;
+  if (State().stringCount >= kStringStackSlots) {
+    RaiseOnce(kErrStringStack);
+    State().stringCount = kStringStackSlots - 1;
+  }
+  return State().stringCount;
+}
+
+void string_stack_pop() {
+  if (State().stringCount >= 0) --State().stringCount;
+}
+
+void string_stack_pop2() {
+  string_stack_pop();
+  string_stack_pop();
+}
+
+std::string& string_stack_slot(int slot) { return State().strings[static_cast<size_t>(slot)]; }
+
+double string_value_of_slot(int slot) {
+  return std::bit_cast<double>(kStringBox | static_cast<uint64_t>(slot + 1));
+}
+
+int string_slot_of_value(double value) {
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  if ((bits & ~kStringBits) != kStringBox) return -1;
+  const uint64_t ref = bits & kStringBits;
+  if (ref == 0 || ref > static_cast<uint64_t>(kStringStackSlots)) return -1;
+  return static_cast<int>(ref) - 1;
+}
+
+const std::string& string_of_value(double value) {
+  static const std::string kEmpty;
+  const int slot = string_slot_of_value(value);
+  return slot < 0 ? kEmpty : State().strings[static_cast<size_t>(slot)];
+}

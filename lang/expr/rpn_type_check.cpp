@@ -1,0 +1,140 @@
+#include "lang/expr/rpn_type_check.h"
+
+#include <vector>
+
+#include "core/base/error_state.h"
+#include "lang/expr/rpn_equation.h"
+#include "lang/expr/rpn_opcodes.h"
+
+namespace {
+
+constexpr int kErrNumericArgToString = 857;
+constexpr int kErrNumericOperator = 858;
+constexpr int kErrStringArgToNumeric = 859;
+constexpr int kErrBadArgument = 862;
+
+using T = RpnValueType;
+
+void Named(int code, int32_t op) { SetErrorText(code, vstring(""), vstring(rpn_opcode_name(op) + " function")); }
+
+// Functions with string arguments or results: the argument types in order and the result.
+struct Signature {
+  int32_t op;
+  const char* args;  // 'n' number, 's' string
+  char result;
+  int mismatch;      // code when an argument has the wrong type
+};
+
+constexpr Signature kSignatures[] = {
+    {25092, "s", 'n', kErrNumericArgToString}, {25133, "s", 'n', kErrNumericArgToString},
+    {25135, "s", 'n', kErrNumericArgToString}, {25136, "s", 'n', kErrNumericArgToString},
+    {25137, "s", 'n', kErrNumericArgToString}, {25147, "s", 'n', kErrNumericArgToString},
+    {25134, "n", 's', kErrNumericArgToString}, {25138, "n", 's', kErrNumericArgToString},
+    {25139, "s", 's', kErrNumericArgToString}, {25140, "s", 's', kErrNumericArgToString},
+    {25141, "s", 's', kErrNumericArgToString}, {25142, "s", 's', kErrNumericArgToString},
+    {25143, "s", 's', kErrNumericArgToString}, {25144, "s", 's', kErrNumericArgToString},
+    {25145, "s", 's', kErrNumericArgToString}, {25146, "s", 's', kErrNumericArgToString},
+    {25271, "sn", 's', kErrNumericArgToString}, {25272, "sn", 's', kErrNumericArgToString},
+    {25273, "sn", 's', kErrNumericArgToString}, {25408, "snn", 's', kErrNumericArgToString},
+    {25287, "ss", 'n', kErrNumericArgToString}, {25288, "ss", 'n', kErrNumericArgToString},
+    {25410, "ssn", 'n', kErrNumericArgToString}, {25411, "ssn", 'n', kErrNumericArgToString},
+    {25421, "sss", 's', kErrNumericArgToString},
+};
+
+const Signature* FindSignature(int32_t op) {
+  for (const Signature& s : kSignatures) {
+    if (s.op == op) return &s;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+RpnValueType rpn_type_check(RPNequation& equation) {
+  std::vector<int32_t>& program = equation.MutableProgram();
+  std::vector<T> stack;
+  const int end = equation.EndPosition();
+  for (int i = 5; i < end && ErrorCode() == 0;) {
+    int32_t& op = program[static_cast<size_t>(i)];
+    const int step = rpn_instruction_length(op);
+    if (op >= 25000 && op <= 25056) {
+      const bool text = op == rpn::kAlpha || op == rpn::kString || op == rpn::kAlphaRef;
+      const bool reference = op == rpn::kSeriesRef || op == rpn::kGroupRef;
+      if (op == rpn::kFusedMulAdd) stack.pop_back();
+      if (op == rpn::kFusedAdd || op == rpn::kFusedMul || op == rpn::kFusedDiv || op == rpn::kConstMul ||
+          op == rpn::kCoefMulAdd || op == rpn::kParamMulAdd) {
+        i += step;
+        continue;
+      }
+      if (op == rpn::kFusedMulAdd) {
+        i += step;
+        continue;
+      }
+      stack.push_back(text ? T::kString : reference ? T::kReference : T::kNumber);
+      i += step;
+      continue;
+    }
+    if (op == rpn::kSlotStore) {
+      stack.pop_back();
+      i += step;
+      continue;
+    }
+    const int args = rpn_argument_count(op);
+    if (args == 0 || static_cast<int>(stack.size()) < args) {
+      i += step;
+      continue;
+    }
+    std::vector<T> a(stack.end() - args, stack.end());
+    stack.resize(stack.size() - static_cast<size_t>(args));
+    T result = T::kNumber;
+    const bool allNumbers = [&] {
+      for (T t : a) {
+        if (t != T::kNumber) return false;
+      }
+      return true;
+    }();
+    if (op == rpn::kAdd) {
+      if (a[0] == T::kString && a[1] == T::kString) {
+        op = rpn::kConcat;
+        result = T::kString;
+      } else if (!allNumbers) {
+        SetError(kErrNumericOperator);
+      }
+    } else if (op >= rpn::kSub && op <= rpn::kOr) {
+      if (!allNumbers) SetError(kErrNumericOperator);
+    } else if (op == rpn::kEq || op == rpn::kGt || op == rpn::kLt || op == rpn::kGe || op == rpn::kLe ||
+               op == rpn::kNe || op == rpn::kEqNA || op == rpn::kNeqNA) {
+      if (a[0] == T::kString && a[1] == T::kString) op += 1;
+      else if (!allNumbers) SetError(kErrNumericOperator);
+    } else if (op == rpn::kNeg || op == rpn::kNot || op == rpn::kInv) {
+      if (!allNumbers) SetError(kErrNumericOperator);
+    } else if (op == rpn::kIsNA) {
+      if (a[0] == T::kString) op = rpn::kIsEmpty;
+    } else if (op == rpn::kRecode) {
+      if (a[0] != T::kNumber || a[1] != a[2]) {
+        Named(kErrBadArgument, op);
+      } else if (a[1] == T::kString) {
+        op = 25399;
+        result = T::kString;
+      }
+    } else if (op == 25358) {
+      result = T::kNumber;
+    } else if (op == 25359) {
+      result = T::kString;
+    } else if (const Signature* s = FindSignature(op)) {
+      for (int k = 0; k < args; ++k) {
+        const T want = s->args[k] == 's' ? T::kString : T::kNumber;
+        if (a[static_cast<size_t>(k)] != want) {
+          Named(want == T::kString ? kErrNumericArgToString : kErrStringArgToNumeric, op);
+          break;
+        }
+      }
+      result = s->result == 's' ? T::kString : T::kNumber;
+    } else if (!allNumbers) {
+      Named(kErrStringArgToNumeric, op);
+    }
+    stack.push_back(result);
+    i += step;
+  }
+  return stack.empty() ? T::kNumber : stack.back();
+}

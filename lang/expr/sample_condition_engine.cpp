@@ -1,0 +1,41 @@
+#include "lang/expr/sample_condition_engine.h"
+
+#include "core/base/error_state.h"
+#include "lang/expr/rpn_compile.h"
+#include "lang/expr/rpn_equation.h"
+#include "lang/expr/workfile_expr_page.h"
+
+namespace {
+
+class ExprSampleCondition : public SampleCondition {
+public:
+  explicit ExprSampleCondition(workfile& page) : page_(page), equation_(&page_) {}
+
+  bool Compile(const vstring& text) {
+    rpn_compile(equation_, text.str(), 0);
+    if (ErrorCode() != 0) return false;
+    equation_.BindData(true);
+    return ErrorCode() == 0;
+  }
+  double ValueAt(int t) override { return equation_.EvalAt(t); }
+  vstring NormalizedText() const override { return vstring(equation_.text); }
+
+private:
+  WorkfileExprPage page_;
+  RPNequation equation_;
+};
+
+}  // namespace
+
+std::unique_ptr<SampleCondition> ExprSampleConditionCompiler::Compile(workfile& page, const vstring& text,
+                                                                      const vstring& rangeText) {
+  if (ErrorCode() != 0) return nullptr;
+  auto condition = std::make_unique<ExprSampleCondition>(page);
+  if (!condition->Compile(text)) return nullptr;
+  return condition;
+}
+
+void register_expr_sample_conditions() {
+  static ExprSampleConditionCompiler compiler;
+  set_sample_condition_compiler(&compiler);
+}

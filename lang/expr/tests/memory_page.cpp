@@ -1,0 +1,100 @@
+#include "lang/expr/tests/memory_page.h"
+
+#include "core/base/error_state.h"
+#include "platform/tabrixcommon/na.h"
+
+MemoryPage::MemoryPage(int observations, int sections, int periodsPerYear)
+    : n_(observations), sections_(sections), periods_(periodsPerYear) {}
+
+bool MemoryPage::HasObs(int i, int k) const {
+  const long j = static_cast<long>(i) + k;
+  if (i < 0 || i >= n_ || j < 0 || j >= n_) return false;
+  return SectionOf(i) == SectionOf(static_cast<int>(j));
+}
+
+ExprObjectRef MemoryPage::Find(const std::string& name) {
+  auto hook = onFind.find(name);
+  if (hook != onFind.end()) hook->second();
+  ExprObjectRef ref;
+  auto it = objects_.find(name);
+  if (it == objects_.end()) return ref;
+  Object& o = *it->second;
+  ref.kind = o.kind;
+  ref.handle = &o;
+  ref.readOnly = readOnly_.count(name) != 0;
+  if (o.kind == ExprObjectKind::kSeries || o.kind == ExprObjectKind::kCoefVector) {
+    ref.values = o.values.data();
+    ref.length = static_cast<int>(o.values.size());
+  }
+  ref.scalar = o.scalar;
+  ref.text = o.text;
+  return ref;
+}
+
+ExprObjectRef MemoryPage::CreateSeries(const std::string& name, bool alpha) {
+  if (alpha) AddAlpha(name, std::vector<std::string>(static_cast<size_t>(n_)));
+  else AddSeries(name, std::vector<double>(static_cast<size_t>(n_), dNA));
+  return Find(name);
+}
+
+bool MemoryPage::Delete(void* handle) {
+  for (auto it = objects_.begin(); it != objects_.end(); ++it) {
+    if (it->second.get() == handle) {
+      objects_.erase(it);
+      ++deletions_;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string MemoryPage::AlphaAt(void* handle, int row) const {
+  return static_cast<Object*>(handle)->texts[static_cast<size_t>(row)];
+}
+
+void MemoryPage::SetAlphaAt(void* handle, int row, const std::string& text) {
+  static_cast<Object*>(handle)->texts[static_cast<size_t>(row)] = text;
+}
+
+std::vector<double>& MemoryPage::AddSeries(const std::string& name, std::vector<double> values) {
+  auto o = std::make_unique<Object>();
+  o->kind = ExprObjectKind::kSeries;
+  values.resize(static_cast<size_t>(n_), dNA);
+  o->values = std::move(values);
+  auto& ref = o->values;
+  objects_[name] = std::move(o);
+  return ref;
+}
+
+std::vector<std::string>& MemoryPage::AddAlpha(const std::string& name, std::vector<std::string> values) {
+  auto o = std::make_unique<Object>();
+  o->kind = ExprObjectKind::kAlpha;
+  values.resize(static_cast<size_t>(n_));
+  o->texts = std::move(values);
+  auto& ref = o->texts;
+  objects_[name] = std::move(o);
+  return ref;
+}
+
+void MemoryPage::AddScalar(const std::string& name, double v) {
+  auto o = std::make_unique<Object>();
+  o->kind = ExprObjectKind::kScalar;
+  o->scalar = v;
+  objects_[name] = std::move(o);
+}
+
+std::vector<double>& MemoryPage::AddCoefs(const std::string& name, int length) {
+  auto o = std::make_unique<Object>();
+  o->kind = ExprObjectKind::kCoefVector;
+  o->values.assign(static_cast<size_t>(length), 0.0);
+  auto& ref = o->values;
+  objects_[name] = std::move(o);
+  return ref;
+}
+
+void MemoryPage::AddString(const std::string& name, const std::string& text) {
+  auto o = std::make_unique<Object>();
+  o->kind = ExprObjectKind::kString;
+  o->text = text;
+  objects_[name] = std::move(o);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// An in-memory page for the engine's tests: numeric and alpha series, scalars, coefficient
+// vectors and string objects by name, optionally split into equal cross-sections.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lang/expr/expr_page.h"
+
+class MemoryPage : public ExprPage {
+public:
+  explicit MemoryPage(int observations, int sections = 1, int periodsPerYear = 1);
+
+  int ObsCount() const override { return n_; }
+  int CrossSections() const override { return sections_; }
+  bool HasObs(int i, int k) const override;
+  int PeriodPosition(int row) const override { return row % (n_ / sections_); }
+  int PositionInSection(int row) const override { return row % (n_ / sections_); }
+  int SectionOf(int row) const override { return row / (n_ / sections_); }
+  int FrequencyCode() const override { return periods_ > 1 ? 1 : 0; }
+  int PeriodsPerYear() const override { return periods_; }
+  int SeasonOf(int row) const override { return PeriodPosition(row) % periods_ + 1; }
+
+  ExprObjectRef Find(const std::string& name) override;
+  ExprObjectRef CreateSeries(const std::string& name, bool alpha) override;
+  bool Delete(void* handle) override;
+  std::string AlphaAt(void* handle, int row) const override;
+  void SetAlphaAt(void* handle, int row, const std::string& text) override;
+
+  std::vector<double>& AddSeries(const std::string& name, std::vector<double> values);
+  std::vector<std::string>& AddAlpha(const std::string& name, std::vector<std::string> values);
+  void AddScalar(const std::string& name, double v);
+  std::vector<double>& AddCoefs(const std::string& name, int length);
+  void AddString(const std::string& name, const std::string& text);
+  void SetReadOnly(const std::string& name) { readOnly_[name] = true; }
+  std::vector<double>& Series(const std::string& name) { return objects_.at(name)->values; }
+  std::vector<std::string>& Alpha(const std::string& name) { return objects_.at(name)->texts; }
+  bool Has(const std::string& name) const { return objects_.count(name) != 0; }
+  int Deletions() const { return deletions_; }
+
+  // Called by Find for a name: lets a test resolve names through a compiler (formula series).
+  std::map<std::string, std::function<void()>> onFind;
+
+private:
+  struct Object {
+    ExprObjectKind kind;
+    std::vector<double> values;
+    std::vector<std::string> texts;
+    double scalar = 0;
+    std::string text;
+  };
+  int n_;
+  int sections_;
+  int periods_;
+  std::map<std::string, std::unique_ptr<Object>> objects_;
+  std::map<std::string, bool> readOnly_;
+  int deletions_ = 0;
+};

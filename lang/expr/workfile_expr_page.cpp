@@ -1,0 +1,136 @@
+#include "lang/expr/workfile_expr_page.h"
+
+#include <memory>
+
+#include "core/base/date_pair.h"
+#include "core/base/error_state.h"
+#include "data/sample/sample.h"
+#include "data/series/alpha_series.h"
+#include "data/series/series.h"
+#include "data/workfile/page.h"
+#include "data/workfile/page_structure.h"
+
+namespace {
+
+// Width an alpha series created by an assignment starts with; SetText widens it as needed.
+constexpr int kNewAlphaWidth = 8;
+
+}  // namespace
+
+int WorkfileExprPage::ObsCount() const { return page_.ObsCount(); }
+
+int WorkfileExprPage::CrossSections() const {
+  WFStructure* s = page_.Structure();
+  return s && s->IsPanel() ? s->SectionCount() : 1;
+}
+
+bool WorkfileExprPage::HasObs(int i, int k) const { return page_.HasObs(i, k); }
+
+int WorkfileExprPage::PeriodPosition(int row) const {
+  WFStructure* s = page_.Structure();
+  return s && s->IsPanel() ? s->ObsPeriod(row) : row;
+}
+
+int WorkfileExprPage::PositionInSection(int row) const {
+  WFStructure* s = page_.Structure();
+  if (!s || !s->IsPanel()) return row;
+  int first = 0;
+  int last = 0;
+  return s->SectionRange(s->SectionOf(row), first, last) ? row - first : row;
+}
+
+int WorkfileExprPage::SectionOf(int row) const {
+  WFStructure* s = page_.Structure();
+  return s && s->IsPanel() ? s->SectionOf(row) : 0;
+}
+
+int WorkfileExprPage::FrequencyCode() const { return page_.FrequencyCode(); }
+
+int WorkfileExprPage::PeriodsPerYear() const {
+  const FreqSpec& f = page_.Frequency();
+  if (f.mult != 1) return 0;
+  switch (f.unit) {
+    case tabrix::cal::FreqAnnual: return 1;
+    case tabrix::cal::FreqSemiAnnual: return 2;
+    case tabrix::cal::FreqQuarterly: return 4;
+    case tabrix::cal::FreqMonthly: return 12;
+    default: return 0;
+  }
+}
+
+int WorkfileExprPage::SeasonOf(int row) const {
+  WFStructure* s = page_.Structure();
+  const int periods = PeriodsPerYear();
+  if (!s || periods <= 0) return 1;
+  const DatePair d = s->ObsDate(row, false);
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  date_ymd(d.day, year, month, day);
+  return (month - 1) / (12 / periods) + 1;
+}
+
+ExprObjectRef WorkfileExprPage::Find(const std::string& name) {
+  ExprObjectRef ref;
+  nobject* object = page_.FindObject(vstring(name), 0, false);
+  if (!object) return ref;
+  ref.handle = object;
+  ref.readOnly = !object->CanModify();
+  switch (object->TypeCode()) {
+    case kTypeSeriesObject: {
+      auto* s = static_cast<series*>(object);
+      ref.kind = ExprObjectKind::kSeries;
+      // Kinds without their own array read the page's shared NA values and cannot be assigned.
+      double* own = s->MutableValues();
+      ref.values = own ? own : const_cast<double*>(s->Values());
+      ref.length = s->Length();
+      if (!own) ref.readOnly = true;
+      break;
+    }
+    case kTypeAlphaObject:
+      ref.kind = ExprObjectKind::kAlpha;
+      break;
+    case kTypeSampleObject:
+      ref.kind = ExprObjectKind::kSample;
+      break;
+    default:
+      ref.kind = ExprObjectKind::kOther;
+      break;
+  }
+  return ref;
+}
+
+ExprObjectRef WorkfileExprPage::CreateSeries(const std::string& name, bool alpha) {
+  std::unique_ptr<series> created;
+  if (alpha) created = std::make_unique<seriesAlpha>(page_, kNewAlphaWidth);
+  else created = std::make_unique<series>(page_);
+  if (!created->SetName(vstring(name), true)) return ExprObjectRef();
+  if (!page_.AddObject(std::move(created))) return ExprObjectRef();
+  return Find(name);
+}
+
+bool WorkfileExprPage::Delete(void* handle) {
+  auto* object = static_cast<nobject*>(handle);
+  return page_.DeleteObject(object->GetName(), 0, false) == 1;
+}
+
+std::string WorkfileExprPage::AlphaAt(void* handle, int row) const {
+  return static_cast<seriesAlpha*>(static_cast<series*>(static_cast<nobject*>(handle)))->GetText(row).str();
+}
+
+void WorkfileExprPage::SetAlphaAt(void* handle, int row, const std::string& text) {
+  static_cast<seriesAlpha*>(static_cast<series*>(static_cast<nobject*>(handle)))->SetText(row, vstring(text));
+}
+
+bool WorkfileExprPage::SampleIncludes(void* handle, int row) const {
+  return static_cast<sample*>(static_cast<nobject*>(handle))->IsIncluded(row);
+}
+
+int WorkfileExprPage::CurrentSampleCount() const {
+  sample* s = page_.CurrentSample();
+  if (!s) return ObsCount();
+  const std::vector<int>* index = s->GetIndex();
+  return index ? static_cast<int>(index->size()) : ObsCount();
+}
+
+void WorkfileExprPage::Touched(void* handle) { page_.MarkChanged(); }

@@ -1,0 +1,33 @@
+#pragma once
+// The engine's view of a workfile page of the data layer: observations, the page's lag test and
+// its series, alpha series and samples by name.
+#include "lang/expr/expr_page.h"
+
+class workfile;
+
+class WorkfileExprPage : public ExprPage {
+public:
+  explicit WorkfileExprPage(workfile& page) : page_(page) {}
+
+  int ObsCount() const override;
+  int CrossSections() const override;
+  bool HasObs(int i, int k) const override;
+  int PeriodPosition(int row) const override;
+  int PositionInSection(int row) const override;
+  int SectionOf(int row) const override;
+  int FrequencyCode() const override;
+  int PeriodsPerYear() const override;
+  int SeasonOf(int row) const override;
+
+  ExprObjectRef Find(const std::string& name) override;
+  ExprObjectRef CreateSeries(const std::string& name, bool alpha) override;
+  bool Delete(void* handle) override;
+  std::string AlphaAt(void* handle, int row) const override;
+  void SetAlphaAt(void* handle, int row, const std::string& text) override;
+  bool SampleIncludes(void* handle, int row) const override;
+  int CurrentSampleCount() const override;
+  void Touched(void* handle) override;
+
+private:
+  workfile& page_;
+};

@@ -1,0 +1,100 @@
+#include "libs/common/text/text_helpers.h"
+
+#include "libs/common/numfmt/num_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace tabrix::common {
+namespace {
+
+std::string roman(uint32_t v, bool lower = false, int32_t size = 32) {
+  char buf[32];
+  return std::string(buf, static_cast<size_t>(roman_format(buf, size, static_cast<int>(v), lower)));
+}
+
+// Roman numerals come from the number formats; the cases are the ones dates rely on.
+TEST(Roman, FormatsAndParses) {
+  const struct {
+    uint32_t value;
+    const char* text;
+  } cases[] = {{1994, "MCMXCIV"}, {4, "IV"}, {9, "IX"}, {3999, "MMMCMXCIX"}, {0, ""}, {48, "XLVIII"}, {2024, "MMXXIV"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(roman(c.value), c.text);
+    if (c.value) {
+      unsigned v = 0;
+      EXPECT_EQ(roman_scan(&v, c.text, static_cast<int32_t>(std::strlen(c.text))),
+                static_cast<int32_t>(std::strlen(c.text)));
+      EXPECT_EQ(v, c.value);
+    }
+  }
+  EXPECT_EQ(roman(1994, true), "mcmxciv");
+  EXPECT_EQ(roman(1994, false, 6), "");  // does not fit
+  EXPECT_EQ(roman(4000), "");
+  unsigned v = 0;
+  EXPECT_EQ(roman_scan(&v, "  mcmxciv", 9), 9);
+  EXPECT_EQ(v, 1994u);
+  EXPECT_EQ(roman_scan(&v, "XIIII", 5), 4);
+  EXPECT_EQ(v, 13u);
+  EXPECT_EQ(roman_scan(&v, "abc", 3), 0);
+  EXPECT_EQ(v, 0u);
+}
+
+TEST(NumberWords, EnglishWords) {
+  const struct {
+    uint32_t value;
+    const char* words;
+  } cases[] = {{115, "one hundred and fifteen"},
+               {21, "twenty-one"},
+               {1000005, "one million and five"},
+               {2000000000, "two billion"},
+               {0, "zero"},
+               {300, "three hundred"},
+               {1234, "one thousand two hundred and thirty-four"},
+               {4294967295u, "four billion two hundred and ninety-four million nine hundred and sixty-seven "
+                             "thousand two hundred and ninety-five"}};
+  for (const auto& c : cases) {
+    char buf[200];
+    EXPECT_EQ(std::string(buf, static_cast<size_t>(number_words(buf, 200, c.value))), c.words);
+  }
+  char small[5];
+  EXPECT_EQ(number_words(small, 5, 115), 0);
+}
+
+TEST(TextCase, AsciiOnlyAndAccents) {
+  char text[] = "Mixed \xC3\xA9 Case";
+  EXPECT_STREQ(str_upper_inplace(text), "MIXED \xC3\xA9 CASE");
+  EXPECT_STREQ(str_lower_inplace(text), "mixed \xC3\xA9 case");
+  EXPECT_EQ(fold_accent_1252(0xE9), 0xE9);  // UTF-8 texts: nothing folded
+  set_ansi_code_page(1252);
+  const struct {
+    unsigned char in, out;
+  } cases[] = {{0xE9, 'e'}, {0x8A, 'S'}, {0xDF, 's'}, {0xC6, 0xC6}, {0xFF, 'y'}, {0xD8, 'O'}, {'q', 'q'}};
+  for (const auto& c : cases) EXPECT_EQ(fold_accent_1252(c.in), c.out) << int(c.in);
+  set_ansi_code_page(65001);
+  EXPECT_EQ(hex_byte_text(10), "0a");
+  EXPECT_EQ(hex_byte_text(255), "ff");
+}
+
+TEST(QuotedFields, QuoteAndUnquote) {
+  char field[8];
+  quote_field(field, 8, "a\"b", 3, '"', false);
+  EXPECT_EQ(std::string(field, 8), "\"a\"\"b\"  ");
+  quote_field(field, 1, "abc", 3, '"', false);
+  EXPECT_EQ(field[0], ' ');
+  quote_field(field, 5, "  abcdef ", 9, '\'', true);
+  EXPECT_EQ(std::string(field, 5), "'abc'");
+
+  char out[5];
+  unquote_field(out, 5, "'it''s'", 7, false);
+  EXPECT_EQ(std::string(out, 5), "it's ");
+  unquote_field(out, 5, "abc", 3, false);
+  EXPECT_EQ(std::string(out, 5), "abc  ");
+  unquote_field(out, 5, "  \"x\"  ", 7, true);
+  EXPECT_EQ(std::string(out, 5), "x    ");
+}
+
+}  // namespace
+}  // namespace tabrix::common

@@ -1,0 +1,30 @@
+#pragma once
+// English number words, case and accent folding, byte hex text and quoted fixed-width fields of
+// foreign data files (Roman numerals are numfmt's roman_format and roman_scan). Texts written into
+// caller buffers get no NUL.
+#include <cstdint>
+#include <string>
+
+namespace tabrix::common {
+
+// 0 when a piece does not fit (the pieces written so far remain).
+int32_t number_words(char* destination, int32_t size, uint32_t value);
+
+// Texts are UTF-8 inside: case changes touch ASCII letters only, so multi-byte characters stay
+// intact.
+char char_upper(char c);
+char* str_lower_inplace(char* text);
+char* str_upper_inplace(char* text);
+
+// The code page of 8-bit texts: 65001 (UTF-8) unless a caller sets 1252 for such data.
+int32_t ansi_code_page();
+void set_ansi_code_page(int32_t code_page);
+// The unaccented letter of a code page 1252 character, when that is the code page.
+unsigned char fold_accent_1252(unsigned char c);
+
+std::string hex_byte_text(uint8_t value);
+
+void quote_field(char* destination, int32_t width, const char* text, int32_t length, char quote, bool trim);
+void unquote_field(char* destination, int32_t width, const char* text, int32_t length, bool trim);
+
+}  // namespace tabrix::common

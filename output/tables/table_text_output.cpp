@@ -1,0 +1,125 @@
+// The fixed-width text form of a table (text output and the table's text view).
+#include <algorithm>
+
+#include "output/tables/table.h"
+
+namespace {
+inline constexpr int kMaxLineWidth = 1024;
+
+void place(std::string& line, int x, const std::string& text) {
+  if (x < 0) x = 0;
+  if (line.size() < static_cast<size_t>(x) + text.size()) line.resize(static_cast<size_t>(x) + text.size(), ' ');
+  line.replace(static_cast<size_t>(x), text.size(), text);
+}
+
+std::string rstrip(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+}  // namespace
+
+std::vector<std::string> Table::AsText(int c1, int c2, int r1, int r2, bool withHeaders) {
+  std::vector<int> cols;
+  std::vector<int> rows;
+  const bool whole = c1 == -1 || c2 == -1 || r1 == -1 || r2 == -1;
+  bool headerRowFirst = false;
+  if (whole) {
+    for (int c = 0; c < columns_; ++c) cols.push_back(c);
+    for (int r = std::max(printRowsSkip_, 0); r < rows_; ++r) rows.push_back(r);
+  } else {
+    if (withHeaders && c1 > 0) cols.push_back(0);
+    for (int c = std::max(c1, 0); c <= std::min(c2, columns_ - 1); ++c) cols.push_back(c);
+    if (withHeaders && printHeaderRow_ >= 0 && printHeaderRow_ < r1) {
+      rows.push_back(printHeaderRow_);
+      headerRowFirst = true;
+    }
+    for (int r = std::max(r1, 0); r <= std::min(r2, rows_ - 1); ++r) rows.push_back(r);
+  }
+  int total = 0;
+  for (int c : cols) total += GetColWidth(c);
+  const int w = total / 10 <= kMaxLineWidth - 1 ? total / 10 : kMaxLineWidth;
+
+  std::vector<std::string> lines;
+  if (!title_.empty()) {
+    const int pad = std::max(0, (w - static_cast<int>(title_.size())) / 2);
+    lines.push_back(rstrip(std::string(static_cast<size_t>(pad), ' ') + title_));
+    lines.push_back(std::string(static_cast<size_t>(w), '='));
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int r = rows[i];
+    const uint16_t word = RowFlags(r);
+    if (word & (rowflag::kHidden | rowflag::kNotInOutput)) continue;
+    std::string line = (word & rowflag::kDoubleRule)   ? std::string(static_cast<size_t>(w), '=')
+                       : (word & rowflag::kSingleRule) ? std::string(static_cast<size_t>(w), '-')
+                                                       : std::string(static_cast<size_t>(w + 10), ' ');
+    int x = 0;
+    for (size_t k = 0; k < cols.size(); ++k) {
+      const int c = cols[k];
+      int width = GetColWidth(c) / 10;
+      CellData* found = GetCell(c, r);
+      if (!found) {
+        x += width;
+        continue;
+      }
+      const CellData cell = *found;
+      const uint32_t flags = cell.record.flags;
+      // A merged run is laid out across its whole width from its anchor; its members show
+      // nothing of their own.
+      if ((flags & (cellflag::kMergeLeftRun | cellflag::kMergeRightRun)) && !(flags & cellflag::kMergeAnchor) &&
+          (flags & cellflag::kMergeLeftRun)) {
+        x += width;
+        continue;
+      }
+      int span = width;
+      if ((flags & cellflag::kMergeAnchor) && (flags & cellflag::kMergeLeftRun)) {
+        for (size_t n = k + 1; n < cols.size(); ++n) {
+          const uint32_t f = GetCellFlags(cols[n], r);
+          if (!(f & cellflag::kMergeLeftRun) || (f & cellflag::kMergeAnchor)) break;
+          span += GetColWidth(cols[n]) / 10;
+        }
+      }
+      const bool rightRunMember = (flags & cellflag::kMergeRightRun) != 0;
+      if (rightRunMember && !(flags & cellflag::kMergeAnchor)) {
+        x += width;
+        continue;
+      }
+      int start = x;
+      if (rightRunMember) {
+        // The anchor is the run's right end: the run covers the members to its left.
+        for (size_t n = k; n-- > 0;) {
+          const uint32_t f = GetCellFlags(cols[n], r);
+          if (!(f & cellflag::kMergeRightRun) || (f & cellflag::kMergeAnchor)) break;
+          const int wn = GetColWidth(cols[n]) / 10;
+          start -= wn;
+          span += wn;
+        }
+      }
+      const std::string text = rstrip(cell.Text(this, false, "NA"));
+      if (!text.empty()) {
+        const int len = static_cast<int>(text.size());
+        int at = start;
+        if ((word & (rowflag::kSingleRule | rowflag::kNotMeasured)) && k > 0) {
+          at = start + std::max(0, (w - start - len) / 2);
+        } else if (len < span) {
+          const int j = cell.Justification();
+          if (j == 2)
+            at = start + (span - len);
+          else if (j == 4)
+            at = start + (span - len) / 2;
+        }
+        place(line, at, text);
+      }
+      if (flags & cellflag::kDoubleRule) place(line, start, std::string(static_cast<size_t>(span), '='));
+      if (flags & cellflag::kSingleRule) place(line, start, std::string(static_cast<size_t>(span), '-'));
+      x += width;
+    }
+    lines.push_back(rstrip(line));
+    const bool isHeader = r == printHeaderRow_ && (whole || headerRowFirst);
+    if (isHeader) {
+      const bool nextIsRule = i + 1 < rows.size() && IsRuleRow(rows[i + 1]);
+      if (!nextIsRule) lines.push_back(std::string(static_cast<size_t>(w), '='));
+    }
+  }
+  if (lines.empty() || lines.back().compare(0, 10, "==========") != 0) lines.push_back(std::string(static_cast<size_t>(w), '='));
+  return lines;
+}
