@@ -7,12 +7,13 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libopenblas-openmp-dev liblapacke-dev
-  zlib1g-dev libedit-dev
+  zlib1g-dev libedit-dev rapidjson-dev
   libcurl4-openssl-dev libssl-dev unixodbc-dev tzdata
   libsqliteodbc odbcinst
   locales
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   ghostscript poppler-utils
+  libxml2-dev libminizip-dev libhpdf-dev python3-openpyxl
 )
 
 missing=()

@@ -1,6 +1,9 @@
 // The tabrix program: reads its command line, does the job of a switch and ends, or loads the
-// settings and takes the start-up command. The command window and program runs come with the
-// command language.
+// settings and runs the start-up command (a program file) through the command executor; commands
+// piped in on standard input run one line at a time. The command window with line editing comes
+// with the application.
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -10,6 +13,7 @@
 #include "app/settings/tabrix_ini.h"
 #include "app/shell/command_line.h"
 #include "app/shell/command_line_actions.h"
+#include "app/shell/console_runner.h"
 #include "core/base/interface_thread.h"
 #include "platform/settings/registry_store.h"
 
@@ -37,10 +41,8 @@ int main(int argc, char** argv) {
   settings.Load();
   InstallSettingsServices(settings);
 
-  if (!plan.startupCommand.empty()) {
-    std::cerr << "Program runs come with the command language; not run: " << plan.startupCommand
-              << "\n";
-    return 1;
-  }
-  return 0;
+  const bool piped = !isatty(STDIN_FILENO);
+  if (plan.startupCommand.empty() && !piped) return 0;
+  std::istream* commands = piped && !plan.exitAfterStartup ? &std::cin : nullptr;
+  return run_console_session(plan.startupCommand, commands, std::cout, std::cerr);
 }

@@ -7,14 +7,10 @@
 
 #include "core/base/sorting.h"
 #include "core/base/value_hash.h"
+#include "libs/common/select/selection.h"
 
 void group_counts(int k, int* counts, int n, const int* codes, const int* index) {
-  if (k == 1) {
-    counts[0] = n;
-    return;
-  }
-  std::fill(counts, counts + k, 0);
-  for (int i = 0; i < n; ++i) ++counts[codes[index ? index[i] : i]];
+  tabrix::sel::bucket_counts(k, counts, n, codes, index);
 }
 
 namespace {
@@ -45,42 +41,11 @@ void counting_sort_by_code(int n, int* order, const int* map, const int* codes, 
   std::copy(start.begin(), start.end(), counts);
 }
 
-void invert_permutation(int n, int* p) {
-  for (int i = 0; i < n; ++i) p[i] = ~p[i];
-  for (int i = 0; i < n; ++i) {
-    if (p[i] >= 0) continue;  // already placed by an earlier cycle
-    int prev = i;
-    int next = ~p[i];
-    // Walk the cycle i -> next -> ...: each visited position receives its predecessor.
-    while (p[next] < 0) {
-      const int after = ~p[next];
-      p[next] = prev;
-      prev = next;
-      next = after;
-    }
-  }
-}
+void invert_permutation(int n, int* p) { tabrix::sel::permutation_invert(n, p); }
 
 void counting_sort_in_place(int n, int* codes, int k, int* counts, const int* map, uint8_t* markers) {
-  if (n <= 0) {
-    std::fill(counts, counts + (k > 0 ? k : 0), 0);
-    return;
-  }
-  std::fill(counts, counts + k, 0);
-  for (int i = 0; i < n; ++i) ++counts[codes[i]];
-  counts_to_offsets(k, counts);
-  for (int i = 0; i < n; ++i) codes[i] = counts[codes[i]]++;  // destination of entry i
-  invert_permutation(n, codes);                                // position p -> entry
-  for (int c = k - 1; c > 0; --c) counts[c] -= counts[c - 1];  // offsets (ends) back to counts
-  if (map)
-    for (int p = 0; p < n; ++p) codes[p] = map[codes[p]];
-  if (markers) {
-    int end = 0;
-    for (int c = 0; c < k; ++c) {
-      end += counts[c];
-      if (counts[c] > 0) markers[end - 1] = static_cast<uint8_t>(markers[end - 1] + 1);
-    }
-  }
+  if (k <= 0) return;  // no groups, hence no entries and no counts
+  tabrix::sel::group_order(n, codes, k, counts, map, markers);
 }
 
 namespace {

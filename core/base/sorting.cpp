@@ -5,6 +5,7 @@
 
 #include "core/base/sorting_quicksort.h"
 #include "core/matrix/na.h"
+#include "libs/common/select/selection.h"
 
 namespace {
 
@@ -420,6 +421,7 @@ void max_to_end(int* a, int lo, int hi, const Order& o) {
 
 }  // namespace
 
+// Not tabrix::sel::select_kth: that one leaves position k - 1 unordered, medians read k - 1 and k.
 void dselect(int n, double* values, int k) { select_kth(values, n, k, ValueOrder{}); }
 
 void index_select(int n, int* index, const double* values, int k) {
@@ -514,9 +516,7 @@ double dmedian(int n, double* values, bool sorted) {
 }
 
 double dmedian_na(int n, double* values, int* naCount) {
-  int c = 0;
-  for (int i = 0; i < n; ++i)
-    if (is_nan_value(values[i])) std::swap(values[i], values[c++]);
+  const int c = tabrix::sel::partition_nan(n, values, true);
   if (naCount) *naCount = c;
   return dmedian(n - c, values + c, false);
 }
@@ -603,9 +603,7 @@ double dquantile(int n, double* values, double p, int type, bool sorted, int* po
 }
 
 double dquantile_na(int n, double* values, double p, int type, int* naCount) {
-  int c = 0;
-  for (int i = 0; i < n; ++i)
-    if (is_nan_value(values[i])) std::swap(values[i], values[c++]);
+  const int c = tabrix::sel::partition_nan(n, values, true);
   if (naCount) *naCount = c;
   return dquantile(n - c, values + c, p, type, false, nullptr);
 }

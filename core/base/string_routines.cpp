@@ -3,11 +3,10 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
-#include <utility>
 
 #include "core/base/sorting.h"
-#include "core/matrix/na.h"
 #include "libs/common/hash/hash.h"
+#include "libs/common/select/selection.h"
 
 namespace {
 
@@ -120,17 +119,7 @@ uint32_t string_hash(const void* bytes, int length, uint32_t seed) {
   return tabrix::common::hash_bytes(bytes, length > 0 ? static_cast<size_t>(length) : 0, seed);
 }
 
-int PartitionNA(int n, double* x, bool naFirst) {
-  int count = 0;
-  if (naFirst) {
-    for (int i = 0; i < n; ++i)
-      if (is_nan_value(x[i])) std::swap(x[i], x[count++]);
-  } else {
-    for (int i = n - 1; i >= 0; --i)
-      if (is_nan_value(x[i])) std::swap(x[i], x[n - 1 - count++]);
-  }
-  return count;
-}
+int PartitionNA(int n, double* x, bool naFirst) { return tabrix::sel::partition_nan(n, x, naFirst); }
 
 int SortSkipNA(int n, double* x, int flags) {
   const bool first = (flags & kSortNAFirst) != 0;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "core/base/error_state.h"
 #include "core/matrix/blas.h"
 #include "core/matrix/block_kernels.h"
 #include "core/matrix/group_matrix.h"
+#include "core/matrix/permutation_swaps.h"
 #include "core/matrix/symm_matrix.h"
 #include "core/matrix/vector_kernels.h"
 
@@ -100,34 +100,11 @@ void DblMatrix::SelectRows(DblMatrix& out, const IntVector& idx) const {
 }
 
 void DblMatrix::PermuteRowsInPlace(IntVector& perm) {
-  const int n = perm.count;
-  for (int i = 0; i < n; ++i) perm[i] = -perm[i] - 1;
-  for (int j = 0; j < n; ++j) {
-    if (perm[j] >= 0) continue;
-    perm[j] = -perm[j] - 1;
-    int b = j;
-    while (true) {
-      const int d = perm[b];
-      if (perm[d] >= 0) break;
-      cblas_dswap(cols, data + b, ld, data + d, ld);
-      perm[d] = -perm[d] - 1;
-      b = d;
-    }
-  }
+  permute_by_swaps(perm, [this](int a, int b) { cblas_dswap(cols, data + a, ld, data + b, ld); });
 }
 
 void DblMatrix::UnpermuteRows(const IntVector& perm) {
-  // Row i moves to perm[i]: follow each cycle, swapping the cycle's start with each member.
-  const int n = perm.count;
-  std::vector<char> done(static_cast<size_t>(n), 0);
-  for (int j = 0; j < n; ++j) {
-    if (done[j]) continue;
-    done[j] = 1;
-    for (int d = perm[j]; d != j; d = perm[d]) {
-      cblas_dswap(cols, data + j, ld, data + d, ld);
-      done[d] = 1;
-    }
-  }
+  unpermute_by_swaps(perm, [this](int a, int b) { cblas_dswap(cols, data + a, ld, data + b, ld); });
 }
 
 void DblMatrix::CholSolve(const SymmMatrix& L) {

@@ -9,83 +9,72 @@
 namespace {
 inline double lower(const SymmMatrix& L, int i, int j) { return L.data[packed_index(L.order, i, j)]; }
 int row_block(int m, int n) { return std::max(1, std::min(m, 32000 / std::max(n, 1))); }
-}  // namespace
 
-void DblMatrix::MultRight(const DblMatrix& A, double alpha) {
-  const int n = cols;
-  TempBlock mem(sizeof(double) * 2 * static_cast<size_t>(n));
-  double* row = mem.as<double>();
-  if (!row) return;
-  double* t = row + n;
-  for (int i = 0; i < rows; ++i) {
-    cblas_dcopy(n, data + i, ld, row, 1);
-    cblas_dgemv(CblasColMajor, CblasTrans, n, n, alpha, A.data, A.ld, row, 1, 0.0, t, 1);
-    cblas_dcopy(n, t, 1, data + i, ld);
-  }
-}
-
-void DblMatrix::MultRightT(const DblMatrix& A, double alpha) {
-  const int n = cols;
-  TempBlock mem(sizeof(double) * 2 * static_cast<size_t>(n));
-  double* row = mem.as<double>();
-  if (!row) return;
-  double* t = row + n;
-  for (int i = 0; i < rows; ++i) {
-    cblas_dcopy(n, data + i, ld, row, 1);
-    cblas_dgemv(CblasColMajor, CblasNoTrans, n, n, alpha, A.data, A.ld, row, 1, 0.0, t, 1);
-    cblas_dcopy(n, t, 1, data + i, ld);
-  }
-}
-
-void DblMatrix::MultLeft(const DblMatrix& A, double alpha) {
-  const int m = rows;
-  TempBlock mem(sizeof(double) * static_cast<size_t>(m));
-  double* copy = mem.as<double>();
-  if (!copy) return;
-  for (int j = 0; j < cols; ++j) {
-    double* c = data + static_cast<long>(j) * ld;
-    cblas_dcopy(m, c, 1, copy, 1);
-    vdset(m, 0.0, c, 1);
-    cblas_dgemv(CblasColMajor, CblasNoTrans, m, m, alpha, A.data, A.ld, copy, 1, 0.0, c, 1);
-  }
-}
-
-void DblMatrix::MultLeftT(const DblMatrix& A, double alpha) {
-  const int m = rows;
-  TempBlock mem(sizeof(double) * static_cast<size_t>(m));
-  double* copy = mem.as<double>();
-  if (!copy) return;
-  for (int j = 0; j < cols; ++j) {
-    double* c = data + static_cast<long>(j) * ld;
-    cblas_dcopy(m, c, 1, copy, 1);
-    vdset(m, 0.0, c, 1);
-    cblas_dgemv(CblasColMajor, CblasTrans, m, m, alpha, A.data, A.ld, copy, 1, 0.0, c, 1);
-  }
-}
-
-void DblMatrix::MultRightSymm(const SymmMatrix& S, double alpha) {
-  const int n = cols;
+// Replaces each row x of M by product(x, row, stride): x is a work copy, so the product writes
+// straight into the row, which is cleared first.
+template <class Product>
+void transform_rows(DblMatrix& M, Product product) {
+  const int n = M.cols;
   TempBlock mem(sizeof(double) * static_cast<size_t>(n));
   double* copy = mem.as<double>();
   if (!copy) return;
-  for (int i = 0; i < rows; ++i) {
-    cblas_dcopy(n, data + i, ld, copy, 1);
-    vdset(n, 0.0, data + i, ld);
-    cblas_dspmv(CblasColMajor, CblasLower, n, alpha, S.data, copy, 1, 0.0, data + i, ld);
+  for (int i = 0; i < M.rows; ++i) {
+    cblas_dcopy(n, M.data + i, M.ld, copy, 1);
+    vdset(n, 0.0, M.data + i, M.ld);
+    product(copy, M.data + i, M.ld);
   }
 }
 
-void DblMatrix::MultLeftSymm(const SymmMatrix& S, double alpha) {
-  const int m = rows;
+// The same for each column: product(x, column).
+template <class Product>
+void transform_columns(DblMatrix& M, Product product) {
+  const int m = M.rows;
   TempBlock mem(sizeof(double) * static_cast<size_t>(m));
   double* copy = mem.as<double>();
   if (!copy) return;
-  for (int j = 0; j < cols; ++j) {
-    double* c = data + static_cast<long>(j) * ld;
+  for (int j = 0; j < M.cols; ++j) {
+    double* c = M.data + static_cast<long>(j) * M.ld;
     cblas_dcopy(m, c, 1, copy, 1);
     vdset(m, 0.0, c, 1);
-    cblas_dspmv(CblasColMajor, CblasLower, m, alpha, S.data, copy, 1, 0.0, c, 1);
+    product(copy, c);
   }
+}
+}  // namespace
+
+void DblMatrix::MultRight(const DblMatrix& A, double alpha) {
+  transform_rows(*this, [&](const double* x, double* y, int incY) {
+    cblas_dgemv(CblasColMajor, CblasTrans, cols, cols, alpha, A.data, A.ld, x, 1, 0.0, y, incY);
+  });
+}
+
+void DblMatrix::MultRightT(const DblMatrix& A, double alpha) {
+  transform_rows(*this, [&](const double* x, double* y, int incY) {
+    cblas_dgemv(CblasColMajor, CblasNoTrans, cols, cols, alpha, A.data, A.ld, x, 1, 0.0, y, incY);
+  });
+}
+
+void DblMatrix::MultLeft(const DblMatrix& A, double alpha) {
+  transform_columns(*this, [&](const double* x, double* y) {
+    cblas_dgemv(CblasColMajor, CblasNoTrans, rows, rows, alpha, A.data, A.ld, x, 1, 0.0, y, 1);
+  });
+}
+
+void DblMatrix::MultLeftT(const DblMatrix& A, double alpha) {
+  transform_columns(*this, [&](const double* x, double* y) {
+    cblas_dgemv(CblasColMajor, CblasTrans, rows, rows, alpha, A.data, A.ld, x, 1, 0.0, y, 1);
+  });
+}
+
+void DblMatrix::MultRightSymm(const SymmMatrix& S, double alpha) {
+  transform_rows(*this, [&](const double* x, double* y, int incY) {
+    cblas_dspmv(CblasColMajor, CblasLower, cols, alpha, S.data, x, 1, 0.0, y, incY);
+  });
+}
+
+void DblMatrix::MultLeftSymm(const SymmMatrix& S, double alpha) {
+  transform_columns(*this, [&](const double* x, double* y) {
+    cblas_dspmv(CblasColMajor, CblasLower, rows, alpha, S.data, x, 1, 0.0, y, 1);
+  });
 }
 
 void DblMatrix::MultRightLowerT(const SymmMatrix& L) {

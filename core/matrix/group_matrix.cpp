@@ -10,6 +10,22 @@ double** allocate_table(BlockHolder& h, int cols, IAllocator* allocator) {
                      allocator);
   return static_cast<double**>(refbuf_data(h.block()));
 }
+
+// Points the columns of r at source columns (the i-th through sel, or the i-th itself); column s
+// of the source starts at column(s).
+template <class Column>
+void link_columns(GroupMatrix& g, const IndexRange& r, const IntVector* sel, int sourceCols, Column column) {
+  if (r.last < r.first) return;
+  g.Detach();
+  const int n = r.Count();
+  for (int i = 0; i < n; ++i) {
+    const int p = r.first + i * r.step;
+    MATRIX_CHECK_INDEX(p, g.cols);
+    const int s = sel ? (*sel)[i] : i;
+    MATRIX_CHECK_INDEX(s, sourceCols);
+    g.colPtrs[p] = column(s);
+  }
+}
 }  // namespace
 
 GroupMatrix::GroupMatrix(int r, int c, IAllocator* allocator) : rows(r), cols(c) {
@@ -69,16 +85,7 @@ void GroupMatrix::SelectColumns(GroupMatrix& out, const IntVector& idx) const {
 
 void GroupMatrix::LinkGroupColumnsShifted(const IndexRange& r, const GroupMatrix& src, int shift,
                                           const IntVector* sel) {
-  if (r.last < r.first) return;
-  Detach();
-  const int n = r.Count();
-  for (int i = 0; i < n; ++i) {
-    const int p = r.first + i * r.step;
-    MATRIX_CHECK_INDEX(p, cols);
-    const int s = sel ? (*sel)[i] : i;
-    MATRIX_CHECK_INDEX(s, src.cols);
-    colPtrs[p] = src.colPtrs[s] + shift;
-  }
+  link_columns(*this, r, sel, src.cols, [&](int s) { return src.colPtrs[s] + shift; });
 }
 
 void GroupMatrix::LinkGroupColumns(const IndexRange& r, const GroupMatrix& src, const IntVector* sel) {
@@ -87,16 +94,7 @@ void GroupMatrix::LinkGroupColumns(const IndexRange& r, const GroupMatrix& src, 
 
 void GroupMatrix::LinkMatrixColumnsShifted(const IndexRange& r, const DblMatrix& m, int shift,
                                            const IntVector* sel) {
-  if (r.last < r.first) return;
-  Detach();
-  const int n = r.Count();
-  for (int i = 0; i < n; ++i) {
-    const int p = r.first + i * r.step;
-    MATRIX_CHECK_INDEX(p, cols);
-    const int s = sel ? (*sel)[i] : i;
-    MATRIX_CHECK_INDEX(s, m.cols);
-    colPtrs[p] = m.data + shift + static_cast<long>(s) * m.ld;
-  }
+  link_columns(*this, r, sel, m.cols, [&](int s) { return m.data + shift + static_cast<long>(s) * m.ld; });
 }
 
 void GroupMatrix::LinkMatrixColumns(const IndexRange& r, const DblMatrix& m, const IntVector* sel) {

@@ -21,8 +21,10 @@ void for_each_group(int n, IsEnd isEnd, F f) {
     }
 }
 
-template <class Less, class Differ>
-void sort_groups(IntVector& index, BitVector& groupEnds, int flags, Less less, Differ differ) {
+// Sorts each run (or the whole index) with sortRun(first, length) and marks a group end between
+// neighbours whose keys differ.
+template <class SortRun, class Differ>
+void sort_groups(IntVector& index, BitVector& groupEnds, int flags, SortRun sortRun, Differ differ) {
   const int n = index.count;
   if (n == 0) return;
   if (!(flags & kSortWithinRuns)) {
@@ -33,8 +35,7 @@ void sort_groups(IntVector& index, BitVector& groupEnds, int flags, Less less, D
   int j = 0;
   while (j < n) {
     const int i = (flags & kSortWithinRuns) ? std::min(groupEnds.NextSet(j), n - 1) : n - 1;
-    int* b = index.data + j;
-    std::sort(b, index.data + i + 1, [&](int x, int y) { return (flags & kSortDescending) ? less(y, x) : less(x, y); });
+    sortRun(index.data + j, i - j + 1);
     for (int p = j; p < i; ++p)
       if (differ(index.data[p], index.data[p + 1])) groupEnds.Set(p);
     j = i + 1;
@@ -60,29 +61,21 @@ void IntVector::ShuffleWithinGroups(const ByteVector& marks, RndGen& rng) {
 
 void IntVector::SortGroupsByInt(BitVector& groupEnds, const IntVector& keys, int flags) {
   // A local sort of int keys: the sorting service has no int index sort.
+  const bool descending = flags & kSortDescending;
   sort_groups(
-      *this, groupEnds, flags, [&](int a, int b) { return keys[a] < keys[b]; },
+      *this, groupEnds, flags,
+      [&](int* first, int length) {
+        std::sort(first, first + length,
+                  [&](int x, int y) { return descending ? keys[y] < keys[x] : keys[x] < keys[y]; });
+      },
       [&](int a, int b) { return keys[a] != keys[b]; });
 }
 
 void IntVector::SortGroupsByDouble(BitVector& groupEnds, const DblVector& keys, int flags) {
-  const int n = count;
-  if (n == 0) return;
-  if (!(flags & kSortWithinRuns)) {
-    const int all[2] = {0, groupEnds.count - 1};
-    groupEnds.ClearRange(all);
-    groupEnds.Set(n - 1);
-  }
-  int j = 0;
-  while (j < n) {
-    const int i = (flags & kSortWithinRuns) ? std::min(groupEnds.NextSet(j), n - 1) : n - 1;
-    sort_index_by_value(i - j + 1, data + j, keys.data, flags & kSortDescending);
-    for (int p = j; p < i; ++p) {
-      const double a = keys[data[p]], b = keys[data[p + 1]];
-      if (!(a == b)) groupEnds.Set(p);  // a NaN on either side counts as different
-    }
-    j = i + 1;
-  }
+  sort_groups(
+      *this, groupEnds, flags,
+      [&](int* first, int length) { sort_index_by_value(length, first, keys.data, flags & kSortDescending); },
+      [&](int a, int b) { return !(keys[a] == keys[b]); });  // a NaN on either side counts as different
 }
 
 void IntVector::SortValuesInGroups(const BitVector& groupEnds, bool descending) {

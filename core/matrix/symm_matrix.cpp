@@ -8,6 +8,7 @@
 #include "core/matrix/blas.h"
 #include "core/matrix/dbl_matrix.h"
 #include "core/matrix/na.h"
+#include "core/matrix/permutation_swaps.h"
 #include "core/matrix/vector_kernels.h"
 
 SymmMatrix::SymmMatrix(int n, IAllocator* allocator) : order(n) {
@@ -106,33 +107,11 @@ void SymmMatrix::SwapRowCol(int a, int b) {
 }
 
 void SymmMatrix::PermuteInPlace(IntVector& perm) {
-  const int n = perm.count;
-  for (int i = 0; i < n; ++i) perm[i] = -perm[i] - 1;
-  for (int j = 0; j < n; ++j) {
-    if (perm[j] >= 0) continue;
-    perm[j] = -perm[j] - 1;
-    int b = j;
-    while (true) {
-      const int d = perm[b];
-      if (perm[d] >= 0) break;
-      SwapRowCol(b, d);
-      perm[d] = -perm[d] - 1;
-      b = d;
-    }
-  }
+  permute_by_swaps(perm, [this](int a, int b) { SwapRowCol(a, b); });
 }
 
 void SymmMatrix::Unpermute(const IntVector& perm) {
-  const int n = perm.count;
-  std::vector<char> done(static_cast<size_t>(n), 0);
-  for (int j = 0; j < n; ++j) {
-    if (done[j]) continue;
-    done[j] = 1;
-    for (int d = perm[j]; d != j; d = perm[d]) {
-      SwapRowCol(j, d);
-      done[d] = 1;
-    }
-  }
+  unpermute_by_swaps(perm, [this](int a, int b) { SwapRowCol(a, b); });
 }
 
 void SymmMatrix::FillLeading(int k, double v) {

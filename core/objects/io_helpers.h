@@ -3,6 +3,7 @@
 // parser, big-endian writers and the byte-order conversion of records written on a machine of
 // the other byte order.
 #include <cstdint>
+#include <cstring>
 
 #include "core/objects/io_specification.h"
 
@@ -38,6 +39,22 @@ void write_be_float(IOSpecification& spec, float value);
 
 // Reverses in place the bytes of count elements of width bytes (nothing while an error is pending).
 void swap_bytes(int width, void* data, int64_t count);
+
+// Cursors over packed records: put_packed stores v at p, get_packed reads the next value
+// (its bytes reversed when swap, for a record of the other byte order); both move p past it.
+template <typename T>
+void put_packed(uint8_t*& p, T v) {
+  std::memcpy(p, &v, sizeof v);
+  p += sizeof v;
+}
+template <typename T>
+T get_packed(const uint8_t*& p, bool swap) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  p += sizeof v;
+  if (swap) swap_bytes(sizeof v, &v, 1);
+  return v;
+}
 void swap_bytes_if(int width, bool differs, void* data, int64_t count);
 // The other platform's time epoch: reversed 4-byte times get this added, modulo 2^32.
 inline constexpr uint32_t kForeignEpochOffset = 2082826800u;

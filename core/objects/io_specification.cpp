@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "core/base/error_state.h"
+#include "libs/common/files/atomic_replace.h"
 
 namespace {
 
@@ -25,24 +26,13 @@ bool is_regular_file(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string folder_of(const std::string& path) {
-  const std::filesystem::path p(path);
-  const std::filesystem::path parent = p.parent_path();
-  return parent.empty() ? std::string(".") : parent.string();
-}
-
-void sync_folder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
+using tabrix::common::sync_folder_of;
 
 // Creates an empty temporary file beside target with the target's permissions (or the default
 // ones under the process umask). Returns the descriptor, or -1.
 int create_temp_beside(const std::string& target, std::string& tempPath) {
   const std::filesystem::path p(target);
-  std::string templ = folder_of(target) + "/." + p.filename().string() + ".XXXXXX";
+  std::string templ = tabrix::common::folder_of_path(target) + "/." + p.filename().string() + ".XXXXXX";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
   const int fd = ::mkstemp(buf.data());
@@ -212,7 +202,7 @@ bool FileSpecification::Commit() {
     ::unlink(tempPath_.c_str());
     return false;
   }
-  sync_folder(folder_of(name_.str()));
+  sync_folder_of(name_.str());
   return true;
 }
 
@@ -657,7 +647,7 @@ bool commit_staged_file(const vstring& staged, const vstring& target) {
   const std::string& to = target.str();
   if (from == to) return true;
   if (std::rename(from.c_str(), to.c_str()) == 0) {
-    sync_folder(folder_of(to));
+    sync_folder_of(to);
     return true;
   }
   if (errno != EXDEV) {
@@ -676,7 +666,7 @@ bool commit_staged_file(const vstring& staged, const vstring& target) {
     SetErrorText(kErrWritingFile, "", target);
     return false;
   }
-  sync_folder(folder_of(to));
+  sync_folder_of(to);
   ::unlink(from.c_str());
   return true;
 }

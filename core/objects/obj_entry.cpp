@@ -15,23 +15,6 @@
 
 static_assert(std::endian::native == std::endian::little, "the binary form is little-endian");
 
-namespace {
-template <typename T>
-void put(uint8_t*& p, T v) {
-  std::memcpy(p, &v, sizeof v);
-  p += sizeof v;
-}
-
-template <typename T>
-T get(const uint8_t*& p, bool swap) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  p += sizeof v;
-  if (swap) swap_bytes(sizeof v, &v, 1);
-  return v;
-}
-}  // namespace
-
 int entry_header_size(const ObjEntry& e, HeaderForm form) {
   if (form == HeaderForm::Force32) return kEntryHeader32Bytes;
   if (form == HeaderForm::Force64) return kEntryHeader64Bytes;
@@ -42,15 +25,15 @@ int encode_entry_header(const ObjEntry& e, HeaderForm form, uint8_t* out) {
   uint8_t* p = out;
   const int size = entry_header_size(e, form);
   const bool wide = size == kEntryHeader64Bytes;
-  put<uint16_t>(p, static_cast<uint16_t>(static_cast<uint16_t>(e.type) | (wide ? 0x8000u : 0u)));
-  put<uint32_t>(p, e.length);
-  put<uint32_t>(p, e.extraLength);
+  put_packed<uint16_t>(p, static_cast<uint16_t>(static_cast<uint16_t>(e.type) | (wide ? 0x8000u : 0u)));
+  put_packed<uint32_t>(p, e.length);
+  put_packed<uint32_t>(p, e.extraLength);
   if (wide) {
-    put<uint64_t>(p, e.position);
-    put<uint64_t>(p, e.child);
+    put_packed<uint64_t>(p, e.position);
+    put_packed<uint64_t>(p, e.child);
   } else {
-    put<uint32_t>(p, static_cast<uint32_t>(e.position));
-    put<uint32_t>(p, static_cast<uint32_t>(e.child));
+    put_packed<uint32_t>(p, static_cast<uint32_t>(e.position));
+    put_packed<uint32_t>(p, static_cast<uint32_t>(e.child));
   }
   return size;
 }
@@ -58,19 +41,19 @@ int encode_entry_header(const ObjEntry& e, HeaderForm form, uint8_t* out) {
 int decode_entry_header(const uint8_t* in, size_t avail, bool swap, ObjEntry& e) {
   if (avail < 2) return 0;
   const uint8_t* p = in;
-  const uint16_t rawType = get<uint16_t>(p, swap);
+  const uint16_t rawType = get_packed<uint16_t>(p, swap);
   const bool wide = (rawType & 0x8000u) != 0;
   const int size = wide ? kEntryHeader64Bytes : kEntryHeader32Bytes;
   if (avail < static_cast<size_t>(size)) return 0;
   e.type = static_cast<int16_t>(rawType & 0x7FFFu);
-  e.length = get<uint32_t>(p, swap);
-  e.extraLength = get<uint32_t>(p, swap);
+  e.length = get_packed<uint32_t>(p, swap);
+  e.extraLength = get_packed<uint32_t>(p, swap);
   if (wide) {
-    e.position = get<uint64_t>(p, swap);
-    e.child = get<uint64_t>(p, swap);
+    e.position = get_packed<uint64_t>(p, swap);
+    e.child = get_packed<uint64_t>(p, swap);
   } else {
-    e.position = get<uint32_t>(p, swap);
-    e.child = get<uint32_t>(p, swap);
+    e.position = get_packed<uint32_t>(p, swap);
+    e.child = get_packed<uint32_t>(p, swap);
   }
   return size;
 }
@@ -101,61 +84,61 @@ void encode_entry_base(const NobEntry& e, uint8_t out[kTableEntryBaseBytes]) {
   p += encode_entry_header(e, HeaderForm::Force32, p);
   std::memcpy(p, e.shortName, 30);
   p += 30;
-  put<uint16_t>(p, conversion_code_to_file(e.conversion));
-  put<uint32_t>(p, static_cast<uint32_t>(e.descriptionRef));
-  put<uint32_t>(p, e.updateTime);
-  put<int16_t>(p, e.baseType);
-  put<uint32_t>(p, e.displayAttributes);
-  put<uint8_t>(p, e.userVisible);
-  put<uint8_t>(p, e.compatView);
+  put_packed<uint16_t>(p, conversion_code_to_file(e.conversion));
+  put_packed<uint32_t>(p, static_cast<uint32_t>(e.descriptionRef));
+  put_packed<uint32_t>(p, e.updateTime);
+  put_packed<int16_t>(p, e.baseType);
+  put_packed<uint32_t>(p, e.displayAttributes);
+  put_packed<uint8_t>(p, e.userVisible);
+  put_packed<uint8_t>(p, e.compatView);
   std::memcpy(p, e.extra, 4);
 }
 
 void encode_entry_extension(const NobEntry& e, uint8_t out[kTableEntryBytes - kTableEntryBaseBytes]) {
   std::memset(out, 0, kTableEntryBytes - kTableEntryBaseBytes);
   uint8_t* p = out;
-  put<uint8_t>(p, e.protection);
-  put<uint8_t>(p, e.view5);
-  put<uint8_t>(p, e.view);
+  put_packed<uint8_t>(p, e.protection);
+  put_packed<uint8_t>(p, e.view5);
+  put_packed<uint8_t>(p, e.view);
   p += 5;
-  put<uint32_t>(p, static_cast<uint32_t>(e.extraRef));
+  put_packed<uint32_t>(p, static_cast<uint32_t>(e.extraRef));
   p += encode_entry_header(e, HeaderForm::Force64, p);
-  put<uint64_t>(p, e.descriptionRef);
-  put<uint64_t>(p, e.extraRef);
+  put_packed<uint64_t>(p, e.descriptionRef);
+  put_packed<uint64_t>(p, e.extraRef);
   std::memcpy(p, e.longName, 306);
 }
 
 void decode_entry_base(const uint8_t in[kTableEntryBaseBytes], bool swap, NobEntry& e) {
   const uint8_t* p = in;
   // The first header of an entry is always the 32-bit form.
-  e.type = static_cast<int16_t>(get<uint16_t>(p, swap) & 0x7FFFu);
-  e.length = get<uint32_t>(p, swap);
-  e.extraLength = get<uint32_t>(p, swap);
-  e.position = get<uint32_t>(p, swap);
-  e.child = get<uint32_t>(p, swap);
+  e.type = static_cast<int16_t>(get_packed<uint16_t>(p, swap) & 0x7FFFu);
+  e.length = get_packed<uint32_t>(p, swap);
+  e.extraLength = get_packed<uint32_t>(p, swap);
+  e.position = get_packed<uint32_t>(p, swap);
+  e.child = get_packed<uint32_t>(p, swap);
   std::memcpy(e.shortName, p, 30);
   e.shortName[29] = '\0';
   p += 30;
-  e.conversion = conversion_code_from_file(get<uint16_t>(p, swap));
-  e.descriptionRef = get<uint32_t>(p, swap);
-  uint32_t time = get<uint32_t>(p, false);
+  e.conversion = conversion_code_from_file(get_packed<uint16_t>(p, swap));
+  e.descriptionRef = get_packed<uint32_t>(p, swap);
+  uint32_t time = get_packed<uint32_t>(p, false);
   swap_time_fields(swap, &time, 1);
   e.updateTime = time;
-  e.baseType = get<int16_t>(p, swap);
-  e.displayAttributes = get<uint32_t>(p, swap);
-  e.userVisible = get<uint8_t>(p, false);
-  e.compatView = get<uint8_t>(p, false);
+  e.baseType = get_packed<int16_t>(p, swap);
+  e.displayAttributes = get_packed<uint32_t>(p, swap);
+  e.userVisible = get_packed<uint8_t>(p, false);
+  e.compatView = get_packed<uint8_t>(p, false);
   std::memcpy(e.extra, p, 4);
 }
 
 void decode_entry_extension(const uint8_t* in, size_t avail, bool swap, int32_t version, NobEntry& e) {
   const uint8_t* p = in;
   if (avail >= 12) {
-    e.protection = get<uint8_t>(p, false);
-    e.view5 = get<uint8_t>(p, false);
-    e.view = get<uint8_t>(p, false);
+    e.protection = get_packed<uint8_t>(p, false);
+    e.view5 = get_packed<uint8_t>(p, false);
+    e.view = get_packed<uint8_t>(p, false);
     p += 5;
-    e.extraRef = get<uint32_t>(p, swap);
+    e.extraRef = get_packed<uint32_t>(p, swap);
   }
   bool longNameRead = false;
   if (version > 800999 && avail >= 12 + kEntryHeader64Bytes + 16) {
@@ -164,8 +147,8 @@ void decode_entry_extension(const uint8_t* in, size_t avail, bool swap, int32_t 
       static_cast<ObjEntry&>(e) = header;
     }
     p += kEntryHeader64Bytes;
-    e.descriptionRef = get<uint64_t>(p, swap);
-    e.extraRef = get<uint64_t>(p, swap);
+    e.descriptionRef = get_packed<uint64_t>(p, swap);
+    e.extraRef = get_packed<uint64_t>(p, swap);
     if (version >= 801018 && avail + kTableEntryBaseBytes >= static_cast<size_t>(kTableEntryBytes)) {
       std::memcpy(e.longName, p, 306);
       e.longName[305] = '\0';

@@ -36,20 +36,6 @@ vstring& context_object() {
   return s;
 }
 
-template <typename T>
-void put(uint8_t*& p, T v) {
-  std::memcpy(p, &v, sizeof v);
-  p += sizeof v;
-}
-template <typename T>
-T get(const uint8_t*& p, bool swap) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  p += sizeof v;
-  if (swap) swap_bytes(sizeof v, &v, 1);
-  return v;
-}
-
 constexpr int kCommonBytes32 = 48;
 constexpr int kFreqSpecBytes = 32;
 constexpr int kMaxHeaderBytes = 200;
@@ -182,18 +168,18 @@ int encode_header(const WorkfileHeader& h, HeaderForm form, uint8_t* out) {
   uint8_t* p = out;
   std::memcpy(p, h.id, sizeof h.id);
   p += 32;
-  put<uint8_t>(p, h.byteOrder);
-  put<uint8_t>(p, h.singleObject);
-  put<uint16_t>(p, static_cast<uint16_t>(h.versionMajor | (wide ? 0x8000u : 0u)));
-  put<uint16_t>(p, h.versionMinor);
+  put_packed<uint8_t>(p, h.byteOrder);
+  put_packed<uint8_t>(p, h.singleObject);
+  put_packed<uint16_t>(p, static_cast<uint16_t>(h.versionMajor | (wide ? 0x8000u : 0u)));
+  put_packed<uint16_t>(p, h.versionMinor);
   if (wide)
-    put<uint64_t>(p, h.descriptionPosition);
+    put_packed<uint64_t>(p, h.descriptionPosition);
   else
-    put<uint32_t>(p, static_cast<uint32_t>(h.descriptionPosition));
-  put<uint32_t>(p, h.descriptionLength);
-  put<int16_t>(p, h.objectType);
+    put_packed<uint32_t>(p, static_cast<uint32_t>(h.descriptionPosition));
+  put_packed<uint32_t>(p, h.descriptionLength);
+  put_packed<int16_t>(p, h.objectType);
   if (!h.singleObject) {
-    put<uint8_t>(p, h.activePage);
+    put_packed<uint8_t>(p, h.activePage);
     p += 21;
     p += encode_entry_header(h.tableHeader, entryForm, p);
     p += 24;
@@ -201,34 +187,34 @@ int encode_header(const WorkfileHeader& h, HeaderForm form, uint8_t* out) {
     p += encode_entry_header(h.single, entryForm, p);
     std::memcpy(p, h.single.shortName, 30);
     p += 30;
-    put<uint16_t>(p, conversion_code_to_file(h.single.conversion));
-    put<uint32_t>(p, h.single.displayAttributes);
+    put_packed<uint16_t>(p, conversion_code_to_file(h.single.conversion));
+    put_packed<uint32_t>(p, h.single.displayAttributes);
     p += 1;
     std::memcpy(p, h.single.extra, 4);
     p += 4;
-    put<uint8_t>(p, h.single.protection);
+    put_packed<uint8_t>(p, h.single.protection);
     if (wide)
-      put<uint64_t>(p, h.single.extraRef);
+      put_packed<uint64_t>(p, h.single.extraRef);
     else
-      put<uint32_t>(p, static_cast<uint32_t>(h.single.extraRef));
+      put_packed<uint32_t>(p, static_cast<uint32_t>(h.single.extraRef));
   }
   p += 1;
-  put<uint8_t>(p, h.euroDate);
-  put<int32_t>(p, h.pageRecordIndex);
-  put<uint32_t>(p, h.lastUpdate);
-  put<int16_t>(p, h.freqV4.freqV4);
-  put<int16_t>(p, h.freqV4.cycle);
-  put<int16_t>(p, h.freqV4.colons);
-  for (int32_t b : h.freqV4.base) put<int32_t>(p, b);
-  put<int32_t>(p, h.range);
+  put_packed<uint8_t>(p, h.euroDate);
+  put_packed<int32_t>(p, h.pageRecordIndex);
+  put_packed<uint32_t>(p, h.lastUpdate);
+  put_packed<int16_t>(p, h.freqV4.freqV4);
+  put_packed<int16_t>(p, h.freqV4.cycle);
+  put_packed<int16_t>(p, h.freqV4.colons);
+  for (int32_t b : h.freqV4.base) put_packed<int32_t>(p, b);
+  put_packed<int32_t>(p, h.range);
   if (wide)
-    put<uint64_t>(p, h.nextPage);
+    put_packed<uint64_t>(p, h.nextPage);
   else
-    put<uint32_t>(p, static_cast<uint32_t>(h.nextPage));
-  put<double>(p, h.freqSpec.anchor);
-  put<int16_t>(p, h.freqSpec.unit);
-  put<int16_t>(p, h.freqSpec.multiplier);
-  for (int32_t w : h.freqSpec.words) put<int32_t>(p, w);
+    put_packed<uint32_t>(p, static_cast<uint32_t>(h.nextPage));
+  put_packed<double>(p, h.freqSpec.anchor);
+  put_packed<int16_t>(p, h.freqSpec.unit);
+  put_packed<int16_t>(p, h.freqSpec.multiplier);
+  for (int32_t w : h.freqSpec.words) put_packed<int32_t>(p, w);
   return size;
 }
 
@@ -242,24 +228,24 @@ int32_t decode_header(const uint8_t* in, size_t avail, WorkfileHeader& h, bool w
                                                                                                : kErrBadWorkfile;
   if (avail < kCommonBytes32) return kErrBadWorkfile;
   const uint8_t* p = in + 32;
-  h.byteOrder = get<uint8_t>(p, false);
+  h.byteOrder = get_packed<uint8_t>(p, false);
   const bool swap = h.byteOrder != 0;
-  h.singleObject = get<uint8_t>(p, false);
-  const uint16_t major = get<uint16_t>(p, swap);
+  h.singleObject = get_packed<uint8_t>(p, false);
+  const uint16_t major = get_packed<uint16_t>(p, swap);
   const bool wide = (major & 0x8000u) != 0;
   h.versionMajor = major & 0x7FFFu;
-  h.versionMinor = get<uint16_t>(p, swap);
+  h.versionMinor = get_packed<uint16_t>(p, swap);
   if (h.Version() <= 800014) h.singleObject = 0;
   if (h.singleObject) h.singleObject = 1;
   const size_t needed =
       static_cast<size_t>(header_binary_size(h.singleObject != 0, wide) - (withFreqSpec ? 0 : kFreqSpecBytes));
   if (avail < needed) return kErrBadWorkfile;
-  h.descriptionPosition = wide ? get<uint64_t>(p, swap) : get<uint32_t>(p, swap);
-  h.descriptionLength = get<uint32_t>(p, swap);
-  h.objectType = get<int16_t>(p, swap);
+  h.descriptionPosition = wide ? get_packed<uint64_t>(p, swap) : get_packed<uint32_t>(p, swap);
+  h.descriptionLength = get_packed<uint32_t>(p, swap);
+  h.objectType = get_packed<int16_t>(p, swap);
   const int entryBytes = wide ? kEntryHeader64Bytes : kEntryHeader32Bytes;
   if (!h.singleObject) {
-    h.activePage = get<uint8_t>(p, false);
+    h.activePage = get_packed<uint8_t>(p, false);
     p += 21;
     if (decode_entry_header(p, static_cast<size_t>(entryBytes), swap, h.tableHeader) == 0) return kErrBadWorkfile;
     p += entryBytes;
@@ -270,31 +256,31 @@ int32_t decode_header(const uint8_t* in, size_t avail, WorkfileHeader& h, bool w
     std::memcpy(h.single.shortName, p, 30);
     h.single.shortName[29] = '\0';
     p += 30;
-    h.single.conversion = conversion_code_from_file(get<uint16_t>(p, swap));
-    h.single.displayAttributes = get<uint32_t>(p, swap);
+    h.single.conversion = conversion_code_from_file(get_packed<uint16_t>(p, swap));
+    h.single.displayAttributes = get_packed<uint32_t>(p, swap);
     p += 1;
     std::memcpy(h.single.extra, p, 4);
     p += 4;
-    h.single.protection = get<uint8_t>(p, false);
-    h.single.extraRef = wide ? get<uint64_t>(p, swap) : get<uint32_t>(p, swap);
+    h.single.protection = get_packed<uint8_t>(p, false);
+    h.single.extraRef = wide ? get_packed<uint64_t>(p, swap) : get_packed<uint32_t>(p, swap);
   }
   p += 1;
-  h.euroDate = get<uint8_t>(p, false);
-  h.pageRecordIndex = get<int32_t>(p, swap);
-  uint32_t time = get<uint32_t>(p, false);
+  h.euroDate = get_packed<uint8_t>(p, false);
+  h.pageRecordIndex = get_packed<int32_t>(p, swap);
+  uint32_t time = get_packed<uint32_t>(p, false);
   swap_time_fields(swap, &time, 1);
   h.lastUpdate = time;
-  h.freqV4.freqV4 = get<int16_t>(p, swap);
-  h.freqV4.cycle = get<int16_t>(p, swap);
-  h.freqV4.colons = get<int16_t>(p, swap);
-  for (int32_t& b : h.freqV4.base) b = get<int32_t>(p, swap);
-  h.range = get<int32_t>(p, swap);
-  h.nextPage = wide ? get<uint64_t>(p, swap) : get<uint32_t>(p, swap);
+  h.freqV4.freqV4 = get_packed<int16_t>(p, swap);
+  h.freqV4.cycle = get_packed<int16_t>(p, swap);
+  h.freqV4.colons = get_packed<int16_t>(p, swap);
+  for (int32_t& b : h.freqV4.base) b = get_packed<int32_t>(p, swap);
+  h.range = get_packed<int32_t>(p, swap);
+  h.nextPage = wide ? get_packed<uint64_t>(p, swap) : get_packed<uint32_t>(p, swap);
   if (withFreqSpec) {
-    h.freqSpec.anchor = get<double>(p, swap);
-    h.freqSpec.unit = get<int16_t>(p, swap);
-    h.freqSpec.multiplier = get<int16_t>(p, swap);
-    for (int32_t& w : h.freqSpec.words) w = get<int32_t>(p, swap);
+    h.freqSpec.anchor = get_packed<double>(p, swap);
+    h.freqSpec.unit = get_packed<int16_t>(p, swap);
+    h.freqSpec.multiplier = get_packed<int16_t>(p, swap);
+    for (int32_t& w : h.freqSpec.words) w = get_packed<int32_t>(p, swap);
   }
   return 0;
 }
@@ -423,9 +409,9 @@ bool workIOFile::ResetHeader(int32_t capacity, const char* pageName, bool lastPa
       // The empty table plus room for the 64-bit form of its record header.
       std::vector<uint8_t> zeros(static_cast<size_t>(table_->ByteSize()), 0);
       uint8_t* p = zeros.data();
-      put<int32_t>(p, table_->First());
-      put<int32_t>(p, table_->Last());
-      put<uint16_t>(p, kTableEntryBytes);
+      put_packed<int32_t>(p, table_->First());
+      put_packed<int32_t>(p, table_->Last());
+      put_packed<uint16_t>(p, kTableEntryBytes);
       spec_->WriteBytes(zeros.data(), static_cast<int64_t>(zeros.size()));
     }
     header_.tableHeader.type = kRecNobTable;
@@ -467,10 +453,10 @@ bool workIOFile::WriteTableBody() {
   const int64_t n = table_->Count();
   std::vector<uint8_t> bytes(static_cast<size_t>(kTableHeadBytes + kEntryHeader32Bytes + n * kTableEntryBytes));
   uint8_t* p = bytes.data();
-  put<int32_t>(p, table_->First());
-  put<int32_t>(p, table_->Last());
-  put<uint16_t>(p, kTableEntryBytes);
-  put<uint16_t>(p, 0);
+  put_packed<int32_t>(p, table_->First());
+  put_packed<int32_t>(p, table_->Last());
+  put_packed<uint16_t>(p, kTableEntryBytes);
+  put_packed<uint16_t>(p, 0);
   p += encode_entry_header(table_->Header(), HeaderForm::Force32, p);
   for (int64_t i = 0; i < n; ++i, p += kTableEntryBaseBytes)
     encode_entry_base(*table_->At(table_->First() + static_cast<int32_t>(i)), p);
@@ -606,9 +592,9 @@ bool workIOFile::ReadTable(uint64_t position) {
   uint8_t head[kTableHeadBytes];
   if (!ReadAt(position, kTableHeadBytes, head, nullptr)) return false;
   const uint8_t* p = head;
-  const int32_t first = get<int32_t>(p, Swapped());
-  const int32_t last = get<int32_t>(p, Swapped());
-  const uint16_t entryLength = get<uint16_t>(p, Swapped());
+  const int32_t first = get_packed<int32_t>(p, Swapped());
+  const int32_t last = get_packed<int32_t>(p, Swapped());
+  const uint16_t entryLength = get_packed<uint16_t>(p, Swapped());
   const int64_t count = static_cast<int64_t>(last) - first + 1;
   // Every count read from the file is bounded by the bytes the file actually holds.
   const uint64_t after = position + kTableHeadBytes;

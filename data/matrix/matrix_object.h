@@ -109,6 +109,8 @@ public:
   ~BaseMatrix() override = default;
 
   MatrixDataHeader* DataHeader() const { return static_cast<MatrixDataHeader*>(TypeData()); }
+  // The data record of the kind (matrix_records.cpp).
+  void Write(workIOFile& file, ObjEntry& entry) override;
   double* Payload() const;
   int Cols() const override { return DataHeader() ? DataHeader()->cols : 0; }
   int Rows() const override { return DataHeader() ? DataHeader()->rows : 0; }

@@ -27,6 +27,7 @@ bool directly_copyable(int sourceType, int targetType);
 
 enum MatrixError : int32_t {
   kErrMatOutOfMemory = 4,
+  kErrMatNotDefinedName = 6,
   kErrMatInUse = 11,
   kErrMatDifferentTypes = 18,
   kErrMatSizeError = 19,

@@ -34,8 +34,23 @@ sample::sample(const sample& other) : nobject(), vsample(other) {
   Assign(other);
 }
 
+sample::sample(const FreqSpec& freq, int n) {
+  ownStructure_ = std::make_unique<WFStructure>(nullptr, freq, std::max(n, 0));
+  structure_ = ownStructure_.get();
+  SetFreqSpec(freq);
+  obs_ = std::max(n, 0);
+  mask_.assign(static_cast<size_t>(obs_), 1);
+  dateStyle_ = CurrentDateSettings().dateOrder;
+  SetAll();
+}
+
 sample::~sample() {
   if (page_) page_->UnregisterSample(this);
+}
+
+void sample::ForgetPage() {
+  page_ = nullptr;
+  if (!ownStructure_) structure_ = nullptr;
 }
 
 void sample::Bind(workfile* page) {
@@ -334,6 +349,91 @@ void sample::CopySection(sample& target, int section) const {
   }
   target.ClearMask(true, true);
   target.MarkModified();
+}
+
+std::unique_ptr<sample> sample::SectionCopy(int section) const {
+  auto copy = std::make_unique<sample>(*this);
+  if (section < 0 || !IsPanel() || structure_->SectionCount() < 2) return copy;
+  int a = 0, b = -1;
+  if (!structure_->SectionRange(section, a, b)) b = -1;
+  for (int t = 0; t < obs_; ++t)
+    if (t < a || t > b) copy->mask_[t] = 0;
+  copy->ClearMask(true, true);
+  return copy;
+}
+
+std::unique_ptr<sample> sample::SectionSample(int section, bool all) const {
+  auto before = [](DatePair x, DatePair y) { return x.day != y.day ? x.day < y.day : x.ms < y.ms; };
+  const bool panel = IsPanel() && structure_->SectionCount() > 1;
+  std::vector<int> scope;  // the sections mapped by date
+  DatePair start = kMissingDatePair, end = kMissingDatePair;
+  int byteCopyFrom = -1, byteCopyCount = 0;
+  FreqSpec freq = origin_;
+  if (section == -1 && !all) {
+    if (panel) {
+      freq_spec_for_code(freq, kFreqUndatedCode, DatePair(-1, first_ + 1));
+      byteCopyFrom = first_;
+      byteCopyCount = last_ - first_ + 1;
+    } else if (structure_ && structure_->IsDatedIrregular()) {
+      start = ObsDate(first_, false);
+      end = ObsDate(last_, false);
+      scope.push_back(0);
+    } else {
+      start = ObsDate(first_, false);
+      byteCopyFrom = first_;
+      byteCopyCount = last_ - first_ + 1;
+    }
+  } else {
+    const int sections = structure_ ? structure_->SectionCount() : 1;
+    for (int sct = 0; sct < sections; ++sct) {
+      if (!all && sct != section) continue;
+      int a = 0, b = -1;
+      if (!structure_ || !structure_->SectionRange(sct, a, b)) continue;
+      int i = a, j = b;
+      while (i <= b && !mask_[i]) ++i;
+      while (j >= a && !mask_[j]) --j;
+      if (i > j) continue;
+      scope.push_back(sct);
+      const DatePair di = ObsDate(i, false), dj = ObsDate(j, false);
+      if (start.IsMissing() || before(di, start)) start = di;
+      if (end.IsMissing() || before(end, dj)) end = dj;
+    }
+  }
+  int n = byteCopyCount;
+  if (byteCopyFrom < 0) {
+    if (start.IsMissing()) {
+      n = 0;
+    } else {
+      freq.Set(origin_.unit, origin_.mult, nullptr, start, origin_.alignment, false);
+      n = end.IsMissing() ? 0 : freq_period_of(freq, end, false, nullptr) + 1;
+    }
+  } else if (!start.IsMissing()) {
+    freq.Set(origin_.unit, origin_.mult, nullptr, start, origin_.alignment, false);
+  }
+  auto out = std::make_unique<sample>(freq, std::max(n, 0));
+  if (byteCopyFrom >= 0) {
+    for (int k = 0; k < out->obs_; ++k) out->mask_[k] = mask_[byteCopyFrom + k];
+  } else {
+    std::fill(out->mask_.begin(), out->mask_.end(), 0);
+    for (int sct : scope) {
+      int a = 0, b = obs_ - 1;
+      if (structure_) structure_->SectionRange(sct, a, b);
+      int j = a;
+      for (int k = 0; k < out->obs_ && j <= b; ++k) {
+        const DatePair d = freq_date_of(freq, k, false);
+        while (j <= b && before(ObsDate(j, false), d)) ++j;  // dated before the new range
+        if (j > b) break;
+        const DatePair src = ObsDate(j, false);
+        if (d.day == src.day && d.ms == src.ms) {
+          out->mask_[k] = std::max(out->mask_[k], mask_[j]);
+          ++j;
+        }
+      }
+    }
+  }
+  out->spec_ = vstring();
+  out->WidenRange(0, out->obs_ - 1);
+  return out;
 }
 
 void sample::WidenRange(int a, int b) {

@@ -4,6 +4,7 @@
 // observations in use: every failure leaves a mask and a text that agree.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/objects/nobject.h"
@@ -34,6 +35,8 @@ public:
   // The observations of text on page; a bad text leaves the whole page with the error pending.
   sample(workfile* page, const vstring& text);
   sample(const sample& other);
+  // A free-standing sample (no page, its own structure) of n observations of freq, all included.
+  sample(const FreqSpec& freq, int n);
   ~sample() override;
   sample& operator=(const sample&) = delete;
 
@@ -44,6 +47,8 @@ public:
   DatePair ObsDate(int obs, bool end) const override;
 
   workfile* Page() const { return page_; }
+  // The page goes before the sample: the sample keeps its mask and text, without page.
+  void ForgetPage();
   const uint8_t* Mask() const { return mask_.data(); }
   uint8_t* MutableMask() { DropCaches(); return mask_.data(); }
   bool IsPanel() const;
@@ -69,6 +74,11 @@ public:
   // target: this sample's observations of one cross-section.
   void CopySection(sample& target, int section) const;
   void WidenRange(int a, int b);
+  // A copy keeping only the observations of one cross-section on panels (section -1: all).
+  std::unique_ptr<sample> SectionCopy(int section) const;
+  // The observations of one cross-section (or with all, of every one) as a free-standing dated
+  // sample over the periods they span; section -1: the stretch first..last.
+  std::unique_ptr<sample> SectionSample(int section, bool all) const;
   bool SectionHasObs(int section) const;
   int MaxSectionCount() const;
   // The ascending observation numbers of the included observations (built once per change);
@@ -93,8 +103,12 @@ public:
   // The pairs part: sets the mask, reports whether a word lay outside the page.
   bool ParseRanges(const vstring& text, bool& outside, vstring& rangeText);
   // Excludes the observations where the condition is NA or 0; condition becomes normalised.
-  bool ApplyCondition(vstring& condition, bool recount);
+  bool ApplyCondition(vstring& condition, bool recount, bool tolerant = false);
   bool Intersect(const sample& other, const vstring& rest);
+  // Applies a stored specification (workfile reading, database fetches). A condition whose names
+  // are gone is compiled tolerantly (they read as NA, so it selects nothing) and the text is kept.
+  bool SetStored(const vstring& text, int warn);
+  bool IsTracked() const { return tracked_; }
   // Applies its own text again after the page changed; a sample that no longer fits becomes
   // the whole page, and the status line says so.
   bool Reapply();
@@ -127,8 +141,7 @@ private:
   void Bind(workfile* page);
   void DropCaches();
   void TrimListLags(int smallest, int largest, int leadEnd);
-  bool ResolvePairs(std::vector<std::pair<int, int>>& pairs);
-  bool SetUnchecked(const vstring& text, int warn, bool& outside);
+  bool SetUnchecked(const vstring& text, bool& outside);
   vstring FirstDateText() const;
 
   workfile* page_ = nullptr;
@@ -137,6 +150,7 @@ private:
   std::unique_ptr<vstring> display_;
   vstring spec_;
   int nesting_ = 0;
+  bool tracked_ = false;
   int dateStyle_ = 0;
   std::unique_ptr<WFStructure> ownStructure_;
 };

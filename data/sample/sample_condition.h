@@ -22,9 +22,10 @@ class SampleConditionCompiler {
 public:
   virtual ~SampleConditionCompiler() = default;
   // Compiles text over page (rangeText: the sample's range part, for @-functions of the sample).
-  // Null with the thread's error set when the text does not compile.
-  virtual std::unique_ptr<SampleCondition> Compile(workfile& page, const vstring& text,
-                                                   const vstring& rangeText) = 0;
+  // Null with the thread's error set when the text does not compile. tolerant: names that do
+  // not exist stand for all-NA series (stored samples whose series are gone still load).
+  virtual std::unique_ptr<SampleCondition> Compile(workfile& page, const vstring& text, const vstring& rangeText,
+                                                   bool tolerant) = 0;
 };
 
 // The registered compiler (none until the expression engine is there).

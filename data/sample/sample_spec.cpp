@@ -76,7 +76,7 @@ bool sample::Set(const vstring& text, int warn, bool retry) {
   const int previous[4] = {first_, last_, count_, gaps_};
 
   bool outside = false;
-  const bool ok = SetUnchecked(text, warn, outside);
+  const bool ok = SetUnchecked(text, outside);
   if (!ok) {
     vstring message;
     if (ErrorCode() == kErrRange) {
@@ -121,7 +121,7 @@ bool sample::Set(const vstring& text, int warn, bool retry) {
   return ErrorCode() == 0;
 }
 
-bool sample::SetUnchecked(const vstring& text, int warn, bool& outside) {
+bool sample::SetUnchecked(const vstring& text, bool& outside) {
   vstring t(text);
   t.trim();
   if (t.isNull()) {
@@ -172,7 +172,6 @@ bool sample::SetUnchecked(const vstring& text, int warn, bool& outside) {
   ClearMask(true, true);
   spec_ = rangeText;
   MarkModified();
-  (void)warn;
   return true;
 }
 
@@ -505,14 +504,14 @@ vstring sample::PairLabel(DatePair date, int offset, bool first) {
   return ObsLabel(std::clamp(obs, 0, std::max(obs_ - 1, 0)));
 }
 
-bool sample::ApplyCondition(vstring& condition, bool recount) {
+bool sample::ApplyCondition(vstring& condition, bool recount, bool tolerant) {
   if (ErrorCode()) return false;
   SampleConditionCompiler* compiler = sample_condition_compiler();
   if (!compiler || !page_) {
     SetErrorText(kErrIllegalSample, vstring(), vstring("IF ") + condition);
     return false;
   }
-  std::unique_ptr<SampleCondition> compiled = compiler->Compile(*page_, condition, spec_);
+  std::unique_ptr<SampleCondition> compiled = compiler->Compile(*page_, condition, spec_, tolerant);
   if (!compiled) {
     if (!ErrorCode()) SetError(kErrIllegalSample);
     return false;
@@ -565,7 +564,51 @@ bool sample::Intersect(const sample& other, const vstring& rest) {
     combined = other.spec_;
   }
   bool outside = false;
-  return SetUnchecked(combined, 0, outside);
+  return SetUnchecked(combined, outside);
+}
+
+bool sample::SetStored(const vstring& text, int warn) {
+  if (ErrorCode()) return false;
+  if (freqCode_ == kFreqInvalidCode && page_) SetFreqSpec(page_->Frequency());
+  display_.reset();
+  vstring t(text);
+  t.trim();
+  t.uprnq();
+  const size_t at = find_if_keyword(t.str());
+  vstring range(at == std::string::npos ? t.str() : t.str().substr(0, at));
+  range.trim();
+  vstring condition(at == std::string::npos ? std::string() : t.str().substr(at + 4));
+  condition.trim();
+  if (range.isNull()) range = "@ALL";
+  if (!Set(range, warn, false)) return false;
+  tracked_ = true;
+  if (condition.isNull()) return true;
+  // Strictly first; a condition naming series that are gone selects nothing but is kept.
+  vstring strictMessage;
+  vstring applied = condition;
+  const vstring saved = spec_;
+  if (!ApplyCondition(applied, true, false)) {
+    GetAndClearErrorText(strictMessage);
+    applied = condition;
+    if (!ApplyCondition(applied, true, true)) {
+      vstring message;
+      GetAndClearErrorText(message);
+      FillMask(0);
+      ClearMask(true, true);
+      spec_ = t;
+      SetErrorText(kErrSampleError, vstring(), message);
+      return false;
+    }
+  }
+  spec_ = saved + " IF " + applied;
+  ClearMask(true, true);
+  MarkModified();
+  if (warn != 0 && count_ == 0 && !InProgram()) {
+    vstring box("WARNING: Sample contains no observations.");
+    if (!strictMessage.isNull()) box += vstring("\n\n") + strictMessage + " in sample IF condition.";
+    show_warning(box.optr());
+  }
+  return true;
 }
 
 vstring sample::GetSpec(bool display) {
@@ -717,6 +760,55 @@ int sample::DescribeHeader(vstring* line1, vstring* line2, bool cases) {
     if (ErrorCode()) {
       adjusted = 0;
     } else if (!rebuilt.isNull()) {
+      text = rebuilt;
+      spec_ = rebuilt;
+      display_ = std::make_unique<vstring>(rebuilt);
+    }
+    RestoreError(saved);
+  }
+  if (find_if_keyword(text.str()) == std::string::npos && IsPanel() && structure_->IsDatedIrregular()) {
+    ErrorState saved;
+    SaveError(saved);
+    const std::vector<vstring> words = spec_words(text);
+    const DateSettings& settings = CurrentDateSettings();
+    auto label = [&](DatePair d) { return FormatObsDate(origin_, d, 0, settings.dateOrder, settings.frequencyDelimiter != 0); };
+    vstring rebuilt;
+    bool rebuild = true;
+    int pairAdjusted = 0;
+    size_t pos = 0;
+    while (rebuild && pos < words.size() && !ErrorCode()) {
+      DatePair a, b;
+      int oa = 0, ob = 0;
+      if (!ParseObsWord(words, pos, true, a, oa, nullptr) || pos >= words.size()) break;
+      if (!ParseObsWord(words, pos, false, b, ob, nullptr)) break;
+      // Offsets and section marks name different dates in each section: the text stays.
+      if (oa != 0 || ob != 0 || a.day == kSectionMarkDay || b.day == kSectionMarkDay) {
+        rebuild = false;
+        break;
+      }
+      DatePair earliest = kMissingDatePair, latest = kMissingDatePair;
+      for (int sct = 0; sct < structure_->SectionCount(); ++sct) {
+        bool outside = false;
+        int i = 0, j = 0;
+        if (DateToObs(a, 0, true, sct, outside, i) != 0 || DateToObs(b, 0, false, sct, outside, j) != 0) continue;
+        while (i <= j && !mask_[i]) ++i;
+        while (j >= i && !mask_[j]) --j;
+        if (i > j) continue;
+        const DatePair di = ObsDate(i, false), dj = ObsDate(j, true);
+        auto before = [](DatePair x, DatePair y) { return x.day != y.day ? x.day < y.day : x.ms < y.ms; };
+        if (earliest.IsMissing() || before(di, earliest)) earliest = di;
+        if (latest.IsMissing() || before(latest, dj)) latest = dj;
+      }
+      if (earliest.IsMissing() || latest.IsMissing()) {
+        pairAdjusted = 1;
+        continue;
+      }
+      if (earliest.day != a.day || earliest.ms != a.ms || latest.day != b.day || latest.ms != b.ms) pairAdjusted = 1;
+      if (!rebuilt.isNull()) rebuilt += "  ";
+      rebuilt += label(earliest) + " " + label(latest);
+    }
+    if (!ErrorCode() && rebuild && !rebuilt.isNull()) {
+      adjusted = pairAdjusted;
       text = rebuilt;
       spec_ = rebuilt;
       display_ = std::make_unique<vstring>(rebuilt);

@@ -8,6 +8,7 @@
 #include "core/base/name_rules.h"
 #include "core/base/wildcard.h"
 #include "data/sample/integer_text.h"
+#include "data/series/alpha_series.h"
 #include "data/series/series.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr int32_t kErrNotDefined = 6;
+constexpr int32_t kErrWrongType = 83;
+constexpr int32_t kErrBadNamePattern = 1099;
 
 // Words at blanks outside parentheses and quotes: "X(-1 TO -4)" stays one element.
 std::vector<vstring> list_elements(const vstring& text) {
@@ -290,4 +293,66 @@ bool var_list::SetFromText(const vstring& text, const ListParseOptions& options)
   Clear();
   Append(parsed);
   return true;
+}
+
+bool var_list::AddPatternPairs(const vstring& words, const vstring& patternOne, const vstring& patternTwo) {
+  for (const vstring* pattern : {&patternOne, &patternTwo}) {
+    if (pattern == &patternTwo && patternTwo.isNull()) continue;
+    if (pattern->str().find('*') == std::string::npos) {
+      SetErrorText(kErrBadNamePattern, *pattern, vstring());
+      return false;
+    }
+  }
+  auto fill = [](const vstring& pattern, const std::string& word) {
+    std::string s = pattern.str();
+    s.replace(s.find('*'), 1, word);
+    return vstring(s);
+  };
+  for (const vstring& w : list_elements(words)) {
+    AddSpec(fill(patternOne, w.str()), ListParseOptions{});
+    if (!patternTwo.isNull()) AddSpec(fill(patternTwo, w.str()), ListParseOptions{});
+    if (ErrorCode()) return false;
+  }
+  return true;
+}
+
+int series_list::AddByName(const vstring& name, int type, bool create, int length) {
+  if (ErrorCode() || !page_) return -1;
+  vstring upperName(name);
+  upperName.upr();
+  nobject* obj = page_->FindObject(upperName, 0, false);
+  if (obj) {
+    if (obj->TypeCode() == kTypeGroupObject) {
+      const auto* group = static_cast<const var_list*>(obj);
+      int last = -1;
+      for (int i = 0; i < group->Count() && !ErrorCode(); ++i)
+        last = Add(group->Member(i), group->Lag(i), vstring(), true, -1, false);
+      return last;
+    }
+    if (obj->TypeCode() != type) {
+      SetErrorText(kErrDifferentType, upperName, vstring());
+      return -1;
+    }
+    if (type == kTypeAlphaObject) {
+      auto* alpha = static_cast<seriesAlpha*>(obj);
+      if (alpha->Width() < length) alpha->SetWidth(length);
+    } else if (type != kTypeSeriesObject) {
+      SetErrorText(kErrWrongType, upperName, vstring());
+      return -1;
+    }
+    return Add(obj, 0, vstring(), true, -1, false);
+  }
+  if (!create) {
+    SetErrorText(kErrNotDefined, upperName, vstring());
+    return -1;
+  }
+  if (check_object_name(upperName.optr(), true) != 0) return -1;
+  std::unique_ptr<series> made;
+  if (type == kTypeAlphaObject) made = std::make_unique<seriesAlpha>(*page_, std::max(length, 1));
+  else if (type == kTypeSeriesObject) made = std::make_unique<series>(*page_);
+  else return -1;
+  made->SetName(upperName, false);
+  series* raw = made.get();
+  page_->AddObject(std::move(made));
+  return Add(raw, 0, vstring(), true, -1, false);
 }

@@ -111,6 +111,8 @@ public:
   // DROP and NOT: removes the named members (keepMatching: keeps only those).
   void Exclude(const vstring& text, bool keepMatching);
   bool SetFromText(const vstring& text, const ListParseOptions& options);
+  // For each word w: pattern one with its "*" replaced by w, then pattern two the same way.
+  bool AddPatternPairs(const vstring& words, const vstring& patternOne, const vstring& patternTwo);
 
 protected:
   virtual vstring DefaultName(nobject* obj, int lag) const;
@@ -131,6 +133,9 @@ public:
   series* GetMember(int i) const;
   // True when every member holds numeric data (error 1719 or 1720 with report).
   bool CheckNumeric(bool report, bool hint) const;
+  // Adds the series (type 44) or alpha series (type 15, at least length wide) of that name, made
+  // when create is set; a group adds its members. The index of the last member added, or -1.
+  int AddByName(const vstring& name, int type, bool create, int length);
 };
 
 class coef_list : public var_list {

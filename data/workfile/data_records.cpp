@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "core/base/compact_encoding.h"
+#include "core/base/display_format_record.h"
 #include "core/base/error_state.h"
 #include "core/objects/matdim_on_disk.h"
 #include "core/objects/object_transfer.h"
+#include "data/matrix/matrix_records.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
@@ -233,14 +235,14 @@ object* read_alpha_series(diskBuffer& buffer, workIOFile& file, bool) {
 
 // ---- attribute record of series ----
 
-constexpr int kFormatRecordBytes = 16;
-
 uint64_t write_series_attributes(series& s, workIOFile& file) {
-  diskBuffer buffer(file, kRecAttributes, kFormatRecordBytes + 4 * kEntryHeader64Bytes + 16);
-  uint8_t format[kFormatRecordBytes] = {};
-  const uint16_t code = s.FormatCode();
-  std::memcpy(format, &code, 2);
-  buffer.PutBytes(format, kFormatRecordBytes);
+  diskBuffer buffer(file, kRecAttributes, kDisplayFormatBytes + 4 * kEntryHeader64Bytes + 16);
+  DisplayFormat display;
+  display_format_init(&display, 0);
+  display.level_code = s.FormatCode();
+  uint8_t format[kDisplayFormatBytes];
+  display_format_encode(display, format);
+  buffer.PutBytes(format, kDisplayFormatBytes);
   ObjEntry h;
   const vstring map = s.ValueMapName();
   buffer.PutString(h, map.isNull() ? nullptr : &map, false, "map");
@@ -285,6 +287,7 @@ object* read_sample(diskBuffer& buffer, workIOFile& file, bool) {
 }
 
 void register_readers_once() {
+  register_matrix_record_readers();
   register_record_reader(kRecSeriesSingle, &read_numeric_series);
   register_record_reader(kRecSeriesDouble, &read_numeric_series);
   register_record_reader(kRecSeriesCompact, &read_numeric_series);
@@ -331,29 +334,6 @@ FreqSpecRecord freqspec_from_grid(const FreqSpec& grid) {
   return r;
 }
 
-bool grid_from_header(const FreqV4Record& v4, const FreqSpecRecord& spec, int32_t version, FreqSpec& out) {
-  out = FreqSpec();
-  if (version >= 800600) {
-    if (!std::isfinite(spec.anchor) || spec.anchor < -1e8 || spec.anchor > 1e8 || spec.unit <= 0) return false;
-    const int32_t day = static_cast<int32_t>(std::floor(spec.anchor));
-    const int32_t ms = static_cast<int32_t>(std::lround((spec.anchor - day) * 86400000.0));
-    if (ms < 0 || ms >= 86400000) return false;
-    out.origin = DatePair(day, ms);
-    out.unit = spec.unit;
-    out.mult = spec.multiplier;
-    out.offset = spec.words[0];
-    out.inner_keep = spec.words[1];
-    out.inner_cycle = spec.words[2];
-    out.outer_keep = spec.words[3];
-    out.outer_cycle = spec.words[4];
-    return true;
-  }
-  // Older headers know only the old frequency numbering: the grid starts at the period of base.
-  static const int kCodes[] = {10, 12, 13, 17, 18, 19, 39, 11};
-  const int code = v4.freqV4 >= 0 && v4.freqV4 < 8 ? kCodes[v4.freqV4] : kFreqUndatedCode;
-  return freq_spec_for_code(out, code, DatePair());
-}
-
 int32_t write_page_object(nobject& obj, workIOFile& file) {
   auto* s = dynamic_cast<series*>(&obj);
   auto* smpl = dynamic_cast<sample*>(&obj);
@@ -382,11 +362,9 @@ void read_series_attributes(series& s, workIOFile& file, int32_t index) {
   if (header.type != kRecAttributes) return;
   diskBuffer buffer;
   if (!buffer.Attach(header, file)) return;
-  uint8_t format[kFormatRecordBytes];
-  if (!buffer.GetBytes(format, kFormatRecordBytes)) return;
-  uint16_t code;
-  std::memcpy(&code, format, 2);
-  s.SetFormatCode(code);
+  uint8_t format[kDisplayFormatBytes];
+  if (!buffer.GetBytes(format, kDisplayFormatBytes)) return;
+  s.SetFormatCode(display_format_decode(format).level_code);
   const vstring map = buffer.GetText("map");
   if (!map.isNull() && !map.str().empty()) s.SetValueMapName(map);
   buffer.GetText("dependency spec");

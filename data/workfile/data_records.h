@@ -12,6 +12,7 @@
 #include "core/objects/obj_entry.h"
 #include "core/base/freq_spec.h"
 #include "core/objects/workio_file.h"
+#include "data/matrix/matrix_types.h"
 
 class workfile;
 class series;
@@ -30,8 +31,7 @@ inline constexpr int kRecAlphaCompact = 74;
 inline constexpr int kRecAttributes = 55;
 
 inline constexpr int32_t kErrSinglePrecisionRange = 1797;
-// The binary form's stand-in for a missing value.
-inline constexpr double kStoredNA = 1e-37;
+// The binary form's stand-in for a missing float (kStoredNA of the matrix types for doubles).
 inline constexpr uint32_t kStoredNAFloatBits = 0x02081CEA;
 
 // How series values are stored by the next save (process-wide, set before each write).
@@ -42,11 +42,10 @@ struct SeriesStorage {
 const SeriesStorage& series_storage();
 void set_series_storage(const SeriesStorage& storage);
 
-// The two calendar sub-records of a page header, built from and turned back into a grid.
+// The two calendar sub-records of a page header (readers of the file take the page's grid from
+// its structure record, which keeps every field of the grid).
 FreqV4Record freqv4_from_grid(const FreqSpec& grid);
 FreqSpecRecord freqspec_from_grid(const FreqSpec& grid);
-// The grid the two sub-records describe; false when they describe none (the caller sets error 51).
-bool grid_from_header(const FreqV4Record& v4, const FreqSpecRecord& spec, int32_t version, FreqSpec& out);
 
 // Writes a page object's record, attribute record and table entry: its table index, 0 on failure.
 // Objects of other classes go through their own WriteObject.

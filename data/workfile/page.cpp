@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "core/base/date_parse.h"
 #include "core/base/date_settings.h"
@@ -23,6 +24,10 @@ constexpr int32_t kErrNeedsRegular = 1049;
 constexpr int32_t kErrOutOfWorkfile = 2068;
 
 workfile* g_current = nullptr;
+std::unordered_set<const workfile*>& live_pages() {
+  static std::unordered_set<const workfile*> pages;
+  return pages;
+}
 workfile* g_activePage = nullptr;
 nobject* g_activeObject = nullptr;
 
@@ -61,9 +66,15 @@ int require_regular_page(bool report) {
   return 1;
 }
 
-workfile::workfile(workbook* book) : workbook_(book) { modified_ = true; }
+bool page_is_alive(const workfile* page) { return page && live_pages().count(page) != 0; }
+
+workfile::workfile(workbook* book) : workbook_(book) {
+  modified_ = true;
+  live_pages().insert(this);
+}
 
 workfile::~workfile() {
+  live_pages().erase(this);
   if (g_current == this) g_current = nullptr;
   if (g_activePage == this) {
     g_activePage = nullptr;
@@ -73,8 +84,15 @@ workfile::~workfile() {
   // Lists let go of their members before any member goes.
   for (auto& obj : objects_)
     if (const int t = obj->TypeCode(); t >= 37 && t <= 39) static_cast<var_list*>(obj.get())->Clear();
+  scratchGroup_.reset();
   while (!objects_.empty()) objects_.pop_back();
+  scratch_.reset();
+  zero_.reset();
   placeholder_.reset();
+  // Samples that outlive the page (copies held elsewhere) must not reach back into it.
+  for (sample* s : samples_)
+    if (s != sample_.get()) s->ForgetPage();
+  samples_.clear();
   sample_.reset();
   structure_.reset();
 }
@@ -419,4 +437,32 @@ void workfile::UnregisterSample(sample* s) { samples_.erase(std::remove(samples_
 series* workfile::PlaceholderSeries() {
   if (!placeholder_) placeholder_ = series::MakeSharedNAView(*this);
   return placeholder_.get();
+}
+
+series* workfile::ZeroSeries(bool create) {
+  if (!zero_ && create && !ErrorCode()) {
+    zero_ = std::make_unique<series>(*this);
+    zero_->Fill(0.0);
+    zero_->SetUserVisible(false);
+  }
+  return zero_.get();
+}
+
+void workfile::DropZeroSeries() { zero_.reset(); }
+
+series* workfile::ScratchSeries(bool create) {
+  if (!scratch_ && create) {
+    scratch_ = std::make_unique<series>(*this);
+    scratch_->SetUserVisible(false);
+  }
+  return scratch_.get();
+}
+
+series_list* workfile::ScratchGroup(bool create) {
+  if (!scratchGroup_ && create) {
+    series* s = ScratchSeries(true);
+    scratchGroup_ = std::make_unique<series_list>(this);
+    scratchGroup_->Add(s, 0, vstring(), true, -1, false);
+  }
+  return scratchGroup_.get();
 }

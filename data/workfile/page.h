@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base/freq_spec.h"
+#include "core/base/str_vector.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_hooks.h"
 #include "data/workfile/identifier_structure.h"
@@ -15,6 +16,7 @@ class workbook;
 class sample;
 class series;
 class WFStructure;
+class series_list;
 
 inline constexpr int kTypeWorkfile = 54;
 inline constexpr int kTypeAnyMatrixLike = 36;
@@ -22,7 +24,7 @@ inline constexpr int kTypeSeriesOrGroup = 12;
 inline constexpr int kTypeAlias = 58;
 inline constexpr int kMaxPageObservations = 120000000;
 
-class workfile : public ObjectHolder {
+class workfile : public ObjectHolder, public ILagValidity {
 public:
   explicit workfile(workbook* book = nullptr);
   ~workfile() override;
@@ -76,6 +78,9 @@ public:
   // left out; seriesOnly keeps series, alpha series and links.
   void MatchObjects(std::vector<nobject*>& out, const vstring& pattern, bool seriesOnly, bool builtins,
                     bool clearFirst);
+  // For each pattern word, the matching objects whose type is among the type words ("series,
+  // alpha", "*" any type, "formula", "dblink", "dslink"); an unknown word is error 1559.
+  void SelectObjects(std::vector<nobject*>& out, const vstring& patterns, const vstring& typeWords, bool builtins);
   const std::vector<std::unique_ptr<nobject>>& Objects() const { return objects_; }
   void SetActiveObject(nobject* obj);
   nobject* ActiveObject() const;
@@ -89,12 +94,20 @@ public:
   int FreqMultiplier() const;
   // The lag test: whether observation i + k exists for i as the same unit's observation.
   bool HasObs(int i, int k) const;
+  // The same test for the matrix library's lagged views.
+  bool Accepts(int obs, int lag) const override { return HasObs(obs, lag); }
   // Page-length NA values that series without their own array read; never writable.
   const double* SharedNAValues() const { return sharedNA_.data(); }
   series* ConstantSeries() const { return constant_; }
   series* ResidSeries() const { return resid_; }
   // The series that list members of missing names stand on (all NA, read-only; made on demand).
   series* PlaceholderSeries();
+  // Page-owned helpers made on first request (create): a series of zeros, a scratch series and a
+  // scratch group holding it. None of them is listed among the page's objects.
+  series* ZeroSeries(bool create);
+  void DropZeroSeries();
+  series* ScratchSeries(bool create);
+  series_list* ScratchGroup(bool create);
 
   // ---- ObjectHolder ----
   bool Contains(const nobject& obj) const override;
@@ -128,7 +141,16 @@ private:
   series* constant_ = nullptr;
   series* resid_ = nullptr;
   std::unique_ptr<series> placeholder_;
+  std::unique_ptr<series> zero_;
+  std::unique_ptr<series> scratch_;
+  std::unique_ptr<series_list> scratchGroup_;
 };
+
+// Whether a page pointer still names a live page (pages register at construction).
+bool page_is_alive(const workfile* page);
+
+// The names of SelectObjects, lower case, each followed by one blank.
+vstring object_names_text(workfile& page, const vstring& patterns, const vstring& typeWords, bool builtins);
 
 // The current page (process-wide, the interface thread's); none when no workfile is open.
 workfile* current_workfile();

@@ -11,6 +11,7 @@
 #include "data/series/series.h"
 #include "data/workfile/page.h"
 #include "platform/tabrixcommon/na.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 
@@ -238,11 +239,20 @@ bool WFStructure::SetIrregular(const std::vector<IdSeriesRef>& ids, bool dated, 
     SetError(kErrInternal);
     return false;
   }
+  // A date identifier without a usable frequency leaves the page undated with integer dates.
+  if (dated && (!freq || freq->IsEmpty() || freq->GetCode(nullptr) == kFreqCodeNone)) {
+    dated = false;
+    if (!InProgram())
+      message_box_service().ShowMessage(nullptr, 0, "Tabrix",
+                                        "Frequency of date series could not be determined or is not currently "
+                                        "supported by Tabrix.\n\nWorkfile will be set to an equivalent structure "
+                                        "using integer dates.");
+  }
   irregular_ = std::make_unique<WFIrregular>(*this, range_);
   irregular_->SetIds(ids, dated ? 0 : -1);
   useIrregular_ = true;
   // The page frequency: the date identifier's, with its earliest date in period 0; else undated.
-  if (dated && freq && !freq->IsEmpty()) {
+  if (dated) {
     DatePair earliest = kMissingDatePair;
     for (int i = 0; i < range_; ++i) {
       const DatePair d = date_of_number(irregular_->DateValue(i));

@@ -12,9 +12,13 @@
 #include "core/objects/object_hooks.h"
 #include "core/objects/object_transfer.h"
 #include "core/objects/workio_file.h"
+#include "data/matrix/matrix_object.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
 #include "data/workfile/data_records.h"
+#include "data/workfile/file_types.h"
+#include "data/workfile/json_records.h"
+#include "data/workfile/json_spec.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "data/workfile/workbook.h"
@@ -24,6 +28,7 @@ namespace {
 constexpr const char* kDefaultViewColumns = "name type last_update description";
 
 std::function<int64_t()> g_clock;
+bool g_backups = false;
 
 int64_t now_seconds() {
   if (g_clock) return g_clock();
@@ -229,6 +234,15 @@ std::unique_ptr<workfile> read_page(workIOFile& file, workbook& book, bool& part
       existingSeries->SetFormatCode(loadedSeries->FormatCode());
       continue;
     }
+    // A built-in matrix of the page (the coefficient vector) takes the stored values.
+    auto* existingMatrix = dynamic_cast<BaseMatrix*>(existing);
+    auto* loadedMatrix = dynamic_cast<BaseMatrix*>(nob);
+    if (existingMatrix && loadedMatrix && page->BuiltinIndex(*existing) >= 0 &&
+        existing->TypeCode() == nob->TypeCode() &&
+        existingMatrix->Resize(loadedMatrix->Cols(), loadedMatrix->Rows(), 0, false)) {
+      std::copy(loadedMatrix->begin(), loadedMatrix->end(), existingMatrix->begin());
+      continue;
+    }
     if (existing) {
       bad_file(file);  // two objects of one name
       return nullptr;
@@ -264,12 +278,15 @@ std::unique_ptr<workfile> read_page(workIOFile& file, workbook& book, bool& part
 
 void set_workfile_clock(std::function<int64_t()> clock) { g_clock = std::move(clock); }
 
-bool save_workbook(workbook& book, const vstring& givenPath, const vstring& options) {
+void set_workfile_backups(bool on) { g_backups = on; }
+
+bool save_workbook(workbook& book, const vstring& givenPath, const vstring& options, bool confirm) {
   if ((ErrorCode() != 0)) return false;
   register_data_record_readers();
   const vstring path = with_default_extension(givenPath);
   const std::string extension = std::filesystem::path(path.str()).extension().string();
-  if (!lower_equal(extension, ".wf1")) {
+  const bool keyed = lower_equal(extension, ".wf2") || lower_equal(extension, ".json");
+  if (!keyed && !lower_equal(extension, ".wf1")) {
     SetErrorText(kErrUnableToOpen, "", path);
     return false;
   }
@@ -277,7 +294,37 @@ bool save_workbook(workbook& book, const vstring& givenPath, const vstring& opti
     SetError(868);
     return false;
   }
+  if (confirm && file_exists(path)) {
+    if (object_environment().ProgramRunning()) {
+      if (lower_equal(file_option_value(options, "mode").str(), "create")) {
+        SetErrorText(kErrAlreadyExists, "", path);
+        return false;
+      }
+    } else if (!confirm_overwrite(path)) {
+      SetError(kErrSilent);
+      return false;
+    }
+  }
   if (!confirm_partial_overwrite(book, path)) return false;
+  // The new file replaces the old one only once it is complete: the backup is a copy the user
+  // keeps, not what a failed save needs.
+  if (g_backups && file_exists(path) && !make_backup_copy(path)) {
+    SetErrorText(kErrWritingFile, "", backup_name(path));
+    return false;
+  }
+  if (keyed) {
+    // A ".json" save is always the plain indented text; ".wf2" follows the save settings.
+    const JsonSaveSettings settings = json_save_settings();
+    if (!lower_equal(extension, ".wf2")) set_json_save_settings(JsonSaveSettings{});
+    register_json_file_specification();
+    const bool saved = save_keyed_workbook(book, path, now_seconds());
+    set_json_save_settings(settings);
+    if (!saved) return false;
+    book.SetPath(path);
+    book.SetModified(false);
+    book.SetPartialLoad(false);
+    return true;
+  }
   const SeriesStorage saved = series_storage();
   set_series_storage(storage_from_options(options));
   const vstring fileName(std::filesystem::path(path.str()).filename().string());
@@ -314,6 +361,10 @@ std::unique_ptr<workbook> open_workbook(const vstring& givenPath) {
   if ((ErrorCode() != 0)) return nullptr;
   register_data_record_readers();
   const vstring path = with_default_extension(givenPath);
+  if (lower_equal(std::filesystem::path(path.str()).extension().string(), ".wf2")) {
+    register_json_file_specification();
+    return open_keyed_workbook(path);
+  }
   workfile* previous = current_workfile();
   workIOFile file(path, workIOFile::kRead, 0, nullptr, 0, nullptr, false, nullptr, true, 0);
   if ((ErrorCode() != 0)) return nullptr;

@@ -18,12 +18,19 @@ inline constexpr int32_t kErrTooManyObservations = 412;  // "Workfile too large 
 // The clock that stamps saved headers (seconds since 1970); tests install a fixed one.
 void set_workfile_clock(std::function<int64_t()> clock);
 
-// Saves every page of the workbook to path. options: ".wf1" words "1" (single precision), "2"
-// (double) and "c" (compact); blanks or commas between them. A path without extension gets
-// ".wf1"; paths keep their case. A partly loaded workbook is saved over its own file only after
-// the user agrees (in a program: refused with error 456).
-bool save_workbook(workbook& book, const vstring& path, const vstring& options);
+// Whether a save keeps the previous file as its backup copy (data.wf1 -> data.~f1); off by default.
+void set_workfile_backups(bool on);
 
-// Reads a workfile file into a new workbook; none with the error set. Objects that fail to load
+// Saves every page of the workbook to path: ".wf2" and ".json" paths in the keyed (JSON) form
+// (".wf2" plain or gzip, indented or compact as the JSON save settings say; ".json" always plain
+// and indented), all others as ".wf1". options: ".wf1" words "1" (single precision), "2"
+// (double) and "c" (compact), and "mode=create"; blanks or commas between them. A path without
+// extension gets ".wf1"; paths keep their case. With confirm an existing file is overwritten only
+// when the user agrees (No: silent error 999); in a program it is overwritten, except with
+// "mode=create" (error 8). A partly loaded workbook is saved over its own file only after the
+// user agrees (in a program: refused with error 456).
+bool save_workbook(workbook& book, const vstring& path, const vstring& options, bool confirm = false);
+
+// Reads a workfile file (".wf2" in the keyed form, either compression) into a new workbook; none with the error set. Objects that fail to load
 // leave a workbook with its partial-load mark and error 456 pending.
 std::unique_ptr<workbook> open_workbook(const vstring& path);

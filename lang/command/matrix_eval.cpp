@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -167,6 +168,11 @@ bool EvaluatorHost::IsValidObjectName(const vstring& name) const {
   return ok;
 }
 
+object* EvaluatorHost::NewSample(const vstring&) {
+  SetError(kErrMatNotAvailable);
+  return nullptr;
+}
+
 void EvaluatorHost::StatusLine(const vstring& text) { object_environment().StatusMessage(text); }
 
 EvaluatorHost& evaluator_host() { return installed_host ? *installed_host : default_host; }
@@ -256,7 +262,9 @@ ObjectRef evaluate_node(Node& node) {
   }
   if (host.PermissiveMathErrors() && is_permissive_code(ErrorCode())) {
     ClearError();
-    if (auto* s = dynamic_cast<Scalar*>(result.obj)) s->SetValue(dNA);
+    // Only a temporary result becomes NA; a workfile scalar handed back by name keeps its value.
+    auto* s = dynamic_cast<Scalar*>(result.obj);
+    if (s && (result.owned || in_scalar_ring(s))) s->SetValue(dNA);
   }
   return result;
 }
@@ -347,6 +355,28 @@ vstring eval_arg_string(Node& node, int i, bool required) {
   return text;
 }
 
+ObjectRef eval_arg_sample(Node& node, int i, bool required) {
+  ObjectRef v = eval_arg(node, i, required);
+  if (!v.obj || ErrorCode()) {
+    object_ref_release(v);
+    return {};
+  }
+  const int type = object_ref_type(v);
+  if (type == kObjSample) return v;
+  if (is_text_kind(type)) {
+    object* sample = evaluator_host().NewSample(object_ref_text(v));
+    object_ref_release(v);
+    if (ErrorCode()) {
+      delete sample;
+      return {};
+    }
+    return ObjectRef{sample, 1};
+  }
+  argument_kind_error(v, kObjSample, kObjNoType);
+  object_ref_release(v);
+  return {};
+}
+
 int justify_code(const vstring& text) {
   vstring upper = text;
   upper.upr();
@@ -366,4 +396,14 @@ void argument_kind_error(const ObjectRef& value, int kindA, int kindB) {
   if (value.obj && type != kObjStringObj && !value.obj->GetName().isNull())
     name += " \"" + value.obj->GetName() + "\"";
   SetErrorText(kErrWrongKind, name, lower_type_word(kindB == kObjNoType ? kindA : kindB));
+}
+
+vstring normalize_indexed_name(const vstring& text) {
+  vstring head = text;
+  vstring options[2];
+  if (head.split_options(options, 2) != 1 || head.isNull()) return text;
+  const int index = options[0].evaluateToInt();
+  if (ErrorCode() || index == INT32_MIN) return text;
+  head.paren_int(index);
+  return head;
 }

@@ -48,6 +48,9 @@ public:
   // Objects of declaration types the matrix layer does not make (TABLE, SVECTOR); null when the
   // type cannot be made here.
   virtual nobject* NewDeclaredObject(int typeId) { return nullptr; }
+  // A new sample over the current page set from a specification text (its errors stay pending);
+  // null when it cannot be made.
+  virtual object* NewSample(const vstring& specification);
   // A worker thread's request to evaluate on the interface thread; false when it cannot be sent.
   virtual bool EvaluateOnInterfaceThread(Node& node, ObjectRef& result) { return false; }
   // Whether evaluation runs on the interface thread (workers hand their nodes over).
@@ -68,6 +71,8 @@ ObjectRef eval_arg(Node& node, int i, bool required);
 double eval_arg_double(Node& node, int i, double defaultValue, bool required);
 int eval_arg_int(Node& node, int i, int defaultValue, bool required);
 vstring eval_arg_string(Node& node, int i, bool required);
+// A SAMPLE as it is, or a text made into a new owned sample; other kinds are error 601.
+ObjectRef eval_arg_sample(Node& node, int i, bool required);
 
 // The text of a string value (kind 51) or string object (kind 11); error 283/284 otherwise.
 vstring object_ref_text(const ObjectRef& r);
@@ -82,6 +87,9 @@ void argument_kind_error(const ObjectRef& value, int kindA, int kindB);
 // Compares an object's type with a declaration type id: error 72 on a mismatch, error 6 for a
 // missing object under id 261. 1 when accepted.
 int check_declared_type(int typeId, const object* obj);
+// "NAME(expression)" with the expression evaluated to an integer: "NAME(n)"; other texts as
+// they are.
+vstring normalize_indexed_name(const vstring& text);
 // A new owned string value holding text.
 ObjectRef make_string_value(const vstring& text);
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "core/base/date_pair.h"
+
 enum class ExprObjectKind {
   kNone,
   kSeries,       // numeric series: values of the page's length
@@ -49,11 +51,17 @@ public:
   virtual int FrequencyCode() const { return 0; }
   virtual int PeriodsPerYear() const { return 1; }
   virtual int SeasonOf(int row) const { return 1; }
+  // The date of a row's period: its start, or with end its last millisecond; the missing pair on
+  // pages without dates.
+  virtual DatePair ObsDate(int row, bool end) const { return DatePair(); }
 
   // The object of an upper-case name; kind kNone when there is none.
   virtual ExprObjectRef Find(const std::string& name) = 0;
   // A new series of that name; kind kNone with the thread error set when it cannot be made.
   virtual ExprObjectRef CreateSeries(const std::string& name, bool alpha) = 0;
+  // What a name that does not exist stands for in a tolerant compilation: a read-only series of
+  // NA values (kind kNone when the page has none).
+  virtual ExprObjectRef MissingSeries() { return ExprObjectRef(); }
   // Removes an object this engine created; false when it cannot.
   virtual bool Delete(void* handle) = 0;
   // Alpha series texts and sample membership.

@@ -1,6 +1,7 @@
 #include "lang/expr/rpn_compile.h"
 
 #include <cctype>
+#include <memory>
 #include <vector>
 
 #include "core/base/error_state.h"
@@ -31,6 +32,26 @@ std::string Trim(const std::string& s) {
   while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
   while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
   return s.substr(a, b - a);
+}
+
+// The position of the assignment sign: the first "=" outside parentheses and quotes that is not
+// part of "<=", ">=", "=<", "=>" or "<>".
+size_t AssignmentSign(const std::string& text) {
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c != '=' || depth != 0) continue;
+    const char before = i > 0 ? text[i - 1] : ' ';
+    const char after = i + 1 < text.size() ? text[i + 1] : ' ';
+    if (before == '<' || before == '>' || after == '<' || after == '>') continue;
+    return i;
+  }
+  return std::string::npos;
 }
 
 // Splits "a = e1 -> b = e2 -> main" into its definitions and the main expression.
@@ -92,6 +113,7 @@ void RunCompilation(RPNequation& equation, const std::string& text, int flags, b
 
   int32_t targetIndex = 0;
   int32_t targetKind = rpn::kTargetNone;
+  std::unique_ptr<RPNequation> left;
   if (flags & kCompileAssignment) {
     if (flags & kCompileNewTarget) compiler.newSeriesAllowed = true;
     compiler.readingTarget = true;
@@ -108,7 +130,27 @@ void RunCompilation(RPNequation& equation, const std::string& text, int flags, b
         compiler.Scan();
         if (ErrorCode() == 0 && compiler.token != rpn::kEq) SetError(kErrSyntax);
       } else {
-        SetError(normalise ? kErrNormalise : kErrSyntax);
+        SetError(kErrSyntax);
+      }
+    }
+    const size_t sign = AssignmentSign(main);
+    if (ErrorCode() != 0 && normalise && sign != std::string::npos && sign > 0 && ErrorCode() != kErrUserBreak) {
+      // The left side is an expression of the target: compile it on its own and invert it.
+      ClearError();
+      equation.Reset();
+      equation.MutableProgram().assign(rpn::kHeaderWords, 0);
+      equation.text = text;
+      equation.compileFlags = flags;
+      left = std::make_unique<RPNequation>(equation.Page());
+      const int leftFlags = (compiler.flags & ~(kCompileAssignment | 0x40)) | kCompileMakeCoefList;
+      rpn_compile_text(*left, main.substr(0, sign), leftFlags, false, tolerance);
+      if (ErrorCode() == 0 && left->operands.empty()) SetError(kErrSyntax);
+      if (ErrorCode() == 0) {
+        const RPNOperand& first = left->operands[0];
+        targetIndex = equation.AddOperand(first.name, first.object, first.lag);
+        targetKind = rpn::kTargetSeries;
+        equation.targetName = first.name;
+        compiler.pos = sign + 1;
       }
     }
     if (ErrorCode() == 0 && targetKind == rpn::kTargetSeries && !equation.targetObject) {
@@ -124,6 +166,7 @@ void RunCompilation(RPNequation& equation, const std::string& text, int flags, b
     compiler.operandExpected = true;
   }
   if (ErrorCode() == 0) compiler.Parse();
+  if (ErrorCode() == 0 && left) rpn_normalise(compiler, *left);
 
   void* created = compiler.createdTarget;
   if (ErrorCode() != 0) return;

@@ -118,6 +118,15 @@ public:
   int NextCodePosition(int i) const;
   // True when the program is one series operand (lag 0) followed by the end marker.
   bool IsPlainCopy() const;
+  // The first series-operand word reading operand `operand` from word `from` on, or minus the
+  // position where the walk ended.
+  int FindOperandRef(int operand, int from) const;
+  bool IsSingleCoefficientRead() const;
+  bool IsNonlinearInCoefficients() const;
+  // 1 for a date-valued last operation, 2 for a date-time one, 0 otherwise.
+  int ResultDateKind() const;
+  // Errors 1784 to 1786 for properties that forecasting cannot honour; the pending code.
+  int CheckForecastable() const;
 
 private:
   ExprPage* page_ = nullptr;

@@ -77,6 +77,14 @@ void expr_set_thread_count(int n) {
   g_threadCount.store(std::clamp(n, 1, kMaxChunks));
 }
 
+void expr_thread_pool_shutdown() {
+  if (ParallelRegionCount.load() != 0) return;
+#pragma omp parallel num_threads(kMaxChunks)
+  {
+    if (omp_get_thread_num() != 0) ThreadContextFree();
+  }
+}
+
 void rpn_solve_serial(const RPNequation& equation, const ObsSelection& selection, int first, int last, double* out,
                       bool backward) {
   ErrorCollector collector;
@@ -256,10 +264,7 @@ void* rpn_genr(RPNequation& equation, const std::string& text, const ObsSelectio
     target = rpn_evaluate(equation, text, selection, kCompileGenr, backward);
   }
   if (target && ErrorCode() != 0 && equation.targetKind != rpn::kTargetAlpha) {
-    ErrorState& state = CurrentErrorState();
-    vstring name = state.name;
-    name.str() += name.str().empty() ? "- Missing data generated" : " - Missing data generated";
-    state.name = name;
+    AddErrorContext("- Missing data generated");
   }
   return target;
 }

@@ -11,6 +11,9 @@ class RPNequation;
 // The number of threads parallel evaluation uses (1..32; default the processor count).
 int expr_thread_count();
 void expr_set_thread_count(int n);
+// Frees the per-thread state of the pool's worker threads (at shutdown; later regions make it
+// again on demand). Runs on the thread that starts the regions, with no region running.
+void expr_thread_pool_shutdown();
 
 // Compiles text into equation with flags and evaluates it over selection (the whole page when
 // null), storing each value into the target. Returns the target's handle, or null on a compile
@@ -19,7 +22,7 @@ void expr_set_thread_count(int n);
 void* rpn_evaluate(RPNequation& equation, const std::string& text, const ObsSelection* selection, int flags,
                    bool backward = false);
 // Series generation: rpn_evaluate with the assignment flags; a pending error after the loop
-// gets "- Missing data generated" added to its name.
+// gets "- Missing data generated" added to its context.
 void* rpn_genr(RPNequation& equation, const std::string& text, const ObsSelection* selection, bool backward = false);
 
 // Evaluates equation (compiled and bound) at every included observation from first to last,

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "core/base/error_state.h"
@@ -14,6 +15,9 @@
 #include "core/base/thread_context.h"
 #include "lang/expr/expr_settings.h"
 #include "lang/expr/rpn_equation.h"
+#include "lang/expr/rpn_fn_dates.h"
+#include "lang/expr/rpn_fn_distributions.h"
+#include "lang/expr/rpn_fn_strings.h"
 #include "lang/expr/rpn_opcodes.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -37,21 +41,23 @@ struct EvalThreadState {
   double registers[rpn::kSubexpressionSlots] = {};
 };
 
-// A plain pointer: no per-access initialisation guard; created on the thread's first evaluation.
+// A plain pointer (no per-access initialisation guard). The thread-context teardown frees the
+// state through the registered hook, also when the thread ends.
 thread_local EvalThreadState* t_statePointer = nullptr;
+
+void FreeState() {
+  delete t_statePointer;
+  t_statePointer = nullptr;
+}
 
 EvalThreadState& State() {
   EvalThreadState* s = t_statePointer;
   if (__builtin_expect(s == nullptr, 0)) {
+    static std::once_flag registered;
+    std::call_once(registered, [] { RegisterThreadContextHooks(nullptr, &FreeState); });
+    (void)CurrentErrorState();  // the thread's context exists, so its teardown runs at thread end
     s = new EvalThreadState();
     t_statePointer = s;
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-      RegisterThreadContextHooks(nullptr, [] {
-        delete t_statePointer;
-        t_statePointer = nullptr;
-      });
-    });
   }
   return *s;
 }
@@ -102,13 +108,13 @@ bool IsTrue(double v) { return !IsNA(v) && v != 0.0; }
 
 double RoundHalfAway(double v) { return v >= 0 ? std::floor(v + 0.5) : std::ceil(v - 0.5); }
 
-double Draw(const RPNequation& eq, int32_t op, int& k) {
+// Draw k of the program with its arguments; in draw mode 0 the recorded value stands in for it.
+double Draw(const RPNequation& eq, int32_t op, const double* args, int& k) {
   double v;
   if (eq.drawMode == 0) {
     v = k < kMaxRandomDraws ? eq.recordedDraws[k] : dNA;
   } else {
-    RndGen& gen = rndgen_current();
-    v = op == rpn::kRnd ? gen.Uniform() : rndgen_normal(gen);
+    v = rpn_draw_value(op, args, rndgen_current());
     if (eq.drawMode > 0 && k < kMaxRandomDraws) eq.recordedDraws[k] = v;
   }
   ++k;
@@ -121,12 +127,59 @@ double PushString(const std::string& text) {
   return string_value_of_slot(slot);
 }
 
+// The fast loop: the commonest opcodes in a small dispatch of their own, so that an expression
+// made only of them never reaches the general dispatch. Returns at the first other opcode (the end
+// marker included), leaving pc and sp there.
 template <bool Guarded>
-double Run(const RPNequation& eq, int obs, ErrorState& errors) {
+[[gnu::noinline]] void FastLoop(const RPNequation& eq, int obs, const int32_t*& pcRef, double*& spRef) {
+  const int32_t* pc = pcRef;
+  double* sp = spRef;
+  const double* const* data = eq.OperandData().data();
+  const int* lags = eq.OperandLags().data();
+  ExprPage* page = eq.Page();
+  auto read = [&](int32_t i) -> double {
+    const int lag = lags[i];
+    if constexpr (Guarded) {
+      if (!page || !page->HasObs(obs, lag) || !data[i]) return dNA;
+    }
+    return data[i][obs + lag];
+  };
+  for (;;) {
+    switch (*pc) {
+      case rpn::kSeries: *++sp = read(pc[1]); pc += 2; continue;
+      case rpn::kFusedMulAdd: sp[-1] = sp[-1] + sp[0] * read(pc[1]); --sp; pc += 2; continue;
+      case rpn::kFusedLog: *++sp = checked_log(read(pc[1])); pc += 2; continue;
+      case rpn::kFusedAdd: *sp = *sp + read(pc[1]); pc += 2; continue;
+      case rpn::kFusedMul: *sp = *sp * read(pc[1]); pc += 2; continue;
+      case rpn::kFusedDiv: *sp = Divide(*sp, read(pc[1])); pc += 2; continue;
+      case rpn::kConst: *++sp = ReadDouble(pc + 1); pc += 3; continue;
+      case rpn::kConstMul: *sp = *sp * ReadDouble(pc + 1); pc += 3; continue;
+      case rpn::kLogRatio: *++sp = checked_log(Divide(read(pc[1]), read(pc[2]))); pc += 3; continue;
+      case rpn::kNeg: *sp = -*sp; ++pc; continue;
+      case rpn::kLog: *sp = checked_log(*sp); ++pc; continue;
+      case rpn::kSqr: *sp = checked_sqrt(*sp); ++pc; continue;
+      case rpn::kAbs: *sp = std::fabs(*sp); ++pc; continue;
+      case rpn::kExp: *sp = checked_exp(*sp); ++pc; continue;
+      case rpn::kAdd: sp[-1] = sp[-1] + sp[0]; --sp; ++pc; continue;
+      case rpn::kSub: sp[-1] = sp[-1] - sp[0]; --sp; ++pc; continue;
+      case rpn::kRSub: sp[-1] = sp[0] - sp[-1]; --sp; ++pc; continue;
+      case rpn::kMul: sp[-1] = sp[-1] * sp[0]; --sp; ++pc; continue;
+      case rpn::kDiv: sp[-1] = Divide(sp[-1], sp[0]); --sp; ++pc; continue;
+      case rpn::kRDiv: sp[-1] = Divide(sp[0], sp[-1]); --sp; ++pc; continue;
+      case rpn::kPow: sp[-1] = checked_pow(sp[-1], sp[0]); --sp; ++pc; continue;
+      case rpn::kMulAdd: sp[-2] = sp[-2] + sp[-1] * sp[0]; sp -= 2; ++pc; continue;
+      default:
+        pcRef = pc;
+        spRef = sp;
+        return;
+    }
+  }
+}
+
+// The general dispatch, from where the fast loop stopped.
+template <bool Guarded>
+[[gnu::noinline]] double Run(const RPNequation& eq, int obs, ErrorState& errors, const int32_t* pc, double* sp) {
   EvalThreadState& state = State();
-  double* const base = state.stack;
-  double* sp = base;  // slot 0: the empty stack's top
-  const int32_t* pc = eq.Code();
   const double* const* data = eq.OperandData().data();
   const int* lags = eq.OperandLags().data();
   const RPNOperand* operands = eq.operands.data();
@@ -208,7 +261,14 @@ double Run(const RPNequation& eq, int obs, ErrorState& errors) {
       }
       case rpn::kLogRatio: *++sp = checked_log(Divide(read(pc[1]), read(pc[2]))); break;
       case rpn::kRnd:
-      case rpn::kNrnd: *++sp = Draw(eq, op, draws); break;
+      case rpn::kNrnd:
+      case rpn::kRExtreme:
+      case rpn::kRLogistic:
+      case rpn::kRLaplace: {
+        ++sp;
+        *sp = Draw(eq, op, nullptr, draws);
+        break;
+      }
       case rpn::kCrossId: *++sp = page && page->CrossSections() > 1 ? page->SectionOf(obs) + 1.0 : 1.0; break;
       case rpn::kObsRange: *++sp = page ? static_cast<double>(page->ObsCount()) : dNA; break;
       case rpn::kObsSmpl: *++sp = page ? static_cast<double>(page->CurrentSampleCount()) : dNA; break;
@@ -248,13 +308,6 @@ double Run(const RPNequation& eq, int obs, ErrorState& errors) {
       case 25089:
       case 25090: *sp = IsNA(*sp) ? dNA : std::ceil(*sp); break;
       case rpn::kIsNA: *sp = IsNA(*sp) ? 1.0 : 0.0; break;
-      case rpn::kIsEmpty: {
-        const int slot = string_slot_of_value(*sp);
-        const bool empty = string_of_value(*sp).empty();
-        if (slot >= 0) string_stack_pop();
-        *sp = empty ? 1.0 : 0.0;
-        break;
-      }
       case 25093: *sp = IsNA(*sp) ? dNA : RoundHalfAway(*sp); break;
       case rpn::kInv:
         if (!IsNA(*sp)) *sp = Divide(1.0, *sp);
@@ -262,27 +315,6 @@ double Run(const RPNequation& eq, int obs, ErrorState& errors) {
       case rpn::kLog10: *sp = checked_log10(*sp); break;
       case 25131: *sp = IsNA(*sp) ? dNA : (*sp <= -1 ? (MathErrorHandler(kMathDomain, "log", *sp + 1, 0), dNA) : std::log1p(*sp)); break;
       case 25158: *sp = IsNA(*sp) ? dNA : (*sp > 0 ? 1.0 : (*sp < 0 ? -1.0 : 0.0)); break;
-      case 25135:
-      case 25136: {
-        const double n = static_cast<double>(string_of_value(*sp).size());
-        if (string_slot_of_value(*sp) >= 0) string_stack_pop();
-        *sp = n;
-        break;
-      }
-      case 25141:
-      case 25142:
-      case 25143: {
-        const int slot = string_slot_of_value(*sp);
-        if (slot < 0) break;
-        std::string& s = state.strings[static_cast<size_t>(slot)];
-        if (op == 25142) for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (op == 25143) for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (op == 25141) {
-          s.erase(0, s.find_first_not_of(' '));
-          s.erase(s.find_last_not_of(' ') + 1);
-        }
-        break;
-      }
       case rpn::kAddFactor:
       case rpn::kSubFactor:
       case rpn::kAddOverride:
@@ -350,38 +382,6 @@ double Run(const RPNequation& eq, int obs, ErrorState& errors) {
         --sp;
         break;
       }
-      case rpn::kConcat:
-      case 25211: case 25213: case 25215: case 25217: case 25219: case 25221: case 25225: case 25227: {
-        const std::string& a = string_of_value(sp[-1]);
-        const std::string& b = string_of_value(sp[0]);
-        if (op == rpn::kConcat) {
-          const int slot = string_slot_of_value(sp[-1]);
-          const std::string joined = a + b;
-          if (string_slot_of_value(sp[0]) >= 0) string_stack_pop();
-          if (slot >= 0) {
-            state.strings[static_cast<size_t>(slot)] = joined;
-            sp[-1] = string_value_of_slot(slot);
-          } else {
-            sp[-1] = PushString(joined);
-          }
-        } else {
-          const int c = a.compare(b);
-          bool t = false;
-          switch (op) {
-            case 25211: case 25225: t = c == 0; break;
-            case 25213: t = c > 0; break;
-            case 25215: t = c < 0; break;
-            case 25217: t = c >= 0; break;
-            case 25219: t = c <= 0; break;
-            default: t = c != 0; break;
-          }
-          if (string_slot_of_value(sp[0]) >= 0) string_stack_pop();
-          if (string_slot_of_value(sp[-1]) >= 0) string_stack_pop();
-          sp[-1] = t ? 1.0 : 0.0;
-        }
-        --sp;
-        break;
-      }
       case rpn::kMulAdd: sp[-2] = sp[-2] + sp[-1] * sp[0]; sp -= 2; break;
       case rpn::kEqNA:
       case rpn::kNeqNA: {
@@ -414,8 +414,6 @@ double Run(const RPNequation& eq, int obs, ErrorState& errors) {
         break;
       }
       case 25343: sp[-1] = checked_pow(sp[-1], sp[0]); --sp; break;
-      case 25344: sp[-1] = IsNA(sp[-1]) || IsNA(sp[0]) ? dNA : checked_pow(sp[-1], sp[0]) - 1.0; --sp; break;
-      case 25345: sp[-1] = IsNA(sp[-1]) || IsNA(sp[0]) ? dNA : checked_pow(1.0 + sp[-1], sp[0]) - 1.0; --sp; break;
       case 25346: sp[-1] = IsNA(sp[-1]) || IsNA(sp[0]) ? dNA : std::atan2(sp[0], sp[-1]); --sp; break;
       case 25347: sp[-1] = IsNA(sp[-1]) || IsNA(sp[0]) ? dNA : (sp[-1] >= sp[0] ? sp[-1] : sp[0]); --sp; break;
       case 25348: sp[-1] = IsNA(sp[-1]) || IsNA(sp[0]) ? dNA : (sp[-1] <= sp[0] ? sp[-1] : sp[0]); --sp; break;
@@ -460,17 +458,6 @@ double Run(const RPNequation& eq, int obs, ErrorState& errors) {
       }
       // Three arguments.
       case rpn::kRecode: sp[-2] = IsNA(sp[-2]) ? dNA : (sp[-2] != 0.0 ? sp[-1] : sp[0]); sp -= 2; break;
-      case 25399: {
-        const bool na = IsNA(sp[-2]) && string_slot_of_value(sp[-2]) < 0;
-        const double chosen = na ? dNA : (sp[-2] != 0.0 ? sp[-1] : sp[0]);
-        const std::string text = na ? std::string() : string_of_value(chosen);
-        string_stack_pop2();
-        const int slot = string_slot_of_value(sp[-1]);
-        if (slot >= 0) state.strings[static_cast<size_t>(slot)] = text;
-        sp[-2] = slot >= 0 ? string_value_of_slot(slot) : PushString(text);
-        sp -= 2;
-        break;
-      }
       case 25440:
         sp[-2] = IsNA(sp[-2]) || IsNA(sp[-1]) || IsNA(sp[0]) ? dNA : (sp[-1] <= sp[-2] && sp[-2] <= sp[0] ? 1.0 : 0.0);
         sp -= 2;
@@ -507,6 +494,34 @@ double Run(const RPNequation& eq, int obs, ErrorState& errors) {
           *sp = dNA;
           break;
         }
+        if (rpn_is_string_opcode(op)) {
+          sp -= rpn_argument_count(op) - 1;
+          *sp = rpn_string_value(op, sp);
+          break;
+        }
+        if (op >= rpn::kYear && op <= rpn::kHourF) {
+          *++sp = rowOk(pc[1]) ? rpn_observation_date_value(op, *page, obs + pc[1]) : dNA;
+          break;
+        }
+        if (op == 25150 || op == 25151) {
+          *sp = rpn_observation_date_text_value(op, page, obs, *sp);
+          break;
+        }
+        if (rpn_is_date_opcode(op)) {
+          sp -= rpn_argument_count(op) - 1;
+          *sp = rpn_date_value(op, sp);
+          break;
+        }
+        if (rpn_is_distribution_opcode(op)) {
+          sp -= rpn_argument_count(op) - 1;
+          *sp = rpn_distribution_value(op, sp);
+          break;
+        }
+        if (rpn_is_draw_opcode(op)) {
+          sp -= rpn_argument_count(op) - 1;
+          *sp = Draw(eq, op, sp, draws);
+          break;
+        }
         SetError(kErrInternal);
         return dNA;
     }
@@ -514,7 +529,7 @@ double Run(const RPNequation& eq, int obs, ErrorState& errors) {
   }
 }
 
-double Interpret(const RPNequation& equation, int obs, ErrorState& errors) {
+[[gnu::always_inline]] inline double Interpret(const RPNequation& equation, int obs, ErrorState& errors) {
   if (errors.code.load(std::memory_order_relaxed) != 0) return dNA;
   const int depth = equation.StackDepth();
   if (depth < 0 || depth >= kValueStackSlots) {
@@ -524,9 +539,21 @@ double Interpret(const RPNequation& equation, int obs, ErrorState& errors) {
   // Inside the safe window every read passes the page's bounds test; only cross-section
   // boundaries still need the test there.
   const bool guarded = equation.SectionChecks() || obs < equation.SafeFirst() || obs > equation.SafeLast();
-  return guarded ? Run<true>(equation, obs, errors) : Run<false>(equation, obs, errors);
+  double* sp = State().stack;  // slot 0: the empty stack's top
+  const int32_t* pc = equation.Code();
+  if (guarded) FastLoop<true>(equation, obs, pc, sp);
+  else FastLoop<false>(equation, obs, pc, sp);
+  if (*pc == rpn::kEnd && equation.targetKind != rpn::kTargetAlpha && pc[1] != rpn::kTargetAlpha &&
+      errors.code.load(std::memory_order_relaxed) == 0) {
+    const double result = *sp;
+    if (std::isinf(result)) {
+      SetError(kErrMathOverflow);
+      return dNA;
+    }
+    return result;
+  }
+  return guarded ? Run<true>(equation, obs, errors, pc, sp) : Run<false>(equation, obs, errors, pc, sp);
 }
-
 
 }  // namespace
 

@@ -228,7 +228,8 @@ void RPNCompiler::ExpandLagPolynomial(int32_t op) {
     SetErrorText(kErrNotFunction, vstring(keyword), vstring(""));
     return;
   }
-  if (inner.size() < 1 || (inner.size() + 2) < 3) {
+  // The parenthesised text with its parentheses must be at least 3 characters long.
+  if (inner.empty()) {
     SetError(kErrTooComplex);
     return;
   }
@@ -336,7 +337,7 @@ void RPNCompiler::ExpandLagPolynomial(int32_t op) {
       break;
     case 25301:  // @MOVAV
     case 25303:  // @MOVSUM
-      if (n == 0 || n > kLagCoefficientEntries - 0) {
+      if (n == 0 || n > kLagCoefficientEntries) {
         SetError(kErrLength);
         return;
       }
@@ -428,7 +429,7 @@ void RPNCompiler::ExpandLagPolynomial(int32_t op) {
       Emit(rpn::kSeries);
       Emit(operand);
     } else {
-      rpn_copy_shifted(*this, *argument, lag - baseShift + baseShift);
+      rpn_copy_shifted(*this, *argument, lag);
       if (ErrorCode() != 0) return;
     }
     if (op == rpn::kDlog) Emit(rpn::kLog);

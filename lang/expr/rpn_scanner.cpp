@@ -559,6 +559,7 @@ void RPNCompiler::ScanObject(const std::string& name) {
   if (options.size() > 1) return SetNamedError(kErrBadLag, "", "for series " + word);
   int lag = 0;
   const bool computed = !options.empty() && !ParseInteger(options[0], lag);
+  if (!object && tolerance != 0 && !readingTarget) object = page->MissingSeries();
   if (!object) {
     if (!newSeriesAllowed) return SetNamedError(kErrNotDefined, word);
     if (computed) return SetNamedError(kErrNotDefined, word);

@@ -11,8 +11,8 @@ class ExprSampleCondition : public SampleCondition {
 public:
   explicit ExprSampleCondition(workfile& page) : page_(page), equation_(&page_) {}
 
-  bool Compile(const vstring& text) {
-    rpn_compile(equation_, text.str(), 0);
+  bool Compile(const vstring& text, bool tolerant) {
+    rpn_compile(equation_, text.str(), 0, tolerant ? 1 : 0);
     if (ErrorCode() != 0) return false;
     equation_.BindData(true);
     return ErrorCode() == 0;
@@ -28,10 +28,10 @@ private:
 }  // namespace
 
 std::unique_ptr<SampleCondition> ExprSampleConditionCompiler::Compile(workfile& page, const vstring& text,
-                                                                      const vstring& rangeText) {
+                                                                      const vstring& rangeText, bool tolerant) {
   if (ErrorCode() != 0) return nullptr;
   auto condition = std::make_unique<ExprSampleCondition>(page);
-  if (!condition->Compile(text)) return nullptr;
+  if (!condition->Compile(text, tolerant)) return nullptr;
   return condition;
 }
 

@@ -5,7 +5,8 @@
 
 class ExprSampleConditionCompiler : public SampleConditionCompiler {
 public:
-  std::unique_ptr<SampleCondition> Compile(workfile& page, const vstring& text, const vstring& rangeText) override;
+  std::unique_ptr<SampleCondition> Compile(workfile& page, const vstring& text, const vstring& rangeText,
+                                           bool tolerant) override;
 };
 
 // Registers the engine as the samples' condition compiler (start-up calls it once).

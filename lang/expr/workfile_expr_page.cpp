@@ -109,6 +109,15 @@ ExprObjectRef WorkfileExprPage::CreateSeries(const std::string& name, bool alpha
   return Find(name);
 }
 
+ExprObjectRef WorkfileExprPage::MissingSeries() {
+  ExprObjectRef ref;
+  ref.kind = ExprObjectKind::kSeries;
+  ref.values = const_cast<double*>(page_.SharedNAValues());
+  ref.length = page_.ObsCount();
+  ref.readOnly = true;
+  return ref;
+}
+
 bool WorkfileExprPage::Delete(void* handle) {
   auto* object = static_cast<nobject*>(handle);
   return page_.DeleteObject(object->GetName(), 0, false) == 1;

@@ -21,6 +21,7 @@ public:
 
   ExprObjectRef Find(const std::string& name) override;
   ExprObjectRef CreateSeries(const std::string& name, bool alpha) override;
+  ExprObjectRef MissingSeries() override;
   bool Delete(void* handle) override;
   std::string AlphaAt(void* handle, int row) const override;
   void SetAlphaAt(void* handle, int row, const std::string& text) override;

@@ -14,6 +14,7 @@ constexpr const char* kDefaultPenWidth = "1. setlinewidth\n1 setlinecap\n";
 
 // printf %g with the given digits, keeping the decimal point of whole values ("792.", "0.1").
 std::string PointForm(double v, int digits) {
+  if (v == 0) v = 0;  // no "-0."
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*g", digits, v);
   std::string s = buf;

@@ -1,11 +1,13 @@
 #include "output/tables/dense_sheet.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "core/base/display_format.h"
 #include "core/base/error_state.h"
 #include "core/objects/io_helpers.h"
+#include "output/tables/cell_address.h"
 
 namespace {
 FormulaEvaluator& formula_evaluator() {
@@ -147,13 +149,11 @@ void DenseSheet::SetChars(int col, int row, const char* chars) {
   if (!EnsureCell(col, row, false)) return;
   double value = 0;
   bool isNumber = false;
-  if (text.size() > 1 && text[0] == '=') {
-    const FormulaEvaluator& evaluate = formula_evaluator();
-    if (!evaluate || !evaluate(text.substr(1), value)) {
-      if (ErrorCode() == 0) SetErrorText(1502, vstring(text), vstring());
-      ReportError();
-      return;
-    }
+  const FormulaEvaluator& evaluate = formula_evaluator();
+  // Without the command language (a table layer on its own) a formula stays as typed text.
+  if (text.size() > 1 && text[0] == '=' && evaluate) {
+    const bool ok = evaluate(text.substr(1), value);
+    if (!ok || ErrorCode() != 0) ReportError();
     isNumber = true;
   } else {
     isNumber = read_number(text, value);
@@ -233,4 +233,67 @@ bool DenseSheet::InsertDeleteCells(int c1, int r1, int c2, int r2, bool remove, 
   }
   if (done) MarkTableModified();
   return done;
+}
+
+std::string DenseSheet::InsertDeleteCommand(int c1, int r1, int c2, int r2, bool remove, int mode, int count) const {
+  auto lower = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  std::string text = DisplayName() + "." + (remove ? "delete" : "insert");
+  switch (mode) {
+    case 2: return text + "row(" + std::to_string(r1 + 1) + ") " + std::to_string(count > 0 ? count : r2 - r1 + 1);
+    case 3: return text + "col(" + lower(ColumnLetters(c1)) + ") " + std::to_string(count > 0 ? count : c2 - c1 + 1);
+    default:
+      text += "cell(" + lower(CellAddressText(c1, r1)) + ":" + lower(CellAddressText(c2, r2)) + ")";
+      if (mode == 0) return text + (remove ? " up" : " down");
+      return text + (remove ? " left" : " right");
+  }
+}
+
+bool DenseSheet::MoveCells(int firstCol, int colCount, int targetCol, int firstRow, int rowCount, int targetRow) {
+  if (firstCol < 0 || firstRow < 0 || targetCol < 0 || targetRow < 0 || colCount <= 0 || rowCount <= 0) return false;
+  if (firstCol == targetCol && firstRow == targetRow) return true;
+  if (!EnsureCell(std::max(firstCol, targetCol) + colCount - 1, targetRow + rowCount - 1, false)) return false;
+  const int dc = targetCol - firstCol, dr = targetRow - firstRow;
+  std::vector<uint32_t> movedLines;
+  auto moveOne = [&](int i, int j) {
+    CellRecord& source = *Record(firstCol + i, firstRow + j);
+    CellRecord& target = *Record(targetCol + i, targetRow + j);
+    const uint32_t lines = source.flags & cellflag::kEdges;
+    target = std::move(source);
+    source = CellRecord();
+    source.flags = target.flags & ~cellflag::kEdges;
+    source.format = target.format;
+    target.flags &= ~cellflag::kEdges;
+    movedLines.push_back(lines);
+  };
+  // Walk from the far end in the direction of the move.
+  std::vector<std::pair<int, int>> order;
+  for (int j = 0; j < rowCount; ++j)
+    for (int i = 0; i < colCount; ++i) order.emplace_back(i, j);
+  std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+    const int ka = a.second * (dr > 0 ? -1 : 1), kb = b.second * (dr > 0 ? -1 : 1);
+    if (ka != kb) return ka < kb;
+    return a.first * (dc > 0 ? -1 : 1) < b.first * (dc > 0 ? -1 : 1);
+  });
+  for (const auto& [i, j] : order) moveOne(i, j);
+  // The source block loses its borders; the moved cells take theirs along.
+  for (int j = 0; j < rowCount; ++j)
+    for (int i = 0; i < colCount; ++i) {
+      const int c = firstCol + i, r = firstRow + j;
+      const bool insideTarget = c >= targetCol && c < targetCol + colCount && r >= targetRow && r < targetRow + rowCount;
+      if (!insideTarget) RemoveCellLines(c, r, cellflag::kEdges);
+    }
+  for (size_t k = 0; k < order.size(); ++k) {
+    const auto [i, j] = order[k];
+    if (movedLines[k]) AddCellLines(targetCol + i, targetRow + j, movedLines[k]);
+  }
+  if (rows_ == rowCount + 1 || (firstRow == 0 && rowCount == rows_)) {
+    std::vector<int> widths(static_cast<size_t>(colCount));
+    for (int i = 0; i < colCount; ++i) widths[static_cast<size_t>(i)] = GetColWidth(firstCol + i);
+    for (int i = 0; i < colCount; ++i) SetColWidth(targetCol + i, widths[static_cast<size_t>(i)]);
+  }
+  MarkTableModified();
+  return true;
 }

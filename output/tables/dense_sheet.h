@@ -36,6 +36,11 @@ public:
   // Modes: 0 shift the block's columns down (up), 1 shift its rows right (left), 2 whole rows,
   // 3 whole columns.
   bool InsertDeleteCells(int c1, int r1, int c2, int r2, bool remove, int mode);
+  // The command that InsertDeleteCells echoes: name.insertrow(3) 2, name.deletecol(b) 1,
+  // name.insertcell(b2:c3) down, ...; count 0 takes the block's size.
+  std::string InsertDeleteCommand(int c1, int r1, int c2, int r2, bool remove, int mode, int count) const;
+  // Moves a block of cells with their borders; the move never overwrites a cell not yet moved.
+  bool MoveCells(int firstCol, int colCount, int targetCol, int firstRow, int rowCount, int targetRow);
 
 private:
   void InitSheet();

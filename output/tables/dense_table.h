@@ -7,7 +7,6 @@
 #include "output/tables/table.h"
 
 inline constexpr int kRecordTable = 57;
-inline constexpr int32_t kErrOutOfMemory = 4;
 
 class DenseTable : public Table {
 public:

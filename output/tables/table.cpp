@@ -72,7 +72,12 @@ bool Table::EnsureCell(int col, int row, bool report) {
   return false;
 }
 
-bool Table::EnsureRow(int row, bool report) { return EnsureCell(0, row, report) || (row >= 0 && row < rows_); }
+bool Table::EnsureRow(int row, bool report) {
+  if (row >= 0 && row < rows_) return true;
+  if (report)
+    SetErrorText(kErrBadIndex, vstring("(" + std::to_string(row + 1) + ",1)"), vstring("table " + DisplayName()));
+  return false;
+}
 
 uint16_t Table::RowFlags(int row) const {
   return row >= 0 && row < rows_ ? rowFlags_[static_cast<size_t>(row)] : 0;

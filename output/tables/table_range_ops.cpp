@@ -16,7 +16,16 @@ inline constexpr int32_t kErrCopyCorners = 2008;
 void DenseTable::CopyCellInto(CellRecord& target, const CellData& cell, Table& source) {
   if (fonts_ && target.font >= 0) fonts_->ReleaseUse(target.font, false);
   cell.Store(target);
-  if (&source == this) return;
+  if (&source == this) {
+    // The same entries are named once more.
+    if (fonts_ && target.font >= 0) fonts_->AddUse(target.font);
+    if (combos_ && target.color > 0) combos_->AddUse(target.color - 1);
+    if (strings_) {
+      if (target.Prefix() >= 0) strings_->AddUse(target.Prefix());
+      if (target.Suffix() >= 0) strings_->AddUse(target.Suffix());
+    }
+    return;
+  }
   CellData carrier = CellData::FromRecord(target);
   carrier.record.attributes.reset();
   if (cell.record.attributes) carrier.record.attributes = std::make_unique<CellAttributeList>(*cell.record.attributes);

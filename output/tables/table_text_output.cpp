@@ -35,8 +35,10 @@ std::vector<std::string> Table::AsText(int c1, int c2, int r1, int r2, bool with
     }
     for (int r = std::max(r1, 0); r <= std::min(r2, rows_ - 1); ++r) rows.push_back(r);
   }
+  // Widths come from stored records too: a negative one counts as 0.
+  auto chars = [this](int c) { return std::max(0, GetColWidth(c) / 10); };
   int total = 0;
-  for (int c : cols) total += GetColWidth(c);
+  for (int c : cols) total += std::max(0, GetColWidth(c));
   const int w = total / 10 <= kMaxLineWidth - 1 ? total / 10 : kMaxLineWidth;
 
   std::vector<std::string> lines;
@@ -55,7 +57,7 @@ std::vector<std::string> Table::AsText(int c1, int c2, int r1, int r2, bool with
     int x = 0;
     for (size_t k = 0; k < cols.size(); ++k) {
       const int c = cols[k];
-      int width = GetColWidth(c) / 10;
+      const int width = chars(c);
       CellData* found = GetCell(c, r);
       if (!found) {
         x += width;
@@ -75,7 +77,7 @@ std::vector<std::string> Table::AsText(int c1, int c2, int r1, int r2, bool with
         for (size_t n = k + 1; n < cols.size(); ++n) {
           const uint32_t f = GetCellFlags(cols[n], r);
           if (!(f & cellflag::kMergeLeftRun) || (f & cellflag::kMergeAnchor)) break;
-          span += GetColWidth(cols[n]) / 10;
+          span += chars(cols[n]);
         }
       }
       const bool rightRunMember = (flags & cellflag::kMergeRightRun) != 0;
@@ -89,7 +91,7 @@ std::vector<std::string> Table::AsText(int c1, int c2, int r1, int r2, bool with
         for (size_t n = k; n-- > 0;) {
           const uint32_t f = GetCellFlags(cols[n], r);
           if (!(f & cellflag::kMergeRightRun) || (f & cellflag::kMergeAnchor)) break;
-          const int wn = GetColWidth(cols[n]) / 10;
+          const int wn = chars(cols[n]);
           start -= wn;
           span += wn;
         }

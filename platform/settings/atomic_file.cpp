@@ -9,14 +9,9 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+#include "libs/common/files/atomic_replace.h"
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
+namespace {
 
 bool Fail(std::string* error, const std::string& what) {
   if (error) *error = what + ": " + std::strerror(errno);
@@ -35,18 +30,9 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-// The rename is durable only once the folder entry itself is on disk.
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view contents, std::string* error) {
-  const std::string folder = FolderOf(path);
   std::string pattern = path + ".tmpXXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -71,6 +57,6 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view contents, s
     errno = renameErrno;
     return Fail(error, "cannot replace " + path);
   }
-  SyncFolder(folder);
+  tabrix::common::sync_folder_of(path);  // the rename is durable only once the folder is synced
   return true;
 }

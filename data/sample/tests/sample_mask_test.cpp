@@ -4,6 +4,7 @@
 
 #include "core/base/random_generators.h"
 #include "data/sample/calendar_base.h"
+#include "data/sample/sample_index.h"
 #include "data/sample/tests/sample_test_support.h"
 
 namespace {
@@ -41,6 +42,10 @@ TEST_F(SampleMaskTest, CountsGapsAndRuns) {
   SetMask(s, {0, 1, 1, 0, 1, 1, 1, 0, 0, 0});
   EXPECT_EQ(s.LongestRun(), 3);
   EXPECT_EQ(*s.GetIndex(), std::vector<int>({1, 2, 4, 5, 6}));
+  const IntVector index = sample_index_vector(s);
+  ASSERT_EQ(index.count, 5);
+  EXPECT_EQ(index[2], 4);
+  EXPECT_EQ(index[4], 6);
   SetMask(s, std::vector<int>(10, 0));
   EXPECT_EQ(s.Count(), 0);
   EXPECT_EQ(s.First(), s.Last() + 1);
@@ -206,6 +211,26 @@ TEST_F(SampleMaskTest, RunsAndSections) {
   p.CopySection(one, 1);
   EXPECT_EQ(included(one), std::vector<int>({7, 8}));
   EXPECT_EQ(p.MaxSectionCount(), 2);
+  EXPECT_EQ(included(*p.SectionCopy(0)), std::vector<int>({2, 3}));
+  EXPECT_EQ(included(*p.SectionCopy(-1)), std::vector<int>({2, 3, 7, 8}));
+  EXPECT_EQ(p.SectionCopy(5)->Count(), 0);
+  // Country 2 (2001-2006) as a dated sample of its own: 2002 and 2003 included.
+  const std::unique_ptr<sample> second = p.SectionSample(1, false);
+  EXPECT_EQ(second->Page(), nullptr);
+  EXPECT_EQ(second->Obs(), 2);
+  EXPECT_EQ(second->ObsLabel(0).str(), "2002");
+  EXPECT_EQ(second->Count(), 2);
+  // Both countries over the periods they span, mapped by date.
+  sample q(&panel);
+  ASSERT_TRUE(q.Set("2000 2001", 0, false));
+  const std::unique_ptr<sample> both = q.SectionSample(0, true);
+  EXPECT_EQ(both->Obs(), 2);
+  EXPECT_EQ(both->ObsLabel(1).str(), "2001");
+  EXPECT_EQ(included(*both), std::vector<int>({0, 1}));
+  // The whole stretch of a panel as numbered observations.
+  const std::unique_ptr<sample> stretchOf = p.SectionSample(-1, false);
+  EXPECT_EQ(stretchOf->Obs(), 7);
+  EXPECT_EQ(stretchOf->ObsLabel(0).str(), "3");
   EXPECT_TRUE(p.SectionHasObs(0));
 }
 
@@ -224,6 +249,25 @@ TEST_F(SampleMaskTest, FullDatesFollowTheDateOrderSetting) {
   ASSERT_TRUE(s.Set(s.Spec(), 0, false));
   EXPECT_EQ(s.Count(), 16);
   CurrentDateSettings() = saved;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SampleLifetimeTest, CopiesOutliveTheirPage) {
+  ClearError();
+  std::unique_ptr<sample> copy;
+  {
+    workfile page;
+    page.InitializeUndated(4);
+    sample s(&page);
+    ASSERT_TRUE(s.Set("2 3", 0, false));
+    copy = std::make_unique<sample>(s);
+  }
+  EXPECT_EQ(copy->Page(), nullptr);
+  EXPECT_EQ(copy->Count(), 2);
+  EXPECT_EQ(copy->Spec().str(), "2 3");
 }
 
 }  // namespace

@@ -231,6 +231,28 @@ TEST_F(SampleSpecTest, EvaluationErrorsExcludeAndAreReportedOnce) {
   EXPECT_NE(status.texts[0].find("in sample IF condition."), std::string::npos);
 }
 
+TEST_F(SampleSpecTest, StoredSpecificationsKeepTheirConditions) {
+  sample_test::ScriptedCompiler compiler;
+  compiler.conditions["X>0"] = {1, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+  workfile page;
+  page.InitializeUndated(10);
+  sample s(&page);
+  ASSERT_TRUE(s.SetStored("2 8 if x>0", 0));
+  EXPECT_TRUE(s.IsTracked());
+  EXPECT_EQ(s.Spec().str(), "2 8 IF X>0");
+  EXPECT_EQ(included(s), stretch(2, 7));
+  // The series of the condition are gone: nothing is selected, the text stays.
+  ASSERT_TRUE(s.SetStored("1 10 if gone>0", 0));
+  EXPECT_EQ(s.Count(), 0);
+  EXPECT_EQ(s.Spec().str(), "1 10 IF GONE>0");
+  EXPECT_FALSE(s.SetStored("1 10 if #bad", 0));
+  EXPECT_EQ(ErrorCode(), 1054);
+  ClearError();
+  EXPECT_EQ(s.Count(), 0);
+  ASSERT_TRUE(s.SetStored("@all", 0));
+  EXPECT_EQ(s.Count(), 10);
+}
+
 TEST_F(SampleSpecTest, ConditionsWithoutACompilerAreRefused) {
   workfile page;
   page.InitializeUndated(5);
@@ -290,6 +312,28 @@ TEST_F(SampleSpecTest, HeaderLinesShowTheAdjustedRange) {
   EXPECT_EQ(t.DescribeHeader(&line1, &line2, true), 0);
   EXPECT_EQ(line1.str(), "Sample: 1990 2000");
   EXPECT_EQ(line2.str(), "Included cases: 10");
+}
+
+TEST_F(SampleSpecTest, PanelHeaderLinesSpanTheSections) {
+  workfile page;
+  make_page(page, PageKind::Panel);
+  sample s(&page);
+  vstring line1, line2;
+  EXPECT_EQ(s.DescribeHeader(&line1, &line2, false), 0);
+  EXPECT_EQ(line1.str(), "Sample: 2000 2006");
+  EXPECT_EQ(line2.str(), "Included observations: 12");
+  sample t(&page);
+  ASSERT_TRUE(t.Set("2000 2006", 0, false));
+  t.MutableMask()[0] = 0;   // country 1 loses 2000
+  t.MutableMask()[11] = 0;  // country 2 loses 2006
+  t.ClearMask(true, true);
+  EXPECT_EQ(t.DescribeHeader(&line1, &line2, false), 1);
+  EXPECT_EQ(line1.str(), "Sample (adjusted): 2001 2005");
+  EXPECT_EQ(line2.str(), "Included observations: 10 after adjustments");
+  sample u(&page);
+  ASSERT_TRUE(u.Set("@first+1 @last", 0, false));
+  EXPECT_EQ(u.DescribeHeader(&line1, &line2, false), 0);
+  EXPECT_EQ(line1.str(), "Sample: @first+1 @last");
 }
 
 }  // namespace

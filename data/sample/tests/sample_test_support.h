@@ -80,14 +80,16 @@ class ScriptedCompiler : public SampleConditionCompiler {
 public:
   ScriptedCompiler() : previous_(set_sample_condition_compiler(this)) {}
   ~ScriptedCompiler() override { set_sample_condition_compiler(previous_); }
-  std::unique_ptr<SampleCondition> Compile(workfile&, const vstring& text, const vstring& rangeText) override {
+  std::unique_ptr<SampleCondition> Compile(workfile&, const vstring& text, const vstring& rangeText,
+                                           bool tolerant) override {
     lastRange = rangeText.str();
     auto it = conditions.find(text.str());
-    if (it == conditions.end()) {
-      SetErrorText(6, text, vstring());
-      return nullptr;
-    }
-    return std::make_unique<ScriptedCondition>(it->second, text);
+    if (it != conditions.end()) return std::make_unique<ScriptedCondition>(it->second, text);
+    // Tolerant compiles read unknown conditions as all NA; syntax errors fail either way.
+    if (tolerant && text.str().find('#') == std::string::npos)
+      return std::make_unique<ScriptedCondition>(std::vector<double>(1000, dNA), text);
+    SetErrorText(6, text, vstring());
+    return nullptr;
   }
   std::map<std::string, std::vector<double>> conditions;
   std::string lastRange;

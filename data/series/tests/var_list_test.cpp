@@ -156,6 +156,32 @@ TEST_F(VarListTest, ListTextsNeverDropMembers) {
   EXPECT_EQ(fits.str().size(), (members - 1) * perMember);
 }
 
+TEST_F(VarListTest, OutputListsByNameAndPattern) {
+  series_list out(&page);
+  EXPECT_EQ(out.AddByName("resid01", 44, true, 0), 0);
+  EXPECT_NE(page.FindObject("RESID01", 44, false), nullptr);
+  EXPECT_EQ(out.AddByName("a", 15, false, 12), 1);
+  EXPECT_EQ(static_cast<seriesAlpha*>(page.FindObject("A", 15, false))->Width(), 12);
+  EXPECT_EQ(out.AddByName("g", 44, false, 0), 3);  // a group adds its members
+  EXPECT_EQ(out.AddByName("x", 15, false, 1), -1);
+  EXPECT_EQ(ErrorCode(), 72);
+  ClearError();
+  EXPECT_EQ(out.AddByName("none", 44, false, 0), -1);
+  EXPECT_EQ(ErrorCode(), 6);
+  ClearError();
+  series_list pairs(&page);
+  EXPECT_FALSE(pairs.AddPatternPairs("1 2", "X*", "Y"));  // both patterns need a "*"
+  EXPECT_EQ(ErrorCode(), 1099);
+  ClearError();
+  series_list pairs2(&page);
+  EXPECT_FALSE(pairs2.AddPatternPairs("1 2", "X", ""));
+  EXPECT_EQ(ErrorCode(), 1099);
+  ClearError();
+  series_list pairs3(&page);
+  ASSERT_TRUE(pairs3.AddPatternPairs("1 2", "X*", ""));
+  EXPECT_EQ(pairs3.GetText(true, false).str(), "X1 X2 ");
+}
+
 TEST_F(VarListTest, LaggedColumnsCheckEveryAccess) {
   series_list list(&page);
   ASSERT_TRUE(list.Parse("x(-3) y(2) a", ListParseOptions{}));

@@ -269,3 +269,18 @@ TEST_F(PageStructureTest, FindDateSeriesNeedsEveryObservationDate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PageStructureTest, DateIdentifierWithoutFrequencyGivesIntegerDates) {
+  IdPage p({}, {1990, 1992, 1993});
+  p.freq = FreqSpec();  // no frequency could be determined
+  ASSERT_TRUE(p.Structure(false));
+  const WFStructure& s = *p.page.Structure();
+  EXPECT_TRUE(s.UseIrregular());
+  EXPECT_FALSE(s.IsDatedIrregular());
+  EXPECT_FALSE(p.page.IsDated());
+  EXPECT_EQ(s.RangeText().str(), "1 3");
+}
+
+}  // namespace

@@ -6,7 +6,9 @@
 #include "core/base/date_settings.h"
 #include "core/base/error_state.h"
 #include "data/sample/sample.h"
+#include "data/series/alpha_series.h"
 #include "data/series/series.h"
+#include "data/series/var_list.h"
 #include "data/workfile/page.h"
 
 namespace {
@@ -87,6 +89,29 @@ TEST_F(PageTest, PatternListsLeaveOutBuiltinsUnlessNamed) {
   EXPECT_EQ(out.size(), 4u);  // RESID too; the constant series is never listed
 }
 
+TEST_F(PageTest, SelectionByTypeWords) {
+  Add("X1");
+  Add("Y");
+  auto a = std::make_unique<seriesAlpha>(page, 3);
+  a->SetName("XA", false);
+  page.AddObject(std::move(a));
+  auto s = std::make_unique<sample>(&page);
+  s->SetName("XS", false);
+  page.AddObject(std::move(s));
+  auto f = std::make_unique<series>(page, kSeriesExpression);
+  f->SetName("XF", false);
+  page.AddObject(std::move(f));
+  EXPECT_EQ(object_names_text(page, "x*", "series,alpha", false).str(), "x1 xa xf ");
+  EXPECT_EQ(object_names_text(page, "x*", "sample", false).str(), "xs ");
+  EXPECT_EQ(object_names_text(page, "x* y", "*", false).str(), "x1 xa xs xf y ");
+  EXPECT_EQ(object_names_text(page, "*", "formula", false).str(), "xf ");
+  EXPECT_EQ(object_names_text(page, "resid", "series", false).str(), "resid ");
+  EXPECT_EQ(object_names_text(page, "*", "series nonsense", false).str(), "");
+  EXPECT_EQ(ErrorCode(), 1559);
+  EXPECT_EQ(CurrentErrorState().detail.str(), "\"nonsense\"");
+  ClearError();
+}
+
 TEST_F(PageTest, ObservationTextsOfAnUndatedPage) {
   EXPECT_EQ(page.ObsIndexOf("5"), 4);
   EXPECT_EQ(page.ObsIndexOf("11"), 10);
@@ -100,6 +125,25 @@ TEST_F(PageTest, ObservationTextsOfAnUndatedPage) {
   ClearError();
 }
 
+TEST_F(PageTest, LivePagesAreRegistered) {
+  const workfile* gone = nullptr;
+  {
+    workfile other;
+    gone = &other;
+    EXPECT_TRUE(page_is_alive(gone));
+  }
+  EXPECT_FALSE(page_is_alive(gone));
+  EXPECT_TRUE(page_is_alive(&page));
+  EXPECT_FALSE(page_is_alive(nullptr));
+}
+
+TEST_F(PageTest, LagTestServesTheMatrixLibrary) {
+  const ILagValidity& test = page;
+  EXPECT_TRUE(test.Accepts(3, -3));
+  EXPECT_FALSE(test.Accepts(3, -4));
+  EXPECT_FALSE(test.Accepts(9, 1));
+}
+
 TEST_F(PageTest, ObservationTextsOfADatedPage) {
   workfile q;
   ASSERT_TRUE(q.InitializeDated(12, "1990Q1", 8));
@@ -108,6 +152,20 @@ TEST_F(PageTest, ObservationTextsOfADatedPage) {
   EXPECT_EQ(q.ObsText(4).str(), "1991:1");
   EXPECT_TRUE(q.IsDated());
   EXPECT_EQ(q.FreqMultiplier(), 1);
+}
+
+TEST_F(PageTest, HelperSeriesAreMadeOnDemand) {
+  EXPECT_EQ(page.ZeroSeries(false), nullptr);
+  series* zero = page.ZeroSeries(true);
+  ASSERT_NE(zero, nullptr);
+  EXPECT_EQ(zero->Value(9), 0.0);
+  EXPECT_EQ(page.ZeroSeries(true), zero);
+  series_list* group = page.ScratchGroup(true);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->Member(0), page.ScratchSeries(false));
+  EXPECT_FALSE(page.Contains(*zero));
+  page.DropZeroSeries();
+  EXPECT_EQ(page.ZeroSeries(false), nullptr);
 }
 
 TEST_F(PageTest, ResizeRebasesSeriesAndKeepsSamples) {

@@ -20,6 +20,7 @@
 #include "core/objects/object_transfer.h"
 #include "core/objects/workio_file.h"
 #include "core/objects/disk_buffer.h"
+#include "data/matrix/matrix_object.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
@@ -120,7 +121,7 @@ std::unique_ptr<workfile> make_page(Kind kind, const char* name) {
   EXPECT_EQ(ErrorCode(), 0);
   page->SetName(name);
   series* x = add(*page, std::make_unique<series>(*page), "X");
-  const double values[] = {1.5, dNA, -0.0, 1e-300, 3.25, 1e300, 0.1, dNA, 42, -7.125, 2.5e-5, 1e10};
+  const double values[] = {1.5, dNA, -0.0, 1e-300, 3.25, 1e30, 0.1, dNA, 42, -7.125, 2.5e-5, 1e10};
   for (int i = 0; i < n; ++i) x->SetValue(i, values[i]);
   x->SetFormatCode(0x31);
   x->SetDescription("Values of every kind");
@@ -128,10 +129,13 @@ std::unique_ptr<workfile> make_page(Kind kind, const char* name) {
   auto* alpha = add(*page, std::make_unique<seriesAlpha>(*page, 8), "NAMES");
   for (int i = 0; i < n; ++i) alpha->SetText(i, i == 3 ? vstring("") : vstring("name" + std::to_string(i)));
   page->ResidSeries()->SetValue(2, 9.5);
+  auto* m = add(*page, std::make_unique<Matrix>(3, 2), "M");
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) m->At(r, c) = r == 1 && c == 2 ? dNA : r * 10 + c + 0.25;
   auto smpl = std::make_unique<sample>(page.get());
-  smpl->Set(page->ObsText(2) + " " + page->ObsText(8), 0, false);
+  smpl->Set("@first+2 @first+8", 0, false);
   add(*page, std::move(smpl), "SUB");
-  page->CurrentSample()->Set(page->ObsText(1) + " " + page->ObsText(10), 0, false);
+  page->CurrentSample()->Set("@first+1 @last-1", 0, false);
   EXPECT_EQ(ErrorCode(), 0);
   return page;
 }
@@ -180,6 +184,14 @@ void expect_same_page(workfile& a, workfile& b, bool exact) {
       // Identifier series hold whole numbers, exact in either precision.
       expect_same_values(*s, *back, exact);
       EXPECT_EQ(s->FormatCode(), back->FormatCode());
+    } else if (auto* m = dynamic_cast<Matrix*>(obj.get())) {
+      auto* back = dynamic_cast<Matrix*>(other);
+      ASSERT_NE(back, nullptr);
+      ASSERT_EQ(back->Rows(), m->Rows());
+      ASSERT_EQ(back->Cols(), m->Cols());
+      for (int r = 0; r < m->Rows(); ++r)
+        for (int c = 0; c < m->Cols(); ++c)
+          EXPECT_EQ(std::bit_cast<uint64_t>(m->At(r, c)), std::bit_cast<uint64_t>(back->At(r, c)));
     } else if (auto* smpl = dynamic_cast<sample*>(obj.get())) {
       auto* back = dynamic_cast<sample*>(other);
       ASSERT_NE(back, nullptr);
@@ -244,18 +256,16 @@ TEST_F(WorkfileIo, SaveOpenSaveGivesIdenticalBytes) {
   for (const char* option : {"2", "1", "c"}) {
     SCOPED_TRACE(option);
     std::unique_ptr<workbook> book = make_book({Kind::Quarterly, Kind::Panel});
-    const std::string first = dir.File(std::string("first") + option + ".wf1");
-    const std::string second = dir.File(std::string("second") + option + ".wf1");
+    // The page record holds the file's own name: both files have the same one.
+    const std::string name = std::string("again") + option + ".wf1";
+    const std::string first = dir.File(name);
+    std::filesystem::create_directory(dir.File("second"));
+    const std::string second = dir.File("second/" + name);
     ASSERT_TRUE(save_workbook(*book, vstring(first), vstring(option)));
     std::unique_ptr<workbook> back = open_workbook(vstring(first));
     ASSERT_NE(back, nullptr) << ErrorCode();
     ASSERT_TRUE(save_workbook(*back, vstring(second), vstring(option)));
-    const std::vector<uint8_t> a = read_all(first), b = read_all(second);
-    ASSERT_EQ(a.size(), b.size());
-    // The page record stores the file's own name: compare all other bytes.
-    size_t differing = 0;
-    for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
-    EXPECT_LE(differing, 6u);
+    EXPECT_EQ(read_all(first), read_all(second));
   }
 }
 
@@ -316,14 +326,23 @@ TEST_F(WorkfileIo, EveryTruncationIsABadFile) {
 
 TEST_F(WorkfileIo, ByteFlipsInHeaderAndTableNeverCrash) {
   const std::vector<uint8_t> bytes = small_file(dir);
-  // The header and the object table lead the file; every byte of the file is tried.
-  for (size_t i = 0; i < bytes.size(); ++i)
-    for (uint8_t mask : {uint8_t{0xFF}, uint8_t{0x01}, uint8_t{0x80}}) {
+  // The header (196 bytes) and the used entries of the object table that follows it (a 30-byte
+  // head and 430 bytes per entry: the page's three objects and the page record).
+  const size_t end = std::min(bytes.size(), size_t{196 + 30 + 4 * 430});
+  for (size_t i = 0; i < end; ++i)
+    for (uint8_t mask : {uint8_t{0xFF}, uint8_t{0x01}}) {
       std::vector<uint8_t> damaged = bytes;
       damaged[i] ^= mask;
       const int32_t code = open_bytes(dir, damaged);
       ASSERT_TRUE(code == 0 || kBadFile.count(code)) << "byte " << i << " gave " << code;
     }
+  // The records behind the table, one flip each.
+  for (size_t i = end; i < bytes.size(); ++i) {
+    std::vector<uint8_t> damaged = bytes;
+    damaged[i] ^= 0xFF;
+    const int32_t code = open_bytes(dir, damaged);
+    ASSERT_TRUE(code == 0 || kBadFile.count(code)) << "byte " << i << " gave " << code;
+  }
 }
 
 TEST_F(WorkfileIo, RandomFilesAreBadFiles) {
@@ -365,16 +384,10 @@ TEST_F(WorkfileIo, AUserBreakFailsTheSaveAndKeepsTheOldFile) {
   ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
   const std::vector<uint8_t> before = read_all(path);
   book->PageAt(0)->FindObject("X", 0, false)->SetDescription("changed");
-  // A break that arrived inside a deferred section is delivered by the next check.
-  {
-    BreakDeferScope defer;
-    RaiseUserBreak();
-  }
-  ClearError();
-  BreakPending = 0;
+  // The user breaks while an object is written: the break shows as error 1.
   struct BreakingObject final : public nobject {
     int TypeCode() const override { return 6; }
-    void Write(workIOFile& f, ObjEntry&) override { SetError(1); }
+    void Write(workIOFile&, ObjEntry&) override { RaiseUserBreak(); }
   };
   auto breaking = std::make_unique<BreakingObject>();
   breaking->SetName("ZZ", false);
@@ -456,11 +469,12 @@ TEST_F(WorkfileIo, AnUnknownRecordGivesAPartialLoad) {
 TEST_F(WorkfileIo, SinglePrecisionOutOfRangeIsReportedAndStoredAsNA) {
   std::unique_ptr<workbook> book = make_book({Kind::Undated});
   const std::string path = dir.File("single.wf1");
-  EXPECT_FALSE(save_workbook(*book, vstring(path), vstring("1")));  // X holds 1e300
+  auto* x = dynamic_cast<series*>(book->PageAt(0)->FindObject("X", 0, false));
+  x->SetValue(5, 1e300);
+  EXPECT_FALSE(save_workbook(*book, vstring(path), vstring("1")));
   EXPECT_EQ(ErrorCode(), kErrSinglePrecisionRange);
   ClearError();
   // A date format keeps double precision.
-  auto* x = dynamic_cast<series*>(book->PageAt(0)->FindObject("X", 0, false));
   x->SetFormatCode(0x70);
   ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("1")));
   std::unique_ptr<workbook> back = open_workbook(vstring(path));

@@ -212,6 +212,25 @@ TEST_F(MatrixEvaluatorTest, TextAccessorErrors) {
   EXPECT_EQ(CurrentErrorState().name, "An unnamed object");
 }
 
+TEST_F(MatrixEvaluatorTest, SampleArguments) {
+  AddMatrix("M", {{1}});
+  Node* root = Parse("= m");
+  eval_arg_sample(*root, 0, true);
+  EXPECT_EQ(ErrorCode(), 601);
+  EXPECT_EQ(ErrorMessage().str(), "Matrix \"M\" sent to a function which is expecting a sample.");
+  ClearError();
+  Node* text = Parse("= \"@all\"");
+  EXPECT_EQ(eval_arg_sample(*text, 0, true).obj, nullptr);
+  EXPECT_EQ(ErrorCode(), kErrMatNotAvailable);  // no sample layer behind the default host
+}
+
+TEST_F(MatrixEvaluatorTest, IndexedNames) {
+  EXPECT_EQ(normalize_indexed_name("EQ.@COEFS( 3 )"), "EQ.@COEFS(3)");
+  EXPECT_EQ(normalize_indexed_name("EQ.@COEFS(2.6)"), "EQ.@COEFS(3)");
+  EXPECT_EQ(normalize_indexed_name("PLAIN"), "PLAIN");
+  EXPECT_EQ(normalize_indexed_name("F(1, 2)"), "F(1, 2)");
+}
+
 TEST_F(MatrixEvaluatorTest, DisplayLine) {
   page.Add("S", new Scalar(2.5));
   Run("= s");

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "core/base/error_state.h"
@@ -32,6 +34,7 @@ protected:
     ClearError();
     expr_set_thread_count(0);
   }
+  static void TearDownTestSuite() { expr_thread_pool_shutdown(); }
   MemoryPage page{kObs};
 };
 
@@ -74,6 +77,73 @@ TEST_F(ParallelTest, ChunksFollowTheIncludedObservations) {
     if (IsNA(want)) ASSERT_TRUE(IsNA(y[static_cast<size_t>(t)]));
     else ASSERT_EQ(y[static_cast<size_t>(t)], want) << t;
   }
+}
+
+// A panel-shaped page (so every read is tested) on which a user break arrives while row
+// breakRow is evaluated.
+class BreakingPage : public MemoryPage {
+public:
+  BreakingPage(int n, int breakRow, ErrorState* target) : MemoryPage(n, 2), breakRow_(breakRow), target_(target) {}
+  bool HasObs(int i, int k) const override {
+    if (i == breakRow_) target_->code.store(kErrUserBreak);
+    return MemoryPage::HasObs(i, k);
+  }
+
+private:
+  int breakRow_;
+  ErrorState* target_;
+};
+
+TEST(ParallelBreakTest, UserBreakStopsTheChunksAndWins) {
+  ClearError();
+  constexpr int n = 400000;
+  BreakingPage page(n, 1000, &CurrentErrorState());
+  std::vector<double> z(n, 1.0);
+  z[300000] = 0.0;  // a division by zero in a later chunk
+  page.AddSeries("Z", z);
+  page.AddSeries("Y", std::vector<double>(n, -1.0));
+  RPNequation eq(&page);
+  rpn_compile(eq, "y = 1 / z(-1)", kCompileGenr);
+  ASSERT_EQ(ErrorCode(), 0);
+  eq.BindData(true);
+  eq.SelectEvaluator(true);
+  expr_set_thread_count(4);
+  rpn_solve_threaded(eq, ObsSelection::Range(0, n - 1), 0, n - 1, page.Series("Y").data(), 4);
+  EXPECT_EQ(ErrorCode(), kErrUserBreak);
+  ClearError();
+  // The chunk that saw the break stopped right after it.
+  EXPECT_EQ(page.Series("Y")[5000], -1.0);
+  expr_set_thread_count(0);
+  expr_thread_pool_shutdown();
+}
+
+TEST(ParallelErrorTest, ErrorsReachTheThreadThatStartedTheRegion) {
+  ClearError();
+  constexpr int n = 100000;
+  MemoryPage page(n);
+  std::vector<double> z(n, 1.0);
+  z[70000] = 0.0;
+  page.AddSeries("Z", z);
+  page.AddSeries("Y", std::vector<double>(n, 0.0));
+  RPNequation eq(&page);
+  rpn_compile(eq, "y = 1 / z", kCompileGenr);
+  ASSERT_EQ(ErrorCode(), 0);
+  eq.BindData(false);
+  expr_set_thread_count(4);
+  int workerCode = 0;
+  std::thread starter([&] {
+    rpn_solve_threaded(eq, ObsSelection::Range(0, n - 1), 0, n - 1, page.Series("Y").data(), 4);
+    workerCode = ErrorCode();
+    ClearError();
+    expr_thread_pool_shutdown();  // this thread's own team of workers
+  });
+  starter.join();
+  EXPECT_EQ(workerCode, 66);
+  EXPECT_EQ(ErrorCode(), 0);  // the interface thread's record is untouched
+  EXPECT_TRUE(IsNA(page.Series("Y")[70000]));
+  EXPECT_EQ(page.Series("Y")[n - 1], 1.0);
+  expr_set_thread_count(0);
+  expr_thread_pool_shutdown();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,88 @@ TEST_F(ParserTest, LagPolynomialExpansion) {
   EXPECT_DOUBLE_EQ(at3("d(x*x)"), 16 - 9);
   EXPECT_EQ((at3("@lag(x, 1200)"), ErrorCode()), 463);
   ClearError();
+}
+
+}  // namespace
+
+namespace {
+
+class AnalysisTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ClearError();
+    page.AddSeries("X", {1, 2, 3, 4});
+    page.AddSeries("Y", {1, 2, 3, 4});
+    page.AddCoefs("C", 3);
+  }
+  void TearDown() override { ClearError(); }
+  RPNequation& Compile(const std::string& text, int flags = 0) {
+    eq = std::make_unique<RPNequation>(&page);
+    rpn_compile(*eq, text, flags);
+    EXPECT_EQ(ErrorCode(), 0) << text;
+    return *eq;
+  }
+  MemoryPage page{4};
+  std::unique_ptr<RPNequation> eq;
+};
+
+TEST_F(AnalysisTest, LagRangeAndTargetReads) {
+  int lo = 0;
+  int hi = 0;
+  Compile("x(-2) + y(3)").LagRange(lo, hi);
+  EXPECT_EQ(lo, -2);
+  EXPECT_EQ(hi, 3);
+  Compile("c(1)").LagRange(lo, hi);
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 0);
+  RPNequation& recursive = Compile("y = y(-1) + x", kCompileGenr);
+  EXPECT_TRUE(recursive.ReadsEarlierTarget());
+  EXPECT_FALSE(recursive.ReadsLaterTarget());
+  EXPECT_EQ(recursive.MaxTargetLag(), 1);
+}
+
+TEST_F(AnalysisTest, CostOfASeriesPlusAConstant) {
+  RPNequation& e = Compile("x + 1");
+  // Unfused: 25000, 25036, 25198 cost 3 + 3 + 2 with generated code on. Fused, 25000 stays and
+  // "25036, 25198" does not fuse, so the figure is the same.
+  EXPECT_EQ(e.Cost(), 8);
+}
+
+TEST_F(AnalysisTest, LinearityInCoefficients) {
+  EXPECT_FALSE(Compile("c(1) + c(2)*x").IsNonlinearInCoefficients());
+  EXPECT_TRUE(Compile("c(1)*c(2)*x").IsNonlinearInCoefficients());
+  EXPECT_TRUE(Compile("exp(c(1)*x)").IsNonlinearInCoefficients());
+  EXPECT_TRUE(Compile("x/c(1)").IsNonlinearInCoefficients());
+  EXPECT_FALSE(Compile("c(1)/x").IsNonlinearInCoefficients());
+  EXPECT_TRUE(Compile("c(2)").IsSingleCoefficientRead());
+  EXPECT_FALSE(Compile("c(2) + 1").IsSingleCoefficientRead());
+}
+
+TEST_F(AnalysisTest, FusedProgramsComputeTheSame) {
+  page.Series("Y") = {2, 4, 8, 16};
+  struct Case {
+    const char* text;
+    int32_t fusedOp;
+  };
+  const Case cases[] = {{"c(1) + c(2)*x", rpn::kCoefMulAdd}, {"log(x/y)", rpn::kLogRatio},
+                        {"log(x) - log(y)", rpn::kLogDiff},  {"x*3", rpn::kConstMul},
+                        {"1 + x*y", rpn::kFusedMulAdd}};
+  page.Series("C") = {0.5, 2, 0};
+  for (const Case& c : cases) {
+    RPNequation plain(&page);
+    rpn_compile(plain, c.text, 0, 0, false);
+    RPNequation fused(&page);
+    rpn_compile(fused, c.text, 0, 0, true);
+    ASSERT_EQ(ErrorCode(), 0);
+    bool found = false;
+    for (int i = 5; i < fused.EndPosition(); i += rpn_instruction_length(fused.Program()[i])) {
+      found = found || fused.Program()[i] == c.fusedOp;
+    }
+    EXPECT_TRUE(found) << c.text;
+    plain.BindData(true);
+    fused.BindData(true);
+    for (int t = 0; t < 4; ++t) EXPECT_DOUBLE_EQ(plain.EvalAt(t), fused.EvalAt(t)) << c.text << " at " << t;
+  }
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(ValuesTest, DivisionByZeroReportsMissingDataOnce) {
   RPNequation eq(&page);
   rpn_genr(eq, "y = 1 / z", nullptr);
   EXPECT_EQ(ErrorCode(), 66);
-  EXPECT_NE(CurrentErrorState().name.str().find("Missing data generated"), std::string::npos);
+  EXPECT_NE(CurrentErrorState().detail.str().find("- Missing data generated"), std::string::npos);
   ClearError();
   EXPECT_DOUBLE_EQ(page.Series("Y")[1], 1.0);
 }
@@ -186,6 +186,91 @@ TEST_F(ValuesTest, MutuallyReferencingFormulasAreAnErrorNotARecursion) {
   EXPECT_EQ(ErrorCode(), 14);
   EXPECT_LT(depth, 5);
   ClearError();
+}
+
+}  // namespace
+
+namespace {
+
+class NormaliseTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ClearError();
+    page.AddSeries("X", {1, 2, 3, 4});
+  }
+  void TearDown() override { ClearError(); }
+  // The value the assignment stores at row 2 (x = 3 there, y(-1) = 10).
+  double At2(const std::string& text) {
+    page.AddSeries("Y", {0, 10, 0, 0});
+    RPNequation eq(&page);
+    rpn_genr(eq, text, nullptr);
+    return ErrorCode() != 0 ? -999.0 : page.Series("Y")[2];
+  }
+  int Error(const std::string& text) {
+    At2(text);
+    const int code = ErrorCode();
+    ClearError();
+    return code;
+  }
+  MemoryPage page{4};
+};
+
+TEST_F(NormaliseTest, LeftSideIsInvertedOntoTheRight) {
+  struct Case {
+    const char* text;
+    double expected;
+  };
+  const Case cases[] = {
+      {"log(y) = x", std::exp(3.0)}, {"y + 3 = x", 0},          {"2*y = x", 1.5},
+      {"3 - y = x", 0},              {"y^2 = x", std::pow(3.0, 0.5)}, {"@log10(y) = x", 1000},
+      {"y / 2 = x", 6},              {"2 / y = x", 2.0 / 3},    {"-y = x", -3},
+      {"exp(y) = x", std::log(3.0)}, {"y + x(-1) = x", 3 - 2}, {"3*2 - y = x", 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(At2(c.text), c.expected, 1e-12) << c.text;
+    ClearError();
+  }
+}
+
+TEST_F(NormaliseTest, LeftSidesThatCannotBeInverted) {
+  EXPECT_EQ(Error("abs(y) = x"), 426);
+  EXPECT_EQ(Error("y + y = x"), 426);
+  EXPECT_EQ(Error("3 = x"), 14);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObservationFunctionsTest, ComputedLagsSeasonsAndCrossSections) {
+  ClearError();
+  MemoryPage quarterly(8, 1, 4);
+  quarterly.AddSeries("X", {1, 2, 3, 4, 5, 6, 7, 8});
+  RPNequation lagged(&quarterly);
+  rpn_genr(lagged, "y = x(1 - 2) + @seas(2)", nullptr);
+  ASSERT_EQ(ErrorCode(), 0);
+  const std::vector<double>& y = quarterly.Series("Y");
+  EXPECT_TRUE(IsNA(y[0]));
+  EXPECT_EQ(y[1], 1 + 1);  // the second quarter
+  EXPECT_EQ(y[2], 2 + 0);
+  EXPECT_EQ(y[5], 5 + 1);
+  // Outside an assignment a computed lag is refused.
+  RPNequation plain(&quarterly);
+  rpn_compile(plain, "x(1 - 2)", 0);
+  EXPECT_EQ(ErrorCode(), 1771);
+  ClearError();
+  // SEAS needs quarterly or monthly data.
+  MemoryPage undated(4);
+  RPNequation seas(&undated);
+  rpn_compile(seas, "@seas(1)", 0);
+  EXPECT_EQ(ErrorCode(), 35);
+  ClearError();
+
+  MemoryPage panel(6, 2);
+  RPNequation ids(&panel);
+  rpn_genr(ids, "y = @crossid * 10 + @obsid + @trend", nullptr);
+  ASSERT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(panel.Series("Y"), (std::vector<double>{11, 13, 15, 21, 23, 25}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "data/sample/sample_condition.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
+#include "lang/expr/expression_text_evaluator.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_evaluate.h"
 #include "lang/expr/sample_condition_engine.h"
@@ -50,6 +51,19 @@ TEST_F(WorkfileEngineTest, IfConditionKeepsObservationsWhereItHolds) {
   EXPECT_EQ(included, (std::vector<int>{1, 5}));
 }
 
+TEST_F(WorkfileEngineTest, TolerantConditionReadsMissingNamesAsNA) {
+  ExprSampleConditionCompiler compiler;
+  std::unique_ptr<SampleCondition> strict = compiler.Compile(page, vstring("gone > 1"), vstring("@all"), false);
+  EXPECT_EQ(strict, nullptr);
+  EXPECT_EQ(ErrorCode(), 6);
+  ClearError();
+  std::unique_ptr<SampleCondition> tolerant = compiler.Compile(page, vstring("gone > 1 or x > 6"), vstring("@all"), true);
+  ASSERT_NE(tolerant, nullptr);
+  EXPECT_TRUE(IsNA(tolerant->ValueAt(0)));
+  EXPECT_EQ(tolerant->ValueAt(3), 1.0);
+  ClearError();
+}
+
 TEST_F(WorkfileEngineTest, AssignmentCreatesAndFillsASeries) {
   WorkfileExprPage view(page);
   RPNequation eq(&view);
@@ -61,6 +75,30 @@ TEST_F(WorkfileEngineTest, AssignmentCreatesAndFillsASeries) {
   EXPECT_TRUE(IsNA(y->Value(1)));
   EXPECT_TRUE(IsNA(y->Value(5)));
   EXPECT_DOUBLE_EQ(y->Value(4), 2 * 2 + 9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExpressionTextEvaluatorTest, NumbersPercentagesAndExpressions) {
+  ClearError();
+  workfile page;
+  page.InitializeUndated(3);
+  auto x = std::make_unique<series>(page);
+  x->SetValue(0, 4);
+  x->SetName("X", false);
+  page.AddObject(std::move(x));
+  CurrentWorkfileScope current(&page);
+  bool usesSeries = true;
+  EXPECT_DOUBLE_EQ(evaluate_expression_text("2^10 / 4", &usesSeries), 256);
+  EXPECT_FALSE(usesSeries);
+  EXPECT_DOUBLE_EQ(evaluate_expression_text("12.5%", nullptr), 12.5);
+  EXPECT_DOUBLE_EQ(evaluate_expression_text("sqr(x) + 1", &usesSeries), 3);
+  EXPECT_TRUE(usesSeries);
+  EXPECT_TRUE(IsNA(evaluate_expression_text("1/0", nullptr)));
+  EXPECT_EQ(ErrorCode(), 66);
+  ClearError();
 }
 
 }  // namespace

@@ -11,23 +11,20 @@
 #include "libs/common/files/file_system.h"
 
 namespace tabrix::common {
-namespace {
 
-std::string folder_of(const std::string& path) {
+std::string folder_of_path(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void sync_folder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void sync_folder_of(const std::string& path) {
+  const int fd = ::open(folder_of_path(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     fsync(fd);
     ::close(fd);
   }
 }
-
-}  // namespace
 
 replacement_file::replacement_file(const work_string& target, bool replace_existing)
     : target_(target), replace_existing_(replace_existing) {
@@ -59,7 +56,7 @@ void replacement_file::commit() {
     file_rename(temp_path_, target_);
   }
   committed_ = true;
-  sync_folder(folder_of(target));
+  sync_folder_of(target);
 }
 
 void atomic_replace_file(const work_string& path, const void* data, int64_t size) {

@@ -3,6 +3,7 @@
 // temporary file in the target's folder, is flushed to the device (fsync) and renamed over the
 // target; the folder is synced so the rename survives a crash.
 #include <cstdint>
+#include <string>
 
 #include "libs/common/streams/file_handle.h"
 #include "libs/common/workstring/work_string.h"
@@ -32,5 +33,10 @@ class replacement_file {
 
 // Writes `size` bytes as the new content of `path` through a replacement_file.
 void atomic_replace_file(const work_string& path, const void* data, int64_t size);
+
+// The folder holding `path` ("." for a bare name). fsync of that folder makes a rename or a new
+// entry in it survive a crash; it is best effort, the file's own data being synced already.
+std::string folder_of_path(const std::string& path);
+void sync_folder_of(const std::string& path);
 
 }  // namespace tabrix::common

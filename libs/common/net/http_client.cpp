@@ -5,16 +5,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "libs/common/text/text_helpers.h"
+
 namespace tabrix::net {
 
 namespace {
 
-std::string trim(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-  return std::string(s.substr(a, b - a));
-}
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -195,7 +191,7 @@ bool http_client::read_response_header() {
       err_.set(kBadHeader);
       return false;
     }
-    std::string name = lower(trim(std::string_view(line).substr(0, colon)));
+    std::string name = lower(common::trim_spaces_and_tabs(std::string_view(line).substr(0, colon)));
     std::string value = line.substr(colon + 1);
     value.erase(0, value.find_first_not_of(" \t") == std::string::npos ? value.size() : value.find_first_not_of(" \t"));
     for (;;) {
@@ -209,7 +205,7 @@ bool http_client::read_response_header() {
 }
 
 std::string http_client::get_response_field(std::string_view name) const {
-  auto it = response_fields_.find(lower(trim(name)));
+  auto it = response_fields_.find(lower(common::trim_spaces_and_tabs(name)));
   return it == response_fields_.end() ? std::string() : it->second;
 }
 
@@ -237,7 +233,7 @@ bool http_client::read_body(std::string& body) {
     }
     raw.resize(static_cast<size_t>(expected));
   }
-  std::string encoding = lower(trim(get_response_field("content-encoding")));
+  std::string encoding = lower(common::trim_spaces_and_tabs(get_response_field("content-encoding")));
   if (encoding.empty() || encoding == "identity") {
     body = std::move(raw);
     return true;

@@ -6,22 +6,14 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "libs/common/text/text_helpers.h"
+
 namespace tabrix::net {
 
 namespace {
 
-std::string trim(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return std::string(s.substr(a, b - a));
-}
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+using common::equal_ignoring_case;
+
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -44,17 +36,18 @@ std::string ini_read(const std::string& file, std::string_view section, std::str
   std::string line;
   bool in_section = false;
   while (std::getline(in, line)) {
-    std::string t = trim(line);
+    std::string t = common::trim_white_space(line);
     if (t.empty() || t[0] == ';') continue;
     if (t.front() == '[') {
       size_t close = t.find(']');
-      in_section = close != std::string::npos && equal_ignoring_case(trim(std::string_view(t).substr(1, close - 1)), section);
+      in_section = close != std::string::npos &&
+                   equal_ignoring_case(common::trim_white_space(std::string_view(t).substr(1, close - 1)), section);
       continue;
     }
     if (!in_section) continue;
     size_t eq = t.find('=');
-    if (eq != std::string::npos && equal_ignoring_case(trim(std::string_view(t).substr(0, eq)), key))
-      return clipped(trim(std::string_view(t).substr(eq + 1)));
+    if (eq != std::string::npos && equal_ignoring_case(common::trim_white_space(std::string_view(t).substr(0, eq)), key))
+      return clipped(common::trim_white_space(std::string_view(t).substr(eq + 1)));
   }
   return std::string(fallback);
 }

@@ -5,23 +5,14 @@
 #include <vector>
 
 #include "libs/common/net/base64.h"
+#include "libs/common/text/text_helpers.h"
 
 namespace tabrix::net {
 
 namespace {
 
-std::string trim(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-  return std::string(s.substr(a, b - a));
-}
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+using common::equal_ignoring_case;
+
 // Commands and header lines stay one line whatever the caller's text holds.
 std::string one_line(std::string_view s) {
   std::string out;
@@ -128,12 +119,12 @@ bool smtp_client::read_reply() {
     return false;
   code_ = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
   char mark = line.size() > 3 ? line[3] : ' ';
-  text_ = trim(line.size() > 4 ? std::string_view(line).substr(4) : std::string_view());
+  text_ = common::trim_spaces_and_tabs(line.size() > 4 ? std::string_view(line).substr(4) : std::string_view());
   // A multi-line reply is bounded so that a server cannot keep the client reading for ever.
   for (int lines = 1; mark == '-' && lines < 1000; ++lines) {
     if (!connection_->read_line(line) || line.size() < 4) break;
     mark = line[3];
-    text_ += "\r\n" + trim(std::string_view(line).substr(4));
+    text_ += "\r\n" + common::trim_spaces_and_tabs(std::string_view(line).substr(4));
   }
   return code_ < 400;
 }

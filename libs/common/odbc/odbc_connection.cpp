@@ -9,9 +9,13 @@
 #include <cstring>
 #include <vector>
 
+#include "libs/common/text/text_helpers.h"
+
 namespace tabrix::odbc {
 
 namespace {
+
+using common::equal_ignoring_case;
 
 // The environment is shared by connections and enumerations; callers serialise them.
 SQLHENV g_env = SQL_NULL_HENV;
@@ -33,18 +37,6 @@ void release_environment() {
   }
 }
 
-std::string trim(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return std::string(s.substr(a, b - a));
-}
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 bool regular_file(const std::string& path) {
   struct stat st{};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -69,7 +61,8 @@ bool read_diagnostics(SQLSMALLINT type, SQLHANDLE handle, OdbcError& err) {
   size_t bracket = text.rfind(']');
   if (bracket != std::string::npos) text = text.substr(bracket + 1);
   err.code = kOdbcError;
-  err.argument = std::string(reinterpret_cast<char*>(state), strnlen(reinterpret_cast<char*>(state), 5)) + ";" + trim(text);
+  err.argument = std::string(reinterpret_cast<char*>(state), strnlen(reinterpret_cast<char*>(state), 5)) + ";" +
+                 common::trim_white_space(text);
   return true;
 }
 
@@ -96,7 +89,7 @@ std::string odbc_masked_connection_string(std::string_view text) {
     size_t end = text.find(';', i);
     std::string_view part = text.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
     size_t eq = part.find('=');
-    std::string key = trim(part.substr(0, eq == std::string_view::npos ? part.size() : eq));
+    std::string key = common::trim_white_space(part.substr(0, eq == std::string_view::npos ? part.size() : eq));
     if (eq != std::string_view::npos && (equal_ignoring_case(key, "PWD") || equal_ignoring_case(key, "PASSWORD")))
       out += std::string(part.substr(0, eq + 1)) + "***";
     else
@@ -126,7 +119,7 @@ bool odbc_next_data_source(bool first, std::string& name, std::string& descripti
 }
 
 bool odbc_is_data_source(std::string_view text) {
-  std::string wanted = trim(text), name, description;
+  std::string wanted = common::trim_white_space(text), name, description;
   if (wanted.empty()) return false;
   for (bool first = true; odbc_next_data_source(first, name, description); first = false) {
     if (equal_ignoring_case(name, wanted)) {
@@ -140,7 +133,7 @@ bool odbc_is_data_source(std::string_view text) {
 
 bool odbc_is_driver_installed(std::string_view text) {
   if (!acquire_environment()) return false;
-  std::string wanted = trim(text);
+  std::string wanted = common::trim_white_space(text);
   bool found = false;
   SQLCHAR description[256], attributes[1024];
   SQLSMALLINT dl = 0, al = 0;
@@ -155,7 +148,7 @@ bool odbc_is_driver_installed(std::string_view text) {
 }
 
 std::string odbc_connection_text(std::string_view data_source) {
-  std::string text = trim(data_source);
+  std::string text = common::trim_white_space(data_source);
   if (text.empty()) return text;
   if (odbc_is_data_source(text)) return "DSN=" + text;
   // A full connection string is never a file name.
@@ -206,8 +199,8 @@ std::unique_ptr<odbc_connection> odbc_connection::open(std::string_view data_sou
   }
   size_t n = std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(out_length, 0)),
                               strnlen(reinterpret_cast<char*>(out.data()), out.size()));
-  c->connection_string_ = trim(std::string_view(reinterpret_cast<char*>(out.data()), n));
-  if (trim(data_source).empty() && c->connection_string_.empty()) {
+  c->connection_string_ = common::trim_white_space(std::string_view(reinterpret_cast<char*>(out.data()), n));
+  if (common::trim_white_space(data_source).empty() && c->connection_string_.empty()) {
     err = OdbcError{kUserAbort, {}};
     return nullptr;
   }

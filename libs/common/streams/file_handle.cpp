@@ -39,28 +39,6 @@ bool lock_share_mode(int fd, bool writable) {
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-[[noreturn]] void throw_open_error(int err, const work_string& name, int32_t create_mode) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-      if (create_mode == 0 && err == ENOENT) throw db_exception(104, name);
-      throw file_exception(105, name);
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS: throw db_exception(101, name);
-    case EEXIST: throw db_exception(106, name);
-    case EINVAL:
-    case ENAMETOOLONG: throw db_exception(117, name);
-    case EMFILE:
-    case ENFILE: throw db_exception(100);
-    default: {
-      const std::string arg = name.str() + "(fh:" + std::to_string(err) + ")";
-      throw db_exception(109, work_string(std::string_view(arg)));
-    }
-  }
-}
-
 }  // namespace
 
 file_handle::file_handle(const work_string& name, int32_t create_mode, int32_t writable, int32_t retry_ms,
@@ -96,7 +74,7 @@ void file_handle::open_stream(int32_t retry_ms) {
   if (path.empty()) throw db_exception(117, name_);
   for (int32_t waited = 0;; waited += 250) {
     const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) throw_open_error(errno, name_, create_mode_);
+    if (fd < 0) throw_open_error(errno, name_, create_mode_ == 0, "fh");
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
       ::close(fd);
@@ -107,19 +85,19 @@ void file_handle::open_stream(int32_t retry_ms) {
       if (create_mode_ == 3 && writable_ && ftruncate(fd, 0) != 0) {
         const int err = errno;
         ::close(fd);
-        throw_open_error(err, name_, create_mode_);
+        throw_open_error(err, name_, create_mode_ == 0, "fh");
       }
       stream_ = fdopen(fd, writable_ ? "r+b" : "rb");
       if (!stream_) {
         const int err = errno;
         ::close(fd);
-        throw_open_error(err, name_, create_mode_);
+        throw_open_error(err, name_, create_mode_ == 0, "fh");
       }
       return;
     }
     const int err = errno;
     ::close(fd);
-    if (err != EAGAIN && err != EACCES) throw_open_error(err, name_, create_mode_);
+    if (err != EAGAIN && err != EACCES) throw_open_error(err, name_, create_mode_ == 0, "fh");
     if (waited >= retry_ms) throw db_exception(102, name_);
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }

@@ -14,4 +14,9 @@ struct subfile_bounds_violation : file_exception {
   explicit subfile_bounds_violation(const work_string& name) : file_exception(111, name) {}
 };
 
+// Throws the exception for an open(2) failure with errno err. A missing entry is "not found"
+// (104) when an existing file was to be opened, else a bad path (105); an unlisted errno is 109
+// with the name and "(origin:errno)" for tracing.
+[[noreturn]] void throw_open_error(int err, const work_string& name, bool opening_existing, const char* origin);
+
 }  // namespace tabrix::common

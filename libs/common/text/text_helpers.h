@@ -4,6 +4,7 @@
 // caller buffers get no NUL.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tabrix::common {
 
@@ -23,6 +24,14 @@ void set_ansi_code_page(int32_t code_page);
 unsigned char fold_accent_1252(unsigned char c);
 
 std::string hex_byte_text(uint8_t value);
+
+// Equality of two texts with ASCII letters compared without case (keywords, names of options,
+// sections and drivers).
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+// The text without leading and trailing white space (isspace), or without leading and trailing
+// spaces and tabs only (protocol lines, where other control bytes are kept).
+std::string trim_white_space(std::string_view s);
+std::string trim_spaces_and_tabs(std::string_view s);
 
 void quote_field(char* destination, int32_t width, const char* text, int32_t length, char quote, bool trim);
 void unquote_field(char* destination, int32_t width, const char* text, int32_t length, bool trim);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "libs/common/calendar/date_text.h"
+#include "libs/common/calendar/freq_axis_math.h"
 #include "libs/common/calendar/period_arith.h"
 
 namespace tabrix::scale {
@@ -132,6 +133,16 @@ double TimeScale::Position(CalDate date) const {
   if (is_na(span_) || span_ == 0) return na_double();
   if (month_based_) return (fractional_month(date) - origin_value_) / span_;
   return day_time_measure(&window_, start_, date, false, nullptr) / span_;
+}
+
+CalDate TimeScale::DateAt(double position) const {
+  if (is_na(span_) || is_na(position)) return kMissingDate;
+  if (month_based_) {
+    CalDate d = start_;
+    if (!date_shift_by(d, FreqMonthly, position * span_, false)) return kMissingDate;
+    return d;
+  }
+  return window_time_add(window_, start_, std::floor(position * span_ + 0.5), true);
 }
 
 int TimeScale::CountLabels(FreqGrid& spec, int kind, int mult) const {

@@ -34,6 +34,8 @@ class TimeScale {
   static TimeScale FromAxis(const FreqGrid& axis, int count, int type, TimeScaleOptions options = {});
 
   double Position(CalDate date) const;
+  // The date at a position (the inverse of Position on the scale's time line).
+  CalDate DateAt(double position) const;
   CalDate start() const { return start_; }
   CalDate end() const { return end_; }
   bool month_based() const { return month_based_; }

@@ -257,9 +257,15 @@ void packed_doubles_decode(const uint32_t* packed, double* destination, int32_t 
   const int32_t b = static_cast<int32_t>((header >> 16) & 0x3F);
   const int32_t s = static_cast<int16_t>(header & 0xFFFF);
   const auto base = static_cast<int32_t>(packed[1]);
-  const double* table = reinterpret_cast<const double*>(packed + 2 + (table_form ? packed[1] : 0));
+  // The table follows the code words and so is only 4-byte aligned: entries are copied out.
+  const auto* table = reinterpret_cast<const unsigned char*>(packed + 2 + (table_form ? packed[1] : 0));
+  auto entry = [table](uint32_t k) {
+    double v;
+    std::memcpy(&v, table + 8 * static_cast<size_t>(k), 8);
+    return v;
+  };
   if (b == 0) {
-    const double v = table_form ? table[0] : has_missing ? na() : scaled_value(base, s);
+    const double v = table_form ? entry(0) : has_missing ? na() : scaled_value(base, s);
     for (int32_t i = 0; i < count; ++i) destination[i] = v;
     return;
   }
@@ -274,7 +280,7 @@ void packed_doubles_decode(const uint32_t* packed, double* destination, int32_t 
       continue;
     }
     if (table_form) {
-      last = table[code];
+      last = entry(code);
     } else if (has_missing && code == missing_code) {
       last = na();
     } else {

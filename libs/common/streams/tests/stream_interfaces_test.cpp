@@ -120,7 +120,7 @@ TEST(TextKind, DetectsMarksTextAndBinary) {
       {std::string("\xFE\xFF\x00h\x00i", 6), 'V', 2},
       {std::string("\x00\x00\xFE\xFF\x00", 5), 'Y', 4},
       {"plain text\r\n\x1A", 'A', 0},
-      {std::string("ab\x00cd", 5), 'B', 0},
+      {std::string("ab\x00" "cd", 5), 'B', 0},
       {std::string("abcd\x00", 5), 'A', 0},  // a control byte as the very last byte is tolerated
       {"", 'A', 0},
       {std::string("\xFF\xFE\x00\x00", 4), 'B', 0},  // too short for the mark test

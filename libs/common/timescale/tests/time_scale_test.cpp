@@ -120,3 +120,31 @@ TEST(TimeScale, BusinessDailyDataTakesOnlyWeekdaysByChoice) {
 
 }  // namespace
 }  // namespace tabrix::scale
+
+namespace tabrix::scale {
+namespace {
+
+TEST(TimeScale, DateAtInvertsPosition) {
+  using namespace tabrix::cal;
+  CalDate start, end;
+  date_from_ymd(start, 2024, 1, 1, kNoWindow);
+  start.ms = 9 * kMsPerHour;
+  date_from_ymd(end, 2024, 1, 12, kNoWindow);
+  end.ms = 17 * kMsPerHour - 1;
+  DayTimeRange trading{1, 5, 9 * kMsPerHour, 17 * kMsPerHour - 1};
+  TimeScale s(start, end, kScaleCounted, &trading, FreqMinutely, 1);
+  CalDate wed;
+  date_from_ymd(wed, 2024, 1, 10, kNoWindow);
+  wed.ms = 11 * kMsPerHour + 30 * kMsPerMinute;
+  EXPECT_EQ(s.DateAt(s.Position(wed)), wed);
+  FreqGrid monthly;
+  grid_init(monthly, FreqMonthly, 1, CalDate{start.day, 0}, 0, false);
+  TimeScale m = TimeScale::FromAxis(monthly, 12, kScaleAuto);
+  CalDate mar1;
+  date_from_ymd(mar1, 2024, 3, 1, kNoWindow);
+  mar1.ms = 0;
+  EXPECT_EQ(m.DateAt(2.0 / 12), mar1);
+}
+
+}  // namespace
+}  // namespace tabrix::scale

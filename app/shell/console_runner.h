@@ -1,0 +1,11 @@
+#pragma once
+// The console runner: program files and piped commands run through the command executor, with
+// results on the output stream and error messages on the error stream.
+#include <iosfwd>
+#include <string>
+
+// Runs one command line (the start-up command, such as RUN "file" arguments) and then, when
+// commands is given, each line read from it. Returns 0, or 1 when an error was shown (a
+// program stopped on an error, or a command failed).
+int run_console_session(const std::string& startupCommand, std::istream* commands, std::ostream& out,
+                        std::ostream& err);

@@ -1,0 +1,234 @@
+#include "data/workfile/file_types.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/base/error_state.h"
+#include "core/objects/object_hooks.h"
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string extension_of(const std::string& name) {
+  return lower(std::filesystem::path(name).extension().string());
+}
+
+// The value of an option "key=value" in a blank- or comma-separated list; empty when absent.
+std::string option_value(const std::string& options, const std::string& key) {
+  size_t i = 0;
+  while (i < options.size()) {
+    while (i < options.size() && (options[i] == ' ' || options[i] == ',')) ++i;
+    size_t j = i;
+    bool quoted = false;
+    while (j < options.size() && (quoted || (options[j] != ',' && options[j] != ' '))) {
+      if (options[j] == '"') quoted = !quoted;
+      ++j;
+    }
+    const std::string word = options.substr(i, j - i);
+    const size_t eq = word.find('=');
+    if (eq != std::string::npos && lower(word.substr(0, eq)) == key) {
+      std::string v = word.substr(eq + 1);
+      v.erase(std::remove(v.begin(), v.end(), '"'), v.end());
+      return v;
+    }
+    i = j;
+  }
+  return std::string();
+}
+
+bool has_letter_option(const std::string& options, char letter) {
+  size_t i = 0;
+  while (i < options.size()) {
+    while (i < options.size() && (options[i] == ' ' || options[i] == ',')) ++i;
+    size_t j = i;
+    while (j < options.size() && options[j] != ',' && options[j] != ' ') ++j;
+    if (j - i == 1 && std::toupper(static_cast<unsigned char>(options[i])) == letter) return true;
+    i = j;
+  }
+  return false;
+}
+
+bool copy_through_temporary(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  const std::string temp = to + ".tmp-" + std::to_string(::getpid());
+  {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!in || !out) return false;
+    out << in.rdbuf();
+    out.flush();
+    if (!out) {
+      out.close();
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  std::filesystem::rename(temp, to, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* file_type_keyword(int type) {
+  switch (type) {
+    case kFileText: return "txt";
+    case kFileQuilbran: return "quilbran";
+    case kFileMac: return "mac";
+    case kFileProgram: return "prg";
+    case kFileDatabase: return "tbdb";
+    case kFileRats: return "rat";
+    case kFileRatsPortable: return "trl";
+    case kFileTsd: return "tsd";
+    case kFileTspPortable: return "tsp";
+    case kFileGiveWin: return "in7";
+    case kFileOdbc: return "odbc";
+    case kFileRData: return "rdata";
+    case kFileJson: return "json";
+    case kFileJsonLegacy: return "jsonlegacy";
+    default: return "";
+  }
+}
+
+int format_to_file_type(int format) {
+  if (format >= 200) return format - 200;
+  switch (format) {
+    case 1: return kFileDatabase;
+    case 4: return kFileTsd;
+    case 5: return kFileRats;
+    case 6: return kFileRatsPortable;
+    case 7: return kFileGiveWin;
+    case 8: return kFileTspPortable;
+    case 109: return kFileOdbc;
+    case 113: return kFileText;
+    default: break;
+  }
+  if (format >= 100 && format <= 199) return kFileDataset;
+  if (format >= 0 && format <= 99) return kFileOtherDatabase;
+  return kFileUnknown;
+}
+
+int file_type_of_extension(const vstring& name) {
+  const std::string ext = extension_of(name.str());
+  static const struct {
+    const char* ext;
+    int type;
+  } kTable[] = {{".mac", kFileMac},         {".macw", kFileMac},        {".wf", kFileQuilbran},
+                {".wf1", kFileWorkfile},    {".wf2", kFileKeyedWorkfile}, {".tdb", kFileDatabase},
+                {".prg", kFileProgram},     {".txt", kFileText},        {".tsp", kFileTspPortable},
+                {".rat", kFileRats},        {".trl", kFileRatsPortable}, {".tsd", kFileTsd},
+                {".in7", kFileGiveWin},     {".bn7", kFileGiveWin},     {".rdata", kFileRData},
+                {".json", kFileJson},       {".jsonlegacy", kFileJsonLegacy}};
+  for (const auto& e : kTable)
+    if (ext == e.ext) return e.type;
+  return kFileUnknown;
+}
+
+int detect_file_type(const vstring& name, const vstring& options, bool workfileContext, int* format) {
+  if (format) *format = -1;
+  const std::string opts = options.isNull() ? std::string() : options.str();
+  const int textType = workfileContext ? kFileDataset : kFileText;
+  if (!opts.empty()) {
+    std::string value = lower(option_value(opts, "type"));
+    if (value.empty()) value = lower(option_value(opts, "t"));
+    if (!value.empty()) {
+      static const struct {
+        const char* word;
+        int format;
+      } kFormats[] = {{"prg", 206}, {"wf1", 204}, {"wf2", 215}, {"dos", 203}, {"quilbran", 203},
+                      {"mac", 205}, {"tbdb", 1},  {"json", 219}, {"jsonlegacy", 220}};
+      for (const auto& f : kFormats)
+        if (value == f.word) return format_to_file_type(f.format);
+      if (value == "trl") return kFileRatsPortable;
+      if (value == "rdata") return kFileRData;
+      if (value == "txt") return textType;
+      if (value == "raw") {
+        if (format) *format = 113;
+        return kFileDataset;
+      }
+      SetErrorText(kErrUnrecognizedFormat, "", vstring(value));
+      return kFileUnknown;
+    }
+    if (has_letter_option(opts, 'P') || has_letter_option(opts, 'A')) return kFileProgram;
+    if (has_letter_option(opts, 'T')) return textType;
+    if (has_letter_option(opts, 'M')) return kFileMac;
+    if (has_letter_option(opts, 'D')) return kFileQuilbran;
+    if (has_letter_option(opts, 'E')) return kFileDatabase;
+  }
+  if (name.isNull() || name.str().empty()) return kFileUnknown;
+  return file_type_of_extension(name);
+}
+
+vstring ensure_extension(const vstring& name, const char* ext) {
+  if (std::filesystem::path(name.str()).has_extension()) return name;
+  return vstring(name.str() + ext);
+}
+
+int resolve_workfile_extension(const vstring& name, bool preferKeyed) {
+  const std::string text = name.str();
+  if (std::filesystem::path(text).has_extension()) {
+    const std::string ext = extension_of(text);
+    return ext == ".wf1" ? kFileWorkfile : ext == ".wf2" ? kFileKeyedWorkfile : kFileUnknown;
+  }
+  const int order[2] = {preferKeyed ? kFileKeyedWorkfile : kFileWorkfile,
+                        preferKeyed ? kFileWorkfile : kFileKeyedWorkfile};
+  for (int type : order)
+    if (file_exists(vstring(text + (type == kFileWorkfile ? ".wf1" : ".wf2")))) return type;
+  return order[0];
+}
+
+bool file_exists(const vstring& path) {
+  std::error_code ec;
+  return !path.isNull() && std::filesystem::is_regular_file(path.str(), ec);
+}
+
+bool directory_exists(const vstring& path) {
+  std::error_code ec;
+  return !path.isNull() && std::filesystem::is_directory(path.str(), ec);
+}
+
+vstring backup_name(const vstring& path) {
+  std::string text = path.str();
+  const size_t slash = text.find_last_of('/');
+  const size_t dot = text.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return vstring(text + ".~");
+  if (dot + 1 == text.size()) return vstring(text + "~");
+  text[dot + 1] = '~';
+  return vstring(text);
+}
+
+bool make_backup_copy(const vstring& path) {
+  if (!file_exists(path)) return false;
+  return copy_through_temporary(path.str(), backup_name(path).str());
+}
+
+bool restore_backup_copy(const vstring& path) {
+  const vstring backup = backup_name(path);
+  if (!file_exists(backup)) return false;
+  return copy_through_temporary(backup.str(), path.str());
+}
+
+vstring file_option_value(const vstring& options, const char* key) {
+  return vstring(option_value(options.isNull() ? std::string() : options.str(), lower(key)));
+}
+
+bool confirm_overwrite(const vstring& path) {
+  if (ErrorCode()) return false;
+  ObjectEnvironment& env = object_environment();
+  if (env.ProgramRunning() || !file_exists(path)) return true;
+  // The path is shown as it is: names keep their case here.
+  return env.AskYesNo(vstring("File '" + path.str() + "' already exists.\r\n\r\nOverwrite?")) == 6;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// What an estimation hands to the equation it estimates: coefficients, their covariance, the
+// summary statistics by identifier and the notes. The equation object implements it.
+#include "core/matrix/symm_matrix.h"
+#include "core/matrix/vectors.h"
+#include "platform/tabrixcommon/vstring.h"
+
+class EqEstimatesSink {
+public:
+  virtual ~EqEstimatesSink() = default;
+  // Replaces the estimates by fresh, empty ones.
+  virtual void Clear() = 0;
+  virtual void SetCoefficients(const DblVector& values, const vstring& labels) = 0;
+  virtual void SetCovariance(const SymmMatrix& cov) = 0;
+  virtual void SetSummaryStat(int id, double value) = 0;
+  virtual void AddNote(const vstring& text) = 0;
+};

@@ -1,0 +1,67 @@
+#pragma once
+// The estimation handler of one equation: its specification, sample and weights, and the
+// estimator that runs on them. This holds the linear least-squares road of list specifications
+// (dependent variable, then regressors, "C" the intercept).
+#include <memory>
+
+#include "data/sample/sample.h"
+#include "data/series/series.h"
+#include "data/series/var_list.h"
+#include "estimation/engine/eq_estimates_sink.h"
+#include "estimation/engine/linear_least_squares.h"
+
+class workfile;
+
+inline constexpr int kMethodFamilyLS = 1;
+inline constexpr int kMethodFamilyOrdered = 13;
+
+class EqHandler {
+public:
+  EqHandler(workfile& page, EqEstimatesSink& estimates, int methodFamily = kMethodFamilyLS);
+  ~EqHandler();
+  EqHandler(const EqHandler&) = delete;
+  EqHandler& operator=(const EqHandler&) = delete;
+
+  // The regressor list of a list specification; "C" is skipped for ordered models.
+  bool ParseListSpec(const vstring& text);
+  // Weighted least squares with this series as the weights (observations where it is NA leave
+  // the sample).
+  bool SetWeightSeries(series* weights);
+  // The estimation sample from a sample text; an empty text is the whole page.
+  bool TakeSampleSpec(const vstring& text);
+  // Estimation sample, RESID check, sample adjustment and observation counts.
+  bool SetupSampleAndWeights(const vstring& sampleText);
+  // Trims the estimation sample to the observations every list of the specification can use.
+  void AdjustSample();
+  // Position of the intercept among the coefficients, -1 without one.
+  int FindUnmappedCoef() const;
+  // Linear least squares by the moment matrix; results go to the estimates and the residual series.
+  bool EstimateLinear();
+  void Reset();
+
+  void SetResidSeries(series* target) { residSeries_ = target; }
+  int MethodFamily() const { return methodFamily_; }
+  int CoefCount() const { return coefCount_; }
+  double Observations() const { return observations_; }
+  double EffectiveObservations() const { return effectiveObservations_; }
+  const sample* EstimationSample() const { return estSample_.get(); }
+  const series_list* RegressorList() const { return regressorList_.get(); }
+  const LinearLsResult& LinearResult() const { return linear_; }
+
+private:
+  void StoreEstimates();
+
+  workfile& page_;
+  EqEstimatesSink& estimates_;
+  int methodFamily_;
+  int coefCount_ = 0;
+  int meanCoefCount_ = 0;
+  int dfCoefCount_ = 0;
+  std::unique_ptr<sample> estSample_;
+  std::unique_ptr<series_list> regressorList_;  // member 0 the dependent variable
+  std::unique_ptr<series_list> weightingList_;  // the weight series last
+  series* residSeries_ = nullptr;
+  double observations_ = 0;
+  double effectiveObservations_ = 0;
+  LinearLsResult linear_;
+};

@@ -1,0 +1,16 @@
+#pragma once
+// The command dispatch table: command word -> handler. Words of the command keyword table that
+// have no handler here are refused with a clear error; other words are error 169.
+#include <string>
+
+#include "lang/command/command_processor.h"
+
+using CommandHandler = void (*)(ExecutionHandler& handler, const CommandParts& parts);
+
+// Registers (or replaces) the handler of a command word; higher layers add theirs at start-up.
+void register_command(const std::string& word, CommandHandler handler);
+bool has_command_handler(const std::string& word);
+void dispatch_command(ExecutionHandler& handler, const CommandParts& parts);
+
+// The handlers of the command language's own commands.
+void register_language_commands();

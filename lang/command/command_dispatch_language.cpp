@@ -1,0 +1,152 @@
+// The command language's own commands: error-count control, log messages, program runs,
+// object deletion and the commands that start other programs.
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <ostream>
+#include <thread>
+
+#include "core/base/error_state.h"
+#include "lang/command/command_dispatch.h"
+#include "lang/command/command_dispatch_shell.h"
+#include "lang/command/execution_handler.h"
+#include "lang/command/program_loader.h"
+#include "lang/command/matrix_eval.h"
+#include "lang/command/output_redirect.h"
+
+namespace {
+
+inline constexpr int32_t kErrInvalidArgument = 194;  // "Invalid argument"
+inline constexpr int32_t kErrBatchIncomplete = 80;   // "Incomplete command in batch mode"
+inline constexpr int32_t kErrUserMessage = 998;      // the message travels in the name
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string unquote(const std::string& s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+// A whole number written as text; false when it is not one.
+bool whole_number(const std::string& text, long& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtol(text.c_str(), &end, 10);
+  return end && *end == 0;
+}
+
+bool running_program() {
+  for (ExecutionHandler* h = ExecutionHandler::Current(); h; h = h->Outer())
+    if (h->InProgram() && h->Running()) return true;
+  return false;
+}
+
+void set_max_errors(ExecutionHandler&, const CommandParts& parts) {
+  long n = 0;
+  if (!whole_number(parts.rest, n) || n < 1) {
+    SetErrorText(kErrInvalidArgument, vstring(parts.rest), vstring("- SETMAXERRS needs a positive whole number"));
+    return;
+  }
+  ErrorLog::Get().maxErrors = static_cast<int32_t>(n);
+}
+
+void set_error_count(ExecutionHandler&, const CommandParts& parts) {
+  long n = 0;
+  if (!whole_number(parts.rest, n) || n < 0) {
+    SetErrorText(kErrInvalidArgument, vstring(parts.rest), vstring("- SETERRCOUNT needs a whole number"));
+    return;
+  }
+  ErrorLog::Get().errorCount = static_cast<int32_t>(n);
+}
+
+void clear_errors(ExecutionHandler&, const CommandParts&) { ErrorLog::Get().errorCount = 0; }
+
+void set_error(ExecutionHandler&, const CommandParts& parts) {
+  SetErrorText(kErrUserMessage, vstring(unquote(parts.rest)), vstring());
+}
+
+void log_message(ExecutionHandler& handler, const CommandParts& parts) {
+  handler.Context().Out() << parts.rest << "\n";
+}
+
+void status_line(ExecutionHandler& handler, const CommandParts& parts) {
+  handler.Context().StatusLine(vstring(unquote(parts.rest)));
+}
+
+void log_evaluation(ExecutionHandler&, const CommandParts&) { set_log_evaluation(true); }
+
+void sleep_command(ExecutionHandler&, const CommandParts& parts) {
+  long ms = 0;
+  if (!parts.rest.empty() && (!whole_number(parts.rest, ms) || ms < 0)) {
+    SetErrorText(kErrInvalidArgument, vstring(parts.rest), vstring());
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void delete_objects(ExecutionHandler& handler, const CommandParts& parts) {
+  const std::vector<std::string> names = split_command_words(parts.rest);
+  if (names.empty()) {
+    SetError(kErrBatchIncomplete);
+    return;
+  }
+  for (const std::string& name : names)
+    if (!handler.Context().Page().DeleteObject(vstring(upper(name)))) {
+      SetErrorText(kErrNotDefined, vstring(upper(name)), vstring());
+      return;
+    }
+}
+
+// A declaration word alone would open the dialog of a new object; a program cannot answer it.
+void new_object(ExecutionHandler&, const CommandParts&) { SetError(kErrBatchIncomplete); }
+
+// RUN(options) file arguments: runs a program in a handler of its own. A number among the
+// options is the maximum number of errors of the run.
+void run_program(ExecutionHandler& handler, const CommandParts& parts) {
+  if (running_program()) {
+    raise_program_error(kErrProgramBusy, vstring());
+    return;
+  }
+  std::vector<std::string> words = split_command_words(parts.rest);
+  if (words.empty()) {
+    SetError(kErrBatchIncomplete);
+    return;
+  }
+  // Each run starts with its own maximum: 1 unless the options give one.
+  ErrorLog::Get().maxErrors = 1;
+  for (const std::string& option : parts.options) {
+    long n = 0;
+    if (whole_number(option, n) && n >= 1) ErrorLog::Get().maxErrors = static_cast<int32_t>(n);
+  }
+  const std::string file = words.front();
+  words.erase(words.begin());
+  ExecutionHandler run(handler.Context(), true);
+  if (run.Load(file, words)) run.Run();
+}
+
+void print_on(ExecutionHandler&, const CommandParts&) { output_settings().printOn = true; }
+void print_off(ExecutionHandler&, const CommandParts&) { output_settings().printOn = false; }
+
+}  // namespace
+
+void register_language_commands() {
+  register_command("PON", print_on);
+  register_command("POFF", print_off);
+  register_command("SETMAXERRS", set_max_errors);
+  register_command("SETERRCOUNT", set_error_count);
+  register_command("CLEARERRS", clear_errors);
+  register_command("SETERR", set_error);
+  register_command("LOGMSG", log_message);
+  register_command("STATUSLINE", status_line);
+  register_command("LOGEVAL", log_evaluation);
+  register_command("SLEEP", sleep_command);
+  register_command("DELETE", delete_objects);
+  register_command("NEW", new_object);
+  register_command("RUN", run_program);
+  register_command("EXEC", run_program);
+  register_command("SHELL", shell_command);
+  register_command("SPAWN", spawn_command);
+}

@@ -1,0 +1,87 @@
+#include "lang/command/command_processor.h"
+
+#include <cctype>
+
+#include "core/base/error_state.h"
+#include "lang/command/command_dispatch.h"
+#include "lang/command/name_environment.h"
+
+namespace {
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+bool split_command(const std::string& line, CommandParts& parts) {
+  parts = CommandParts{};
+  parts.line = line;
+  const std::string text = trim(line);
+  size_t i = 0;
+  while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '(') ++i;
+  parts.word = upper(text.substr(0, i));
+  if (i < text.size() && text[i] == '(') {
+    int depth = 0;
+    bool quoted = false;
+    std::string item;
+    size_t j = i + 1;
+    for (; j < text.size(); ++j) {
+      const char c = text[j];
+      if (c == '"') quoted = !quoted;
+      if (!quoted && c == '(') ++depth;
+      if (!quoted && c == ')' && depth-- == 0) break;
+      if (!quoted && c == ',' && depth == 0) {
+        parts.options.push_back(trim(item));
+        item.clear();
+        continue;
+      }
+      item += c;
+    }
+    if (j >= text.size()) {
+      SetErrorText(kErrSyntax, vstring(), vstring("- unmatched parenthesis in the options"));
+      return false;
+    }
+    if (!trim(item).empty() || !parts.options.empty()) parts.options.push_back(trim(item));
+    if (static_cast<int>(parts.options.size()) > kMaxCommandOptions) {
+      // Options past the limit would change what the command does if dropped: refuse instead.
+      SetErrorText(kErrSyntax, vstring(), vstring("- more than 50 options"));
+      return false;
+    }
+    i = j + 1;
+  }
+  parts.rest = trim(text.substr(i));
+  return true;
+}
+
+bool has_option(const CommandParts& parts, const std::string& word) {
+  for (const std::string& o : parts.options)
+    if (upper(o) == upper(word)) return true;
+  return false;
+}
+
+std::string option_value(const CommandParts& parts, const std::string& key) {
+  for (const std::string& o : parts.options) {
+    const size_t eq = o.find('=');
+    if (eq == std::string::npos || upper(trim(o.substr(0, eq))) != upper(key)) continue;
+    std::string v = trim(o.substr(eq + 1));
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    return v;
+  }
+  return {};
+}
+
+void run_command(ExecutionHandler& handler, const vstring& line) {
+  if (ErrorCode()) return;
+  CommandParts parts;
+  if (!split_command(line.str(), parts)) return;
+  dispatch_command(handler, parts);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The command processor: cuts a command line into its command word, the options in
+// parentheses right after the word, and the rest, and hands it to the dispatch table.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/tabrixcommon/vstring.h"
+
+class ExecutionHandler;
+
+inline constexpr int kMaxCommandOptions = 50;
+inline constexpr int32_t kErrIllegalCommand = 2;  // "Illegal command"
+
+struct CommandParts {
+  std::string word;                  // upper case
+  std::vector<std::string> options;  // as typed, trimmed
+  std::string rest;                  // as typed, trimmed
+  std::string line;                  // the whole line
+};
+
+// False, with error 14 pending, when the options are not closed or number more than 50.
+bool split_command(const std::string& line, CommandParts& parts);
+// The option equal to word (ignoring case) is there.
+bool has_option(const CommandParts& parts, const std::string& word);
+// The trimmed, unquoted value after "=" of the option whose key is key (ignoring case).
+std::string option_value(const CommandParts& parts, const std::string& key);
+
+// Runs one command line through the dispatch table; errors stay pending.
+void run_command(ExecutionHandler& handler, const vstring& line);

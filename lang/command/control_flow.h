@@ -1,0 +1,89 @@
+#pragma once
+// The run-time stacks of an execution handler: open blocks (flow entries) and subroutine calls
+// (call records) with the argument values and the object aliases of each call.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lang/command/matrix_eval.h"
+#include "platform/tabrixcommon/vstring.h"
+
+// Errors of the control statements.
+inline constexpr int32_t kErrIllegalLoopCounter = 210;  // "Illegal loop counter"
+inline constexpr int32_t kErrArgumentsRequired = 215;   // "More arguments required"
+inline constexpr int32_t kErrTooManyArgs = 216;         // "Too many arguments"
+inline constexpr int32_t kErrUndefinedRoutine = 218;    // "is not a defined subroutine"
+inline constexpr int32_t kErrInvalidReturn = 220;       // "Internal error - invalid return"
+inline constexpr int32_t kErrFlowFromCommandLine = 224; // "Flow of control statement executed from the command line"
+inline constexpr int32_t kErrTypeMismatch = 227;        // "Type mismatch"
+inline constexpr int32_t kErrExitOutsideLoop = 229;     // "Break encountered when no flow of control statement executing"
+inline constexpr int32_t kErrNoWordList = 1002;         // "Error"
+
+struct FlowEntry {
+  int32_t exitLine = 0;
+  int32_t bodyLine = 0;
+  int32_t statementLine = 0;
+  int16_t kind = 0;
+  // Numeric FOR: the control value object (held while the loop runs), limit and step.
+  ObjectRef control;
+  double limit = 0;
+  double step = 0;
+  // FOR over words: the "%" names and the words still to hand out.
+  std::vector<vstring> names;
+  std::vector<vstring> words;
+  size_t nextWord = 0;
+  bool wordsDone = false;
+};
+
+class FlowStack {
+public:
+  void Push(FlowEntry entry) { entries_.push_back(std::move(entry)); }
+  void Pop();
+  FlowEntry* Top() { return entries_.empty() ? nullptr : &entries_.back(); }
+  int Count() const { return static_cast<int>(entries_.size()); }
+  void Clear() {
+    while (!entries_.empty()) Pop();
+  }
+  ~FlowStack() { Clear(); }
+
+private:
+  std::vector<FlowEntry> entries_;
+};
+
+struct CallRecord {
+  std::vector<ObjectRef> arguments;  // the values passed, owned ones freed at the end
+  int32_t callerRoutine = 0;
+  int32_t returnLine = 0;
+  int32_t callLine = 0;
+  int32_t routine = 0;
+  bool local = false;
+  // Parameter names that stand for argument objects (upper case).
+  std::map<std::string, object*> aliases;
+  // Objects created by a local subroutine: deleted when it returns.
+  std::vector<nobject*> localObjects;
+};
+
+class CallStack {
+public:
+  CallRecord& Push() {
+    records_.push_back(std::make_unique<CallRecord>());
+    return *records_.back();
+  }
+  // Frees the argument values and the local objects of the innermost call.
+  void Pop();
+  CallRecord* Top() { return records_.empty() ? nullptr : records_.back().get(); }
+  int Count() const { return static_cast<int>(records_.size()); }
+  void Clear() {
+    while (!records_.empty()) Pop();
+  }
+  ~CallStack() { Clear(); }
+
+private:
+  std::vector<std::unique_ptr<CallRecord>> records_;
+};
+
+// The loop test of a numeric FOR: done when the value has passed the limit in the direction of
+// the step (equal values go on). A missing value, limit or step ends the loop with error 210.
+bool numeric_for_done(double value, double limit, double step);

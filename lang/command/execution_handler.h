@@ -1,0 +1,94 @@
+#pragma once
+// ExecutionHandler: runs a sequence of program lines. A line is a command (run through the
+// command dispatch) or a statement of the language (parsed and evaluated, or a control
+// statement run on the flow and call stacks). A typed command is a program of one line.
+// Handlers nest: one made while another is current keeps it as its outer handler.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lang/command/control_flow.h"
+#include "lang/command/execution_handler_context.h"
+#include "lang/command/program_loader.h"
+#include "lang/command/program_symbols.h"
+#include "lang/command/scanner.h"
+#include "lang/command/statement_parser.h"
+
+inline constexpr int32_t kErrMissingParser = 200;  // with " - missing parser"
+inline constexpr int32_t kErrProgramBusy = 2388;   // a program is already running
+inline constexpr int kArgumentTexts = 50;
+
+class ExecutionHandler {
+public:
+  // inProgram: the lines come from a program file (program variables get 257 buckets and the
+  // error count decides whether an error stops the run).
+  ExecutionHandler(ExecutionContext& context, bool inProgram, bool clearRunState = true);
+  ExecutionHandler(const ExecutionHandler&) = delete;
+  ExecutionHandler& operator=(const ExecutionHandler&) = delete;
+  virtual ~ExecutionHandler();
+
+  static ExecutionHandler* Current();
+  ExecutionHandler* Outer() const { return outer_; }
+  ExecutionContext& Context() const { return context_; }
+  ProgramSymbols& Symbols() { return symbols_; }
+  bool InProgram() const { return inProgram_; }
+  bool Running() const { return running_; }
+
+  // Runs one typed command line (flow statements are error 224).
+  void Classify(const vstring& text);
+  // Loads a program file and its arguments (%0, %1, ...); the error stays pending on failure.
+  bool Load(const std::string& path, const std::vector<std::string>& arguments);
+  // Loads a program given as text (for tests and typed blocks).
+  bool LoadText(const std::string& text, const std::vector<std::string>& arguments);
+  // Runs the lines from the first; errors are reported where they happen and the error log
+  // decides whether the run stops. True when the run ended without a stop on an error.
+  bool Run();
+
+  // The text of a line for messages (upper-cased, comments stripped).
+  vstring MessageText(int line) const;
+  // Records the line's text and source position for the error message.
+  void SetErrorContext(int line);
+  // Assigns a "%" variable in the innermost scope, creating it when missing.
+  void SetStringVariable(const vstring& name, const vstring& text);
+  const std::vector<std::string>& ArgumentTexts() const { return arguments_; }
+  int CurrentLine() const { return currentLine_; }
+  const LoadedProgram& Program() const { return program_; }
+
+private:
+  friend class ControlFlowAccess;
+  void SetArguments(const std::vector<std::string>& arguments);
+  void ExecuteLine(int n);
+  void ClassifyLine(ProgramLine& line, int n);
+  bool ParseLine(int n, const vstring* text = nullptr);
+  void ExecuteStatement(int n);
+  vstring LineText(int n) const;
+
+  // Control flow.
+  void BeginBlock(int n);
+  void LoopTest();
+  void NextStep(int n);
+  void ExitLoop();
+  void Call(int n);
+  void EndSub(int kind);
+  bool BindArguments(int routine, CallRecord& call);
+  void FreeNodes(int first, int last);
+
+  ExecutionContext& context_;
+  ExecutionHandler* outer_ = nullptr;
+  bool inProgram_ = false;
+  bool clearRunState_ = true;
+  bool running_ = false;
+  bool stopped_ = false;  // STOP, or RETURN in the main program
+  ProgramSymbols symbols_;
+  std::unique_ptr<MyScan> scanner_;
+  std::unique_ptr<StatementParser> parser_;
+  LoadedProgram program_;
+  FlowStack flow_;
+  CallStack calls_;
+  int currentLine_ = 2147483647;
+  int currentRoutine_ = 0;
+  vstring lineText_;
+  std::vector<std::string> arguments_;
+  EvaluatorHost* savedHost_ = nullptr;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// The echo of command lines to the output redirection file that the OUTPUT command sets up.
+#include <cstdint>
+#include <string>
+
+#include "platform/tabrixcommon/vstring.h"
+
+enum class RedirectFormat : int32_t { Rtf = 0, Text = 1, Csv = 4, Tex = 5 };
+
+// The process-wide output settings (kept by the OUTPUT, PON and POFF commands).
+struct OutputSettings {
+  bool redirectionOn = false;
+  bool echoProgramCommands = false;
+  bool echoTypedCommands = false;
+  int32_t format = static_cast<int32_t>(RedirectFormat::Text);
+  std::string textFile;
+  std::string rtfFile;
+  std::string texFile;
+  std::string csvFile;
+  bool printOn = false;
+};
+OutputSettings& output_settings();
+
+inline constexpr int32_t kErrUnableToOpen = 46;   // "Unable to open file"
+inline constexpr int32_t kErrNamedMessage = 998;  // the message is the name alone
+
+// Echoes a command line to the redirection file when the settings ask for it (inProgram: the
+// line comes from a running program). A missing file name leaves error 998 pending; a file that
+// cannot be opened gets nothing.
+void redirect_output(const vstring& line, bool inProgram);

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "libs/common/inference/column_stats.h"
+#include "libs/common/inference/date_parts_stats.h"
+
+namespace tabrix::common {
+namespace {
+
+struct decided {
+  int32_t type, width;
+  uint32_t flags;
+};
+
+decided decide(const std::vector<std::string>& cells, bool allow_int = true, const char* missing = nullptr) {
+  column_stats s;
+  for (const auto& c : cells) s.add_text(c.data(), static_cast<int32_t>(c.size()), true, false);
+  s.decide(0.95, allow_int, false, missing);
+  decided d{};
+  s.result(&d.type, &d.width, &d.flags);
+  return d;
+}
+
+TEST(ColumnStats, NumberTypes) {
+  const struct {
+    std::vector<std::string> cells;
+    int32_t type;
+  } cases[] = {
+      {{"1", "2", "3"}, 7},
+      {{"-1", "300"}, 9},
+      {{"1.5", "2"}, 20},
+      {{"0", "200"}, 8},
+      {{"70000", "-5"}, 11},
+      {{"4000000000", "1"}, 12},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decide(c.cells).type, c.type) << c.cells[0];
+  EXPECT_EQ(decide({"1", "2"}, false).type, 20);  // integer types not allowed
+}
+
+TEST(ColumnStats, DecimalCommaAndText) {
+  const decided comma = decide({"1,5", "2,25"});
+  EXPECT_EQ(comma.type, 20);
+  EXPECT_NE(comma.flags & kColumnDecimalComma, 0u);
+  const decided text = decide({"alpha", "beta", "gamma", "delta"});
+  EXPECT_EQ(text.type, 2);
+  EXPECT_EQ(text.width, 5);
+  EXPECT_EQ(decide({"\"quoted\"", "'x'"}).width, 6);
+}
+
+TEST(ColumnStats, MissingTextAmongNumbers) {
+  column_stats s;
+  for (int i = 0; i < 97; ++i) {
+    const std::string v = std::to_string(i * 1.5);
+    s.add_text(v.data(), static_cast<int32_t>(v.size()), true, false);
+  }
+  for (int i = 0; i < 3; ++i) s.add_text("NA", 2, true, false);
+  ASSERT_TRUE(s.decide(0.95, true, false, nullptr));
+  int32_t type = 0;
+  s.result(&type, nullptr, nullptr);
+  EXPECT_EQ(type, 20);
+  int32_t length = 0, count = 0;
+  const char* mark = s.missing_text(&length, &count);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(std::string(mark, static_cast<size_t>(length)), "NA");
+  EXPECT_EQ(count, 3);
+  EXPECT_TRUE(std::isnan(s.parse_value("NA", 2)));
+  EXPECT_EQ(s.parse_value(" 4.5 ", 5), 4.5);
+}
+
+TEST(ColumnStats, DateOrders) {
+  const struct {
+    std::vector<std::string> cells;
+    uint32_t order;
+  } cases[] = {
+      {{"31/12/2020", "01/01/2021"}, kLayoutDayMonthYear},
+      {{"12/31/2020", "01/15/2021"}, kLayoutMonthDayYear},
+      {{"2020-12-31", "2021-01-15"}, kLayoutYearMonthDay},
+  };
+  for (const auto& c : cases) {
+    const decided d = decide(c.cells);
+    EXPECT_EQ(d.type, 30) << c.cells[0];
+    EXPECT_NE(d.flags & c.order, 0u) << c.cells[0] << " flags " << std::hex << d.flags;
+  }
+}
+
+TEST(ColumnStats, DatesParseToDayNumbers) {
+  column_stats s;
+  for (const char* c : {"31/12/2020", "01/01/2021", "15/06/2021"}) s.add_text(c, 10, true, false);
+  ASSERT_TRUE(s.decide(0.95, true, false, nullptr));
+  EXPECT_EQ(s.parse_value("31/12/2020", 10), 737789.0);  // 2020-12-31 counted from 0001-01-01
+  EXPECT_TRUE(std::isnan(s.parse_value("junk", 4)));
+}
+
+TEST(DatePartsStats, YearsWithQuartersEitherOrder) {
+  date_parts_stats s;
+  date_parts_stats r;
+  for (int y = 1990; y <= 1991; ++y) {
+    for (int q = 1; q <= 4; ++q) {
+      const std::string a = std::to_string(y) + " " + std::to_string(q);
+      const std::string b = std::to_string(q) + " " + std::to_string(y);
+      s.add_text(a.data(), static_cast<int32_t>(a.size()));
+      r.add_text(b.data(), static_cast<int32_t>(b.size()));
+    }
+  }
+  int32_t bad = -1, code = 0;
+  uint32_t def = 0;
+  ASSERT_TRUE(s.decide_layout(false, 0.95, &bad, &def, &code));
+  EXPECT_NE(s.flags() & kLayoutQuarters, 0u);
+  EXPECT_EQ(s.flags() & kLayoutPeriodFirst, 0u);
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(code, 24);
+  ASSERT_TRUE(r.decide_layout(false, 0.95, &bad, &def, &code));
+  EXPECT_NE(r.flags() & kLayoutQuarters, 0u);
+  EXPECT_NE(r.flags() & kLayoutPeriodFirst, 0u);
+  EXPECT_EQ(r.part_order()[0], 1);
+  const double parts[2] = {3, 1991};
+  const cal::CalDate d = date_from_parts(code, 2, r.part_order(), parts);
+  EXPECT_EQ(d.day, 727013);  // 1991-07-01, the first day of the third quarter
+}
+
+TEST(DatePartsStats, SingleYearsAndPackedNumbers) {
+  date_parts_stats years;
+  for (int y = 1950; y <= 2020; ++y) {
+    const double v = y;
+    years.add_numbers(&v, 1);
+  }
+  int32_t bad = 0, code = 0;
+  uint32_t def = 0;
+  ASSERT_TRUE(years.decide_layout(false, 0.95, &bad, &def, &code));
+  EXPECT_EQ(years.parts(), 1);
+  EXPECT_EQ(code, 11);
+
+  date_parts_stats packed;
+  const double v = 19901;
+  packed.add_numbers(&v, 1);
+  EXPECT_EQ(packed.parts(), 2);  // 1990 and 1
+  EXPECT_EQ(packed.part(0).last, 1990);
+  EXPECT_EQ(packed.part(1).last, 1);
+
+  date_parts_stats day_numbers;
+  for (double n : {5.0, 17.0, 4000.0, 120.0}) day_numbers.add_numbers(&n, 1);
+  day_numbers.decide_layout(true, 0.95, &bad, &def, &code);
+  EXPECT_EQ(day_numbers.flags(), static_cast<uint32_t>(kLayoutOutsideDayNumbers));
+}
+
+TEST(DatePartsStats, TimesOfDay) {
+  date_parts_stats s;
+  for (const char* t : {"9:30", "13:45", "17:00"}) s.add_text(t, static_cast<int32_t>(std::strlen(t)));
+  int32_t bad = 0, code = 0;
+  uint32_t def = 0;
+  ASSERT_TRUE(s.decide_layout(false, 0.95, &bad, &def, &code));
+  EXPECT_NE(s.flags() & kLayoutTimeOnly, 0u);
+  EXPECT_EQ(code, 36);
+}
+
+TEST(FixedWidthColumn, DecidesAndConverts) {
+  const char cells[] = "1.5 \0" "2.25\0" "NA  \0" "NA  \0" "4   ";
+  double out[5];
+  parse_fixed_width_column(cells, 5, 5, out);
+  EXPECT_EQ(out[0], 1.5);
+  EXPECT_EQ(out[1], 2.25);
+  EXPECT_TRUE(std::isnan(out[2]));
+  EXPECT_EQ(out[4], 4.0);
+}
+
+}  // namespace
+}  // namespace tabrix::common

@@ -1,0 +1,56 @@
+#include "output/filters/markdown_filter.h"
+
+#include "output/filters/table_walk.h"
+#include "output/tables/table.h"
+
+std::string markdown_cell(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '|' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += "<br>";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string MDFilter::QuoteText(const std::string& text) const { return markdown_cell(text); }
+
+int MDFilter::WriteTable(Spool& spool, Table& table, const TableRange& given) {
+  TableRange range = given;
+  range.colCount = widened_column_count(table, range);
+  naText_ = range.naText;
+  rawNumbers_ = range.rawNumbers;
+  const std::vector<int> columns = output_columns(range, true);
+  spool.Puts("\r\n");
+  const size_t k = columns.size();
+  spool.Write(std::string(k + 1, '|') + "\r\n");
+  spool.Puts("|:---|");
+  for (size_t i = 1; i < k; ++i) spool.Puts("---:|");
+  spool.Puts("\r\n");
+  for (int row : output_rows(table, range, true)) {
+    if (!columns.empty() && is_rule_row(table, row, columns.front()) && row_is_empty(table, row, columns)) continue;
+    spool.Putc('|');
+    for (int c : columns) spool.Write(" " + markdown_cell(trim_blanks(output_cell_text(table, c, row, range))) + " |");
+    EndRow(spool);
+  }
+  return 1;
+}
+
+int MDFilter::WriteTextBlock(Spool& spool, const std::string& text, bool, bool) {
+  spool.Write("```\r\n" + text + "\r\n```\r\n\r\n");
+  return 1;
+}
+
+int MDFilter::WriteTextLines(Spool& spool, const std::vector<std::string>& lines) {
+  spool.Puts("\r\n```\r\n");
+  for (const std::string& line : lines) spool.Write(line + "\r\n");
+  spool.Puts("```");
+  return 1;
+}

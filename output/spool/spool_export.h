@@ -1,0 +1,43 @@
+#pragma once
+// Saving a spool to a file: the SAVE option words, and the member writers that walk the spool
+// in order (titles, optional names and comments, each member through the chosen filter, child
+// spools recursively).
+#include <string>
+#include <vector>
+
+class OutputFilter;
+class Spool;
+class SpoolViewObject;
+
+inline constexpr int32_t kErrNoFileName = 1519;
+inline constexpr int32_t kErrFileTypeSpecifier = 160;
+inline constexpr int32_t kErrSpoolSaveMode = 2047;
+inline constexpr int32_t kErrSaveOption = 1522;
+
+struct SpoolSaveOptions {
+  std::string path;
+  int type = 1;  // output format code: 1 text, 2 RTF, 4 CSV, 6 PDF, 8 LaTeX, 13 Markdown
+  bool names = false;
+  bool comments = false;
+  int pageMode = 0;  // 0 continuous, 1 fit, 2 individual
+  bool landscape = false;
+  int graphSizing = 0;
+  bool texSpec = false;
+  bool applyChild = false;
+  bool prompt = false;
+};
+
+// Reads the option words; false with the error pending for an unknown word or value.
+bool ParseSpoolSaveOptions(const std::vector<std::string>& words, SpoolSaveOptions& options);
+// The default extension of a type, with its dot.
+const char* SpoolSaveExtension(int type);
+// SAVE run from a command: the file is written (replacing an older one atomically); false with
+// the error pending on failure.
+bool SpoolSaveAs(SpoolViewObject& spool, const std::vector<std::string>& optionWords, const std::string& argument);
+
+// The member writers.
+void SpoolWriteText(SpoolViewObject& spool, Spool& out, bool names, bool comments);
+void SpoolWriteThroughFilter(SpoolViewObject& spool, OutputFilter& filter, Spool& out, bool names, bool comments);
+// The member's label: the display name when the spool shows display names and there is one,
+// else the name (lower case when lower is set).
+std::string SpoolMemberLabel(SpoolViewObject& spool, int index, bool lower);

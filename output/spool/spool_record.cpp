@@ -1,0 +1,227 @@
+#include "output/spool/spool_record.h"
+
+#include <algorithm>
+
+#include "core/base/error_state.h"
+#include "core/objects/disk_buffer.h"
+#include "core/objects/io_specification.h"
+#include "core/objects/obj_entry.h"
+#include "core/objects/workio_file.h"
+#include "output/spool/spool_object.h"
+
+namespace {
+
+// Puts the record's fields into a buffer, or counts their bytes when there is none.
+class Sink {
+public:
+  explicit Sink(diskBuffer* buffer) : buffer_(buffer) {}
+  void Char(uint8_t v, const char* n) { buffer_ ? buffer_->PutChar(v, n) : void(size += 1); }
+  void Short(int v, const char* n) { buffer_ ? buffer_->PutShort(static_cast<int16_t>(v), n) : void(size += 2); }
+  void Int(int32_t v, const char* n) { buffer_ ? buffer_->PutInt(v, n) : void(size += 4); }
+  void Double(double v, const char* n) { buffer_ ? buffer_->PutDouble(v, n) : void(size += 8); }
+  void Font(const FontRecord& f) { buffer_ ? write_font_fields(f, *buffer_) : void(size += kFontRecordBytes); }
+  void Text(const std::string& text, const char* n) {
+    if (!buffer_) {
+      size += kEntryHeader64Bytes;
+      return;
+    }
+    ObjEntry header;
+    const vstring value(text);
+    buffer_->PutString(header, &value, false, n);
+  }
+  void Object(object* o, const char* n) {
+    if (!buffer_) {
+      size += kEntryHeader64Bytes;
+      return;
+    }
+    ObjEntry header;
+    buffer_->PutObject(header, o, true, n);
+  }
+  int64_t size = 0;
+
+private:
+  diskBuffer* buffer_;
+};
+
+double divided(double x, double zoom) { return zoom > 0 ? x / zoom : x; }
+
+void emit_member(SpoolViewObject& spool, int index, Sink& sink) {
+  nobject* m = spool.GetMember(index);
+  const WinInfo defaults;
+  const WinInfo* r = spool.MemberRecord(index) ? spool.MemberRecord(index) : &defaults;
+  const double zoom = spool.Zoom();
+  sink.Object(m, "view");
+  sink.Text(m->LabelText(true).str(), "label");
+  sink.Text(m->AttributeText("Display").str(), "display name");
+  sink.Text(m->GetName().str(), "name");
+  sink.Short(r->horzIndent, "horz indent");
+  sink.Short(r->vertIndent, "vert indent");
+  sink.Double(divided(r->limitScale, zoom), "scale limit");
+  sink.Double(divided(r->variableScale, zoom), "base no limit");
+  sink.Double(divided(r->fixedScale, zoom), "base fixed width");
+  sink.Char(r->open ? 1 : 0, "open status");
+}
+
+void emit(SpoolViewObject& s, Sink& sink) {
+  const double zoom = s.Zoom();
+  sink.Font(s.NameFont());
+  sink.Short(static_cast<int>(s.Flags() & 0xFFFF), "style");
+  sink.Short(s.TreeWidth(), "tree width");
+  sink.Short(s.VertSpacing(), "vert spacing");
+  sink.Short(s.TopMargin(), "vert indent");
+  sink.Short(s.LeftMargin(), "horz indent");
+  sink.Short(s.LastUntitled(), "last untitled");
+  sink.Short(s.ScaleMode(5), "table scale mode");
+  sink.Short(s.ScaleMode(4), "graph scale mode");
+  sink.Double(divided(s.GraphWidthLimit(), zoom), "graph width limit");
+  sink.Double(s.GraphFixedWidth(), "graph fixed width");
+  sink.Double(divided(s.TableWidthLimit(), zoom), "table width limit");
+  const int total = static_cast<int>(s.SpoolViewObject::Count());
+  std::vector<int> first, second;
+  for (int i = 0; i < total; ++i)
+    (s.SpoolViewObject::GetMember(i)->TypeCode() <= kSpoolSecondListType ? first : second).push_back(i);
+  sink.Int(static_cast<int32_t>(first.size()), "count");
+  for (int i : first) emit_member(s, i, sink);
+  sink.Int(static_cast<int32_t>(s.Titles().size()), "title count");
+  for (const std::string& t : s.Titles()) sink.Text(t, nullptr);
+  sink.Short(s.MaxTreeWidth(), "max init tree width");
+  sink.Int(static_cast<int32_t>(second.size()), "post 13 obj count");
+  for (int i : second) {
+    sink.Int(i, "pos");
+    emit_member(s, i, sink);
+  }
+}
+
+struct ReadMember {
+  std::unique_ptr<nobject> object;
+  WinInfo record;
+};
+
+// One member record; no object when its nested record cannot be read.
+ReadMember read_member(diskBuffer& b) {
+  ReadMember out;
+  std::unique_ptr<object> o(b.GetObject("view"));
+  auto* member = dynamic_cast<nobject*>(o.get());
+  if (!member) {
+    // Its fields are still read, so the next member starts at its own record.
+    ClearErrorUnlessBreak();
+    for (const char* n : {"label", "display name", "name"}) b.GetText(n);
+  } else {
+    o.release();
+    out.object.reset(member);
+    const vstring label = b.GetText("label");
+    if (!label.str().empty()) member->SetLabelText(label);
+    const vstring display = b.GetText("display name");
+    if (!display.str().empty()) member->SetDisplayName(display);
+    member->SetName(b.GetText("name"), false);
+  }
+  out.record.horzIndent = b.GetShort("horz indent");
+  out.record.vertIndent = b.GetShort("vert indent");
+  out.record.limitScale = b.GetDouble("scale limit", 1.0);
+  const double variable = b.GetDouble("base no limit", 1.0);
+  const double fixed = b.GetDouble("base fixed width", 1.0);
+  if (variable > 0) out.record.variableScale = variable;
+  if (fixed > 0) out.record.fixedScale = fixed;
+  out.record.open = b.GetChar("open status", 1) ? 1 : 0;
+  return out;
+}
+
+}  // namespace
+
+void SpoolViewObject::Write(workIOFile& file, ObjEntry& entry) { SpoolRecordIO::Write(*this, file, entry); }
+
+void SpoolFolder::Write(workIOFile& file, ObjEntry& entry) {
+  if (ErrorCode()) return;
+  diskBuffer buffer(file, kRecordSpoolFolder, 4);
+  buffer.PutInt(childCount_, "child count");
+  if (ErrorCode()) return;
+  file.WriteEntry(&entry, kRecordSpoolFolder, &buffer, buffer.RecordSize(), nullptr, 0, 0, false);
+}
+
+void SpoolRecordIO::Write(SpoolViewObject& spool, workIOFile& file, ObjEntry& entry) {
+  if (ErrorCode()) return;
+  // Only the binary form is written; a keyed file fails rather than get a record its reader
+  // could not take back.
+  if (!file.IsBinary()) {
+    SetErrorText(kErrWritingFile, vstring("spool " + spool.GetName().str()), vstring());
+    return;
+  }
+  Sink counter(nullptr);
+  emit(spool, counter);
+  diskBuffer buffer(file, kRecordSpool, counter.size);
+  Sink writer(&buffer);
+  emit(spool, writer);
+  if (ErrorCode()) return;
+  file.WriteEntry(&entry, kRecordSpool, &buffer, buffer.RecordSize(), nullptr, 0, 0, false);
+}
+
+SpoolViewObject* SpoolRecordIO::Read(diskBuffer& b, workIOFile& file) {
+  auto spool = std::make_unique<SpoolViewObject>();
+  SpoolViewObject& s = *spool;
+  FontRecord font;
+  read_font_fields(font, b);
+  s.nameFont_ = font;
+  const int version = file.Version();
+  uint32_t style = static_cast<uint32_t>(static_cast<int32_t>(b.GetShort("style")));
+  if (version <= kSpoolEditableFlagVersion) style |= spoolflag::kEditable;
+  s.flags_ = style;
+  s.treeWidth_ = b.GetShort("tree width");
+  s.vertSpacing_ = b.GetShort("vert spacing");
+  s.topMargin_ = b.GetShort("vert indent");
+  s.leftMargin_ = b.GetShort("horz indent");
+  s.lastUntitled_ = b.GetShort("last untitled");
+  s.SetScaleMode(5, b.GetShort("table scale mode"));
+  s.SetScaleMode(4, b.GetShort("graph scale mode"));
+  s.graphLimit_ = b.GetDouble("graph width limit");
+  s.graphFixedWidth_ = b.GetDouble("graph fixed width");
+  s.tableLimit_ = b.GetDouble("table width limit");
+  // Members go straight into the lists: they were unique and valid when written.
+  auto place = [&s](ReadMember& m, int at) {
+    auto record = std::make_unique<WinInfo>(m.record);
+    record->owner = &s;
+    if (auto* child = dynamic_cast<SpoolViewObject*>(m.object.get())) {
+      child->parent_ = &s;
+      if (!child->IsFolder()) child->ownRecord_ = record.get();
+      if (!child->IsFolder()) child->ownedRecord_.reset();
+    }
+    s.members_.insert(s.members_.begin() + at, std::move(m.object));
+    s.records_.insert(s.records_.begin() + at, std::move(record));
+  };
+  const int count = b.GetInt("count");
+  for (int i = 0; i < count && !ErrorCode(); ++i) {
+    ReadMember m = read_member(b);
+    if (m.object) place(m, static_cast<int>(s.members_.size()));
+  }
+  if (version >= 801027) {
+    const int titles = b.GetInt("title count");
+    for (int i = 0; i < titles && !ErrorCode(); ++i) s.titles_.push_back(b.GetText(nullptr).str());
+  }
+  s.maxTreeWidth_ = version >= 801068 ? b.GetShort("max init tree width") : s.treeWidth_;
+  if (version >= 801070) {
+    const int later = b.GetInt("post 13 obj count");
+    int missing = 0;
+    for (int i = 0; i < later && !ErrorCode(); ++i) {
+      const int pos = b.GetInt("pos");
+      ReadMember m = read_member(b);
+      if (!m.object) {
+        ++missing;
+        continue;
+      }
+      const int at = std::clamp(pos - missing, 0, static_cast<int>(s.members_.size()));
+      place(m, at);
+    }
+  }
+  if (ErrorCode()) return nullptr;
+  return spool.release();
+}
+
+void register_spool_record_readers() {
+  register_record_reader(kRecordSpool, [](diskBuffer& buffer, workIOFile& file, bool) -> object* {
+    return SpoolRecordIO::Read(buffer, file);
+  });
+  register_record_reader(kRecordSpoolFolder, [](diskBuffer& buffer, workIOFile&, bool) -> object* {
+    auto* folder = new SpoolFolder(nullptr);
+    folder->SetChildCount(buffer.GetInt("child count"));
+    return folder;
+  });
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The stored record of a table object (record kind 57). The binary form is written and read;
+// the keyed form is refused with an error.
+#include "core/objects/disk_buffer.h"
+
+class DenseTable;
+class DenseSheet;
+
+class TableRecordIO {
+public:
+  // Writes the table's record; sheets of more than 5000 cells whose used part is below 80 % of
+  // the grid are written trimmed.
+  static void Write(DenseTable& table, workIOFile& file, ObjEntry& entry);
+  // Builds a frozen sheet from a stored record; null with the error pending on failure.
+  static DenseSheet* Read(diskBuffer& buffer, workIOFile& file);
+};
+
+// Registers the reader of record kind 57 with the object transfer.
+void register_table_record_reader();

@@ -1,0 +1,95 @@
+// The text form of a table against a golden file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/base/error_state.h"
+#include "output/tables/dense_table.h"
+#include "platform/tabrixcommon/na.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// A small estimation-style table: a merged heading over two columns, a boxed header row,
+// fixed-decimal and significant-digit numbers, a number in parentheses, NA and rules.
+std::unique_ptr<DenseTable> sample_table() {
+  auto t = std::make_unique<DenseTable>(4, 12);
+  t->SetTitle("Least squares");
+  t->SetColWidth(0, 140);
+  t->SetColWidth(1, 120);
+  t->SetColWidth(2, 120);
+  t->SetColWidth(3, 100);
+  int row = 0;
+  t->PutString(1, row, "Estimates", cellflag::kJustCentre);
+  t->MergeCells(1, 2, 1, row);
+  ++row;
+  t->PutString(0, row, "Variable", cellflag::kJustLeft);
+  t->PutString(1, row, "Coefficient", cellflag::kJustRight);
+  t->PutString(2, row, "Std. Error", cellflag::kJustRight);
+  t->PutString(3, row, "Prob.", cellflag::kJustRight);
+  t->SetLines(0, row, 3, row, 0x1, 0);
+  t->SetPrintHeaderRow(row);
+  ++row;
+  const char* names[] = {"C", "X", "Z"};
+  const double coef[] = {1.234567, -0.5, dNA};
+  const double se[] = {0.1, 0.25, 0.3};
+  const double p[] = {0.0001, 0.0456, 0.5};
+  for (int i = 0; i < 3; ++i, ++row) {
+    t->PutString(0, row, names[i], cellflag::kJustLeft);
+    t->PutFormattedNumberFlags(1, row, coef[i], 0x34, cellflag::kJustRight);
+    t->PutFormattedNumberFlags(2, row, se[i], 0x34, cellflag::kJustRight | (i == 1 ? cellflag::kParens : 0));
+    t->PutFormattedNumberFlags(3, row, p[i], 0x34, cellflag::kJustRight);
+  }
+  t->BlankRow(row++, 0, 3, 0);
+  t->PutString(0, row, "R-squared", cellflag::kJustLeft);
+  t->PutFormattedNumberFlags(1, row, 0.912345678, 0x16, cellflag::kJustRight);
+  ++row;
+  t->PutString(0, row, "Observations", cellflag::kJustLeft);
+  t->PutFormattedNumberFlags(1, row, 42, 0x30, cellflag::kJustRight);
+  ++row;
+  t->HideRowsFrom(row);
+  return t;
+}
+
+TEST(TableText, MatchesTheGoldenFile) {
+  ClearError();
+  std::unique_ptr<DenseTable> t = sample_table();
+  const std::string text = joined(t->AsText(-1, -1, -1, -1, false));
+  const std::string golden = read_file(TABRIX_TABLES_TEST_DATA "/least_squares.txt");
+  EXPECT_EQ(text, golden) << text;
+  // The frozen copy writes the same text.
+  std::unique_ptr<Table> frozen(t->MakeFrozenCopy());
+  EXPECT_EQ(joined(frozen->AsText(-1, -1, -1, -1, false)), golden);
+}
+
+TEST(TableText, LineWidthIsCapped) {
+  DenseTable t(2000, 1);
+  t.PutString(0, 0, "x", 0);
+  const std::vector<std::string> lines = t.AsText(-1, -1, -1, -1, false);
+  EXPECT_EQ(lines.back().size(), 1024u);
+}
+
+TEST(TableText, RangeWithHeaders) {
+  std::unique_ptr<DenseTable> t = sample_table();
+  const std::vector<std::string> lines = t->AsText(2, 2, 3, 3, true);
+  // Title, its rule, the header row with column 0 in front, its rule, one data row, end rule.
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_NE(lines[2].find("Std. Error"), std::string::npos);
+  EXPECT_NE(lines[4].find("X"), std::string::npos);
+  EXPECT_NE(lines[4].find("(0.2500)"), std::string::npos);
+}
+
+}  // namespace

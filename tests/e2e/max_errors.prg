@@ -1,0 +1,9 @@
+' Below the maximum an error is counted and the program goes on
+setmaxerrs 3
+logmsg one
+scalar a = missing1
+logmsg two
+scalar b = missing2
+logmsg three
+scalar c = missing3
+logmsg not reached

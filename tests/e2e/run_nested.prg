@@ -1,0 +1,4 @@
+' A program may not RUN another while it runs
+logmsg outer
+run run_nested
+logmsg after

@@ -1,0 +1,31 @@
+# Runs one end-to-end program and compares what it prints with the expected files.
+# Arguments: TABRIX (the program), PROGRAM (the .prg file).
+get_filename_component(folder ${PROGRAM} DIRECTORY)
+get_filename_component(name ${PROGRAM} NAME_WE)
+execute_process(COMMAND "${TABRIX}" /programonly "${PROGRAM}"
+  WORKING_DIRECTORY "${folder}"
+  INPUT_FILE /dev/null
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(READ "${folder}/${name}.out" want_out)
+set(want_err "")
+set(want_rc 0)
+if(EXISTS "${folder}/${name}.err")
+  file(READ "${folder}/${name}.err" want_err)
+  set(want_rc 1)
+endif()
+set(failed FALSE)
+if(NOT out STREQUAL want_out)
+  message(SEND_ERROR "${name}: standard output differs\n--- got:\n${out}--- want:\n${want_out}")
+  set(failed TRUE)
+endif()
+if(NOT err STREQUAL want_err)
+  message(SEND_ERROR "${name}: standard error differs\n--- got:\n${err}--- want:\n${want_err}")
+  set(failed TRUE)
+endif()
+if(NOT rc STREQUAL want_rc)
+  message(SEND_ERROR "${name}: exit status ${rc}, want ${want_rc}")
+  set(failed TRUE)
+endif()
+if(failed)
+  message(FATAL_ERROR "${name} failed")
+endif()

@@ -1,0 +1,4 @@
+' Workfile commands come with the application commands
+logmsg before
+wfcreate u 10
+logmsg after
