@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/base/string_routines.h"
 #include "libs/common/holidays/holiday_rules.h"
 #include "libs/common/timezone/time_zone.h"
 
@@ -61,12 +62,7 @@ bool format_annual_rule(const AnnualRule& rule, char* buffer, int length, int* u
   t.time_ms = rule.time > 0 ? rule.time : 0;
   std::string text;
   if (!cal::transition_to_text(text, t)) return false;
-  int n = static_cast<int>(text.size());
-  if (n + (used ? 0 : 1) > length) return false;
-  std::memcpy(buffer, text.data(), static_cast<size_t>(n));
-  if (used) *used = n;
-  else buffer[n] = 0;
-  return true;
+  return copy_text_out(text, buffer, length, used);
 }
 
 int lunar_new_year(int year) { return cal::chinese_new_year_day(year); }

@@ -119,6 +119,15 @@ uint32_t string_hash(const void* bytes, int length, uint32_t seed) {
   return tabrix::common::hash_bytes(bytes, length > 0 ? static_cast<size_t>(length) : 0, seed);
 }
 
+bool copy_text_out(std::string_view text, char* buffer, int length, int* used) {
+  const int n = static_cast<int>(text.size());
+  if (n + (used ? 0 : 1) > length) return false;
+  std::memcpy(buffer, text.data(), static_cast<size_t>(n));
+  if (used) *used = n;
+  else buffer[n] = 0;
+  return true;
+}
+
 int PartitionNA(int n, double* x, bool naFirst) { return tabrix::sel::partition_nan(n, x, naFirst); }
 
 int SortSkipNA(int n, double* x, int flags) {

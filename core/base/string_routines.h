@@ -4,6 +4,7 @@
 // that code page is in effect), accent folding, the string hash of the hash tables, and the NA
 // partition of double arrays before sorting.
 #include <cstdint>
+#include <string_view>
 
 // The code page that the case and accent tables assume. Text is UTF-8 inside (65001); the 1252
 // tables apply only where a file format sets code page 1252. Set before other threads start.
@@ -24,6 +25,9 @@ unsigned char char_lower(unsigned char c);
 unsigned char char_upper(unsigned char c);
 unsigned char fold_accent(unsigned char c);
 uint32_t string_hash(const void* bytes, int length, uint32_t seed);
+// Copies text into buffer (length bytes): with used, *used receives its length and no NUL is
+// written; without, a NUL follows. False, with nothing written, when it does not fit.
+bool copy_text_out(std::string_view text, char* buffer, int length, int* used);
 
 // Moves every NaN (infinities stay) to the front (naFirst) or the back; returns how many.
 int PartitionNA(int n, double* x, bool naFirst);

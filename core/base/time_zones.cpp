@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/base/string_routines.h"
 #include "libs/common/timezone/tzdata_zones.h"
 
 namespace cal = tabrix::cal;
@@ -33,12 +34,7 @@ bool format_time_zone(const TimeZone& zone, char* buffer, int length, int* used,
                       const char* separator) {
   std::string text;
   if (!zone.spec_to_text(text, separator ? separator : " ", with_to)) return false;
-  int n = static_cast<int>(text.size());
-  if (n + (used ? 0 : 1) > length) return false;
-  std::memcpy(buffer, text.data(), static_cast<size_t>(n));
-  if (used) *used = n;
-  else buffer[n] = 0;
-  return true;
+  return copy_text_out(text, buffer, length, used);
 }
 
 bool parse_zone_offset(const char* text, int length, int* used, int& minutes) {

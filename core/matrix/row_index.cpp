@@ -74,15 +74,20 @@ int filter_or_mask(IntVector& out, const IntVector& in, bool mask, Keep keep) {
   return mask ? mask_rows(out, in, keep) : filter_rows(out, in, keep);
 }
 
+// An unknown relation code: the filter form drops every row, the mask form leaves out as it is.
+// in may be out.
+int reject_unknown_code(IntVector& out, const IntVector& in, bool mask) {
+  if (mask) return 0;
+  const int n = in.count;
+  out.count = 0;
+  return n;
+}
+
 }  // namespace
 
 int IntVector::FilterByIntValue(const IntVector& in, bool invert, const IntVector& column, int code, int a,
                                 int offset) {
-  if (code < 2 || code > 7) {
-    const int n = in.count;
-    count = 0;
-    return n;
-  }
+  if (code < 2 || code > 7) return reject_unknown_code(*this, in, false);
   return filter_rows(*this, in, [&](int r) {
     MATRIX_CHECK_INDEX(offset + r, column.count);
     return relation_holds<int>(code, column.data[static_cast<long>(offset + r) * column.stride], a) == invert;
@@ -91,12 +96,7 @@ int IntVector::FilterByIntValue(const IntVector& in, bool invert, const IntVecto
 
 int IntVector::FilterByDblValue(const IntVector& in, bool invert, const DblVector& column, int code, double a,
                                 int offset, bool mask) {
-  if (code < 0 || code > 7) {
-    if (mask) return 0;
-    const int n = in.count;
-    count = 0;
-    return n;
-  }
+  if (code < 0 || code > 7) return reject_unknown_code(*this, in, mask);
   return filter_or_mask(*this, in, mask, [&](int r) {
     MATRIX_CHECK_INDEX(offset + r, column.count);
     return relation_holds<double>(code, column.data[static_cast<long>(offset + r) * column.stride], a) == invert;
@@ -105,12 +105,7 @@ int IntVector::FilterByDblValue(const IntVector& in, bool invert, const DblVecto
 
 int IntVector::FilterByGroupValue(const IntVector& in, bool invert, const GroupMatrix& group, int code, double a,
                                   int offset, bool mask) {
-  if (code < 0 || code > 7) {
-    if (mask) return 0;
-    const int n = in.count;
-    count = 0;
-    return n;
-  }
+  if (code < 0 || code > 7) return reject_unknown_code(*this, in, mask);
   return filter_or_mask(*this, in, mask, [&](int r) {
     MATRIX_CHECK_INDEX(offset + r, group.rows);
     bool hit = false;

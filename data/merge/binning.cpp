@@ -8,8 +8,24 @@
 
 #include "core/base/sorting.h"
 #include "data/merge/nice_bin_scale.h"
+#include "platform/tabrixcommon/na.h"
 
 namespace {
+
+// Plain values: every NaN is missing.
+struct PlainKeys {
+  const double* values;
+  double at(int obs) const { return values[obs]; }
+  bool na(int obs) const { return std::isnan(values[obs]); }
+  void sort(int n, int* index) const { sort_index_by_value(n, index, values, 0); }
+};
+// A lagged view: missing when the lagged observation lies outside the series or is exactly NA.
+struct LaggedKeys {
+  const DblVectorL& view;
+  double at(int obs) const { return view.data[static_cast<long>(obs) * view.stride]; }
+  bool na(int obs) const { return !view.IsValid(obs) || IsNAExact(at(obs)); }
+  void sort(int n, int* index) const { index_sort_dblvl(n, index, view, 0); }
+};
 
 int& cell_of(const CellCodes& cells, int obs) { return cells.codes[cells.rowMap ? cells.rowMap[obs] : obs]; }
 
@@ -54,10 +70,13 @@ struct NonNAPart {
   int count;
   int nas;
 };
-NonNAPart set_na_aside(int n, int* index, const double* values, int flags) {
+template <class Keys>
+NonNAPart set_na_aside(int n, int* index, const Keys& keys, int flags) {
   if (flags & kBinNoNAGroup) return {index, n, 0};
   const bool front = (flags & kBinNAFirst) != 0;
-  const int nas = index_partition_nan(n, index, values, front);
+  int* split = std::stable_partition(index, index + n, [&](int obs) { return keys.na(obs) == front; });
+  const int before = static_cast<int>(split - index);
+  const int nas = front ? before : n - before;
   return {front ? index + nas : index, n - nas, nas};
 }
 
@@ -106,23 +125,54 @@ int finish_bins(CellCodes cells, int n, int* index, int* groupSizes, const std::
 
 // Boundary (count of values below) of one cut at 1-based position h over n sorted values,
 // not before the previous boundary.
-int quantile_boundary(double h, int n, const int* index, const double* values, int previous, bool rightClosed) {
+template <class Keys>
+int quantile_boundary(double h, int n, const int* index, const Keys& keys, int previous, bool rightClosed) {
   if (h < 1.0) return previous;
   if (h > n) return n;
   const int k = static_cast<int>(std::floor(h));  // the k-th smallest sits at position k - 1
-  const double v = values[index[k - 1]];
-  if (h != k && k < n && values[index[k]] != v) return std::max(previous, k);
+  const double v = keys.at(index[k - 1]);
+  if (h != k && k < n && keys.at(index[k]) != v) return std::max(previous, k);
   int o = k - 1, w = k - 1;
-  while (o > previous && values[index[o - 1]] == v) --o;
-  while (w + 1 < n && values[index[w + 1]] == v) ++w;
+  while (o > previous && keys.at(index[o - 1]) == v) --o;
+  while (w + 1 < n && keys.at(index[w + 1]) == v) ++w;
   if (o < previous) return previous;  // an earlier cut already placed this run
   const double D = (o + w) / 2.0;
   const bool after = rightClosed ? D + 1.0 <= h : D + 1.0 < h;
   return std::max(previous, after ? w + 1 : o);
 }
 
+// The same boundary without a sorted index: index[previous, n) holds the values not yet binned,
+// all of them at least as large as those before. The k-th smallest is selected in that part and
+// its run of equal values counted; then the part is split at the boundary, which always falls
+// between two different values.
+template <class Keys>
+int quantile_boundary_by_selection(double h, int n, int* index, const Keys& keys, int previous, bool rightClosed) {
+  if (h < 1.0) return previous;
+  if (h > n) return n;
+  const int k = static_cast<int>(std::floor(h));
+  if (k - 1 < previous) return previous;
+  const auto less = [&](int a, int b) { return keys.at(a) < keys.at(b); };
+  std::nth_element(index + previous, index + (k - 1), index + n, less);
+  const double v = keys.at(index[k - 1]);
+  int equalBefore = 0, equalAfter = 0;
+  for (int p = previous; p < k - 1; ++p) equalBefore += keys.at(index[p]) == v;
+  for (int p = k; p < n; ++p) equalAfter += keys.at(index[p]) == v;
+  const int o = k - 1 - equalBefore, w = k - 1 + equalAfter;
+  bool after;
+  if (h != k && equalAfter == 0 && k < n) {
+    after = true;  // different values on both sides of floor(h): the boundary follows the k-th
+  } else {
+    const double D = (o + w) / 2.0;
+    after = rightClosed ? D + 1.0 <= h : D + 1.0 < h;
+  }
+  int* split = std::partition(index + previous, index + n,
+                              [&](int obs) { return after ? keys.at(obs) <= v : keys.at(obs) < v; });
+  return static_cast<int>(split - index);
+}
+
 // Splits index[lo, hi) by edges[ea, eb): the middle edge first, then each side by its own edges.
-void count_by_edges(int* index, int lo, int hi, const double* values, const double* edges, int ea, int eb,
+template <class Keys>
+void count_by_edges(int* index, int lo, int hi, const Keys& keys, const double* edges, int ea, int eb,
                     bool rightClosed, int* boundaries) {
   if (ea >= eb) return;
   constexpr double kTolerance = 6.661338147750939e-16;  // 3 x 2^-52
@@ -131,49 +181,36 @@ void count_by_edges(int* index, int lo, int hi, const double* values, const doub
   // Values within a relative tolerance of the edge count as on the edge.
   const double limit = rightClosed ? x + std::fabs(x) * kTolerance : x - std::fabs(x) * kTolerance;
   int* split = std::partition(index + lo, index + hi, [&](int obs) {
-    const double v = values[obs];
+    const double v = keys.at(obs);
     return rightClosed ? v <= limit : v < limit;
   });
   const int at = static_cast<int>(split - index);
   boundaries[mid] = at;
-  count_by_edges(index, lo, at, values, edges, ea, mid, rightClosed, boundaries);
-  count_by_edges(index, at, hi, values, edges, mid + 1, eb, rightClosed, boundaries);
+  count_by_edges(index, lo, at, keys, edges, ea, mid, rightClosed, boundaries);
+  count_by_edges(index, at, hi, keys, edges, mid + 1, eb, rightClosed, boundaries);
 }
 
-}  // namespace
-
-int CategoriseByValue(CellCodes cells, int n, const double* values, int* index, uint8_t* runFlags, int* flags,
-                      int limit, int multiplier) {
-  return categorise_runs(cells, n, index, runFlags, flags, limit, multiplier,
-                         [values](int m, int* idx, uint8_t* runs, int f, int* nas) {
-                           return group_sort_runs_na(m, idx, runs, values, f, nas);
-                         });
-}
-
-int CategoriseByValue(CellCodes cells, int n, const StrnVector& values, int* index, uint8_t* runFlags, int* flags,
-                      int limit, int multiplier) {
-  return categorise_runs(cells, n, index, runFlags, flags, limit, multiplier,
-                         [&values](int m, int* idx, uint8_t* runs, int f, int* nas) {
-                           return group_sort_runs_na_strn(m, idx, runs, values, f, nas);
-                         });
-}
-
-int CategoriseByQuantile(CellCodes cells, int n, const double* values, int* index, int* groupSizes, int bins,
-                         const double* probabilities, int* flags, int multiplier) {
+template <class Keys>
+int quantile_bins(CellCodes cells, int n, const Keys& keys, int* index, int* groupSizes, int bins,
+                  const double* probabilities, int* flags, int multiplier) {
   bins = std::max(bins, 1);
-  const NonNAPart part = set_na_aside(n, index, values, *flags);
+  const NonNAPart part = set_na_aside(n, index, keys, *flags);
   std::vector<double> p(bins - 1);
   for (int i = 1; i < bins; ++i) p[i - 1] = probabilities ? probabilities[i - 1] : static_cast<double>(i) / bins;
   if (bins > 2 && p.front() > p.back()) {
     std::reverse(p.begin(), p.end());
     *flags ^= kBinDescending;
   }
-  sort_index_by_value(part.count, part.index, values, 0);
+  // Large keys place only the order statistics that the cuts need.
+  const bool select = part.count >= 50L * bins;
+  if (!select) keys.sort(part.count, part.index);
   std::vector<int> sizes(bins);
   int previous = 0;
   for (int i = 0; i + 1 < bins; ++i) {
     const double h = part.count * p[i] + 0.5;
-    const int b = quantile_boundary(h, part.count, part.index, values, previous, (*flags & kBinRightClosed) != 0);
+    const bool rightClosed = (*flags & kBinRightClosed) != 0;
+    const int b = select ? quantile_boundary_by_selection(h, part.count, part.index, keys, previous, rightClosed)
+                         : quantile_boundary(h, part.count, part.index, keys, previous, rightClosed);
     sizes[i] = b - previous;
     previous = b;
   }
@@ -181,15 +218,16 @@ int CategoriseByQuantile(CellCodes cells, int n, const double* values, int* inde
   return finish_bins(cells, n, index, groupSizes, sizes, part.nas, flags, multiplier);
 }
 
-int CategoriseByRange(CellCodes cells, int n, const double* values, int* index, int* groupSizes, int* binCount,
-                      double* edges, double* lowerBound, double* upperBound, int* flags, int multiplier) {
-  const NonNAPart part = set_na_aside(n, index, values, *flags);
+template <class Keys>
+int range_bins(CellCodes cells, int n, const Keys& keys, int* index, int* groupSizes, int* binCount, double* edges,
+               double* lowerBound, double* upperBound, int* flags, int multiplier) {
+  const NonNAPart part = set_na_aside(n, index, keys, *flags);
   int bins = *binCount;
   if (bins < 0) {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (int i = 0; i < part.count; ++i) {
-      lo = std::min(lo, values[part.index[i]]);
-      hi = std::max(hi, values[part.index[i]]);
+      lo = std::min(lo, keys.at(part.index[i]));
+      hi = std::max(hi, keys.at(part.index[i]));
     }
     NiceBins scale;
     if (part.count == 0) {
@@ -215,11 +253,67 @@ int CategoriseByRange(CellCodes cells, int n, const double* values, int* index, 
   std::vector<int> boundaries(bins + 1, 0);
   boundaries[bins] = part.count;
   // boundaries[i + 1] holds the split at edge i; the first entry is 0.
-  count_by_edges(part.index, 0, part.count, values, edges, 0, bins - 1, (*flags & kBinRightClosed) != 0,
+  count_by_edges(part.index, 0, part.count, keys, edges, 0, bins - 1, (*flags & kBinRightClosed) != 0,
                  boundaries.data() + 1);
   std::vector<int> sizes(bins);
   for (int b = 0; b < bins; ++b) sizes[b] = boundaries[b + 1] - boundaries[b];
   return finish_bins(cells, n, index, groupSizes, sizes, part.nas, flags, multiplier);
+}
+
+}  // namespace
+
+int CategoriseByValue(CellCodes cells, int n, const double* values, int* index, uint8_t* runFlags, int* flags,
+                      int limit, int multiplier) {
+  return categorise_runs(cells, n, index, runFlags, flags, limit, multiplier,
+                         [values](int m, int* idx, uint8_t* runs, int f, int* nas) {
+                           return group_sort_runs_na(m, idx, runs, values, f, nas);
+                         });
+}
+
+int CategoriseByValue(CellCodes cells, int n, const StrnVector& values, int* index, uint8_t* runFlags, int* flags,
+                      int limit, int multiplier) {
+  return categorise_runs(cells, n, index, runFlags, flags, limit, multiplier,
+                         [&values](int m, int* idx, uint8_t* runs, int f, int* nas) {
+                           return group_sort_runs_na_strn(m, idx, runs, values, f, nas);
+                         });
+}
+
+int CategoriseByValue(CellCodes cells, int n, const DblVectorL& values, int* index, uint8_t* runFlags, int* flags,
+                      int limit, int multiplier) {
+  return categorise_runs(cells, n, index, runFlags, flags, limit, multiplier,
+                         [&values](int m, int* idx, uint8_t* runs, int f, int* nas) {
+                           return group_sort_runs_na_dblvl(m, idx, runs, values, f, nas);
+                         });
+}
+
+int CategoriseByValue(CellCodes cells, int n, const StrnVectorL& values, int* index, uint8_t* runFlags, int* flags,
+                      int limit, int multiplier) {
+  return categorise_runs(cells, n, index, runFlags, flags, limit, multiplier,
+                         [&values](int m, int* idx, uint8_t* runs, int f, int* nas) {
+                           return group_sort_runs_na_strnvl(m, idx, runs, values, f, nas);
+                         });
+}
+
+int CategoriseByQuantile(CellCodes cells, int n, const double* values, int* index, int* groupSizes, int bins,
+                         const double* probabilities, int* flags, int multiplier) {
+  return quantile_bins(cells, n, PlainKeys{values}, index, groupSizes, bins, probabilities, flags, multiplier);
+}
+
+int CategoriseByQuantile(CellCodes cells, int n, const DblVectorL& values, int* index, int* groupSizes, int bins,
+                         const double* probabilities, int* flags, int multiplier) {
+  return quantile_bins(cells, n, LaggedKeys{values}, index, groupSizes, bins, probabilities, flags, multiplier);
+}
+
+int CategoriseByRange(CellCodes cells, int n, const double* values, int* index, int* groupSizes, int* binCount,
+                      double* edges, double* lowerBound, double* upperBound, int* flags, int multiplier) {
+  return range_bins(cells, n, PlainKeys{values}, index, groupSizes, binCount, edges, lowerBound, upperBound, flags,
+                    multiplier);
+}
+
+int CategoriseByRange(CellCodes cells, int n, const DblVectorL& values, int* index, int* groupSizes, int* binCount,
+                      double* edges, double* lowerBound, double* upperBound, int* flags, int multiplier) {
+  return range_bins(cells, n, LaggedKeys{values}, index, groupSizes, binCount, edges, lowerBound, upperBound, flags,
+                    multiplier);
 }
 
 void SelectNthByIndex(int n, int* index, const double* values, int stride, int k) {

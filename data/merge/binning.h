@@ -32,15 +32,28 @@ int CategoriseByValue(CellCodes cells, int n, const double* values, int* index, 
 int CategoriseByValue(CellCodes cells, int n, const StrnVector& values, int* index, uint8_t* runFlags, int* flags,
                       int limit, int multiplier);
 
+// The same over a key given with a lag: an observation is missing when its lagged position falls
+// outside the series or its value is exactly NA.
+int CategoriseByValue(CellCodes cells, int n, const DblVectorL& values, int* index, uint8_t* runFlags, int* flags,
+                      int limit, int multiplier);
+int CategoriseByValue(CellCodes cells, int n, const StrnVectorL& values, int* index, uint8_t* runFlags, int* flags,
+                      int limit, int multiplier);
+
 // bins quantile bins; groupSizes holds bins + 1 entries (the NA group first or last unless bit
 // 0x200). probabilities: bins - 1 cut probabilities, or null for i / bins.
 int CategoriseByQuantile(CellCodes cells, int n, const double* values, int* index, int* groupSizes, int bins,
+                         const double* probabilities, int* flags, int multiplier);
+
+int CategoriseByQuantile(CellCodes cells, int n, const DblVectorL& values, int* index, int* groupSizes, int bins,
                          const double* probabilities, int* flags, int multiplier);
 
 // Range bins. *binCount > 0: edges holds its *binCount - 1 inner edges; *binCount < 0: automatic
 // round edges, at most -*binCount bins, written to edges (room for that many - 1) with the bounds.
 // groupSizes holds bin count + 1 entries.
 int CategoriseByRange(CellCodes cells, int n, const double* values, int* index, int* groupSizes, int* binCount,
+                      double* edges, double* lowerBound, double* upperBound, int* flags, int multiplier);
+
+int CategoriseByRange(CellCodes cells, int n, const DblVectorL& values, int* index, int* groupSizes, int* binCount,
                       double* edges, double* lowerBound, double* upperBound, int* flags, int multiplier);
 
 // Afterwards index[k] refers to the k-th smallest of values[index[i] * stride] (from 0), the

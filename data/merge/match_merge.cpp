@@ -1,5 +1,6 @@
 #include "data/merge/match_merge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -55,6 +56,43 @@ struct AlphaCells {
     return ContractAlpha(n, source, s.rowIndex, spec, start, flagged);
   }
   static constexpr bool kNumeric = false;
+};
+
+// Texts converted per group into a double scratch, contracted as numbers.
+struct AlphaToNumericCells : NumericCells {
+  const StrnVector& texts;
+  const IAlphaToNumericConverter& converter;
+  std::vector<double> converted;
+
+  AlphaToNumericCells(double* d, int r, const StrnVector& t, const IAlphaToNumericConverter& c)
+      : NumericCells{d, r, nullptr, {}}, texts(t), converter(c) {}
+  double Contract(int n, const MergeSide& s, const ContractSpec& spec, int start, bool flagged) {
+    converted.assign(std::max(n, 1), dNA);
+    for (int i = 0; i < n; ++i) converter.Convert(converted.data(), i, texts, s.rowIndex ? s.rowIndex[start + i] : start + i);
+    scratch.resize(converted.size());
+    return ContractNumeric(n, converted.data(), nullptr, spec, 0, scratch.data(), flagged);
+  }
+};
+
+// Numbers converted per group into texts of the destination's width, contracted as texts. The
+// contracted reference points into the scratch, which lives until the next contraction.
+struct NumericToAlphaCells : AlphaCells {
+  const double* numbers;
+  const INumericToAlphaConverter& converter;
+  std::vector<char> store;
+  StrnVector scratchTexts;
+
+  NumericToAlphaCells(StrnVector& d, const double* x, const INumericToAlphaConverter& c)
+      : AlphaCells{d, d.count, scratchTexts}, numbers(x), converter(c) {}
+  StrnRef Contract(int n, const MergeSide& s, const ContractSpec& spec, int start, bool flagged) {
+    const int width = std::max(data.width, 1);
+    store.assign(static_cast<size_t>(std::max(n, 1)) * width, '\0');
+    scratchTexts.width = width;
+    scratchTexts.count = n;
+    scratchTexts.data = store.data();
+    for (int i = 0; i < n; ++i) converter.Convert(scratchTexts, i, numbers, s.rowIndex ? s.rowIndex[start + i] : start + i);
+    return ContractAlpha(n, scratchTexts, nullptr, spec, 0, flagged);
+  }
 };
 
 template <class Cells>
@@ -259,6 +297,28 @@ void MergeAlphaToAlpha(StrnVector& destination, const StrnVector& source, const 
   if (method >= kExpandCubicFirst && method <= kExpandQuadraticSum) return;  // no smooth texts
   AlphaCells cells{destination, destination.count, source};
   StepMerge<AlphaCells>(cells, plan, method, ContractSpec::ForAlpha(spec)).Run();
+}
+
+void MergeAlphaToNumeric(double* destination, int destRows, const StrnVector& source, const MergePlan& plan,
+                         int method, const ContractSpec& spec, const IAlphaToNumericConverter& converter) {
+  if (clears_whole_destination(plan, destRows))
+    for (int r = 0; r < destRows; ++r) destination[r] = dNA;
+  method = DefaultExpansionMethod(method);
+  if (method == kExpandCubicFirst || method == kExpandCubicLast) {
+    SplineExpandAlphaToNumeric(destination, destRows, source, plan, method, converter);
+    return;
+  }
+  AlphaToNumericCells cells(destination, destRows, source, converter);
+  StepMerge<AlphaToNumericCells>(cells, plan, method, ContractSpec::ForNumeric(spec)).Run();
+}
+
+void MergeNumericToAlpha(StrnVector& destination, const double* source, const MergePlan& plan, int method,
+                         const ContractSpec& spec, const INumericToAlphaConverter& converter) {
+  if (clears_whole_destination(plan, destination.count))
+    for (int r = 0; r < destination.count; ++r) destination.Slot(r)[0] = '\0';
+  if (method == kExpandCubicFirst || method == kExpandCubicLast) return;  // no smooth texts
+  NumericToAlphaCells cells(destination, source, converter);
+  StepMerge<NumericToAlphaCells>(cells, plan, method, ContractSpec::ForAlpha(spec)).Run();
 }
 
 int ListMergedRows(int* out, const MergePlan& plan) {

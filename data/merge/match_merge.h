@@ -71,6 +71,31 @@ void MergeNumericToNumeric(double* destination, int destRows, const double* sour
 void MergeAlphaToAlpha(StrnVector& destination, const StrnVector& source, const MergePlan& plan, int method,
                        const ContractSpec& spec);
 
+// Translation between texts and numbers for the mixed merges; the implementation holds what it
+// needs of the series (value map, display format, date settings). Both return true.
+class IAlphaToNumericConverter {
+public:
+  virtual ~IAlphaToNumericConverter() = default;
+  // target[position] = the number that the text of source row `row` stands for (NA if none).
+  virtual bool Convert(double* target, int position, const StrnVector& source, int row) const = 0;
+};
+class INumericToAlphaConverter {
+public:
+  virtual ~INumericToAlphaConverter() = default;
+  // Writes the text of source[row] into cell `position` of target (cut to its width).
+  virtual bool Convert(StrnVector& target, int position, const double* source, int row) const = 0;
+};
+
+// Text source into a numeric destination: each group's texts are converted, then contracted as
+// numbers. The cubic methods run the spline over the converted values.
+void MergeAlphaToNumeric(double* destination, int destRows, const StrnVector& source, const MergePlan& plan,
+                         int method, const ContractSpec& spec, const IAlphaToNumericConverter& converter);
+
+// Numeric source into a text destination: each group's numbers become texts of the destination's
+// width, contracted as texts. The cubic methods write nothing.
+void MergeNumericToAlpha(StrnVector& destination, const double* source, const MergePlan& plan, int method,
+                         const ContractSpec& spec, const INumericToAlphaConverter& converter);
+
 // The destination rows in key order, appended rows included; returns their number. out needs room
 // for the destination positions plus the source groups.
 int ListMergedRows(int* out, const MergePlan& plan);

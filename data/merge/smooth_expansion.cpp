@@ -1,5 +1,6 @@
 #include "data/merge/smooth_expansion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -235,4 +236,20 @@ void QuadraticExpandNumeric(double* destination, int destRows, const double* sou
       out.Put(r, solved ? c[0] + c[1] * x + c[2] * x * x : dNA);
     }
   }
+}
+
+void SplineExpandAlphaToNumeric(double* destination, int destRows, const StrnVector& source, const MergePlan& plan,
+                                int method, const IAlphaToNumericConverter& converter) {
+  if (ErrorCode() != 0) return;
+  const MergeSide& s = plan.source;
+  std::vector<double> converted(std::max(s.positions, 1), dNA);
+  for (int g = 0; g < s.positions;) {
+    const int end = Walk::GroupEnd(s, g);
+    converter.Convert(converted.data(), end, source, Walk::Row(s, g));
+    g = end + 1;
+  }
+  // The converted values are indexed by position, so the spline reads them without a row index.
+  MergePlan byPosition = plan;
+  byPosition.source.rowIndex = nullptr;
+  SplineExpandNumeric(destination, destRows, converted.data(), byPosition, method);
 }

@@ -8,5 +8,8 @@
 // Do nothing while the thread error state holds an error.
 void SplineExpandNumeric(double* destination, int destRows, const double* source, const MergePlan& plan,
                          int method);
+// Texts converted to numbers: the first converted value of each source group stands for it.
+void SplineExpandAlphaToNumeric(double* destination, int destRows, const StrnVector& source, const MergePlan& plan,
+                                int method, const IAlphaToNumericConverter& converter);
 void QuadraticExpandNumeric(double* destination, int destRows, const double* source, const MergePlan& plan,
                             int method);

@@ -59,13 +59,14 @@ void bad_file(JSONFileSpecification& spec) {
 
 // ---- writing ----
 
-void write_doubles(JSONFileSpecification& spec, const double* values, int64_t n) {
+// The data block; dates as date texts where that keeps the value exactly.
+void write_doubles(JSONFileSpecification& spec, const double* values, int64_t n, bool dates) {
   JsonForceArrays force;
   if (n == 0) {
     spec.EndArray(spec.BeginArray("data"));
     return;
   }
-  spec.WriteField(FieldKind::Double, values, n, "data", nullptr);
+  spec.WriteField(dates ? FieldKind::Date : FieldKind::Double, values, n, "data", nullptr);
 }
 
 void write_structure(JSONFileSpecification& spec, workfile& page) {
@@ -104,7 +105,6 @@ void write_series(JSONFileSpecification& spec, series& s) {
   if (auto* alpha = dynamic_cast<seriesAlpha*>(&s)) {
     spec.WriteText("_type", kTypeAlpha);
     put_int(spec, "width", std::max(alpha->Width(), 1), 0);
-    JsonForceArrays force;
     const int64_t array = spec.BeginArray("data");
     for (int i = 0; i < alpha->Count(); ++i) spec.WriteText(nullptr, alpha->Get(i).str());
     spec.EndArray(array);
@@ -115,7 +115,7 @@ void write_series(JSONFileSpecification& spec, series& s) {
   const vstring map = s.ValueMapName();
   if (!map.isNull() && !map.str().empty()) spec.WriteText("map", map.str());
   put_int(spec, "sort", s.SortOrder(), 0);
-  write_doubles(spec, s.Values(), s.Length());
+  write_doubles(spec, s.Values(), s.Length(), s.HoldsDates());
 }
 
 const char* matrix_type_word(int code) {
@@ -152,7 +152,7 @@ bool write_object(JSONFileSpecification& spec, nobject& obj) {
     spec.WriteText("_type", matrixWord);
     put_int(spec, "rows", m->Rows(), INT32_MIN);
     put_int(spec, "columns", m->Cols(), INT32_MIN);
-    write_doubles(spec, m->Payload(), m->Length());
+    write_doubles(spec, m->Payload(), m->Length(), false);
   }
   write_labels(spec, obj);
   spec.EndObject(depth, 0);
@@ -192,18 +192,27 @@ bool write_page(JSONFileSpecification& spec, workfile& page, int activePage, int
 
 // ---- reading ----
 
-bool read_doubles(JSONFileSpecification& spec, double* out, int64_t n) {
+// The number of elements stored under "data", -1 (error set) without one. Checked before an
+// object is allocated, so a file claiming a large size must hold the values too.
+int64_t data_count(JSONFileSpecification& spec) {
   if (!spec.EnterMember("data", true)) {
     bad_file(spec);
-    return false;
+    return -1;
   }
   const int64_t stored = spec.ElementCount();
   spec.LeaveMember();
-  if (stored != n) {
-    bad_file(spec);
-    return false;
-  }
-  if (n > 0) spec.ReadField(FieldKind::Double, out, n, "data", nullptr);
+  return stored;
+}
+
+bool has_data_count(JSONFileSpecification& spec, int64_t n) {
+  const int64_t stored = data_count(spec);
+  if (stored >= 0 && stored != n) bad_file(spec);
+  return ErrorCode() == 0;
+}
+
+bool read_doubles(JSONFileSpecification& spec, double* out, int64_t n) {
+  // Numbers and date texts alike.
+  if (n > 0) spec.ReadField(FieldKind::Date, out, n, "data", nullptr);
   return ErrorCode() == 0;
 }
 
@@ -262,12 +271,9 @@ std::unique_ptr<nobject> read_series(JSONFileSpecification& spec, workfile& page
   if (alpha) {
     const int32_t width = get_int(spec, "width", 0);
     if (ErrorCode() != 0) return nullptr;
-    if (width < 1 || width > kMaxAlphaWidth || !spec.EnterMember("data", true)) {
-      bad_file(spec);
-      return nullptr;
-    }
+    if (width < 1 || width > kMaxAlphaWidth) bad_file(spec);
+    if (!has_data_count(spec, n) || !spec.EnterMember("data", true)) return nullptr;
     auto s = std::make_unique<seriesAlpha>(page, width);
-    if (spec.ElementCount() != n) bad_file(spec);
     for (int i = 0; i < n && ErrorCode() == 0 && spec.EnterNextItem(); ++i) {
       std::string text;
       spec.ReadText(nullptr, text);
@@ -278,6 +284,7 @@ std::unique_ptr<nobject> read_series(JSONFileSpecification& spec, workfile& page
     spec.LeaveMember();
     return ErrorCode() == 0 ? std::move(s) : nullptr;
   }
+  if (!has_data_count(spec, n)) return nullptr;
   auto s = std::make_unique<series>(page);
   const int32_t format = get_int(spec, "format", 0);
   const int32_t sort = get_int(spec, "sort", 0);
@@ -302,13 +309,15 @@ std::unique_ptr<nobject> read_matrix(JSONFileSpecification& spec, const std::str
     bad_file(spec);
     return nullptr;
   }
+  const int64_t length = type == kTypeSym ? int64_t{rows} * (rows + 1) / 2 : int64_t{rows} * cols;
+  if (!has_data_count(spec, length)) return nullptr;
   std::unique_ptr<BaseMatrix> m;
   if (type == kTypeMatrix) m = std::make_unique<Matrix>(cols, rows);
   else if (type == kTypeVector && cols == 1) m = std::make_unique<Vector>(rows, true);
   else if (type == kTypeRowVector && rows == 1) m = std::make_unique<Vector>(cols, false);
   else if (type == kTypeCoef && cols == 1) m = std::make_unique<coefficient>(rows);
   else if (type == kTypeSym && rows == cols) m = std::make_unique<TriangularMatrix>(rows);
-  if (!m || ErrorCode() != 0 || m->Rows() != rows || m->Cols() != cols) {
+  if (!m || ErrorCode() != 0 || m->Rows() != rows || m->Cols() != cols || m->Length() != length) {
     bad_file(spec);
     return nullptr;
   }

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,8 @@
 
 #include <rapidjson/document.h>
 
+#include "core/base/date_format.h"
+#include "core/base/date_repr.h"
 #include "core/base/error_state.h"
 #include "core/objects/workio_file.h"
 #include "data/workfile/file_types.h"
@@ -64,6 +67,32 @@ bool inflate_all(const std::string& in, std::string& out) {
   return rc == Z_STREAM_END;
 }
 
+constexpr const char* kDatePattern = "YYYY-MM-DD HH:MI:SS";
+
+bool date_from_text(const char* text, double& out) {
+  if (std::strcmp(text, "NA") == 0) {
+    out = dNA;
+    return true;
+  }
+  int day = -1, ms = -1;
+  if (!date_scan(&day, &ms, kDatePattern, text, -1, nullptr, nullptr) || day < 0 || ms < 0) return false;
+  out = day + ms / 86400000.0;
+  return true;
+}
+
+// A date number as its text; empty when the text would not read back to the very same value (a
+// fraction of a second, a day before the calendar's start), which is then written as a number.
+std::string date_text(double v) {
+  if (((std::bit_cast<uint64_t>(v) >> 32) & 0x7FF00000u) == 0x7FF00000u) return "NA";
+  const tabrix::cal::CalDate d = date_split_ms(v);
+  if (d.day < 0 || d.ms < 0) return {};
+  char buffer[100];
+  if (!date_format(d.day, d.ms, kDatePattern, buffer, sizeof buffer, nullptr, nullptr, false)) return {};
+  double back = 0;
+  if (!date_from_text(buffer, back) || std::bit_cast<uint64_t>(back) != std::bit_cast<uint64_t>(v)) return {};
+  return buffer;
+}
+
 template <typename T>
 bool integral_in_range(const rapidjson::Value& v, T& out) {
   if constexpr (std::is_signed_v<T>) {
@@ -97,7 +126,8 @@ bool integral_in_range(const rapidjson::Value& v, T& out) {
   return true;
 }
 
-bool number_value(const rapidjson::Value& v, double& out) {
+bool number_value(const rapidjson::Value& v, double& out, bool dates) {
+  if (dates && v.IsString()) return date_from_text(v.GetString(), out);
   if (v.IsNumber()) {
     out = v.GetDouble();
     if (std::isnan(out)) out = dNA;
@@ -115,10 +145,10 @@ bool convert(const rapidjson::Value& v, FieldKind kind, void* dest) {
   switch (kind) {
     case FieldKind::Double:
     case FieldKind::Date:
-      return number_value(v, *static_cast<double*>(dest));
+      return number_value(v, *static_cast<double*>(dest), kind == FieldKind::Date);
     case FieldKind::Float: {
       double d;
-      if (!number_value(v, d)) return false;
+      if (!number_value(v, d, false)) return false;
       if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) return false;
       *static_cast<float*>(dest) = std::isnan(d) ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(d);
       return true;
@@ -199,8 +229,9 @@ void JSONFileSpecification::Close() {
   file_ = nullptr;
   if (tempPath_.empty()) return;
   std::error_code ec;
-  if (failed || ErrorCode() != 0) {
-    if (ErrorCode() == 0) SetErrorText(kErrWritingFile, "", name_);
+  // A document that was never ended (an abandoned or failed save) never replaces the target.
+  if (failed || ErrorCode() != 0 || !complete_) {
+    if (failed && ErrorCode() == 0) SetErrorText(kErrWritingFile, "", name_);
     std::filesystem::remove(tempPath_, ec);
   } else {
     std::filesystem::rename(tempPath_, name_.str(), ec);
@@ -210,6 +241,7 @@ void JSONFileSpecification::Close() {
     }
   }
   tempPath_.clear();
+  complete_ = false;
 }
 
 // ---- writing ----
@@ -228,6 +260,7 @@ bool JSONFileSpecification::OpenWrite(bool overwrite, int attempts) {
   }
   std::random_device seed;
   int lastErrno = 0;
+  int collisions = 0;
   for (int i = 0; i < std::max(attempts, 1) && !file_; ++i) {
     const std::string temp = target + ".~" + std::to_string(seed() % 1000000) + ".tmp";
     // "x": never reuse a file that happens to exist under the temporary name.
@@ -237,6 +270,11 @@ bool JSONFileSpecification::OpenWrite(bool overwrite, int attempts) {
       break;
     }
     lastErrno = errno;
+    // A name taken by another file is no failed attempt: draw another one.
+    if (lastErrno == EEXIST && ++collisions < 100) {
+      --i;
+      continue;
+    }
     if (i + 1 < attempts) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   if (!file_) {
@@ -295,6 +333,7 @@ void JSONFileSpecification::EndDocument(int64_t depth) {
   CloseTo(depth);
   CloseTo(0);
   Flush();
+  complete_ = true;
 }
 
 int64_t JSONFileSpecification::BeginPage(const char* pageName) {
@@ -345,7 +384,7 @@ void JSONFileSpecification::Flush() {
 }
 
 template <typename T>
-int64_t JSONFileSpecification::WriteValues(const T* values, int64_t n, const char* name, const T* def) {
+int64_t JSONFileSpecification::WriteValues(const T* values, int64_t n, const char* name, const T* def, bool dates) {
   const bool force = JsonForceArrays::Active();
   if (!InsideArray()) {
     if (n == 1 && def && !force && values[0] == *def) return 0;
@@ -354,7 +393,18 @@ int64_t JSONFileSpecification::WriteValues(const T* values, int64_t n, const cha
   }
   const bool array = n > 1 || force;
   if (array) writer_->StartArray();
-  for (int64_t i = 0; i < n; ++i) WriteValue(values[i]);
+  for (int64_t i = 0; i < n; ++i) {
+    if constexpr (std::is_same_v<T, double>) {
+      if (dates) {
+        const std::string text = date_text(values[i]);
+        if (!text.empty()) {
+          writer_->String(text.c_str());
+          continue;
+        }
+      }
+    }
+    WriteValue(values[i]);
+  }
   if (array) writer_->EndArray();
   return n;
 }
@@ -365,41 +415,43 @@ int64_t JSONFileSpecification::WriteField(FieldKind kind, const void* source, in
   switch (kind) {
     case FieldKind::Double:
     case FieldKind::Date:
-      return WriteValues(static_cast<const double*>(source), count, name, static_cast<const double*>(def));
+      return WriteValues(static_cast<const double*>(source), count, name, static_cast<const double*>(def),
+                         kind == FieldKind::Date);
     case FieldKind::Float:
-      return WriteValues(static_cast<const float*>(source), count, name, static_cast<const float*>(def));
+      return WriteValues(static_cast<const float*>(source), count, name, static_cast<const float*>(def), false);
     case FieldKind::UInt64:
-      return WriteValues(static_cast<const uint64_t*>(source), count, name, static_cast<const uint64_t*>(def));
+      return WriteValues(static_cast<const uint64_t*>(source), count, name, static_cast<const uint64_t*>(def), false);
     case FieldKind::Int64:
-      return WriteValues(static_cast<const int64_t*>(source), count, name, static_cast<const int64_t*>(def));
+      return WriteValues(static_cast<const int64_t*>(source), count, name, static_cast<const int64_t*>(def), false);
     case FieldKind::UInt32:
     case FieldKind::ULong:
-      return WriteValues(static_cast<const uint32_t*>(source), count, name, static_cast<const uint32_t*>(def));
+      return WriteValues(static_cast<const uint32_t*>(source), count, name, static_cast<const uint32_t*>(def), false);
     case FieldKind::Int32:
     case FieldKind::Long:
-      return WriteValues(static_cast<const int32_t*>(source), count, name, static_cast<const int32_t*>(def));
+      return WriteValues(static_cast<const int32_t*>(source), count, name, static_cast<const int32_t*>(def), false);
     case FieldKind::UInt16:
-      return WriteValues(static_cast<const uint16_t*>(source), count, name, static_cast<const uint16_t*>(def));
+      return WriteValues(static_cast<const uint16_t*>(source), count, name, static_cast<const uint16_t*>(def), false);
     case FieldKind::Int16:
-      return WriteValues(static_cast<const int16_t*>(source), count, name, static_cast<const int16_t*>(def));
+      return WriteValues(static_cast<const int16_t*>(source), count, name, static_cast<const int16_t*>(def), false);
     case FieldKind::Char:
     case FieldKind::Bytes:
-      return WriteValues(static_cast<const uint8_t*>(source), count, name, static_cast<const uint8_t*>(def));
+      return WriteValues(static_cast<const uint8_t*>(source), count, name, static_cast<const uint8_t*>(def), false);
   }
   return 0;
 }
 
 void JSONFileSpecification::WriteText(const char* name, const std::string& text) {
   if (ErrorCode() != 0 || !writer_) return;
+  const bool array = !InsideArray() && JsonForceArrays::Active();
   if (!InsideArray()) {
     NextKey(name, "_att");
     writer_->Key(keyText_.c_str());
   }
   // Texts end at their first zero byte, as fixed-width fields do.
   const std::string cut(text.c_str());
-  if (JsonForceArrays::Active()) writer_->StartArray();
+  if (array) writer_->StartArray();
   writer_->String(cut.c_str());
-  if (JsonForceArrays::Active()) writer_->EndArray();
+  if (array) writer_->EndArray();
 }
 
 // ---- reading ----

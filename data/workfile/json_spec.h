@@ -5,7 +5,7 @@
 //
 // Writing goes straight from the caller's arrays to a streaming writer (plain or gzip, indented
 // or compact) into a temporary file beside the target, which replaces the target only when the
-// whole document was written without error. Reading trusts nothing: the file and its inflated
+// whole document was written without error and ended (EndDocument) before Close. Reading trusts nothing: the file and its inflated
 // text are bounded in size, the parse is iterative (no recursion on nesting), and every number
 // converted to a narrower type is checked; a damaged file is error 51, never a crash.
 #include <cstdint>
@@ -97,7 +97,7 @@ private:
   void CloseTo(int64_t depth);
   void BadFile();
   template <typename T>
-  int64_t WriteValues(const T* values, int64_t n, const char* name, const T* def);
+  int64_t WriteValues(const T* values, int64_t n, const char* name, const T* def, bool dates);
   void WriteValue(double v) { writer_->Double(v); }
   void WriteValue(float v) { writer_->Double(static_cast<double>(v)); }
   void WriteValue(uint64_t v) { writer_->Uint64(v); }
@@ -111,6 +111,7 @@ private:
   struct Reading;
   std::FILE* file_ = nullptr;
   std::string tempPath_;
+  bool complete_ = false;  // EndDocument has closed the root
   std::unique_ptr<JsonFileWriter> output_;
   ICommonWriter* writer_ = nullptr;
   std::string pendingName_;

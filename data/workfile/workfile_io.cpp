@@ -77,6 +77,25 @@ SeriesStorage storage_from_options(const vstring& options) {
   return s;
 }
 
+// The keyed form's words of the option list over the saved settings: "gzip"/"nogzip" and
+// "nojf"/"jf" (compact or indented text); later words win.
+JsonSaveSettings json_settings_from_options(const vstring& options, JsonSaveSettings s) {
+  std::string word;
+  const std::string text = options.isNull() ? std::string() : options.str() + " ";
+  for (char ch : text) {
+    if (ch != ' ' && ch != ',' && ch != '\t') {
+      word += ch;
+      continue;
+    }
+    if (lower_equal(word, "gzip")) s.gzip = true;
+    else if (lower_equal(word, "nogzip")) s.gzip = false;
+    else if (lower_equal(word, "nojf")) s.compact = true;
+    else if (lower_equal(word, "jf")) s.compact = false;
+    word.clear();
+  }
+  return s;
+}
+
 bool savable(const nobject& obj) { return obj.GetName() != kConstSeriesName; }
 
 // Alpha series, value maps, scalars and the vector-like and series kinds first: the objects of
@@ -313,9 +332,11 @@ bool save_workbook(workbook& book, const vstring& givenPath, const vstring& opti
     return false;
   }
   if (keyed) {
-    // A ".json" save is always the plain indented text; ".wf2" follows the save settings.
+    // A ".json" save is always the plain indented text; ".wf2" follows the save settings and
+    // the option words.
     const JsonSaveSettings settings = json_save_settings();
-    if (!lower_equal(extension, ".wf2")) set_json_save_settings(JsonSaveSettings{});
+    set_json_save_settings(lower_equal(extension, ".wf2") ? json_settings_from_options(options, settings)
+                                                          : JsonSaveSettings{});
     register_json_file_specification();
     const bool saved = save_keyed_workbook(book, path, now_seconds());
     set_json_save_settings(settings);

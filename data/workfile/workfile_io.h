@@ -23,7 +23,8 @@ void set_workfile_backups(bool on);
 
 // Saves every page of the workbook to path: ".wf2" and ".json" paths in the keyed (JSON) form
 // (".wf2" plain or gzip, indented or compact as the JSON save settings say; ".json" always plain
-// and indented), all others as ".wf1". options: ".wf1" words "1" (single precision), "2"
+// and indented), all others as ".wf1". options: ".wf2" words "gzip", "nogzip", "nojf" (compact)
+// and "jf" (indented) over the JSON save settings for this save; ".wf1" words "1" (single precision), "2"
 // (double) and "c" (compact), and "mode=create"; blanks or commas between them. A path without
 // extension gets ".wf1"; paths keep their case. With confirm an existing file is overwritten only
 // when the user agrees (No: silent error 999); in a program it is overwritten, except with

@@ -71,7 +71,7 @@ bool EqHandler::ParseListSpec(const vstring& text) {
     }
     if (ErrorCode() != 0) return false;
   }
-  meanCoefCount_ = dfCoefCount_ = coefCount_ = regressorList_->Count() - 1;
+  coefCount_ = regressorList_->Count() - 1;
   return true;
 }
 

@@ -55,8 +55,6 @@ private:
   EqEstimatesSink& estimates_;
   int methodFamily_;
   int coefCount_ = 0;
-  int meanCoefCount_ = 0;
-  int dfCoefCount_ = 0;
   std::unique_ptr<sample> estSample_;
   std::unique_ptr<series_list> regressorList_;  // member 0 the dependent variable
   std::unique_ptr<series_list> weightingList_;  // the weight series last

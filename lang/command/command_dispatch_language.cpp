@@ -38,11 +38,6 @@ bool whole_number(const std::string& text, long& value) {
   return end && *end == 0;
 }
 
-bool running_program() {
-  for (ExecutionHandler* h = ExecutionHandler::Current(); h; h = h->Outer())
-    if (h->InProgram() && h->Running()) return true;
-  return false;
-}
 
 void set_max_errors(ExecutionHandler&, const CommandParts& parts) {
   long n = 0;
@@ -78,12 +73,10 @@ void status_line(ExecutionHandler& handler, const CommandParts& parts) {
 
 void log_evaluation(ExecutionHandler&, const CommandParts&) { set_log_evaluation(true); }
 
+// Without a whole number of milliseconds the pause is 5000 ms.
 void sleep_command(ExecutionHandler&, const CommandParts& parts) {
   long ms = 0;
-  if (!parts.rest.empty() && (!whole_number(parts.rest, ms) || ms < 0)) {
-    SetErrorText(kErrInvalidArgument, vstring(parts.rest), vstring());
-    return;
-  }
+  if (!whole_number(parts.rest, ms) || ms < 0) ms = 5000;
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
@@ -106,7 +99,7 @@ void new_object(ExecutionHandler&, const CommandParts&) { SetError(kErrBatchInco
 // RUN(options) file arguments: runs a program in a handler of its own. A number among the
 // options is the maximum number of errors of the run.
 void run_program(ExecutionHandler& handler, const CommandParts& parts) {
-  if (running_program()) {
+  if (ExecutionHandler::ProgramRunning()) {
     raise_program_error(kErrProgramBusy, vstring());
     return;
   }
@@ -127,7 +120,15 @@ void run_program(ExecutionHandler& handler, const CommandParts& parts) {
   if (run.Load(file, words)) run.Run();
 }
 
-void print_on(ExecutionHandler&, const CommandParts&) { output_settings().printOn = true; }
+inline constexpr int32_t kErrPonTyped = 424;  // "PON can only be used in programs"
+
+void print_on(ExecutionHandler&, const CommandParts&) {
+  if (!ExecutionHandler::ProgramRunning()) {
+    SetError(kErrPonTyped);
+    return;
+  }
+  output_settings().printOn = true;
+}
 void print_off(ExecutionHandler&, const CommandParts&) { output_settings().printOn = false; }
 
 }  // namespace
@@ -144,6 +145,7 @@ void register_language_commands() {
   register_command("LOGEVAL", log_evaluation);
   register_command("SLEEP", sleep_command);
   register_command("DELETE", delete_objects);
+  register_command("D", delete_objects);
   register_command("NEW", new_object);
   register_command("RUN", run_program);
   register_command("EXEC", run_program);

@@ -26,11 +26,6 @@ std::string trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-bool running_program() {
-  for (ExecutionHandler* h = ExecutionHandler::Current(); h; h = h->Outer())
-    if (h->InProgram() && h->Running()) return true;
-  return false;
-}
 
 // The text of a program variable's value; false when it has none.
 bool variable_text(const SymbolRecord& symbol, std::string& out) {
@@ -53,7 +48,7 @@ bool variable_text(const SymbolRecord& symbol, std::string& out) {
 
 bool resolve_brace_name(const std::string& name, std::string& out) {
   ExecutionHandler* handler = ExecutionHandler::Current();
-  if ((name[0] == '%' || name[0] == '!') && handler && running_program()) {
+  if ((name[0] == '%' || name[0] == '!') && handler && ExecutionHandler::ProgramRunning()) {
     SymbolRecord* symbol = handler->Symbols().FindSymbol(vstring(name));
     if (!symbol) {
       if (name[0] == '%' && static_cast<NameEnvironment&>(handler->Context()).IsValidObjectName(vstring("X" + name.substr(1)), 300)) {
@@ -147,7 +142,7 @@ void substitute_braces(vstring& text, int depth) {
 void substitute_program_variables(vstring& text) {
   ExecutionHandler* handler = ExecutionHandler::Current();
   const std::string in = text.str();
-  if (!handler || !running_program() || ErrorCode() || in.find_first_of("!%") == std::string::npos) return;
+  if (!handler || !ExecutionHandler::ProgramRunning() || ErrorCode() || in.find_first_of("!%") == std::string::npos) return;
   std::string out;
   bool quoted = false;
   for (size_t i = 0; i < in.size(); ++i) {
@@ -240,12 +235,15 @@ void execute_command_line(ExecutionContext& context, const vstring& text, bool t
   if (trim(line).empty()) return;
   if (typed) {
     // A typed command while a program runs would interleave with it.
-    if (running_program()) {
+    if (ExecutionHandler::ProgramRunning()) {
       raise_program_error(kErrProgramBusy, vstring());
       ReportError();
       return;
     }
-    capture.push_back(mask_command_secrets(line));
+    // Lines that only show or print something are kept out of the record.
+    const std::string word = upper(trim(line).substr(0, trim(line).find_first_of(" \t(")));
+    if (word != "SHOW" && word != "FREEZE" && word != "DO" && word != "PRINT")
+      capture.push_back(mask_command_secrets(line));
   }
   ExecutionHandler handler(context, false);
   handler.Classify(vstring(line));

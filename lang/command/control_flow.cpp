@@ -118,7 +118,7 @@ void ExecutionHandler::ExecuteStatement(int n) {
       currentLine_ = s.target;
       break;
     case kStmtNext:
-      NextStep(n);
+      NextStep();
       if (!ErrorCode()) LoopTest();
       break;
     case kStmtWend:
@@ -176,7 +176,7 @@ void ExecutionHandler::BeginBlock(int n) {
     entry.names = split_words(upper(names.str()));
     entry.words = split_words(words.str());
     flow_.Push(std::move(entry));
-    NextStep(n);
+    NextStep();
     if (!ErrorCode()) LoopTest();
     return;
   }
@@ -201,8 +201,7 @@ void ExecutionHandler::BeginBlock(int n) {
   LoopTest();
 }
 
-void ExecutionHandler::NextStep(int n) {
-  (void)n;
+void ExecutionHandler::NextStep() {
   FlowEntry* entry = flow_.Top();
   if (!entry || (entry->kind != kStmtFor && entry->kind != kStmtForString)) {
     raise_program_error(kErrOutsideBlock, vstring("NEXT"));

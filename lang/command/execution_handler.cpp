@@ -18,14 +18,10 @@ namespace {
 
 ExecutionHandler* current_handler = nullptr;
 
-bool hook_in_program() {
-  for (ExecutionHandler* h = current_handler; h; h = h->Outer())
-    if (h->InProgram() && h->Running()) return true;
-  return false;
-}
+bool hook_in_program() { return ExecutionHandler::ProgramRunning(); }
 bool hook_has_handler() { return current_handler != nullptr; }
 void hook_record_line(int line) {
-  if (current_handler) current_handler->SetErrorContext(line);
+  if (current_handler && current_handler->InProgram()) current_handler->SetErrorContext(line);
 }
 
 std::string upper(std::string s) {
@@ -52,6 +48,12 @@ bool is_declaration_word(const std::string& w) {
 }  // namespace
 
 ExecutionHandler* ExecutionHandler::Current() { return current_handler; }
+
+bool ExecutionHandler::ProgramRunning() {
+  for (ExecutionHandler* h = current_handler; h; h = h->Outer())
+    if (h->InProgram() && h->Running()) return true;
+  return false;
+}
 
 ExecutionHandler::ExecutionHandler(ExecutionContext& context, bool inProgram, bool clearRunState)
     : context_(context),
@@ -133,7 +135,7 @@ bool ExecutionHandler::Run() {
     const int n = currentLine_;
     ExecuteLine(n);
     if (ErrorCode()) {
-      if (ErrorLineText().isNull()) SetErrorContext(n);
+      if (inProgram_ && ErrorLineText().isNull()) SetErrorContext(n);
       ReportError();
       if (ErrorLog::Get().stopCode) {
         stoppedOnError = true;
@@ -172,7 +174,10 @@ void ExecutionHandler::ExecuteLine(int n) {
       substitute_braces(text, 0);
       if (!ErrorCode()) substitute_program_variables(text);
       if (ErrorCode()) return;
-      if (context_.ScreenUpdateAllowed()) status_echo_command_line(text, 2);
+      if (context_.ScreenUpdateAllowed()) status_echo_command_line(vstring(mask_command_secrets(text.str())), 2);
+    } else {
+      substitute_braces(text, 0);
+      if (ErrorCode()) return;
     }
     static const char* const prefixes[] = {"", "DO_ ", "GENR ", "NEW "};
     if (!line.raw && line.prefix > 0 && line.prefix < 4) text = vstring(prefixes[line.prefix] + text.str());
@@ -241,17 +246,26 @@ void ExecutionHandler::ClassifyLine(ProgramLine& line, int n) {
   line.classified = true;
 }
 
-bool ExecutionHandler::ParseLine(int n, const vstring* text) {
+bool ExecutionHandler::ParseLine(int n) {
   ProgramLine& line = *program_.Line(n);
   line.node.reset();
-  scanner_->SetLine(text ? *text : line.text, true);
+  scanner_->SetLine(line.text, true);
   scanner_->Reset();
   const int failed = parser_->Parse(scanner_.get());
-  if (ErrorCode()) return false;
-  if (failed) {
-    SetError(kErrSyntax);
+  if (failed || ErrorCode() == kErrSyntax) {
+    // A first word that is no keyword, program variable or object is named in the error.
+    const std::string word = first_program_word(line.text.str());
+    int id = 0;
+    if ((!ErrorCode() || ErrorCode() == kErrSyntax) && !word.empty() && word[0] != '!' && word[0] != '%' &&
+        word.find('{') == std::string::npos && !find_keyword(kStatementKeywords, vstring(word), &id) &&
+        !context_.Page().FindObject(vstring(word))) {
+      SetErrorText(kErrNotDefined, vstring(word), vstring());
+      return false;
+    }
+    if (!ErrorCode()) SetError(kErrSyntax);
     return false;
   }
+  if (ErrorCode()) return false;
   line.node = parser_->TakeResult();
   return line.node != nullptr;
 }
@@ -271,7 +285,8 @@ void ExecutionHandler::SetErrorContext(int n) {
   if (n < 0) n = currentLine_ > program_.LineCount() ? program_.LineCount() : currentLine_ - 1;
   const ProgramLine* line = program_.Line(n);
   if (!line) return;
-  ErrorLineText() = vstring(program_error_context(MessageText(n).str(), line->lineNumber, line->file));
+  ErrorLineText() =
+      vstring(program_error_context(mask_command_secrets(MessageText(n).str()), line->lineNumber, line->file));
 }
 
 void ExecutionHandler::SetStringVariable(const vstring& name, const vstring& text) {

@@ -29,6 +29,8 @@ public:
   virtual ~ExecutionHandler();
 
   static ExecutionHandler* Current();
+  // A handler of the chain is running a program.
+  static bool ProgramRunning();
   ExecutionHandler* Outer() const { return outer_; }
   ExecutionContext& Context() const { return context_; }
   ProgramSymbols& Symbols() { return symbols_; }
@@ -52,22 +54,19 @@ public:
   // Assigns a "%" variable in the innermost scope, creating it when missing.
   void SetStringVariable(const vstring& name, const vstring& text);
   const std::vector<std::string>& ArgumentTexts() const { return arguments_; }
-  int CurrentLine() const { return currentLine_; }
-  const LoadedProgram& Program() const { return program_; }
 
 private:
-  friend class ControlFlowAccess;
   void SetArguments(const std::vector<std::string>& arguments);
   void ExecuteLine(int n);
   void ClassifyLine(ProgramLine& line, int n);
-  bool ParseLine(int n, const vstring* text = nullptr);
+  bool ParseLine(int n);
   void ExecuteStatement(int n);
   vstring LineText(int n) const;
 
   // Control flow.
   void BeginBlock(int n);
   void LoopTest();
-  void NextStep(int n);
+  void NextStep();
   void ExitLoop();
   void Call(int n);
   void EndSub(int kind);
@@ -90,5 +89,4 @@ private:
   int currentRoutine_ = 0;
   vstring lineText_;
   std::vector<std::string> arguments_;
-  EvaluatorHost* savedHost_ = nullptr;
 };

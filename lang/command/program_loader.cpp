@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "core/base/error_state.h"
-#include "core/base/messages/message_table.h"
 #include "lang/command/name_environment.h"
 
 namespace {
@@ -262,23 +261,7 @@ bool Loader::Match() {
 
 }  // namespace
 
-void raise_program_error(int32_t code, const vstring& name) {
-  static const std::pair<int32_t, const char*> texts[] = {
-      {153, "ENDSUB outside of subroutine"},       {154, "Nested subroutine"},
-      {155, "does not end before the file ends"},  {212, "statement unterminated"},
-      {213, "found outside of loop or IF statement"}, {218, "is not a defined subroutine"},
-      {219, "More than 4000 subroutines"},         {221, "included more than once"},
-      {222, "is in use by the currently executing program"}, {223, "is not valid inside subroutines"},
-      {2388, "A program is already running: wait until it ends"}};
-  if (!message_text(2000 + code))
-    for (const auto& [c, text] : texts)
-      if (c == code) {
-        if (name.isNull()) SetErrorText(code, vstring(text), vstring());
-        else SetErrorText(code, name, vstring(text));
-        return;
-      }
-  SetErrorText(code, name, vstring());
-}
+void raise_program_error(int32_t code, const vstring& name) { SetErrorText(code, name, vstring()); }
 
 std::string program_error_context(const std::string& text, int lineNumber, const std::string& file) {
   std::string where = "\"" + text + "\"";

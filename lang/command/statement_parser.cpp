@@ -164,16 +164,8 @@ std::unique_ptr<Node> StatementParser::ParseStatement() {
       Reduce(2);
       return make_node(word.integer, std::move(value));
     }
-    case kTokMatProc: {
-      const TokenValue procedure = Shift();
-      Expect(kTokLParen);
-      std::unique_ptr<Node> args = ParseArguments();
-      Expect(kTokRParen);
-      Reduce(4);
-      std::unique_ptr<Node> node = make_node(procedure.integer);
-      attach_arguments(*node, std::move(args));
-      return node;
-    }
+    case kTokMatProc:
+      return ParseCall();
     case kTokDeclType:
     case kTokName:
       return ParseAssignment();
@@ -187,14 +179,8 @@ std::unique_ptr<Node> StatementParser::ParseAssignment() {
   if (Peek() == kTokDeclType) {
     const TokenValue type = Shift();
     if (Peek() == kTokLParen) {
-      Shift();
-      std::unique_ptr<Node> rows = ParseBinary(1);
-      std::unique_ptr<Node> columns;
-      if (Peek() == kTokComma) {
-        Shift();
-        columns = ParseBinary(1);
-      }
-      Expect(kTokRParen);
+      std::unique_ptr<Node> rows, columns;
+      ParseOneOrTwo(rows, columns);
       const TokenValue name = Expect(kTokName);
       Reduce(columns ? 7 : 5);
       target = make_node(kNodeSizing, make_leaf(kNodeName, name.symbol, 1, type.integer), std::move(rows),
@@ -217,14 +203,8 @@ std::unique_ptr<Node> StatementParser::ParseAssignment() {
     return make_node(kNodeAssign, std::move(target), std::move(value));
   }
   if (Peek() == kTokLParen) {
-    Shift();
-    std::unique_ptr<Node> first = ParseBinary(1);
-    std::unique_ptr<Node> second;
-    if (Peek() == kTokComma) {
-      Shift();
-      second = ParseBinary(1);
-    }
-    Expect(kTokRParen);
+    std::unique_ptr<Node> first, second;
+    ParseOneOrTwo(first, second);
     Expect(kTokEquals);
     std::unique_ptr<Node> value = ParseBinary(1);
     Reduce(second ? 8 : 6);
@@ -233,6 +213,27 @@ std::unique_ptr<Node> StatementParser::ParseAssignment() {
   }
   Reduce(1);
   return target;
+}
+
+void StatementParser::ParseOneOrTwo(std::unique_ptr<Node>& first, std::unique_ptr<Node>& second) {
+  Shift();
+  first = ParseBinary(1);
+  if (Peek() == kTokComma) {
+    Shift();
+    second = ParseBinary(1);
+  }
+  Expect(kTokRParen);
+}
+
+std::unique_ptr<Node> StatementParser::ParseCall() {
+  const TokenValue word = Shift();
+  Expect(kTokLParen);
+  std::unique_ptr<Node> args = ParseArguments();
+  Expect(kTokRParen);
+  Reduce(4);
+  std::unique_ptr<Node> node = make_node(word.integer);
+  attach_arguments(*node, std::move(args));
+  return node;
 }
 
 std::unique_ptr<Node> StatementParser::ParseArguments() {
@@ -274,14 +275,8 @@ std::unique_ptr<Node> StatementParser::ParsePrefix() {
 std::unique_ptr<Node> StatementParser::ParsePostfix() {
   std::unique_ptr<Node> expr = ParsePrimary();
   while (Peek() == kTokLParen) {
-    Shift();
-    std::unique_ptr<Node> first = ParseBinary(1);
-    std::unique_ptr<Node> second;
-    if (Peek() == kTokComma) {
-      Shift();
-      second = ParseBinary(1);
-    }
-    Expect(kTokRParen);
+    std::unique_ptr<Node> first, second;
+    ParseOneOrTwo(first, second);
     Reduce(second ? 6 : 4);
     expr = make_node(kNodeElementRef, std::move(expr), std::move(first), std::move(second));
   }
@@ -324,16 +319,8 @@ std::unique_ptr<Node> StatementParser::ParsePrimary() {
       Reduce(1);
       return make_node(v.integer);
     }
-    case kTokFunc: {
-      const TokenValue v = Shift();
-      Expect(kTokLParen);
-      std::unique_ptr<Node> args = ParseArguments();
-      Expect(kTokRParen);
-      Reduce(4);
-      std::unique_ptr<Node> node = make_node(v.integer);
-      attach_arguments(*node, std::move(args));
-      return node;
-    }
+    case kTokFunc:
+      return ParseCall();
     default:
       SyntaxError();
   }

@@ -55,6 +55,10 @@ private:
   std::unique_ptr<Node> ParseStatement();
   std::unique_ptr<Node> ParseAssignment();
   std::unique_ptr<Node> ParseArguments();
+  // word ( arguments ): a node of the word's code with the arguments attached.
+  std::unique_ptr<Node> ParseCall();
+  // "(" one expression, or two separated by a comma, ")"; second stays empty for one.
+  void ParseOneOrTwo(std::unique_ptr<Node>& first, std::unique_ptr<Node>& second);
   std::unique_ptr<Node> ParseBinary(int minLevel);
   std::unique_ptr<Node> ParsePrefix();
   std::unique_ptr<Node> ParsePostfix();

@@ -110,8 +110,7 @@ double DiffPeriods(double x, double y, const std::string& freq, bool align) {
 
 // Free-form date text, day and month ordered by the user's date-order setting.
 double ParseDate(const std::string& text) {
-  const int order = CurrentDateSettings().dateOrder;
-  const int hints = order == 0 ? 0x4000012 : (order == 1 ? 0x4000024 : 0x4000018);
+  const int hints = DateHintFromOrder(CurrentDateSettings().dateOrder);
   int day = -1;
   int ms = -1;
   if (!date_parse(&day, &ms, text.c_str(), static_cast<int>(text.size()), nullptr, true, false, nullptr, hints)) {

@@ -1,7 +1,9 @@
 #pragma once
-// Date functions of date numbers (day + milliseconds / 86,400,000): moving by periods, rounding
-// to period bounds, components, formatting, scanning and making dates from numbers. Frequency
-// and format texts release their string slots; a string result takes the first text's slot.
+// Date functions of expressions over date numbers (day + milliseconds / 86,400,000): moving by
+// periods and counting them, rounding to period bounds, components, formatting and scanning,
+// making dates from numbers, the clock and time-zone conversion; and the functions of the
+// current observation's date. Frequency, format and zone texts release their string slots; a
+// string result takes the slot of the first text.
 #include <cstdint>
 
 class ExprPage;

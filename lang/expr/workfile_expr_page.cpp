@@ -70,6 +70,11 @@ int WorkfileExprPage::SeasonOf(int row) const {
   return (month - 1) / (12 / periods) + 1;
 }
 
+DatePair WorkfileExprPage::ObsDate(int row, bool end) const {
+  WFStructure* s = page_.Structure();
+  return s ? s->ObsDate(row, end) : DatePair();
+}
+
 ExprObjectRef WorkfileExprPage::Find(const std::string& name) {
   ExprObjectRef ref;
   nobject* object = page_.FindObject(vstring(name), 0, false);

@@ -18,6 +18,7 @@ public:
   int FrequencyCode() const override;
   int PeriodsPerYear() const override;
   int SeasonOf(int row) const override;
+  DatePair ObsDate(int row, bool end) const override;
 
   ExprObjectRef Find(const std::string& name) override;
   ExprObjectRef CreateSeries(const std::string& name, bool alpha) override;

@@ -118,7 +118,7 @@ bool DiskSpool::Close() {
   if (!open_) return true;
   open_ = false;
   std::string why;
-  if (!ReplaceFileAtomically(path_, bytes_, &why)) {
+  if (!ReplaceFileAtomically(path_, bytes_, &why, FileAccess::LikeTarget)) {
     SetErrorText(kErrSpoolFileWrite, vstring(path_.c_str()), vstring(why.c_str()));
     return false;
   }

@@ -44,5 +44,5 @@ bool ZipPackage::Save(const std::string& path, std::string& why) const {
     why = "the archive could not be written";
     return false;
   }
-  return ReplaceFileAtomically(path, bytes, &why);
+  return ReplaceFileAtomically(path, bytes, &why, FileAccess::LikeTarget);
 }

@@ -30,16 +30,38 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+// The process umask, read without changing it (umask() itself would race with other threads).
+mode_t CurrentUmask() {
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    unsigned value = 0;
+    bool found = false;
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "Umask: %o", &value) == 1) { found = true; break; }
+    std::fclose(f);
+    if (found) return static_cast<mode_t>(value);
+  }
+  return 022;
+}
+
+mode_t ModeFor(const std::string& path, FileAccess access) {
+  if (access == FileAccess::OwnerOnly) return 0600;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+  return 0666 & ~CurrentUmask();
+}
+
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view contents, std::string* error) {
+bool ReplaceFileAtomically(const std::string& path, std::string_view contents, std::string* error,
+                           FileAccess access) {
   std::string pattern = path + ".tmpXXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
   if (fd < 0) return Fail(error, "cannot create a temporary file beside " + path);
   const std::string temp(name.data());
-  const bool written = WriteAll(fd, contents);
+  const bool written = ::fchmod(fd, ModeFor(path, access)) == 0 && WriteAll(fd, contents);
   const int writeErrno = errno;
   const bool synced = written && ::fsync(fd) == 0;
   const int syncErrno = errno;

@@ -1,10 +1,20 @@
-# Runs one end-to-end program and compares what it prints with the expected files.
-# Arguments: TABRIX (the program), PROGRAM (the .prg file).
-get_filename_component(folder ${PROGRAM} DIRECTORY)
-get_filename_component(name ${PROGRAM} NAME_WE)
-execute_process(COMMAND "${TABRIX}" /programonly "${PROGRAM}"
+# Runs one end-to-end program, or one file of commands piped in, and compares what it prints
+# with the expected files.
+# Arguments: TABRIX (the program), and PROGRAM (a .prg file) or COMMANDS (a .cmd file).
+if(DEFINED PROGRAM)
+  set(source ${PROGRAM})
+  set(arguments /programonly "${PROGRAM}")
+  set(input /dev/null)
+else()
+  set(source ${COMMANDS})
+  set(arguments)
+  set(input ${COMMANDS})
+endif()
+get_filename_component(folder ${source} DIRECTORY)
+get_filename_component(name ${source} NAME_WE)
+execute_process(COMMAND "${TABRIX}" ${arguments}
   WORKING_DIRECTORY "${folder}"
-  INPUT_FILE /dev/null
+  INPUT_FILE "${input}"
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 file(READ "${folder}/${name}.out" want_out)
 set(want_err "")

@@ -41,9 +41,10 @@ if(NOT EXISTS "${WORK}/made by touch.txt")
   math(EXPR failures "${failures} + 1")
 endif()
 expect(0 "^Tabrix support information\n  Version: " "^$" --supportinfo)
-file(WRITE "${WORK}/hello.prg" "print 1\n")
-expect(1 "^$" "^Program runs come with the command language; not run: RUN \"${WORK}/hello.prg\"\n$"
-  --programonly hello)
+file(WRITE "${WORK}/hello.prg" "!x = 2\n= !x*3\n")
+expect(0 "^Scalar  = 6\n$" "^$" --programonly hello)
+file(WRITE "${WORK}/fails.prg" "!x = 1\nnosuchcommand\n")
+expect(1 "^$" "on line 2 of fails.prg" --programonly fails)
 expect(0 "^$" "^$")
 
 if(failures GREATER 0)

@@ -54,6 +54,65 @@ INSTANTIATE_TEST_SUITE_P(
                       QuantileCase{"one_bin", {4, 1}, 1, 0, {2}}),
     [](const ::testing::TestParamInfo<QuantileCase>& i) { return std::string(i.param.name); });
 
+// Bin sizes by the cut rules over fully sorted values, written out independently of the kernel.
+std::vector<int> ReferenceQuantileSizes(std::vector<double> v, int bins, bool rightClosed) {
+  std::sort(v.begin(), v.end());
+  const int n = static_cast<int>(v.size());
+  std::vector<int> sizes;
+  int previous = 0;
+  for (int i = 1; i < bins; ++i) {
+    const double h = n * (static_cast<double>(i) / bins) + 0.5;
+    int b;
+    if (h < 1) {
+      b = previous;
+    } else if (h > n) {
+      b = n;
+    } else {
+      const int k = static_cast<int>(std::floor(h));
+      if (h != k && k < n && v[k] != v[k - 1]) {
+        b = k;
+      } else {
+        int o = k - 1, w = k - 1;
+        while (o - 1 >= previous && v[o - 1] == v[k - 1]) --o;
+        while (w + 1 < n && v[w + 1] == v[k - 1]) ++w;
+        const double D = (o + w) / 2.0;
+        b = (rightClosed ? D + 1 <= h : D + 1 < h) ? w + 1 : o;
+      }
+      b = std::max(b, previous);
+    }
+    sizes.push_back(b - previous);
+    previous = b;
+  }
+  sizes.push_back(n - previous);
+  return sizes;
+}
+
+TEST(QuantileBinsLarge, SelectionGivesTheSizesOfAFullSort) {
+  // Enough values for the selection path (at least 50 per bin), with many ties.
+  for (int bins : {2, 4, 7}) {
+    for (int closed : {0, kBinRightClosed}) {
+      const int n = 50 * bins + 37;
+      std::vector<double> v(n);
+      unsigned seed = 99u + bins;
+      for (double& x : v) {
+        seed = seed * 1103515245u + 12345u;
+        x = static_cast<double>((seed >> 10) % 23);
+      }
+      std::vector<int> index = Iota(n), codes(n, 0), sizes(bins + 1);
+      int flags = closed;
+      CategoriseByQuantile({codes.data(), nullptr}, n, v.data(), index.data(), sizes.data(), bins, nullptr, &flags, 1);
+      const std::vector<int> want = ReferenceQuantileSizes(v, bins, closed != 0);
+      EXPECT_EQ(std::vector<int>(sizes.begin(), sizes.begin() + bins), want) << bins << " bins";
+      // Each bin is a range of values: codes never decrease with the value.
+      for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+          if (v[a] < v[b]) {
+            ASSERT_LE(codes[a], codes[b]);
+          }
+    }
+  }
+}
+
 TEST(QuantileBinsNA, NAFormsItsOwnCategoryFirstOrLast) {
   const std::vector<double> v = {5, dNA, 1, 3};
   for (int naFirst : {0, kBinNAFirst}) {
@@ -198,6 +257,22 @@ TEST(RangeBinsAuto, RoundEdgesCoverTheData) {
   EXPECT_EQ(codes[4], 5);  // the NA group last
 }
 
+TEST(RangeBinsAuto, NegativeValuesTakeTheNextRoundWidth) {
+  // Over [-3.7, 12.2] with at most 8 bins: width 1 needs 17 bins, 2 needs 9, 2.5 needs 7.
+  const std::vector<double> v = {-3.7, 12.2, 0.0};
+  std::vector<int> index = Iota(3), codes(3, 0), sizes(9);
+  std::vector<double> edges(7);
+  int bins = -8, flags = 0;
+  double lo = 0, hi = 0;
+  CategoriseByRange({codes.data(), nullptr}, 3, v.data(), index.data(), sizes.data(), &bins, edges.data(), &lo, &hi,
+                    &flags, 1);
+  EXPECT_EQ(bins, 7);
+  EXPECT_DOUBLE_EQ(lo, -5.0);
+  EXPECT_DOUBLE_EQ(hi, 12.5);
+  EXPECT_DOUBLE_EQ(edges[0], -2.5);
+  EXPECT_EQ(codes, (std::vector<int>{0, 6, 2}));
+}
+
 TEST(RangeBinsAuto, EqualValuesGiveOneBin) {
   const std::vector<double> v = {3, 3, 3};
   std::vector<int> index = Iota(3), codes(3, 0), sizes(2);
@@ -209,6 +284,27 @@ TEST(RangeBinsAuto, EqualValuesGiveOneBin) {
             1);
   EXPECT_EQ(bins, 1);
   EXPECT_EQ(sizes[0], 3);
+}
+
+TEST(LaggedKeys, ObservationsOutsideTheSeriesAreMissing) {
+  // Key x(-1) over x = 5, 1, 3, 7: observation 0 has no lagged value.
+  std::vector<double> x = {5, 1, 3, 7};
+  const DblVectorL view(x.data(), 4, -1);
+  std::vector<int> index = Iota(4), codes(4, 0), sizes(3);
+  int flags = kBinNAFirst;
+  const int k = CategoriseByQuantile({codes.data(), nullptr}, 4, view, index.data(), sizes.data(), 2, nullptr, &flags, 1);
+  EXPECT_EQ(k, 3);
+  EXPECT_TRUE(flags & kBinHadNA);
+  // Lagged values 5, 1, 3 at observations 1..3: h = 2, the cut falls before the run of 3.
+  EXPECT_EQ(sizes, (std::vector<int>{1, 1, 2}));
+  EXPECT_EQ(codes, (std::vector<int>{0, 2, 1, 2}));
+
+  std::vector<uint8_t> runs(4, 0);
+  std::vector<int> valueCodes(4, 0);
+  index = Iota(4);
+  flags = 0;
+  EXPECT_EQ(CategoriseByValue({valueCodes.data(), nullptr}, 4, view, index.data(), runs.data(), &flags, 10, 1), 4);
+  EXPECT_EQ(valueCodes, (std::vector<int>{3, 2, 0, 1}));  // 1, 3, 5, then the NA group
 }
 
 TEST(SelectNth, PlacesTheOrderStatistic) {

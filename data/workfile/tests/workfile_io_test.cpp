@@ -274,7 +274,7 @@ TEST_F(WorkfileIo, APathWithoutExtensionGetsWf1AndOtherFormsAreRefused) {
   ASSERT_TRUE(save_workbook(*book, vstring(dir.File("Data")), vstring(""))) << ErrorCode();
   EXPECT_TRUE(std::filesystem::exists(dir.File("Data.wf1")));
   EXPECT_NE(open_workbook(vstring(dir.File("Data"))), nullptr);
-  EXPECT_FALSE(save_workbook(*book, vstring(dir.File("data.wf2")), vstring("")));
+  EXPECT_FALSE(save_workbook(*book, vstring(dir.File("data.xyz")), vstring("")));
   EXPECT_EQ(ErrorCode(), kErrUnableToOpen);
   ClearError();
   workbook empty;

@@ -94,15 +94,28 @@ TEST_F(BraceSubstitution, ProgramVariablesInsideAProgram) {
   EXPECT_EQ(out.str(), "ab 3 \"ab\" 3 !undefined \"%s\"\n");
 }
 
-TEST_F(BraceSubstitution, TypedFlowStatementsAreRefused) {
-  execute_command_line(context, vstring("if 1 then"), true);
-  ASSERT_EQ(box.messages.size(), 1u);
-  EXPECT_NE(box.messages[0].find("Flow of control statement executed from the command line"), std::string::npos);
+TEST_F(BraceSubstitution, TypedLinesThatCannotRun) {
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"if 1 then", "Flow of control statement executed from the command line"},
+      {"frobnicate the data", "FROBNICATE is not defined or is an illegal command"},
+      {"= 1 +", "Syntax error"},
+      {"pon", "PON can only be used in programs"},
+  };
+  for (const auto& c : cases) {
+    box.messages.clear();
+    execute_command_line(context, vstring(c.line), true);
+    ASSERT_EQ(box.messages.size(), 1u) << c.line;
+    EXPECT_NE(box.messages[0].find(c.message), std::string::npos) << box.messages[0];
+  }
 }
 
 TEST_F(BraceSubstitution, TypedCommandsAreCapturedMasked) {
   clear_command_capture();
   execute_command_line(context, vstring("dbpassword hush"), true);
+  execute_command_line(context, vstring("show x"), true);
   execute_command_line(context, vstring("scalar x = 1"), true);
   ASSERT_EQ(command_capture().size(), 2u);
   EXPECT_EQ(command_capture()[0], "DBPASSWORD *****");

@@ -267,6 +267,7 @@ TEST(DrawReproducibilityTest, FixedSeedAndThreadCountRepeatTheSeries) {
   EXPECT_EQ(ErrorCode(), 0);
   EXPECT_EQ(a, b);
   EXPECT_NE(a, c);
+  EXPECT_EQ(run(17, 1), run(17, 1));
   expr_set_thread_count(0);
   expr_thread_pool_shutdown();
   ClearError();

@@ -36,6 +36,17 @@ struct CalDate {
 
 inline constexpr CalDate kMissingDate{-1, -1};
 inline bool day_in_range(int64_t day) { return day >= 0 && day <= kMaxDay; }
+// The failure path of the conversions: d becomes the missing date and false is returned.
+inline bool fail_date(CalDate& d) {
+  d = kMissingDate;
+  return false;
+}
+// Stores a day computed in 64 bits, failing outside the calendar.
+inline bool store_day(CalDate& d, int64_t day) {
+  if (!day_in_range(day)) return fail_date(d);
+  d.day = static_cast<int32_t>(day);
+  return true;
+}
 
 // Floor division and remainder for b > 0: remainder in 0..b-1.
 struct DivMod { int64_t quot; int64_t rem; };

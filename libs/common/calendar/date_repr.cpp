@@ -14,18 +14,6 @@ constexpr int kDay18991230 = 693593;
 constexpr int kDay18581117 = 678575;
 constexpr int kJulianOffset = 1721426;
 
-bool fail(CalDate& d) {
-  d = kMissingDate;
-  return false;
-}
-
-// Stores a day computed in 64 bits, failing outside the calendar.
-bool store_day(CalDate& d, int64_t day) {
-  if (!day_in_range(day)) return fail(d);
-  d.day = static_cast<int32_t>(day);
-  return true;
-}
-
 bool fits_int(double x) { return !is_na(x) && x >= -2147483648.0 && x <= 2147483647.0; }
 
 // ms of the day from the fraction of a date number, rounded; a rounding that reaches the
@@ -42,7 +30,7 @@ void split_fraction(double x, int64_t& day, int32_t& ms) {
 }
 
 bool from_seconds0001(CalDate& d, double s) {
-  if (is_na(s) || s < 0 || s > kMaxSeconds0001) return fail(d);
+  if (is_na(s) || s < 0 || s > kMaxSeconds0001) return fail_date(d);
   double day = std::floor(s / 86400.0);
   d.day = static_cast<int32_t>(day);
   d.ms = static_cast<int32_t>(std::floor((s - day * 86400.0) * 1000.0));
@@ -53,7 +41,7 @@ bool from_tm(CalDate& d, const std::tm& t, int millis) {
   int day = date_from_ydoy(t.tm_year + 1900, t.tm_yday + 1);
   int ms;
   if (day < 0 || !hms_to_ms(ms, t.tm_hour, t.tm_min, t.tm_sec > 59 ? 59 : t.tm_sec, millis))
-    return fail(d);
+    return fail_date(d);
   d.day = day;
   d.ms = ms;
   return true;
@@ -61,10 +49,10 @@ bool from_tm(CalDate& d, const std::tm& t, int millis) {
 
 bool from_ctime(CalDate& d, double x, const ReprPolicy& p) {
   double hi = p.ctime_unsigned_utc ? 4294967295.0 : 2147483647.0;
-  if (is_na(x) || x < 0 || x > hi) return fail(d);
+  if (is_na(x) || x < 0 || x > hi) return fail_date(d);
   std::time_t t = static_cast<std::time_t>(std::floor(x));
   std::tm parts{};
-  if (p.ctime_unsigned_utc ? !gmtime_r(&t, &parts) : !localtime_r(&t, &parts)) return fail(d);
+  if (p.ctime_unsigned_utc ? !gmtime_r(&t, &parts) : !localtime_r(&t, &parts)) return fail_date(d);
   return from_tm(d, parts, 0);
 }
 
@@ -99,7 +87,7 @@ bool set_hms(CalDate& d, int h, int m, int s) {
 
 bool set_ydoy(CalDate& d, int year, int doy) {
   int day = date_from_ydoy(year, doy);
-  if (day < 0) return fail(d);
+  if (day < 0) return fail_date(d);
   d.day = day;
   return true;
 }
@@ -135,7 +123,7 @@ bool set_component(CalDate& d, int kind, int a, int b, int c, bool window, const
     case kReprSerial1900: ok = store_day(d, int64_t{a} + (a > 59 ? 693593 : 693594)); break;
     case kReprDaysInYear: {
       int j = date_from_ydoy(b, 1);
-      ok = j >= 0 ? store_day(d, int64_t{j} + a) : fail(d);
+      ok = j >= 0 ? store_day(d, int64_t{j} + a) : fail_date(d);
       break;
     }
     case kReprSerial18991230: ok = store_day(d, int64_t{a} + kDay18991230); break;
@@ -211,7 +199,7 @@ bool set_component(CalDate& d, int kind, int a, int b, int c, bool window, const
       d.ms = 0;
       break;
     case kReprNowUtc: d = clock_now(p.now_kind45_utc); break;
-    default: return fail(d);
+    default: return fail_date(d);
   }
   if (!ok) {
     // A date that cannot be formed (also a day clipped to the month's end) is missing; the
@@ -219,7 +207,7 @@ bool set_component(CalDate& d, int kind, int a, int b, int c, bool window, const
     if (kind < kReprSecondsOfDay || d.day < 0 || d.day > kMaxDay) d = kMissingDate;
     return false;
   }
-  if (!day_in_range(d.day)) return fail(d);
+  if (!day_in_range(d.day)) return fail_date(d);
   return true;
 }
 
@@ -232,19 +220,19 @@ bool date_from_number(CalDate& d, int kind, double x, double a, double b, const 
     case kReprDays1960:
     case kReprDays2001:
     case kReprSerial18991230: {
-      if (!fits_int(x)) return fail(d);
+      if (!fits_int(x)) return fail_date(d);
       static constexpr int kOffsets[9] = {0, 0, 0, kDay19000101, kDay19600101, kDay20010101, 0, 0, kDay18991230};
       split_fraction(x, day, ms);
-      if (!day_in_range(day + kOffsets[kind])) return fail(d);
+      if (!day_in_range(day + kOffsets[kind])) return fail_date(d);
       d.day = static_cast<int32_t>(day + kOffsets[kind]);
       d.ms = ms;
       return true;
     }
     case kReprSerial1900: {
-      if (!fits_int(x)) return fail(d);
+      if (!fits_int(x)) return fail_date(d);
       split_fraction(x, day, ms);
       day += day < 60 ? 693594 : 693593;
-      if (!day_in_range(day)) return fail(d);
+      if (!day_in_range(day)) return fail_date(d);
       d.day = static_cast<int32_t>(day);
       d.ms = ms;
       return true;
@@ -253,7 +241,7 @@ bool date_from_number(CalDate& d, int kind, double x, double a, double b, const 
     case kReprYearDotMonth:
     case kReprYearDotQuarter:
     case kReprYearDotHalf: {
-      if (!fits_int(x) || (kind == kReprYearDotMonth && !fits_int(a))) return fail(d);
+      if (!fits_int(x) || (kind == kReprYearDotMonth && !fits_int(a))) return fail_date(d);
       double y = std::floor(x), f = x - y;
       int year = window_year(static_cast<int>(y), p.pivot);
       d.ms = 0;
@@ -264,7 +252,7 @@ bool date_from_number(CalDate& d, int kind, double x, double a, double b, const 
       else if (kind == kReprYearDotQuarter)
         ok = date_from_ymd(d, year, 3 * static_cast<int>(std::floor(f * 10 + 0.5)) - 2, 1, kNoWindow);
       else ok = date_from_ymd(d, year, 6 * static_cast<int>(std::floor(f * 10 + 0.5)) - 5, 1, kNoWindow);
-      if (!ok) return fail(d);
+      if (!ok) return fail_date(d);
       return true;
     }
     case kReprSeconds0001: return from_seconds0001(d, x);
@@ -272,15 +260,15 @@ bool date_from_number(CalDate& d, int kind, double x, double a, double b, const 
     case kReprSeconds1970: return from_seconds0001(d, x + kSeconds1970);
     case kReprCTime: return from_ctime(d, x, p);
     case kReprSecondsInYear: {
-      if (!fits_int(a)) return fail(d);
+      if (!fits_int(a)) return fail_date(d);
       int j = date_from_ydoy(static_cast<int>(std::floor(a)), 1);
-      if (j < 0 || is_na(x)) return fail(d);
+      if (j < 0 || is_na(x)) return fail_date(d);
       return from_seconds0001(d, x + static_cast<double>(j) * 86400.0);
     }
     default:
       break;
   }
-  if (!fits_int(x) || !fits_int(a) || !fits_int(b)) return fail(d);
+  if (!fits_int(x) || !fits_int(a) || !fits_int(b)) return fail_date(d);
   bool ok = set_component(d, kind, static_cast<int>(std::floor(x)), static_cast<int>(std::floor(a)),
                           static_cast<int>(std::floor(b)), true, p);
   return ok && !(d == kMissingDate);

@@ -10,17 +10,6 @@ namespace {
 // every product below in 64 bits.
 constexpr int64_t kMaxShiftCount = 1000000000000000LL;
 
-bool fail(CalDate& d) {
-  d = kMissingDate;
-  return false;
-}
-
-bool store_day(CalDate& d, int64_t day) {
-  if (!day_in_range(day)) return fail(d);
-  d.day = static_cast<int32_t>(day);
-  return true;
-}
-
 // Adds (sign > 0) or removes whole days and a millisecond remainder below one day.
 bool add_days_and_ms(CalDate& d, bool positive, int64_t days, int64_t rem_ms) {
   int64_t day = d.day, ms = d.ms;
@@ -39,7 +28,7 @@ bool add_days_and_ms(CalDate& d, bool positive, int64_t days, int64_t rem_ms) {
     }
     day -= days;
   }
-  if (!day_in_range(day)) return fail(d);
+  if (!day_in_range(day)) return fail_date(d);
   d.day = static_cast<int32_t>(day);
   d.ms = static_cast<int32_t>(ms);
   return true;
@@ -60,7 +49,7 @@ bool shift_months(CalDate& d, int unit, int64_t n) {
   date_ymd(d.day, y, m, dd);
   DivMod ym = floor_divmod(int64_t{m} - 1 + step, 12);
   int64_t year = y + ym.quot;
-  if (year < 1 || year > 9999) return fail(d);
+  if (year < 1 || year > 9999) return fail_date(d);
   int doy;
   bool exact = day_of_year_from_ymd(doy, static_cast<int>(year), static_cast<int>(ym.rem) + 1, dd);
   int64_t day = date_from_ydoy(static_cast<int>(year), doy);
@@ -204,10 +193,10 @@ constexpr UnitWord kUnitWords[] = {
 }  // namespace
 
 bool date_shift(CalDate& d, int unit, int64_t n, bool roll) {
-  if (unit == FreqNone) return fail(d);
+  if (unit == FreqNone) return fail_date(d);
   if (d.day < 0) {
     if ((unit != FreqMsOffset && unit != FreqUndated) || d.ms == -1) return false;
-    if (n > kMaxShiftCount || n < -kMaxShiftCount) return fail(d);
+    if (n > kMaxShiftCount || n < -kMaxShiftCount) return fail_date(d);
     int64_t total = undated_number(d) + n;
     d = total < 0 ? kMissingDate : undated_pair(total);
     return true;
@@ -220,7 +209,7 @@ bool date_shift(CalDate& d, int unit, int64_t n, bool roll) {
     }
     return true;
   }
-  if (n > kMaxShiftCount || n < -kMaxShiftCount) return fail(d);
+  if (n > kMaxShiftCount || n < -kMaxShiftCount) return fail_date(d);
   switch (unit) {
     case FreqAnnual: case FreqSemiAnnual: case FreqQuarterly: case FreqMonthly:
     case FreqSemiMonthly: case FreqTenDaily: case FreqSixthMonthly:
@@ -247,18 +236,18 @@ bool date_shift(CalDate& d, int unit, int64_t n, bool roll) {
 }
 
 bool date_shift_by(CalDate& d, int unit, double x, bool roll) {
-  if (unit == FreqNone || !std::isfinite(x)) return fail(d);
+  if (unit == FreqNone || !std::isfinite(x)) return fail_date(d);
   if (unit >= FreqHourly && unit <= FreqMsOffset && d.day >= 0) {
     if (x == 0) return true;
     double per_day = static_cast<double>(freq_unit_per_day(unit));
     double ax = std::fabs(x);
     double days = std::floor(ax / per_day);
-    if (days > kMaxDay + 1.0) return fail(d);
+    if (days > kMaxDay + 1.0) return fail_date(d);
     double rest_ms = std::trunc((ax - days * per_day) * static_cast<double>(freq_unit_ms(unit)));
     if (rest_ms >= kMsPerDay) rest_ms = kMsPerDay - 1;
     return add_days_and_ms(d, x > 0, static_cast<int64_t>(days), static_cast<int64_t>(rest_ms));
   }
-  if (x < -2147483648.0 || x > 2147483647.0) return fail(d);
+  if (x < -2147483648.0 || x > 2147483647.0) return fail_date(d);
   return date_shift(d, unit, static_cast<int64_t>(std::floor(x)), roll);
 }
 
@@ -426,12 +415,12 @@ int64_t freq_unit_per_day(int unit) {
 
 bool date_of_period_in_year(CalDate& out, int unit, int year, int n) {
   if (unit == FreqUndated) {
-    if (n < 0) return fail(out);
+    if (n < 0) return fail_date(out);
     out = undated_pair(n);
     return true;
   }
   int j = date_from_ydoy(year, 1);
-  if (j < 0) return fail(out);
+  if (j < 0) return fail_date(out);
   out = CalDate{j, 0};
   date_shift(out, unit, int64_t{n} - 1, true);
   if (out.day < 0) return false;
@@ -442,15 +431,15 @@ bool date_of_period_in_year(CalDate& out, int unit, int year, int n) {
 
 bool date_of_anchored_period(CalDate& out, int unit, int year, int n, const CalDate& anchor) {
   int j = date_from_ydoy(year, 1);
-  if (j < 0 || anchor.day < 0) return fail(out);
+  if (j < 0 || anchor.day < 0) return fail_date(out);
   int k;
   date_diff(k, CalDate{j, 0}, anchor, unit, kRoundUp, nullptr, true);
   out = CalDate{anchor.day, 0};
   date_shift(out, unit, int64_t{n} + k - 1, true);
-  if (out.day < 0) return fail(out);
+  if (out.day < 0) return fail_date(out);
   int y, doy;
   year_and_day_of_year(out.day, y, doy);
-  if (y != year) return fail(out);
+  if (y != year) return fail_date(out);
   return true;
 }
 

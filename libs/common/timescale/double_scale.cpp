@@ -160,37 +160,29 @@ void DoubleScale::Setup(double min, double max, bool log, bool reversed, int max
   }
   // Ends beyond the outer ticks move to round values that still hold the data.
   if (margin > 0 && tick_count_ > 0 && !log_ticks_) {
+    // Tries ever coarser steps until end, rounded to a multiple of one (by round), still holds
+    // the data (holds); true when end moved.
+    auto move_end = [&](double& end, auto round, auto holds) {
+      double f = step_;
+      int x = exponent_;
+      if (mode == 1) nice_step_next(f, x);
+      for (int guard = 0; guard < 64; ++guard) {
+        nice_step_next(f, x);
+        double s = f * pow10(x);
+        double v = round(end / s) * s;
+        if (holds(v)) {
+          end = v;
+          return true;
+        }
+      }
+      return false;
+    };
     bool moved = false;
-    if (TickValue(0) > min_) {
-      double f = step_;
-      int x = exponent_;
-      if (mode == 1) nice_step_next(f, x);
-      for (int guard = 0; guard < 64; ++guard) {
-        nice_step_next(f, x);
-        double s = f * pow10(x);
-        double v = std::ceil(min_ / s) * s;
-        if (v <= wanted_min_) {
-          min_ = v;
-          moved = true;
-          break;
-        }
-      }
-    }
-    if (TickValue(tick_count_ - 1) < max_) {
-      double f = step_;
-      int x = exponent_;
-      if (mode == 1) nice_step_next(f, x);
-      for (int guard = 0; guard < 64; ++guard) {
-        nice_step_next(f, x);
-        double s = f * pow10(x);
-        double v = std::floor(max_ / s) * s;
-        if (v >= wanted_max_) {
-          max_ = v;
-          moved = true;
-          break;
-        }
-      }
-    }
+    if (TickValue(0) > min_)
+      moved = move_end(min_, [](double v) { return std::ceil(v); }, [&](double v) { return v <= wanted_min_; });
+    if (TickValue(tick_count_ - 1) < max_)
+      moved = move_end(max_, [](double v) { return std::floor(v); }, [&](double v) { return v >= wanted_max_; }) ||
+              moved;
     if (moved) Ticks(max_ticks);
   }
   // Label format from the step and the digits of the outer ticks.

@@ -55,7 +55,7 @@ TEST(ValueWriter, DelimitedValues) {
   const OutputValue values[] = {
       {kValueText, "a,b"}, {kValueBool, "", 0}, {kValueBool, "", 7}, {kValueInt, "", -12},
       {kValueNumber, "", 0, 0.1}, {kValueNumber, "", 0, dNA}, {kValueNumber, "", 0, -inf},
-      {kValueNumber, "", 0, std::nan("")}, {kValueNumber, "", 0, 1.0 / 3}, {kValueMissing}, {kValueEmpty},
+      {kValueNumber, "", 0, std::nan("")}, {kValueNumber, "", 0, 1.0 / 3}, {kValueMissing, ""}, {kValueEmpty, ""},
   };
   bool first = true;
   for (const OutputValue& v : values) {
