@@ -14,6 +14,7 @@
 #include "app/shell/command_line.h"
 #include "app/shell/command_line_actions.h"
 #include "app/shell/console_runner.h"
+#include "app/shell/subsystem_startup.h"
 #include "core/base/interface_thread.h"
 #include "platform/settings/registry_store.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   TTabrixIni& settings = TabrixIni();
   settings.Load();
   InstallSettingsServices(settings);
+  StartSubsystems();
 
   const bool piped = !isatty(STDIN_FILENO);
   if (plan.startupCommand.empty() && !piped) return 0;

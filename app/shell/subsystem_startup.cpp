@@ -1,0 +1,22 @@
+#include "app/shell/subsystem_startup.h"
+
+#include <clocale>
+
+#include "core/base/number_format.h"
+#include "data/workfile/data_records.h"
+#include "lang/expr/expression_text_evaluator.h"
+#include "lang/expr/sample_condition_engine.h"
+#include "output/spool/spool_record.h"
+#include "output/tables/table_record.h"
+
+void StartSubsystems() {
+  // Texts sort by the user's locale; numbers are read and written the same everywhere.
+  std::setlocale(LC_COLLATE, "");
+  configure_number_digits(15);
+
+  register_expr_sample_conditions();
+  register_expression_text_evaluator();
+  register_data_record_readers();
+  register_table_record_reader();
+  register_spool_record_readers();
+}
