@@ -14,10 +14,12 @@
 #include "core/distributions/dist_checks.h"
 #include "core/distributions/gamma_beta.h"
 #include "core/distributions/incomplete_gamma.h"
+#include "core/distributions/multivariate.h"
 #include "core/distributions/power_functions.h"
 #include "core/distributions/random_draws.h"
 #include "core/distributions/sampling_distributions.h"
 #include "core/distributions/special_kernels.h"
+#include "core/distributions/studentized_range.h"
 #include "core/distributions/univariate_distributions.h"
 
 namespace {
@@ -237,6 +239,9 @@ double dist_call2(double a, double b, int code) {
     case 798: return gammainc_inv(b, a);
     case 811: return powm1(a, b);
     case 812: return pow1pm1(a, b);
+    // The multivariate gamma function of dimension b at a.
+    case 799: { const double l = mvgamma_log(b, a); return IsNA(l) ? dNA : checked_exp(l); }
+    case 800: return mvgamma_log(b, a);
     default: return unknown("- distribution(", code, ")");
   }
 }
@@ -293,6 +298,10 @@ double dist_call3(double a, double b, double c, int code) {
       if (b > c) return domain_error(kDistErrBoundsOrder);
       return a < b ? b : (a > c ? c : a);
     case 1574: return IsNA(a) ? dNA : (a != 0.0 ? b : c);
+    // Studentized range (q or p, df, means) with a single range.
+    case 759: return tukey_cdf(a, 1, c, b, 0);
+    case 760: return tukey_cdf(a, 1, c, b, 1);
+    case 830: return tukey_quantile(a, 1, c, b, 0);
     default: return unknown("- distribution(", code, ")");
   }
 }
@@ -309,6 +318,10 @@ double dist_call4(double a, double b, double c, double d, int code) {
     case 754: return t < 0 ? dNA : pareto_cdf(a, b, c, t);
     case 761: return t < 0 ? dNA : unif_cdf(a, b, c, t);
     case 762: return t < 0 ? dNA : weib_cdf(a, b, c, t);
+    // Studentized range (q or p, df, means, ranges); the upper form takes no tail flag.
+    case 759: return tukey_cdf(a, d, c, b, 0);
+    case 760: return tukey_cdf(a, d, c, b, 1);
+    case 830: return tukey_quantile(a, d, c, b, 0);
     default: return unknown("- distribution ", code, "");
   }
 }

@@ -146,6 +146,7 @@ double tukey_quantile(double p, double rr, double cc, double df, int upper) {
   if (IsNA(f1)) return dNA;
   double x = x1;
   for (int step = 0; step < kSecantSteps; ++step) {
+    if (f1 == f0) return x1;  // flat: no secant step exists, x1 is as good as the search gets
     x = x1 - f1 * (x1 - x0) / (f1 - f0);
     if (x < 0) x = 0;
     if (std::fabs(x - x1) < kSecantTolerance) return x;

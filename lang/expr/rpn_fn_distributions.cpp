@@ -7,10 +7,12 @@
 #include "core/distributions/dist_checks.h"
 #include "core/distributions/gamma_beta.h"
 #include "core/distributions/incomplete_gamma.h"
+#include "core/distributions/multivariate.h"
 #include "core/distributions/power_functions.h"
 #include "core/distributions/random_draws.h"
 #include "core/distributions/sampling_distributions.h"
 #include "core/distributions/special_kernels.h"
+#include "core/distributions/studentized_range.h"
 #include "core/distributions/univariate_distributions.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -32,14 +34,27 @@ double WithKind(double kind, F call) {
   return IsNA(kind) ? dNA : call(static_cast<int>(kind));
 }
 
+// The studentized range written as (q or p, df, means, ranges): df is cut toward zero.
+double TukeyCdf(const double* a, int upper) {
+  return IsNA(a[1]) ? dNA : tukey_cdf(a[0], a[3], a[2], std::trunc(a[1]), upper);
+}
+double TukeyQuantile(const double* a) {
+  return IsNA(a[1]) ? dNA : tukey_quantile(a[0], a[3], a[2], std::trunc(a[1]), kLower);
+}
+
+double MvGamma(double p, double x) {
+  const double l = mvgamma_log(p, x);
+  return IsNA(l) ? dNA : std::exp(l);
+}
+
 }  // namespace
 
 bool rpn_is_distribution_opcode(int32_t op) {
   return (op >= 25094 && op <= 25095) || (op >= 25097 && op <= 25110) || (op >= 25112 && op <= 25124) ||
          op == 25132 || (op >= 25228 && op <= 25247) || (op >= 25260 && op <= 25263) ||
-         (op >= 25265 && op <= 25269) || op == 25344 || op == 25345 || (op >= 25353 && op <= 25357) ||
+         (op >= 25265 && op <= 25269) || op == 25344 || op == 25345 || (op >= 25353 && op <= 25357) || op == 25361 || op == 25362 ||
          (op >= 25365 && op <= 25397) || (op >= 25401 && op <= 25407) || op == 25419 || op == 25420 ||
-         (op >= 25443 && op <= 25447) || op == 25449 || (op >= 25461 && op <= 25468);
+         (op >= 25443 && op <= 25447) || op == 25449 || (op >= 25458 && op <= 25468) || op == 25477;
 }
 
 double rpn_distribution_value(int32_t op, const double* a) {
@@ -116,6 +131,9 @@ double rpn_distribution_value(int32_t op, const double* a) {
       return IsNA(a[0]) ? dNA : WithTail(a[1], [&](int t) { return extreme_cdf(a[0], t); });
     case 25357:
       return IsNA(a[0]) ? dNA : WithTail(a[1], [&](int t) { return laplace_cdf(a[0], t); });
+    // The multivariate gamma: @MVGAMMA takes (dimension, x), @MVGAMMALOG (x, dimension).
+    case 25361: return MvGamma(a[0], a[1]);
+    case 25362: return mvgamma_log(a[1], a[0]);
     // Three arguments.
     case 25365: case 25368: return fdist_cdf(a[0], a[1], a[2], kUpper);
     case 25366: return fdist_pdf(a[0], a[1], a[2]);
@@ -165,6 +183,9 @@ double rpn_distribution_value(int32_t op, const double* a) {
     case 25447: return WithTail(a[2], [&](int t) { return ged_cdf(a[0], a[1], t); });
     // Four arguments.
     case 25449: return WithKind(a[3], [&](int k) { return beta_inc_der(a[0], a[1], a[2], k); });
+    case 25458: return TukeyCdf(a, kLower);
+    case 25459: return TukeyCdf(a, kUpper);
+    case 25460: return TukeyQuantile(a);
     case 25461: return WithTail(a[3], [&](int t) { return fdist_cdf(a[0], a[1], a[2], t); });
     case 25462: return WithTail(a[3], [&](int t) { return weib_cdf(a[0], a[1], a[2], t); });
     case 25463: return WithTail(a[3], [&](int t) { return lognorm_cdf(a[0], a[1], a[2], t); });
@@ -173,6 +194,8 @@ double rpn_distribution_value(int32_t op, const double* a) {
     case 25466: return WithTail(a[3], [&](int t) { return gamma_cdf(a[0], a[1], a[2], t); });
     case 25467: return WithTail(a[3], [&](int t) { return pareto_cdf(a[0], a[1], a[2], t); });
     case 25468: return WithTail(a[3], [&](int t) { return unif_cdf(a[0], a[1], a[2], t); });
+    // Five arguments.
+    case 25477: return WithTail(a[4], [&](int t) { return TukeyCdf(a, t); });
     default: return dNA;
   }
 }

@@ -256,7 +256,9 @@ TEST_F(JsonWorkfile, OptionWordsChooseCompressionAndIndentation) {
     EXPECT_EQ(json_save_settings().compact, c.settings.compact);
     const std::vector<uint8_t> bytes = read_all(path);
     EXPECT_EQ(bytes[0] == 0x1F && bytes[1] == 0x8B, c.gzip);
-    if (!c.gzip) EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n') > 0, c.indented);
+    if (!c.gzip) {
+      EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n') > 0, c.indented);
+    }
     EXPECT_NE(open_workbook(vstring(path)), nullptr) << ErrorCode();
   }
 }
@@ -405,6 +407,16 @@ TEST_F(JsonWorkfile, MembersThatDoNotHoldUpAreABadFile) {
     EXPECT_EQ(ErrorCode(), kErrBadWorkfile);
     ClearError();
   }
+}
+
+// Deep nesting costs the parser heap, not stack: no crash, just a page that is no page.
+TEST_F(JsonWorkfile, DeeplyNestedTextIsABadFileNotACrash) {
+  const int depth = 500000;
+  const std::string text = "{\"_pages\":[" + std::string(depth, '[') + std::string(depth, ']') + "]}";
+  const std::string path = File("deep.wf2");
+  write_all(path, std::vector<uint8_t>(text.begin(), text.end()));
+  EXPECT_EQ(open_workbook(vstring(path)), nullptr);
+  EXPECT_EQ(ErrorCode(), kErrBadWorkfile);
 }
 
 // A disk that fills during the save: the save fails with error 48 and the old file stays.

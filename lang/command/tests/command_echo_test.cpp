@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,7 +28,8 @@ class RedirectOutputTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ClearError();
-    dir = std::filesystem::temp_directory_path() / "tabrix_redirect_test";
+    dir = std::filesystem::temp_directory_path() /
+          ("tabrix_redirect_test_" + std::to_string(::getpid()));  // parallel test processes
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     saved = output_settings();

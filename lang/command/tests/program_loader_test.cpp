@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -108,7 +109,8 @@ TEST_F(ProgramLoaderTest, UnclosedBlockIsLeftWithoutEnd) {
 }
 
 TEST_F(ProgramLoaderTest, IncludeOnceRelativeToTheProgram) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tabrix_loader_test";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tabrix_loader_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "lib.prg") << "subroutine hello\n logmsg hi\nendsub\n";
   std::ofstream(dir / "main.prg") << "include lib\ncall hello\n";

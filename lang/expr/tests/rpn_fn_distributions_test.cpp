@@ -203,6 +203,41 @@ TEST_F(DistributionOpcodeTest, ArgumentErrors) {
   EXPECT_EQ(error, 60);
 }
 
+// Studentized range written (q or p, df, means, ranges), against R 4.2's ptukey/qtukey computed
+// once (ptukey(2.5, 4, 15, nranges = 2) = 0.478484091562991, qtukey(0.9, 4, 7, nranges = 3) =
+// 4.8716590791087); the multivariate gamma against Gamma_2(3/2) = sqrt(pi) Gamma(3/2) = pi/2.
+TEST_F(DistributionOpcodeTest, StudentizedRangeAndMultivariateGamma) {
+  struct Case {
+    const char* text;
+    double expected;
+    double tolerance;
+  };
+  const double pi = std::numbers::pi;
+  const Case cases[] = {
+      {"@ctukey(2.5, 15, 4, 2)", 0.478484091562991, 2e-6},
+      {"@ctukey(2.5, 15.9, 4, 2)", 0.478484091562991, 2e-6},  // df cut to 15
+      {"@ctukeyu(2.5, 15, 4, 2)", 1 - 0.478484091562991, 2e-6},
+      {"@ctukey(2.5, 15, 4, 2, 1)", 1 - 0.478484091562991, 2e-6},
+      {"@ctukey(2.5, 15, 4, 2, 0)", 0.478484091562991, 2e-6},
+      {"@qtukey(0.9, 7, 4, 3)", 4.8716590791087, 2e-4},
+      {"@mvgamma(2, 1.5)", pi / 2, 1e-14},
+      {"@mvgammalog(1.5, 2)", std::log(pi / 2), 1e-14},
+      {"@mvgammalog(3, 1)", std::log(2.0), 1e-14},
+  };
+  for (const auto& c : cases) {
+    int error = -1;
+    EXPECT_NEAR(Value(c.text, &error), c.expected, c.tolerance) << c.text;
+    EXPECT_EQ(error, 0) << c.text;
+  }
+  int error = 0;
+  EXPECT_TRUE(IsNA(Value("@ctukey(2.5, 15, 4, 2, NA)", &error)));
+  EXPECT_EQ(error, 0);
+  EXPECT_TRUE(IsNA(Value("@mvgammalog(0.5, 2)", &error)));
+  EXPECT_EQ(error, 998);
+  EXPECT_TRUE(IsNA(Value("@mvgammalog(1, 3)", &error)));
+  EXPECT_EQ(error, 998);
+}
+
 // Draws: record in mode above 0, replay in mode 0, and fresh draws in modes below 0.
 TEST_F(DistributionOpcodeTest, RecordedDrawsReplay) {
   RPNequation eq(&page);

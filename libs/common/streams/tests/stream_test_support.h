@@ -16,7 +16,7 @@ namespace tabrix::common::testing_support {
 class scratch_folder {
  public:
   scratch_folder() {
-    std::string templ = (std::filesystem::temp_directory_path() / "tabrix-h10-XXXXXX").string();
+    std::string templ = (std::filesystem::temp_directory_path() / "tabrix-stream-XXXXXX").string();
     path_ = mkdtemp(templ.data());
   }
   ~scratch_folder() {

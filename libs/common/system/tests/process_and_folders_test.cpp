@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include "libs/common/system/process_and_folders.h"
 
 #include <gtest/gtest.h>
@@ -21,23 +22,23 @@ TEST(RunProgram, StartsAndWaits) {
   EXPECT_FALSE(run_program("false", false, true, 2000));
   EXPECT_FALSE(run_program("/no/such/program", false, true, 500));
   EXPECT_TRUE(run_program("sleep 1", false, true, 50));  // still running: started
-  const auto marker = std::filesystem::temp_directory_path() / "tabrix-h10-run-marker";
+  const auto marker = std::filesystem::temp_directory_path() / ("tabrix-run-marker-" + std::to_string(::getpid()));
   std::filesystem::remove(marker);
   EXPECT_TRUE(run_program("sh -c \"exit 0\"; touch " + marker.string(), false, true, 2000));
   EXPECT_FALSE(std::filesystem::exists(marker));  // the ';' never reached a shell
 }
 
 TEST(ShellFolder, XdgFolders) {
-  setenv("XDG_CONFIG_HOME", "/tmp/cfg-h10", 1);
+  setenv("XDG_CONFIG_HOME", "/tmp/tabrix-xdg-config", 1);
   std::string path;
   ASSERT_TRUE(shell_folder_path(0x1A, path));
-  EXPECT_EQ(path, "/tmp/cfg-h10");
+  EXPECT_EQ(path, "/tmp/tabrix-xdg-config");
   unsetenv("XDG_CONFIG_HOME");
-  setenv("HOME", "/tmp/home-h10", 1);
+  setenv("HOME", "/tmp/tabrix-xdg-home", 1);
   ASSERT_TRUE(shell_folder_path(0x1A, path));
-  EXPECT_EQ(path, "/tmp/home-h10/.config");
+  EXPECT_EQ(path, "/tmp/tabrix-xdg-home/.config");
   ASSERT_TRUE(shell_folder_path(0x05, path));
-  EXPECT_EQ(path, "/tmp/home-h10");
+  EXPECT_EQ(path, "/tmp/tabrix-xdg-home");
   EXPECT_FALSE(shell_folder_path(0x99, path));
 }
 
