@@ -124,6 +124,9 @@ double tukey_quantile(double p, double rr, double cc, double df, int upper) {
   if (dist_error_pending() || dist_check_prob(p) || any_na(rr, cc, df)) return dNA;
   if (parameters_rejected(rr, cc, df)) return dNA;
   if (upper) p = 1 - p;
+  // The end points: the range is never negative, and the quantile of 1 is infinite (NA).
+  if (p == 0) return 0.0;
+  if (p == 1) return dNA;
   if (cc == 2 && rr == 1) {
     const double t = tdist_quantile(0.5 + p / 2, df);
     return IsNA(t) ? dNA : std::fabs(t) * std::sqrt(2.0);

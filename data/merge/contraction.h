@@ -51,9 +51,9 @@ struct ContractSpec {
   int splitPosition = 0;         // k of "split"/"splitlast"; below 1 counts as 1
   int splitCount = 0;            // number of split series; not read here
 
-  // The spec to use for a numeric contraction: method 17 becomes mean with NA skipped.
+  // The method used for a numeric contraction: method 17 becomes mean with NA skipped.
   static const ContractSpec& ForNumeric(const ContractSpec& spec);
-  // The spec to use for a text contraction: a method with no text form becomes "unique".
+  // The method used for a text contraction: a method with no text form becomes "unique".
   static const ContractSpec& ForAlpha(const ContractSpec& spec);
 };
 

@@ -126,6 +126,9 @@ TEST_F(StudentizedRangeTest, EdgesAndRejectedArguments) {
     EXPECT_TRUE(IsNA(tukey_quantile(0.5, b.rr, b.cc, b.df, 0)));
     EXPECT_EQ(ErrorCode(), 0);
   }
+  EXPECT_EQ(tukey_quantile(0, 1, 3, 10, 0), 0.0);
+  EXPECT_EQ(tukey_quantile(1, 1, 3, 10, 1), 0.0);
+  EXPECT_TRUE(IsNA(tukey_quantile(1, 1, 3, 10, 0)));
   EXPECT_TRUE(IsNA(tukey_cdf(dNA, 1, 3, 10, 0)));
   EXPECT_TRUE(IsNA(tukey_quantile(0.5, 1, dNA, 10, 0)));
   EXPECT_EQ(ErrorCode(), 0);
