@@ -4,6 +4,11 @@
 
 namespace cal = tabrix::cal;
 
+FreqSpec FreqSpec::FromBasedate(int freq_code, const FreqSpec& embedded) {
+  if (freq_code == kFreqCodeNone) return FreqSpec();
+  return embedded;
+}
+
 void FreqSpec::Init(int unit_, int mult_, DatePair origin_, int offset_, bool normalise) {
   cal::grid_init(*this, unit_, mult_, origin_, offset_, normalise);
 }

@@ -18,6 +18,10 @@ inline constexpr DatePair kDefaultUndatedOrigin = tabrix::cal::kUndatedOrigin;
 inline constexpr DatePair kUndatedObservationZero = tabrix::cal::kUndatedZero;
 
 struct FreqSpec : tabrix::cal::FreqGrid {
+  // The grid a calendar base (a frequency code and its embedded specification) holds, as a
+  // record of its own; a base without a frequency (code kFreqCodeNone) holds no grid.
+  static FreqSpec FromBasedate(int freq_code, const FreqSpec& embedded);
+
   // Stores the fields as given (unit and multiplier normalised when asked); no filter.
   void Init(int unit, int mult, DatePair origin, int offset, bool normalise);
   // Places the grid so that the period holding the anchor is period 0.

@@ -5,6 +5,8 @@
 
 #include "platform/tabrixcommon/vstring.h"
 
+class bufferObject;
+
 inline constexpr int kErrBadNumberFormat = 1082;
 
 // Under a format text ("g.10" when null); NA gives "NA". A text that does not parse sets error
@@ -25,6 +27,8 @@ vstring& blanks(int n);
 bool str_is_number_or_na(const char* text);
 // The first run of digits of text as a number; text is cut after the character that ends it.
 int pop_int(vstring& text);
+// Sets every whole double of the object's data block to value (nothing without a block).
+void fill_doubles(bufferObject& buffer, double value);
 
 // The text of a symbolic expression through the writer that the symbolic-expression layer
 // registers at start-up (it writes into a buffer and reports the size it needs).

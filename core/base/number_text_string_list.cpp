@@ -2,6 +2,27 @@
 
 #include "core/base/error_state.h"
 #include "core/matrix/vectors.h"
+#include "core/objects/object.h"
+
+#include <string>
+
+namespace {
+
+// Lines end at CR, LF or CR LF; the text after the last break is the last line.
+std::vector<std::string> split_lines(const std::string& t) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t p = 0; p < t.size(); ++p) {
+    if (t[p] != '\r' && t[p] != '\n') continue;
+    lines.push_back(t.substr(start, p - start));
+    if (t[p] == '\r' && p + 1 < t.size() && t[p + 1] == '\n') ++p;
+    start = p + 1;
+  }
+  lines.push_back(t.substr(start));
+  return lines;
+}
+
+}  // namespace
 
 vstrList::vstrList(int n) {
   if (ErrorCode() != 0 || n <= 0) return;
@@ -17,15 +38,16 @@ void vstrList::FromWords(const char* text) {
 
 void vstrList::FromLines(const char* text) {
   items_.clear();
-  const std::string t = text ? text : "";
-  size_t start = 0;
-  for (size_t p = 0; p < t.size(); ++p) {
-    if (t[p] != '\r' && t[p] != '\n') continue;
-    Add(vstring(t.substr(start, p - start)));
-    if (t[p] == '\r' && p + 1 < t.size() && t[p + 1] == '\n') ++p;
-    start = p + 1;
-  }
-  Add(vstring(t.substr(start)));
+  for (const std::string& line : split_lines(text ? text : "")) Add(vstring(line));
+}
+
+int vstring_array_from_lines(const char* text, bufferObject& array) {
+  std::vector<std::string> lines;
+  if (text && *text) lines = split_lines(text);
+  if (!array.ResizeStrings(static_cast<int64_t>(lines.size()))) return -1;
+  auto* items = static_cast<vstring*>(array.Data());
+  for (size_t i = 0; i < lines.size(); ++i) items[i] = vstring(lines[i]);
+  return static_cast<int>(lines.size());
 }
 
 int vstrList::Add(const vstring& text) {
@@ -77,6 +99,25 @@ int vstrList::FindSorted(const vstring& s, int lo, int hi, int* nearest) const {
     *nearest = mh > ml ? hi : lo;
   }
   return -1;
+}
+
+int vstrList::WidestIndex(const TextWidthMeasure& measure) const {
+  int best = -1;
+  int bestWidth = 0;
+  for (int i = 0; i < Count(); ++i) {
+    const vstring& item = items_[static_cast<size_t>(i)];
+    const int width = measure ? measure(item) : item.len();
+    if (best < 0 || width > bestWidth) {
+      best = i;
+      bestWidth = width;
+    }
+  }
+  return best;
+}
+
+vstring vstrList::Widest(const TextWidthMeasure& measure) const {
+  const int i = WidestIndex(measure);
+  return i < 0 ? vstring("") : items_[static_cast<size_t>(i)];
 }
 
 vstring vstrList::Join(const IntVector* order) const {

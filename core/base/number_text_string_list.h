@@ -1,10 +1,15 @@
 #pragma once
 // vstrList: a growable list of owned strings.
+#include <functional>
 #include <vector>
 
 #include "platform/tabrixcommon/vstring.h"
 
 class IntVector;
+class bufferObject;
+
+// The width of a text as drawn; the drawing layer passes one that measures with its current font.
+using TextWidthMeasure = std::function<int(const vstring& text)>;
 
 class vstrList {
 public:
@@ -28,9 +33,18 @@ public:
   // Binary search in a list sorted in vstring order; a prefix match also counts. -1 when absent,
   // with nearest the neighbour that shares more leading characters.
   int FindSorted(const vstring& text, int low, int high, int* nearest) const;
+  // The string that is widest under measure (the number of characters when none is given), the
+  // first of equally wide ones; -1 and the empty text for an empty list.
+  int WidestIndex(const TextWidthMeasure& measure = nullptr) const;
+  vstring Widest(const TextWidthMeasure& measure = nullptr) const;
   // The strings (in the order of index when given), separated by one blank.
   vstring Join(const IntVector* order) const;
 
 private:
   std::vector<vstring> items_;
 };
+
+// The lines of text (as vstrList::FromLines) into the vstring data block of array, which ends with
+// exactly one element per line; an empty text empties it. The number of lines, or -1 when the
+// block could not grow (error 4 pending, the array unchanged).
+int vstring_array_from_lines(const char* text, bufferObject& array);

@@ -103,6 +103,10 @@ public:
   // the packed trailing block at its usual place.
   void SplitLeadingBlock(int k);
   void JoinLeadingBlock(int k);
+  // Moves rows k..n-1 of columns 0..k-1 to the split layout's dense block without a temporary;
+  // the leading block's elements after its first column are overwritten. Nothing for k < 2 or
+  // k > n.
+  void MoveOffDiagToSplit(int k);
 
   // Sweep operator on pivot k: S_kk -> -1/p, S_ik -> e S_ik / p, S_ij -> S_ij - S_ik S_jk / p
   // (e = -1 when reverse). y and rss, when given, are swept along. False for a zero pivot.

@@ -18,6 +18,8 @@ inline constexpr int32_t kErrRecordWritePastEnd = 508;
 inline constexpr int32_t kErrRecordTooLarge = 512;
 inline constexpr int64_t kMaxRecordBytes = 200000000;
 
+struct DisplayFormat;
+
 class diskBuffer : public bufferObject, public IElementWrite {
 public:
   // Write side: a block of recordSize bytes for a record of the given type.
@@ -78,6 +80,10 @@ public:
   void PutTextElement(const vstring& text);
   // A command text member; null when absent.
   std::unique_ptr<command> GetCommandField(const char* name);
+  // A display format: 16 bytes in the binary form; in the keyed form a member of that name,
+  // left out when the format is the default (format_fields.cpp).
+  void PutFormat(const DisplayFormat& format, const char* name);
+  DisplayFormat GetFormat(const char* name);
 
   // Writes the whole block to the specification (binary form only).
   void WriteElement(IOSpecification& spec) override;

@@ -44,6 +44,15 @@ public:
   // Each word that names a group of the current page becomes the group's member list; words
   // with "?" and other words stay. Every word is followed by one blank.
   vstring ExpandGroups() const;
+  // Command utilities over the text (string_commands.cpp).
+  // A new alpha vector of the words (quotes stripped), sorted by option unless it is empty;
+  // null when an error is pending or arises.
+  object* ToVecAlpha(const vstring& sortOption) const;
+  object* ToVecAlpha() const { return ToVecAlpha(vstring()); }
+  bool CopyToClipboard() const;
+  bool IsCloudPath() const;
+  // See classify_specification.
+  bool ClassifySpec(bool& isList, bool& isLinear, int& armaFlags) const;
 
 protected:
   void ReadText(diskBuffer& buffer);

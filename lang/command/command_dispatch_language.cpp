@@ -1,12 +1,20 @@
 // The command language's own commands: error-count control, log messages, program runs,
 // object deletion and the commands that start other programs.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 #include "core/base/error_state.h"
+#include "core/base/grouping.h"
+#include "core/base/str_vector.h"
+#include "data/sample/sample.h"
+#include "data/series/alpha_series.h"
+#include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/execution_handler.h"
@@ -131,6 +139,26 @@ void print_on(ExecutionHandler&, const CommandParts&) {
 }
 void print_off(ExecutionHandler&, const CommandParts&) { output_settings().printOn = false; }
 
+// CTIME: runs the string grouping kernels over the alpha series A of the current page, at the
+// observations of the current sample. It shows and changes nothing; without a page or an alpha
+// series A it does nothing.
+void grouping_timing(ExecutionHandler&, const CommandParts&) {
+  workfile* page = current_workfile();
+  if (!page) return;
+  const auto* alpha = dynamic_cast<const seriesAlpha*>(page->FindObject(vstring("A"), 0, false));
+  if (!alpha || alpha->Count() <= 0) return;
+  const sample* current = page->CurrentSample();
+  const int width = std::max(alpha->Width(), 1);
+  StrnVector texts(alpha->Count(), width);
+  std::vector<int> observations;
+  for (int t = 0; t < alpha->Count(); ++t) {
+    const std::string text = alpha->Get(t).str();
+    std::memcpy(texts.Slot(t), text.data(), std::min(text.size(), static_cast<size_t>(width)));
+    if (!current || current->IsIncluded(t)) observations.push_back(t);
+  }
+  string_grouping_benchmark(texts, observations.data(), static_cast<int>(observations.size()));
+}
+
 }  // namespace
 
 void register_language_commands() {
@@ -151,4 +179,5 @@ void register_language_commands() {
   register_command("EXEC", run_program);
   register_command("SHELL", shell_command);
   register_command("SPAWN", spawn_command);
+  register_command("CTIME", grouping_timing);
 }

@@ -135,3 +135,19 @@ TEST(Grouping, OrderFromSequences) {
   // Each sequence shares one of its two codes with the other: (1/2 + 1/2) / 2.
   EXPECT_DOUBLE_EQ(group_code_overlap(4, codes3.data(), lengths2.data(), 2, 3, counts.data(), false), 0.5);
 }
+
+// The CTIME body sorts copies: the caller's texts and observation list stay as they were.
+TEST(Grouping, StringGroupingBenchmarkChangesNothing) {
+  const std::vector<const char*> source = {"pear", "", "apple", "pear", "fig", "", "apple"};
+  const StrnVector texts = make_strn(source, 6);
+  struct Case {
+    std::vector<int> observations;
+  } cases[] = {{{0, 1, 2, 3, 4, 5, 6}}, {{6, 4, 2, 0}}, {{3}}, {{}}};
+  for (const Case& c : cases) {
+    std::vector<int> observations = c.observations;
+    string_grouping_benchmark(texts, observations.data(), static_cast<int>(observations.size()));
+    EXPECT_EQ(observations, c.observations);
+    for (size_t i = 0; i < source.size(); ++i)
+      EXPECT_EQ(std::strncmp(texts.Slot(static_cast<int>(i)), source[i], 6), 0) << i;
+  }
+}
