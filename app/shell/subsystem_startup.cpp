@@ -2,8 +2,10 @@
 
 #include <clocale>
 
+#include "core/base/freq_spec_current_page.h"
 #include "core/base/number_format.h"
 #include "data/workfile/data_records.h"
+#include "data/workfile/page.h"
 #include "lang/expr/expression_text_evaluator.h"
 #include "lang/expr/sample_condition_engine.h"
 #include "output/spool/spool_record.h"
@@ -14,6 +16,10 @@ void StartSubsystems() {
   std::setlocale(LC_COLLATE, "");
   configure_number_digits(15);
 
+  set_current_page_frequency_hook([]() -> const FreqSpec* {
+    const workfile* page = current_workfile();
+    return page && page->Structure() ? &page->Frequency() : nullptr;
+  });
   register_expr_sample_conditions();
   register_expression_text_evaluator();
   register_data_record_readers();
