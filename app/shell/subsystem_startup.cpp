@@ -10,11 +10,13 @@
 #include "lang/expr/sample_condition_engine.h"
 #include "output/spool/spool_record.h"
 #include "output/tables/table_record.h"
+#include "platform/settings/common_settings_port.h"
 
 void StartSubsystems() {
   // Texts sort by the user's locale; numbers are read and written the same everywhere.
   std::setlocale(LC_COLLATE, "");
   configure_number_digits(15);
+  InstallCommonSettingsPort();
 
   set_current_page_frequency_hook([]() -> const FreqSpec* {
     const workfile* page = current_workfile();
