@@ -16,6 +16,17 @@ T* allocate(BlockHolder& h, uint64_t bytes, IAllocator* allocator) {
   shared_block_reset(h.slot(), bytes, allocator);
   return static_cast<T*>(refbuf_data(h.block()));
 }
+
+// Gives an owning vector a fresh block of n elements (byte count precomputed by the caller).
+template <class Vec>
+bool resize_owned(Vec& v, int n, uint64_t bytes, IAllocator* allocator) {
+  if (n == v.count) return true;
+  const bool ok = shared_block_reset(v.holder.slot(), bytes, allocator) && (n == 0 || bytes > 0);
+  v.data = static_cast<decltype(v.data)>(refbuf_data(v.holder.block()));
+  v.stride = 1;
+  v.count = n;
+  return ok;
+}
 }  // namespace
 
 DblVector::DblVector(int n, IAllocator* allocator) : count(n) {
@@ -25,13 +36,7 @@ DblVector::DblVector(int n, IAllocator* allocator) : count(n) {
 DblVector::DblVector(double* foreign, int n, int stride_) : data(foreign), stride(stride_), count(n) {}
 
 bool DblVector::SetSize(int n, IAllocator* allocator) {
-  if (n == count) return true;
-  const uint64_t bytes = bytes_of_doubles(n);
-  const bool ok = shared_block_reset(holder.slot(), bytes, allocator) && (n == 0 || bytes > 0);
-  data = static_cast<double*>(refbuf_data(holder.block()));
-  stride = 1;
-  count = n;
-  return ok;
+  return resize_owned(*this, n, bytes_of_doubles(n), allocator);
 }
 
 void DblVector::Copy(DblVector& out) const {
@@ -131,13 +136,7 @@ IntVector::IntVector(const IndexRange& range, IAllocator* allocator) : IntVector
 IntVector::IntVector(int* foreign, int n, int stride_) : data(foreign), stride(stride_), count(n) {}
 
 bool IntVector::SetSize(int n, IAllocator* allocator) {
-  if (n == count) return true;
-  const uint64_t bytes = bytes_of_ints(n);
-  const bool ok = shared_block_reset(holder.slot(), bytes, allocator) && (n == 0 || bytes > 0);
-  data = static_cast<int32_t*>(refbuf_data(holder.block()));
-  stride = 1;
-  count = n;
-  return ok;
+  return resize_owned(*this, n, bytes_of_ints(n), allocator);
 }
 
 void IntVector::Copy(IntVector& out) const {

@@ -18,6 +18,7 @@
 #include "lang/expr/rpn_fn_dates.h"
 #include "lang/expr/rpn_fn_distributions.h"
 #include "lang/expr/rpn_fn_strings.h"
+#include "lang/expr/rpn_fn_windows.h"
 #include "lang/expr/rpn_opcodes.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -492,6 +493,16 @@ template <bool Guarded>
       default:
         if (op == 0) {
           *sp = dNA;
+          break;
+        }
+        if (rpn_is_window_opcode(op)) {
+          // (series reference, n), or (value, series reference, n) for the value counts.
+          const bool counts = op == 25422 || op == 25423;
+          sp -= counts ? 2 : 1;
+          const int32_t i = static_cast<int32_t>(counts ? sp[1] : sp[0]);
+          const double n = counts ? sp[2] : sp[1];
+          const double value = counts ? sp[0] : 0.0;
+          *sp = page ? rpn_window_value(op, *page, data[i], lags[i], obs, n, value) : dNA;
           break;
         }
         if (rpn_is_string_opcode(op)) {

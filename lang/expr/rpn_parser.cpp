@@ -542,6 +542,27 @@ void RPNCompiler::Parse() {
                t == rpn::kDlog || t == rpn::kDiff || t == 25069 || t == 25070 || t == 25072 || t == 25073 ||
                t == 25341 || t == 25342) {
       ExpandLagPolynomial(t);
+    } else if (t >= 25304 && t <= 25334) {
+      // A moving-window function reads its series by reference: the first argument must be a
+      // numeric series, passed as the operand itself rather than its value.
+      Push(t, tokenClass);
+      if (ErrorCode() != 0) return;
+      Scan();
+      if (ErrorCode() != 0) return;
+      if (token != rpn::kOpen) {
+        SetError(kErrSyntax);
+        return;
+      }
+      OpenLevel();
+      if (ErrorCode() != 0) return;
+      Scan();
+      if (ErrorCode() != 0) return;
+      if (token != rpn::kSeries) {
+        SetError(kErrSyntax);
+        return;
+      }
+      if (!WriteOperand(rpn::kSeriesRef, index)) return;
+      Reduce(6);
     } else if ((t >= 25162 && t <= 25185) || t == 25298 || t == 25299 || (t >= 25304 && t <= 25334) ||
                (t >= 25422 && t <= 25433) || t == 25363 || (t >= rpn::kFirstSeriesFunction && t <= rpn::kLastSeriesFunction) ||
                t == 25360 || t == rpn::kArma) {

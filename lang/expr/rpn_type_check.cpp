@@ -145,6 +145,8 @@ RpnValueType rpn_type_check(RPNequation& equation) {
       }
     } else if (op == 25358) {
       result = T::kNumber;
+    } else if (op >= 25304 && op <= 25334) {
+      if (a[1] != T::kNumber) Named(kErrStringArgToNumeric, op);
     } else if (op == 25359) {
       result = T::kString;
     } else if (const Signature* s = FindSignature(op)) {

@@ -10,6 +10,7 @@
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_interpret.h"
+#include "lang/expr/tests/eval_scalar.h"
 #include "lang/expr/tests/memory_page.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -22,16 +23,7 @@ protected:
   void SetUp() override { ClearError(); }
   void TearDown() override { ClearError(); }
   double Value(const std::string& text, int* error) {
-    ClearError();
-    RPNequation eq(&page);
-    rpn_compile(eq, text, kCompileTargetByResult);
-    double v = -999;
-    if (ErrorCode() == 0) {
-      eq.BindData(true);
-      v = eq.EvalAt(0);
-    }
-    *error = ErrorCode();
-    return v;
+    return EvalScalar(page, text, kCompileTargetByResult, error);
   }
   MemoryPage page{1};
 };

@@ -9,6 +9,7 @@
 #include "core/base/error_state.h"
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_equation.h"
+#include "lang/expr/tests/eval_scalar.h"
 #include "lang/expr/tests/memory_page.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -23,16 +24,7 @@ protected:
   }
   void TearDown() override { ClearError(); }
   double Value(const std::string& text, int* error) {
-    ClearError();
-    RPNequation eq(&page);
-    rpn_compile(eq, text, 0);
-    double v = -999;
-    if (ErrorCode() == 0) {
-      eq.BindData(true);
-      v = eq.EvalAt(0);
-    }
-    *error = ErrorCode();
-    return v;
+    return EvalScalar(page, text, 0, error);
   }
   MemoryPage page{1};
 };
