@@ -23,7 +23,7 @@ class ILabeledScale {
 
 class TimeScale {
  public:
-  // Periods 0..periods-1 of the specification; mode 0 automatic, 4 calendar, 10 weekdays only,
+  // Periods 0..periods-1 of the frequency grid; mode 0 automatic, 4 calendar, 10 weekdays only,
   // 16 counted.
   TimeScale(const FreqSpec& spec, int periods, int mode);
   virtual ~TimeScale() = default;

@@ -2,7 +2,7 @@
 // diskBuffer: the record buffer through which each class writes and reads its typed fields. In
 // the binary form it is a block of a size fixed at creation; fields follow each other without
 // names and every read is bounded by the record. In the keyed form every field goes straight to
-// the specification as a named member with its default.
+// the I/O target as a named member with its default.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,7 +85,7 @@ public:
   void PutFormat(const DisplayFormat& format, const char* name);
   DisplayFormat GetFormat(const char* name);
 
-  // Writes the whole block to the specification (binary form only).
+  // Writes the whole block to the I/O target (binary form only).
   void WriteElement(IOSpecification& spec) override;
 
   workIOFile* File() const { return file_; }

@@ -95,7 +95,7 @@ class workIOFile {
 public:
   enum Mode { kRead = 0, kWriteExisting = 1, kCreate = 2 };
 
-  // Path form: chooses the specification from the object name and the path's extension.
+  // Path form: chooses the I/O target from the object name and the path's extension.
   workIOFile(const vstring& path, int mode, int32_t capacity, const char* objectName, uint8_t byteOrder,
              object* owner, bool singleObjectRequest, const char* pageName, bool lastPage, int32_t count);
   // Stream form: object copies through memory.

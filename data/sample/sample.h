@@ -1,6 +1,6 @@
 #pragma once
 // sample: the observations of one page that a command works on — one mask byte per observation
-// (1 included) and the specification text that produced it. The text always describes the
+// (1 included) and the smpl text that produced it. The text always describes the
 // observations in use: every failure leaves a mask and a text that agree.
 #include <cstdint>
 #include <memory>

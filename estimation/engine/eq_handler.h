@@ -31,7 +31,7 @@ public:
   bool TakeSampleSpec(const vstring& text);
   // Estimation sample, RESID check, sample adjustment and observation counts.
   bool SetupSampleAndWeights(const vstring& sampleText);
-  // Trims the estimation sample to the observations every list of the specification can use.
+  // Trims the estimation sample to the observations every list of the equation can use.
   void AdjustSample();
   // Position of the intercept among the coefficients, -1 without one.
   int FindUnmappedCoef() const;
