@@ -2,6 +2,7 @@
 
 #include <clocale>
 
+#include "app/command/application_commands.h"
 #include "core/base/freq_spec_current_page.h"
 #include "core/base/number_format.h"
 #include "data/workfile/data_records.h"
@@ -27,4 +28,5 @@ void StartSubsystems() {
   register_data_record_readers();
   register_table_record_reader();
   register_spool_record_readers();
+  register_application_commands();
 }

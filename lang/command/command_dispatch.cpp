@@ -16,14 +16,29 @@ std::map<std::string, CommandHandler>& table() {
   return handlers;
 }
 
+// The language's own handlers go in first, so that handlers registered later by higher layers
+// replace them.
+void ensure_language_commands() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  register_language_commands();
+}
+
 }  // namespace
 
-void register_command(const std::string& word, CommandHandler handler) { table()[word] = handler; }
+void register_command(const std::string& word, CommandHandler handler) {
+  ensure_language_commands();
+  table()[word] = handler;
+}
 
-bool has_command_handler(const std::string& word) { return table().count(word) != 0; }
+bool has_command_handler(const std::string& word) {
+  ensure_language_commands();
+  return table().count(word) != 0;
+}
 
 void dispatch_command(ExecutionHandler& handler, const CommandParts& parts) {
-  if (table().empty()) register_language_commands();
+  ensure_language_commands();
   auto it = table().find(parts.word);
   if (it != table().end()) {
     it->second(handler, parts);

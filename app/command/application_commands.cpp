@@ -1,0 +1,4 @@
+#include "app/command/application_commands.h"
+
+void register_application_commands() {
+}
