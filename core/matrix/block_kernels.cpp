@@ -490,3 +490,44 @@ void vicopy_rows(int m, int n, const int* const* X, const int* idx, int* B, int 
     else vicopy(m, X[j] + first, 1, b, 1);
   }
 }
+
+void dsptrmv(bool transpose, int n, const double* L, double* x, int incx) {
+  auto at = [&](int i) -> double& { return x[static_cast<long>(i) * incx]; };
+  if (!transpose) {
+    // (L x)_i = sum over j <= i: walk from the last row up so that x_j, j < i, is still unchanged.
+    for (int i = n - 1; i >= 0; --i) {
+      double s = 0.0;
+      for (int j = 0; j <= i; ++j) s += L[packed_index(n, i, j)] * at(j);
+      at(i) = s;
+    }
+    return;
+  }
+  // (L' x)_j = sum over i >= j of L(i, j) x_i: column j is contiguous in packed storage.
+  for (int j = 0; j < n; ++j) {
+    const double* col = L + packed_index(n, j, j);
+    double s = 0.0;
+    for (int i = j; i < n; ++i) s += col[i - j] * at(i);
+    at(j) = s;
+  }
+}
+
+void dsptrsv(bool transpose, int n, const double* L, double* x, int incx) {
+  auto at = [&](int i) -> double& { return x[static_cast<long>(i) * incx]; };
+  if (!transpose) {
+    // Forward substitution by columns.
+    for (int j = 0; j < n; ++j) {
+      const double* col = L + packed_index(n, j, j);
+      const double xj = at(j) / col[0];
+      at(j) = xj;
+      for (int i = j + 1; i < n; ++i) at(i) -= col[i - j] * xj;
+    }
+    return;
+  }
+  // Back substitution with L': row j of L' is column j of L.
+  for (int j = n - 1; j >= 0; --j) {
+    const double* col = L + packed_index(n, j, j);
+    double s = at(j);
+    for (int i = j + 1; i < n; ++i) s -= col[i - j] * at(i);
+    at(j) = s / col[0];
+  }
+}

@@ -61,3 +61,9 @@ void vdaxpy_ptrsx(int m, int n, double alpha, const double* const* X, const int*
                   const int* yidx);
 void vicopy_ptrsx(int m, int n, const int* const* X, const int* xidx, int* const* Y, const int* yidx);
 void vicopy_rows(int m, int n, const int* const* X, const int* idx, int* B, int ldb, int first);
+
+// Packed lower triangular L of order n (LAPACK "L" packed layout) times x, or its transpose, in
+// place; and the solve of L x = b or L' x = b in place. Plain loops: the BLAS forms allocate a
+// work buffer per call, which costs far more than the arithmetic at the small orders used here.
+void dsptrmv(bool transpose, int n, const double* L, double* x, int incx);
+void dsptrsv(bool transpose, int n, const double* L, double* x, int incx);

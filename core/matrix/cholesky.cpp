@@ -241,8 +241,8 @@ void DblVector::CholSolve(const SymmMatrix& L, bool transposedPair) {
     if (LAPACKE_dpptrs_work(LAPACK_COL_MAJOR, 'L', L.order, 1, L.data, data, count) != 0) matpack_error(500);
     return;
   }
-  cblas_dtpsv(CblasColMajor, CblasLower, CblasTrans, CblasNonUnit, L.order, L.data, data, stride);
-  cblas_dtpsv(CblasColMajor, CblasLower, CblasNoTrans, CblasNonUnit, L.order, L.data, data, stride);
+  dsptrsv(true, L.order, L.data, data, stride);
+  dsptrsv(false, L.order, L.data, data, stride);
 }
 
 void DblVector::CholSolveLeading(const SymmMatrix& L, int k) {
@@ -284,8 +284,8 @@ bool DblVector::SolveInvertSPD(SymmMatrix& A, DblVector* scale, double minRcond)
   }
   double rc = 0.0;
   if (F.Cholesky(&rc) != 0 || minRcond > rc || is_na(rc)) return fail();
-  cblas_dtpsv(CblasColMajor, CblasLower, CblasNoTrans, CblasNonUnit, F.order, F.data, data, stride);
-  cblas_dtpsv(CblasColMajor, CblasLower, CblasTrans, CblasNonUnit, F.order, F.data, data, stride);
+  dsptrsv(false, F.order, F.data, data, stride);
+  dsptrsv(true, F.order, F.data, data, stride);
   if (scale) vdmulpow(count, 1.0, scale->data, scale->stride, data, stride);
   if (!symm_chol_inverse(F)) return fail();
   if (scale) F.ScaleDiagPow(*scale, 1.0);

@@ -48,6 +48,22 @@ public:
   double RCondChol(double norm1) const;
   static void DiagScaling(const SymmMatrix& A, DblVector* scale, double* minDiag, double* maxDiag);
 
+  // Bunch-Kaufman L D L' in place (DSPTRF "L"; ipiv holds LAPACK's 1-based pivots); returns
+  // LAPACK's info. With rcond, the condition estimate of the factor (also for a singular one).
+  int FactorLDL(IntVector& ipiv, double* rcond);
+  double RCondLDL(const IntVector& ipiv, double anorm) const;
+  // Replaces the pivoted factor by the inverse of the matrix.
+  void InvertLDL(const IntVector& ipiv);
+  // In-place L D L' without pivoting: 0, or j + 1 when the pivot of column j is exactly zero.
+  int FactorLDLNoPivot();
+  // v' S^-1 v; NA with the matrix error when no factorisation passes the threshold.
+  double InvQuadForm(const DblVector& v, double tol) const;
+  // log det S through the Cholesky factor, which this holds afterwards; -inf when S is not
+  // positive definite.
+  double LogDet();
+  // trace(S T) for a T of the same order.
+  double TraceProd(const SymmMatrix& T) const;
+
   // Block, diagonal and permutation operations.
   void SwapRowCol(int a, int b);
   void PermuteInPlace(IntVector& perm);  // new row/column i = old perm[i]
@@ -137,3 +153,19 @@ void dblmatrix_max_abs_offdiag(int* row, int* col, const DblMatrix& A);
 // Replaces a packed lower factor L by (L L')^-1 (DPPTRI); raises the matrix error when LAPACK fails.
 bool symm_chol_inverse(SymmMatrix& L);
 double symm_norm1(const SymmMatrix& S);
+
+// The default reciprocal-condition threshold of inverses (2^-52).
+inline constexpr double kDefaultRcondTol = 2.220446049250313e-16;
+// result = S^-1: by Cholesky when S is positive definite, else by the pivoted L D L' factor;
+// a reciprocal condition below tol gives matrix error 3 and NA everywhere.
+SymmMatrix& symm_invert(SymmMatrix& result, const SymmMatrix& S, double tol);
+// result = the packed lower Cholesky factor of S; matrix error 4 when S is not positive definite
+// or its condition is below tol (the partial factor is left as it is).
+SymmMatrix& symm_cholesky_checked(SymmMatrix& result, const SymmMatrix& S, double tol);
+// Determinants as m * 2^e (m = 0 for a zero determinant or a failed factorisation).
+void symm_det(double* m, int* e, const SymmMatrix& S);
+// det(L L') (or of its leading k-block; k = -1 the whole order) from a packed lower factor; with
+// pseudo, a zero determinant becomes the product of the squares of the positive diagonal.
+void symm_det_chol(double* m, int* e, const SymmMatrix& L, int k, bool pseudo);
+// det A from its pivoted L D L' factor, 0.5 <= |m| < 1.
+void symm_det_ldl(double* m, int* e, const SymmMatrix& F, const IntVector& ipiv);

@@ -48,6 +48,8 @@ public:
   int CountNA() const;
   void Shifted(DblVector& out, const IntVector* idx, int lag) const;
 
+  // Solves A x = this in place from A's pivoted L D L' factor (the vector must be contiguous).
+  void SolveLDL(const SymmMatrix& F, const IntVector& ipiv);
   // Cholesky solves with a packed lower factor L of A = L L'.
   void CholSolve(const SymmMatrix& L, bool transposedPair);
   void CholSolveLeading(const SymmMatrix& L, int k);
