@@ -1,5 +1,6 @@
 #include "libs/common/values/ds_var_convert.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -9,11 +10,19 @@
 #include "libs/common/calendar/date_repr.h"
 #include "libs/common/calendar/date_text.h"
 #include "libs/common/encodings/foreign_floats.h"
+#include "libs/common/mpint/mpint.h"
+#include "libs/common/mpint/odbc_numeric.h"
 #include "libs/common/numfmt/num_format.h"
 #include "libs/common/text/work_string_conv.h"
 
 namespace tabrix::common {
 namespace {
+
+// Multi-word decimal integers of up to 80 digits.
+constexpr int kMaxDecimalWords = 9;
+int decimal_words(int32_t type, int32_t digits) {
+  return type == 15 ? mpint_words_for_signed_digits(digits) : mpint_words_for_digits(digits);
+}
 
 constexpr uint64_t kNaBits = 0xFFF8000000000000ull;
 
@@ -195,7 +204,26 @@ bool source_double(int32_t st, const ds_var_type& s, const void* in, double* v, 
     }
     case 22: mbf_double_to_ieee(static_cast<const uint8_t*>(in), v); return true;
     case 23: *v = load_ibm(in); return true;
-    default: *status = 1, *result = 2; return false;  // 15-18: no conversion here
+    case 15:
+    case 16: {
+      const int n = decimal_words(st, s.width);
+      if (n == 0) {
+        *status = 1, *result = 2;
+        return false;
+      }
+      uint32_t words[kMaxDecimalWords];
+      std::memcpy(words, in, static_cast<size_t>(n) * 4);
+      if (st == 15) mpint_to_signed_double(words, n, v, s.decimals);
+      else mpint_to_double(words, n, v, s.decimals);
+      return true;
+    }
+    case 17: {
+      OdbcNumeric numeric;
+      std::memcpy(&numeric, in, sizeof numeric);
+      *v = odbc_numeric_to_double(numeric);
+      return true;
+    }
+    default: *status = 1, *result = 2; return false;  // 18: no conversion defined
   }
 }
 
@@ -266,6 +294,35 @@ int32_t destination_double(double v, int32_t dt, const ds_var_type& d, void* out
       }
       if (dt == 19) store<float>(out, static_cast<float>(v));
       return v != 0 && std::fabs(v) < FLT_MIN ? 6 : 0;
+    }
+    case 15:
+    case 16: {
+      const int n = decimal_words(dt, d.width);
+      if (n == 0) {
+        *status = 1;
+        return 2;
+      }
+      if (std::isnan(v)) {
+        *status = 1;
+        return 8;
+      }
+      uint32_t words[kMaxDecimalWords];
+      const bool ok = dt == 15 ? mpint_from_signed_double(words, n, v, d.decimals) : mpint_from_double(words, n, v, d.decimals);
+      std::memcpy(out, words, static_cast<size_t>(n) * 4);
+      // A value the field cannot hold is reported, not stored silently as its saturation.
+      if (!ok) {
+        *status = v < 0 ? 6 : 5;
+        return 5;
+      }
+      return 0;
+    }
+    case 17: {
+      OdbcNumeric numeric;
+      numeric.precision = static_cast<uint8_t>(d.width > 0 && d.width <= 38 ? d.width : 38);
+      numeric.scale = static_cast<int8_t>(std::clamp(d.decimals, 0, 38));
+      odbc_numeric_from_double(numeric, v);
+      std::memcpy(out, &numeric, sizeof numeric);
+      return 0;
     }
     case 20: store<double>(out, v); return 0;
     case 22: return 0;
@@ -382,7 +439,8 @@ size_t numeric_size(int32_t type, int32_t width) {
     case 9: case 10: return 2;
     case 11: case 12: case 19: case 21: return 4;
     case 13: case 14: case 20: case 22: case 23: return 8;
-    case 17: return 19;
+    case 15: case 16: return static_cast<size_t>(decimal_words(type, width)) * 4;
+    case 17: return sizeof(OdbcNumeric);
     case 4: case 5: return width > 0 ? static_cast<size_t>(width) : 0;
     default: return 0;
   }

@@ -1,5 +1,7 @@
 #include "libs/common/values/ds_var_convert.h"
 
+#include "libs/common/mpint/odbc_numeric.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -133,6 +135,48 @@ TEST(DsVarConvert, TimestampToDayNumberAndBack) {
   int32_t day_number = 0;
   ds_var_convert(type(32), &ts, 0, type(26), &day_number, &status);
   EXPECT_EQ(day_number, 738944);
+}
+
+ds_var_type decimal(int32_t code, int32_t digits, int32_t decimals) {
+  ds_var_type t = type(code, digits);
+  t.decimals = decimals;
+  return t;
+}
+
+TEST(DsVarConvert, DecimalIntegersAndOdbcNumerics) {
+  int32_t status = 0;
+  uint32_t words[3] = {};
+  const double v = -1234.5678;
+  // 12 signed digits: 2 words; four decimals.
+  EXPECT_EQ(ds_var_convert(type(20), &v, 0, decimal(15, 12, 4), words, &status), 0);
+  EXPECT_EQ(static_cast<int64_t>(static_cast<uint64_t>(words[1]) << 32 | words[0]), -12345678);
+  double back = 0;
+  EXPECT_EQ(ds_var_convert(decimal(15, 12, 4), words, 0, type(20), &back, &status), 0);
+  EXPECT_DOUBLE_EQ(back, v);
+
+  // A value the field cannot hold is reported.
+  const double big = 1e12;
+  status = 0;
+  EXPECT_EQ(ds_var_convert(type(20), &big, 0, decimal(16, 5, 0), words, &status), 5);
+  EXPECT_EQ(status, 5);
+  const double negative = -1;
+  status = 0;
+  EXPECT_EQ(ds_var_convert(type(20), &negative, 0, decimal(16, 5, 0), words, &status), 5);
+  EXPECT_EQ(status, 6);
+
+  OdbcNumeric numeric;
+  const double price = 19.99;
+  status = 0;
+  EXPECT_EQ(ds_var_convert(type(20), &price, 0, decimal(17, 10, 2), &numeric, &status), 0);
+  EXPECT_EQ(numeric.magnitude[0] | numeric.magnitude[1] << 8, 1999);
+  EXPECT_EQ(ds_var_convert(decimal(17, 10, 2), &numeric, 0, type(20), &back, &status), 0);
+  EXPECT_DOUBLE_EQ(back, 19.99);
+
+  // Same-type copies move every word.
+  uint32_t copy[3] = {};
+  EXPECT_EQ(ds_var_convert(decimal(15, 12, 4), words, 0, decimal(15, 12, 4), copy, &status), 0);
+  EXPECT_EQ(copy[0], words[0]);
+  EXPECT_EQ(copy[1], words[1]);
 }
 
 }  // namespace
