@@ -3,7 +3,7 @@
 #include <cstdint>
 
 class vstring;
-class RndGen;
+#include "libs/common/random/random_generator_fwd.h"
 struct ErrorState;
 
 struct ThreadContext {

@@ -9,7 +9,7 @@
 // orders that do not match, error 998 with its message for degrees of freedom that are too small,
 // and the matrix library's error for a parameter that cannot be inverted or factored.
 class DblVector;
-class RndGen;
+#include "libs/common/random/random_generator_fwd.h"
 class SymmMatrix;
 
 // Log densities of N(0, Sigma) at x.

@@ -2,7 +2,7 @@
 // Random draws from the univariate distributions. Every draw takes its uniforms from the given
 // generator's Uniform and its standard normals from rndgen_normal. Draws by inversion take one
 // uniform first and then evaluate the quantile, so a rejected parameter still consumes it.
-class RndGen;
+#include "libs/common/random/random_generator_fwd.h"
 
 double rnd_draw(RndGen& gen);                                // @RND
 double runif_draw(double a, double b, RndGen& gen);          // @RUNIF

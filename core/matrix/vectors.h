@@ -12,7 +12,7 @@ class DblMatrix;
 class GroupMatrix;
 class BitVector;
 class ByteVector;
-class RndGen;
+#include "libs/common/random/random_generator_fwd.h"
 class ILagValidity;
 
 // Arithmetic sequence of positions {first, last, step}.

@@ -14,7 +14,7 @@
 class workfile;
 class series;
 class var_list;
-class RndGen;
+#include "libs/common/random/random_generator_fwd.h"
 
 inline constexpr int kErrRange = 7;
 inline constexpr int kErrIllegalDate = 39;

@@ -4,7 +4,7 @@
 // functions, a tail flag.
 #include <cstdint>
 
-class RndGen;
+#include "libs/common/random/random_generator_fwd.h"
 
 // Whether op is a distribution or special-function opcode answered by rpn_distribution_value.
 bool rpn_is_distribution_opcode(int32_t op);
