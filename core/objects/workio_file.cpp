@@ -300,7 +300,7 @@ workIOFile::workIOFile(const vstring& path, int mode, int32_t capacity, const ch
     } else {
       const int64_t size = owner ? measure_object_size(*owner) : 0;
       if (size > 2147483647LL) SetError(kErrTooLargeForDatabase);
-      if (ErrorCode() == 0 && database_factory()) spec_ = database_factory()(objectName_, size);
+      if (ErrorCode() == 0 && database_factory()) spec_ = database_factory()(path, objectName_, size);
     }
   } else if (has_extension(path, ".wf2") || (mode != kRead && has_extension(path, ".json"))) {
     if (keyed_factory()) spec_ = keyed_factory()();

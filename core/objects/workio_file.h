@@ -205,7 +205,8 @@ void read_keyed_entry(IOSpecification& spec, NobEntry& entry);
 // Factories of the specifications that higher layers own: the keyed (JSON) form and the database
 // blob. Without one, such a target fails with error 46.
 using KeyedSpecFactory = std::function<std::unique_ptr<IOSpecification>()>;
-using DatabaseSpecFactory = std::function<std::unique_ptr<IOSpecification>(const vstring& objectName, int64_t size)>;
+using DatabaseSpecFactory =
+    std::function<std::unique_ptr<IOSpecification>(const vstring& databaseText, const vstring& objectName, int64_t size)>;
 void set_keyed_spec_factory(KeyedSpecFactory factory);
 void set_database_spec_factory(DatabaseSpecFactory factory);
 
