@@ -7,6 +7,20 @@
 
 #include <cstddef>
 
+// Runs the BLAS of a small problem on the calling thread: OpenBLAS would otherwise open a parallel
+// region per call, whose start-up dwarfs the arithmetic and which spins badly on a busy machine.
+inline constexpr int kSerialBlasOrder = 32;
+class SerialBlasScope {
+public:
+  explicit SerialBlasScope(bool small);
+  ~SerialBlasScope();
+  SerialBlasScope(const SerialBlasScope&) = delete;
+  SerialBlasScope& operator=(const SerialBlasScope&) = delete;
+
+private:
+  int saved_ = 0;
+};
+
 // Sparse level-1 kernels with 0-based index vectors.
 // Gather: x[i] = y[idx[i]].
 void dgthr(int n, const double* y, double* x, const int* idx);

@@ -32,6 +32,7 @@ double symm_norm1(const SymmMatrix& S) {
   if (S.order == 0) return 0.0;
   TempBlock work(sizeof(double) * static_cast<size_t>(S.order));
   if (!work.get()) return na_value();
+  SerialBlasScope serial(S.order <= kSerialBlasOrder);
   return lapack_dlansp('1', 'L', S.order, S.data, work.as<double>());
 }
 
@@ -41,6 +42,7 @@ double SymmMatrix::RCondChol(double norm1) const {
   TempBlock iwork(sizeof(lapack_int) * static_cast<size_t>(order));
   if (!work.get() || !iwork.get()) return 0.0;
   double rcond = 0.0;
+  SerialBlasScope serial(order <= kSerialBlasOrder);
   if (LAPACKE_dppcon_work(LAPACK_COL_MAJOR, 'L', order, data, norm1, &rcond, work.as<double>(),
                           iwork.as<lapack_int>()) != 0)
     return 0.0;
@@ -49,6 +51,7 @@ double SymmMatrix::RCondChol(double norm1) const {
 
 int SymmMatrix::Cholesky(double* rcond) {
   const double norm = rcond ? symm_norm1(*this) : 0.0;
+  SerialBlasScope serial(order <= kSerialBlasOrder);
   const int info = order == 0 ? 0 : LAPACKE_dpptrf_work(LAPACK_COL_MAJOR, 'L', order, data);
   if (rcond) *rcond = info != 0 ? 0.0 : RCondChol(norm);
   return info;
@@ -196,6 +199,7 @@ double SymmMatrix::ModifiedCholesky(DblVector* increments, IntVector* interchang
 
 bool symm_chol_inverse(SymmMatrix& L) {
   if (L.order == 0) return true;
+  SerialBlasScope serial(L.order <= kSerialBlasOrder);
   const lapack_int info = LAPACKE_dpptri_work(LAPACK_COL_MAJOR, 'L', L.order, L.data);
   if (info != 0) {
     matpack_error(3);
@@ -238,6 +242,7 @@ void SymmMatrix::DiagScaling(const SymmMatrix& A, DblVector* scale, double* minD
 void DblVector::CholSolve(const SymmMatrix& L, bool transposedPair) {
   if (count == 0) return;
   if (!transposedPair) {
+    SerialBlasScope serial(L.order <= kSerialBlasOrder);
     if (LAPACKE_dpptrs_work(LAPACK_COL_MAJOR, 'L', L.order, 1, L.data, data, count) != 0) matpack_error(500);
     return;
   }

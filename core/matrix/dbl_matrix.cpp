@@ -188,10 +188,6 @@ void CrossProductInto(SymmMatrix& C, const DblMatrix& A, const DblMatrix* B, dou
 int solve_packed_triangular(char uplo, char trans, char diag, int n, int nrhs, const double* AP, double* B,
                             int ldb) {
   if (n <= 0 || nrhs <= 0) return 0;
-  const bool small = n <= 15 && nrhs <= 700;
-  const int saved = small ? openblas_get_num_threads() : 0;
-  if (small) openblas_set_num_threads(1);
-  const lapack_int info = LAPACKE_dtptrs_work(LAPACK_COL_MAJOR, uplo, trans, diag, n, nrhs, AP, B, ldb);
-  if (small) openblas_set_num_threads(saved);
-  return info;
+  SerialBlasScope serial(n <= 15 && nrhs <= 700);
+  return LAPACKE_dtptrs_work(LAPACK_COL_MAJOR, uplo, trans, diag, n, nrhs, AP, B, ldb);
 }

@@ -12,6 +12,7 @@ inline double& elem(const SymmMatrix& S, int i, int j) { return S.data[packed_in
 
 int SymmMatrix::FactorLDL(IntVector& ipiv, double* rcond) {
   const double norm = rcond ? symm_norm1(*this) : 0.0;
+  SerialBlasScope serial(order <= kSerialBlasOrder);
   const int info = order == 0 ? 0 : LAPACKE_dsptrf_work(LAPACK_COL_MAJOR, 'L', order, data, ipiv.data);
   if (rcond) *rcond = RCondLDL(ipiv, norm);
   return info;
@@ -23,6 +24,7 @@ double SymmMatrix::RCondLDL(const IntVector& ipiv, double anorm) const {
   TempBlock iwork(sizeof(lapack_int) * static_cast<size_t>(order));
   if (!work.get() || !iwork.get()) return 0.0;
   double rcond = 0.0;
+  SerialBlasScope serial(order <= kSerialBlasOrder);
   LAPACKE_dspcon_work(LAPACK_COL_MAJOR, 'L', order, data, ipiv.data, anorm, &rcond, work.as<double>(),
                       iwork.as<lapack_int>());
   return rcond;
@@ -32,6 +34,7 @@ void SymmMatrix::InvertLDL(const IntVector& ipiv) {
   if (order == 0) return;
   TempBlock work(sizeof(double) * static_cast<size_t>(order));
   if (!work.get()) return;
+  SerialBlasScope serial(order <= kSerialBlasOrder);
   LAPACKE_dsptri_work(LAPACK_COL_MAJOR, 'L', order, data, ipiv.data, work.as<double>());
 }
 
@@ -53,6 +56,7 @@ int SymmMatrix::FactorLDLNoPivot() {
 
 void DblVector::SolveLDL(const SymmMatrix& F, const IntVector& ipiv) {
   if (F.order == 0) return;
+  SerialBlasScope serial(F.order <= kSerialBlasOrder);
   LAPACKE_dsptrs_work(LAPACK_COL_MAJOR, 'L', F.order, 1, F.data, ipiv.data, data, count);
 }
 
