@@ -1,4 +1,20 @@
 #include "app/command/application_commands.h"
 
+#include "app/command/command_window_commands.h"
+#include "app/command/estimation_commands.h"
+#include "app/command/graph_commands.h"
+#include "app/command/object_command_registration.h"
+#include "app/command/sample_commands.h"
+#include "app/command/series_commands.h"
+#include "app/command/workfile_commands.h"
+
 void register_application_commands() {
+  register_object_commands();
+  register_workfile_commands();
+  register_page_commands();
+  register_sample_commands();
+  register_series_commands();
+  register_command_window_commands();
+  register_estimation_commands();
+  register_graph_commands();
 }

@@ -7,8 +7,10 @@
 #include "core/base/number_format.h"
 #include "data/workfile/data_records.h"
 #include "data/workfile/page.h"
+#include "estimation/equation/equation_record.h"
 #include "lang/expr/expression_text_evaluator.h"
 #include "lang/expr/sample_condition_engine.h"
+#include "output/graph/records/graph_records.h"
 #include "output/spool/spool_record.h"
 #include "output/tables/table_record.h"
 #include "platform/settings/common_settings_port.h"
@@ -28,5 +30,7 @@ void StartSubsystems() {
   register_data_record_readers();
   register_table_record_reader();
   register_spool_record_readers();
+  register_graph_kind();
+  register_equation_kind();
   register_application_commands();
 }

@@ -5,6 +5,7 @@
 
 #include "core/base/error_state.h"
 #include "core/base/status_line.h"
+#include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
 
 namespace {
@@ -259,6 +260,14 @@ int nobject::ViewCodeByName(const vstring& input) {
       code = e->code;
       found = true;
     }
+  if (!found) {
+    // Views that a higher layer builds (graph views, graph procedures).
+    const int hooked = object_view_code_from_hooks(*this, word);
+    if (hooked >= 0) {
+      code = hooked;
+      found = true;
+    }
+  }
   if (found && code == -2) code = LastView();
   if (!found || code == -1) {
     SetErrorText(kErrNotValidView, word, GetName());

@@ -6,6 +6,7 @@
 #include "core/base/break_check.h"
 #include "core/base/error_state.h"
 #include "core/objects/nobject.h"
+#include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
 #include "core/objects/vstring_tb.h"
 
@@ -101,8 +102,10 @@ object* nobject::HandleCommand(int& code, const vstring& options, const vstring&
       return nullptr;
     case 198:
       return object_environment().DisplayCommand(*this, text);
-    default:
-      return nullptr;
+    default: {
+      bool handled = false;
+      return object_view_from_hooks(*this, code, options, rawText, &handled);
+    }
   }
 }
 

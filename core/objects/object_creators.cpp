@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/base/error_state.h"
+#include "core/objects/nobject.h"
 
 namespace {
 
@@ -10,6 +11,11 @@ inline constexpr int32_t kErrNotImplemented = 400;
 
 std::map<int, ObjectCreator>& creators() {
   static std::map<int, ObjectCreator> table;
+  return table;
+}
+
+std::map<int, ObjectResizer>& resizers() {
+  static std::map<int, ObjectResizer> table;
   return table;
 }
 
@@ -26,4 +32,11 @@ nobject* create_object_of_type(const ObjectCreateRequest& request) {
     return nullptr;
   }
   return it->second(request);
+}
+
+void register_object_resizer(int typeCode, ObjectResizer resizer) { resizers()[typeCode] = std::move(resizer); }
+
+bool resize_object(nobject& obj, int first, int second) {
+  auto it = resizers().find(obj.TypeCode());
+  return it != resizers().end() && it->second(obj, first, second);
 }

@@ -24,3 +24,9 @@ void register_object_creator(int typeCode, ObjectCreator creator);
 bool has_object_creator(int typeCode);
 // Null with error 400 "Not yet implemented in this version" when no creator is registered.
 nobject* create_object_of_type(const ObjectCreateRequest& request);
+
+// Sizing of kinds the matrix layer does not size itself (TABLE(3,2) T gives first 3, second 2).
+using ObjectResizer = std::function<bool(nobject& obj, int first, int second)>;
+void register_object_resizer(int typeCode, ObjectResizer resizer);
+// False, changing nothing, when the object's kind has no resizer.
+bool resize_object(nobject& obj, int first, int second);

@@ -13,9 +13,11 @@
 #include "core/objects/matdim_on_disk.h"
 #include "core/objects/object_transfer.h"
 #include "data/matrix/matrix_records.h"
+#include "data/matrix/scalar_string_objects.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
+#include "data/series/series_formula.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "libs/common/calendar/freq_grid.h"
@@ -246,7 +248,9 @@ uint64_t write_series_attributes(series& s, workIOFile& file) {
   ObjEntry h;
   const vstring map = s.ValueMapName();
   buffer.PutString(h, map.isNull() ? nullptr : &map, false, "map");
-  buffer.PutString(h, nullptr, false, "dependency spec");
+  const SeriesFormula* formula = series_formula_of(s);
+  const vstring definition = formula ? formula->Text() : vstring();
+  buffer.PutString(h, formula ? &definition : nullptr, false, "dependency spec");
   buffer.PutChar(static_cast<uint8_t>(s.SortOrder()), "sort");
   const int kind = s.Kind();
   const uint8_t storedKind = static_cast<uint8_t>(kind >= kSeriesDbLink ? (s.IsNumeric() ? 0 : 1) : kind);
@@ -286,7 +290,39 @@ object* read_sample(diskBuffer& buffer, workIOFile& file, bool) {
   return s;
 }
 
+// ---- scalars and strings: one value each ----
+
+object* read_scalar(diskBuffer& buffer, workIOFile&, bool) {
+  const double v = buffer.GetDouble("value");
+  if (ErrorCode() != 0) return nullptr;
+  auto* s = new Scalar(v == kStoredNA ? dNA : v);
+  s->SetMember(true);
+  return s;
+}
+
+object* read_string_object(diskBuffer& buffer, workIOFile&, bool) {
+  const vstring text = buffer.GetText("value");
+  if (ErrorCode() != 0) return nullptr;
+  return new StringObj(text);
+}
+
+void write_scalar_record(const Scalar& s, workIOFile& file, ObjEntry& entry) {
+  diskBuffer buffer(file, kRecScalar, 8);
+  buffer.PutDouble(IsNA(s.Value()) ? kStoredNA : s.Value(), "value");
+  file.WriteEntry(&entry, kRecScalar, &buffer, buffer.RecordSize(), nullptr, 0, 0, false);
+}
+
+void write_string_record(const StringObj& s, workIOFile& file, ObjEntry& entry) {
+  diskBuffer buffer(file, kRecStringObject, kEntryHeader64Bytes);
+  ObjEntry h;
+  const vstring text = s.Text();
+  buffer.PutString(h, &text, false, "value");
+  file.WriteEntry(&entry, kRecStringObject, &buffer, buffer.RecordSize(), nullptr, 0, 0, false);
+}
+
 void register_readers_once() {
+  register_record_reader(kRecScalar, &read_scalar);
+  register_record_reader(kRecStringObject, &read_string_object);
   register_matrix_record_readers();
   register_record_reader(kRecSeriesSingle, &read_numeric_series);
   register_record_reader(kRecSeriesDouble, &read_numeric_series);
@@ -337,11 +373,17 @@ FreqSpecRecord freqspec_from_grid(const FreqSpec& grid) {
 int32_t write_page_object(nobject& obj, workIOFile& file) {
   auto* s = dynamic_cast<series*>(&obj);
   auto* smpl = dynamic_cast<sample*>(&obj);
-  if (!s && !smpl) return obj.WriteObject(file);
+  auto* scalar = dynamic_cast<Scalar*>(&obj);
+  auto* text = dynamic_cast<StringObj*>(&obj);
+  if (!s && !smpl && !scalar && !text) return obj.WriteObject(file);
   if (ErrorCode() != 0) return 0;
   set_error_context_object(obj.GetDisplayName());
   NobEntry entry;
-  if (smpl)
+  if (scalar)
+    write_scalar_record(*scalar, file, entry);
+  else if (text)
+    write_string_record(*text, file, entry);
+  else if (smpl)
     write_sample_record(*smpl, file, entry);
   else if (auto* alpha = dynamic_cast<seriesAlpha*>(s))
     write_alpha_series(*alpha, file, entry);
@@ -367,7 +409,9 @@ void read_series_attributes(series& s, workIOFile& file, int32_t index) {
   s.SetFormatCode(display_format_decode(format).level_code);
   const vstring map = buffer.GetText("map");
   if (!map.isNull() && !map.str().empty()) s.SetValueMapName(map);
-  buffer.GetText("dependency spec");
+  // A formula comes back as its text alone; it is computed again only when its inputs change.
+  const vstring definition = buffer.GetText("dependency spec");
+  if (!definition.isNull() && !definition.str().empty()) set_series_formula_text(s, definition.str());
   if (file.Version() >= 800478) s.SetSortOrder(buffer.GetChar("sort"));
   if ((ErrorCode() != 0)) return;
 }

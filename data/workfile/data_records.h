@@ -29,6 +29,8 @@ inline constexpr int kRecSample = 65;
 inline constexpr int kRecAlpha = 66;
 inline constexpr int kRecAlphaCompact = 74;
 inline constexpr int kRecAttributes = 55;
+inline constexpr int kRecScalar = 32;
+inline constexpr int kRecStringObject = 114;
 
 inline constexpr int32_t kErrSinglePrecisionRange = 1797;
 // The binary form's stand-in for a missing float (kStoredNA of the matrix types for doubles).

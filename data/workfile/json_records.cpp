@@ -11,9 +11,11 @@
 #include "core/objects/update_stamp.h"
 #include "core/objects/workio_file.h"
 #include "data/matrix/matrix_object.h"
+#include "data/matrix/scalar_string_objects.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
+#include "data/series/series_formula.h"
 #include "data/workfile/identifier_structure.h"
 #include "data/workfile/json_spec.h"
 #include "data/workfile/page.h"
@@ -36,6 +38,8 @@ constexpr const char* kTypeVector = "vector";
 constexpr const char* kTypeRowVector = "rowvector";
 constexpr const char* kTypeCoef = "coef";
 constexpr const char* kTypeSym = "sym";
+constexpr const char* kTypeScalar = "scalar";
+constexpr const char* kTypeString = "string";
 
 void put_int(JSONFileSpecification& spec, const char* name, int32_t value, int32_t def) {
   spec.WriteField(FieldKind::Int32, &value, 1, name, &def);
@@ -105,6 +109,7 @@ void write_series(JSONFileSpecification& spec, series& s) {
   if (auto* alpha = dynamic_cast<seriesAlpha*>(&s)) {
     spec.WriteText("_type", kTypeAlpha);
     put_int(spec, "width", std::max(alpha->Width(), 1), 0);
+    if (const SeriesFormula* formula = series_formula_of(s)) spec.WriteText("formula", formula->Expression());
     const int64_t array = spec.BeginArray("data");
     for (int i = 0; i < alpha->Count(); ++i) spec.WriteText(nullptr, alpha->Get(i).str());
     spec.EndArray(array);
@@ -114,6 +119,7 @@ void write_series(JSONFileSpecification& spec, series& s) {
   put_int(spec, "format", s.FormatCode(), 0);
   const vstring map = s.ValueMapName();
   if (!map.isNull() && !map.str().empty()) spec.WriteText("map", map.str());
+  if (const SeriesFormula* formula = series_formula_of(s)) spec.WriteText("formula", formula->Expression());
   put_int(spec, "sort", s.SortOrder(), 0);
   write_doubles(spec, s.Values(), s.Length(), s.HoldsDates());
 }
@@ -135,8 +141,10 @@ bool write_object(JSONFileSpecification& spec, nobject& obj) {
   auto* s = dynamic_cast<series*>(&obj);
   auto* smpl = dynamic_cast<sample*>(&obj);
   auto* m = dynamic_cast<BaseMatrix*>(&obj);
+  auto* scalar = dynamic_cast<Scalar*>(&obj);
+  auto* text = dynamic_cast<StringObj*>(&obj);
   const char* matrixWord = m ? matrix_type_word(obj.TypeCode()) : nullptr;
-  if (!s && !smpl && !matrixWord) {
+  if (!s && !smpl && !matrixWord && !scalar && !text) {
     SetErrorText(kErrUnableToOpen, "", vstring(spec.Path().str() + ": " + obj.GetName().str() +
                                                " can not be saved in the keyed workfile form."));
     return false;
@@ -145,6 +153,13 @@ bool write_object(JSONFileSpecification& spec, nobject& obj) {
   spec.WriteText("_name", obj.GetName().str());
   if (s) {
     write_series(spec, *s);
+  } else if (scalar) {
+    spec.WriteText("_type", kTypeScalar);
+    const double value = scalar->Value();
+    spec.WriteField(FieldKind::Double, &value, 1, "value", nullptr);
+  } else if (text) {
+    spec.WriteText("_type", kTypeString);
+    spec.WriteText("value", text->Text().str());
   } else if (smpl) {
     spec.WriteText("_type", kTypeSample);
     spec.WriteText("value", smpl->Spec().isNull() ? std::string() : smpl->Spec().str());
@@ -272,8 +287,10 @@ std::unique_ptr<nobject> read_series(JSONFileSpecification& spec, workfile& page
     const int32_t width = get_int(spec, "width", 0);
     if (ErrorCode() != 0) return nullptr;
     if (width < 1 || width > kMaxAlphaWidth) bad_file(spec);
+    const std::string formula = get_text(spec, "formula");
     if (!has_data_count(spec, n) || !spec.EnterMember("data", true)) return nullptr;
     auto s = std::make_unique<seriesAlpha>(page, width);
+    if (!formula.empty()) set_series_formula_text(*s, formula);
     for (int i = 0; i < n && ErrorCode() == 0 && spec.EnterNextItem(); ++i) {
       std::string text;
       spec.ReadText(nullptr, text);
@@ -297,6 +314,8 @@ std::unique_ptr<nobject> read_series(JSONFileSpecification& spec, workfile& page
   s->SetSortOrder(sort);
   const std::string map = get_text(spec, "map");
   if (!map.empty()) s->SetValueMapName(vstring(map));
+  const std::string formula = get_text(spec, "formula");
+  if (!formula.empty()) set_series_formula_text(*s, formula);
   if (!read_doubles(spec, s->MutableValues(), n)) return nullptr;
   return s;
 }
@@ -365,6 +384,16 @@ bool read_object(JSONFileSpecification& spec, workfile& page) {
     // A text that no longer applies leaves the whole page; the object stays loadable.
     if (ErrorCode() == 0 && !text.empty() && !s->Set(vstring(text), 0, false)) ClearError();
     obj = std::move(s);
+  } else if (type == kTypeScalar) {
+    double value = dNA;
+    spec.ReadField(FieldKind::Double, &value, 1, "value", nullptr);
+    if (ErrorCode() != 0) return false;
+    auto scalar = std::make_unique<Scalar>(value);
+    scalar->SetMember(true);
+    obj = std::move(scalar);
+  } else if (type == kTypeString) {
+    const std::string text = get_text(spec, "value");
+    obj = std::make_unique<StringObj>(vstring(text));
   } else if (!type.empty()) {
     obj = read_matrix(spec, type);
   }

@@ -1,6 +1,8 @@
 #pragma once
 // What an estimation hands to the equation it estimates: coefficients, their covariance, the
 // summary statistics by identifier and the notes. The equation object implements it.
+#include <vector>
+
 #include "core/matrix/symm_matrix.h"
 #include "core/matrix/vectors.h"
 #include "platform/tabrixcommon/vstring.h"
@@ -14,4 +16,6 @@ public:
   virtual void SetCovariance(const SymmMatrix& cov) = 0;
   virtual void SetSummaryStat(int id, double value) = 0;
   virtual void AddNote(const vstring& text) = 0;
+  // Cluster-robust estimates: the number of clusters of each clustering dimension.
+  virtual void SetClusterCounts(const std::vector<int>& /*counts*/) {}
 };

@@ -1,6 +1,7 @@
 #include "estimation/engine/eq_handler.h"
 
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "core/matrix/dbl_matrix.h"
 #include "core/matrix/na.h"
 #include "data/workfile/page.h"
+#include "core/distributions/sampling_distributions.h"
+#include "estimation/engine/robust_wald.h"
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/engine/threaded_resid.h"
 
@@ -53,7 +56,9 @@ void EqHandler::Reset() {
   estSample_.reset();
   regressorList_.reset();
   weightingList_.reset();
+  robustList_.reset();
   linear_ = LinearLsResult();
+  covariance_ = CovarianceResult();
 }
 
 bool EqHandler::ParseListSpec(const vstring& text) {
@@ -106,6 +111,27 @@ void EqHandler::AdjustSample() {
   if (ErrorCode() != 0 || !estSample_) return;
   if (regressorList_) estSample_->AdjustForList(*regressorList_, 0);
   if (weightingList_ && ErrorCode() == 0) estSample_->AdjustForList(*weightingList_, 0);
+  if (robustList_ && ErrorCode() == 0) estSample_->AdjustForList(*robustList_, 0);
+}
+
+bool EqHandler::SetCovarianceSettings(const LsCovSettings& settings) {
+  if (ErrorCode() != 0) return false;
+  covSettings_ = settings;
+  robustList_.reset();
+  if (!settings.Robust()) return true;
+  if (!settings.Check()) return false;
+  std::vector<std::string> names;
+  if (settings.method == CovMethod::ClusterRobust) names = settings.ClusterSeries();
+  if (settings.UsesUserWeights()) names.push_back(settings.UserWeightSeries());
+  if (names.empty()) return true;
+  robustList_ = std::make_unique<series_list>(&page_);
+  ListParseOptions options;
+  options.allowDuplicate = true;
+  for (const std::string& name : names) {
+    robustList_->AddSpec(vstring(name), options);
+    if (ErrorCode() != 0) return false;
+  }
+  return true;
 }
 
 int EqHandler::FindUnmappedCoef() const {
@@ -125,29 +151,113 @@ bool EqHandler::EstimateLinear() {
     SetError(kErrInternal);
     return false;
   }
-  // The included observations, lags applied, laid out as [y | X]; the sample adjustment has
-  // made every value here exist.
+  // The columns [y | X] over the page, read through the sample's observation index: unlagged
+  // series are used in place, lagged members are copied at the included observations (the
+  // sample adjustment has made every value there exist).
   const int rows = static_cast<int>(index->size());
+  const int pageRows = page_.ObsCount();
   const int cols = regressorList_->Count();
   const std::vector<LaggedColumn> table = regressorList_->ColumnTable();
-  DblMatrix m(rows, cols);
+  std::vector<double*> columns(static_cast<size_t>(cols));
+  std::vector<std::vector<double>> copies;
+  copies.reserve(static_cast<size_t>(cols));
+  for (int j = 0; j < cols; ++j) {
+    const LaggedColumn& c = table[static_cast<size_t>(j)];
+    if (c.lag == 0 && c.base && c.length >= pageRows) {
+      columns[static_cast<size_t>(j)] = const_cast<double*>(c.base);
+      continue;
+    }
+    copies.emplace_back(static_cast<size_t>(pageRows), 0.0);
+    for (int t : *index) copies.back()[static_cast<size_t>(t)] = c.At(t);
+    columns[static_cast<size_t>(j)] = copies.back().data();
+  }
   IntVector obs(rows);
+  for (int i = 0; i < rows; ++i) obs[i] = (*index)[static_cast<size_t>(i)];
   DblVector w;
-  if (weightingList_) w.SetSize(rows);
-  for (int i = 0; i < rows; ++i) {
-    const int t = (*index)[i];
-    obs[i] = t;
-    for (int j = 0; j < cols; ++j) m(i, j) = table[static_cast<size_t>(j)].At(t);
-    if (weightingList_) w[i] = weightingList_->ValueAt(weightingList_->Count() - 1, t);
+  if (weightingList_) {
+    w.SetSize(pageRows);
+    for (int t : *index) w[t] = weightingList_->ValueAt(weightingList_->Count() - 1, t);
   }
   LinearLsData data;
-  data.columns = GroupMatrix(m);
+  data.columns = GroupMatrix(columns.data(), pageRows, cols);
+  data.rows = &obs;
   data.obs = &obs;
   data.weights = weightingList_ ? &w : nullptr;
   data.interceptPosition = FindUnmappedCoef();
   if (!EstimateLinearLS(data, linear_)) return false;
+  if (!AdjustCovariance(columns, weightingList_ ? &w : nullptr, *index)) return false;
   StoreEstimates();
   return ErrorCode() == 0;
+}
+
+bool EqHandler::AdjustCovariance(const std::vector<double*>& columns, const DblVector* weights,
+                                 const std::vector<int>& index) {
+  const int rows = static_cast<int>(index.size());
+  const int k = coefCount_;
+  // The ordinary residuals: the fit's own when unweighted, else recomputed (a zero weight leaves
+  // no way back from the weighted residual).
+  std::vector<double> resid, sampleWeights;
+  if (weights) {
+    resid.resize(static_cast<size_t>(rows));
+    sampleWeights.resize(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+      const int t = index[static_cast<size_t>(i)];
+      double fit = 0;
+      for (int j = 0; j < k; ++j) fit += columns[static_cast<size_t>(j + 1)][t] * linear_.coefs[j];
+      resid[static_cast<size_t>(i)] = columns[0][t] - fit;
+      sampleWeights[static_cast<size_t>(i)] = (*weights)[t];
+    }
+  }
+  CovarianceData data;
+  data.rows = rows;
+  data.rowIndex = index.data();
+  for (int j = 0; j < k; ++j) data.x.push_back(columns[static_cast<size_t>(j + 1)]);
+  data.resid = weights ? resid.data() : linear_.resid.data;
+  data.weights = weights ? sampleWeights.data() : nullptr;
+  data.n = linear_.stats.stats[kStatObservations];
+  data.seRegression = linear_.stats.stats[kStatSERegression];
+  // Cluster and user weight values at the sample rows.
+  std::vector<std::vector<double>> robustValues;
+  for (int c = 0; robustList_ && c < robustList_->Count(); ++c) {
+    std::vector<double> v(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) v[static_cast<size_t>(i)] = robustList_->ValueAt(c, index[static_cast<size_t>(i)]);
+    robustValues.push_back(std::move(v));
+  }
+  const size_t clusters = covSettings_.method == CovMethod::ClusterRobust ? covSettings_.ClusterSeries().size() : 0;
+  for (size_t c = 0; c < robustValues.size(); ++c) {
+    if (c < clusters) data.clusters.push_back(robustValues[c].data());
+    else data.userWeights = robustValues[c].data();
+  }
+  if (!CoefficientCovariance(data, linear_.unscaledCov, covSettings_, true, covariance_)) return false;
+
+  linear_.cov = covariance_.cov;
+  // Clustered t-tests refer to the smallest cluster count less one.
+  double df = data.n - k;
+  if (!covariance_.clusterCounts.empty()) {
+    int smallest = covariance_.clusterCounts[0];
+    for (int g : covariance_.clusterCounts) smallest = g < smallest ? g : smallest;
+    df = smallest - 1;
+  }
+  for (int i = 0; i < k; ++i) {
+    const double v = linear_.cov(i, i);
+    linear_.stdErrors[i] = !is_na(v) && v >= 0 ? std::sqrt(v) : na_value();
+    double t = na_value();
+    linear_.probs[i] = df > 0 ? ttest_pvalue(linear_.coefs[i], linear_.stdErrors[i], df, &t, 0) : na_value();
+    linear_.tStats[i] = t;
+  }
+  if (covariance_.dropsFStatistic) {
+    linear_.stats.stats[kStatFStatistic] = na_value();
+    linear_.stats.stats[kStatProbF] = na_value();
+  }
+  return ErrorCode() == 0;
+}
+
+void EqHandler::StoreSampleLines() {
+  vstring first, second;
+  estSample_->DescribeHeader(&first, &second, false);
+  if (ErrorCode() != 0) return;
+  estimates_.AddNote(first);
+  estimates_.AddNote(second);
 }
 
 void EqHandler::StoreEstimates() {
@@ -156,11 +266,25 @@ void EqHandler::StoreEstimates() {
   estimates_.Clear();
   estimates_.SetCoefficients(linear_.coefs, vstring(labels));
   estimates_.SetCovariance(linear_.cov);
+  StoreSampleLines();
+  for (const std::string& note : covariance_.notes) estimates_.AddNote(vstring(note));
+  if (!covariance_.clusterCounts.empty()) estimates_.SetClusterCounts(covariance_.clusterCounts);
   const RegStatsOutput& s = linear_.stats;
   for (int id = 0; id < kRegStatCount; ++id)
     if (!is_na(s.stats[static_cast<size_t>(id)])) estimates_.SetSummaryStat(id, s.stats[static_cast<size_t>(id)]);
   if (!is_na(s.weightedMeanDep)) estimates_.SetSummaryStat(kStatWeightedMeanDependent, s.weightedMeanDep);
   if (!is_na(s.rootMSE)) estimates_.SetSummaryStat(kStatRootMSE, s.rootMSE);
+  if (!is_na(covariance_.bandwidth)) estimates_.SetSummaryStat(kStatHacBandwidth, covariance_.bandwidth);
+  if (covSettings_.Robust()) {
+    const int c = FindUnmappedCoef();
+    const std::vector<double> b(linear_.coefs.data, linear_.coefs.data + linear_.coefs.count);
+    const RobustWaldResult wald = RobustWaldF(b, linear_.cov, c >= 0 ? std::vector<int>{c} : std::vector<int>{},
+                                              s.stats[kStatObservations], coefCount_);
+    if (wald.valid) {
+      estimates_.SetSummaryStat(kStatWaldF, wald.f);
+      estimates_.SetSummaryStat(kStatProbWaldF, wald.prob);
+    }
+  }
 
   // The residual series holds the ordinary residuals at the sample's observations, NA elsewhere.
   if (!residSeries_) return;

@@ -4,9 +4,12 @@
 // (dependent variable, then regressors, "C" the intercept).
 #include <memory>
 
+#include "core/matrix/dbl_matrix.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
 #include "data/series/var_list.h"
+#include "estimation/engine/coef_covariance.h"
+#include "estimation/engine/cov_options.h"
 #include "estimation/engine/eq_estimates_sink.h"
 #include "estimation/engine/linear_least_squares.h"
 
@@ -35,6 +38,9 @@ public:
   void AdjustSample();
   // Position of the intercept among the coefficients, -1 without one.
   int FindUnmappedCoef() const;
+  // The coefficient-covariance choice; its cluster and user weight series join the sample
+  // adjustment (observations where they are NA leave the sample).
+  bool SetCovarianceSettings(const LsCovSettings& settings);
   // Linear least squares by the moment matrix; results go to the estimates and the residual series.
   bool EstimateLinear();
   void Reset();
@@ -47,9 +53,15 @@ public:
   const sample* EstimationSample() const { return estSample_.get(); }
   const series_list* RegressorList() const { return regressorList_.get(); }
   const LinearLsResult& LinearResult() const { return linear_; }
+  const CovarianceResult& Covariance() const { return covariance_; }
 
 private:
   void StoreEstimates();
+  // The covariance of the settings from the fit's columns [y | X] (page rows read through the
+  // sample index), then the
+  // standard errors, t-tests and the robust Wald statistic that follow from it.
+  bool AdjustCovariance(const std::vector<double*>& columns, const DblVector* weights, const std::vector<int>& index);
+  void StoreSampleLines();
 
   workfile& page_;
   EqEstimatesSink& estimates_;
@@ -58,6 +70,9 @@ private:
   std::unique_ptr<sample> estSample_;
   std::unique_ptr<series_list> regressorList_;  // member 0 the dependent variable
   std::unique_ptr<series_list> weightingList_;  // the weight series last
+  std::unique_ptr<series_list> robustList_;     // cluster series, then the user weight series
+  LsCovSettings covSettings_;
+  CovarianceResult covariance_;
   series* residSeries_ = nullptr;
   double observations_ = 0;
   double effectiveObservations_ = 0;

@@ -24,6 +24,7 @@ enum SummaryStatId : int {
   kStatSampleAdjusted = 18,
   kStatWeightScale = 123,
   kStatNumberOfCases = 124,
+  kStatHacBandwidth = 127,
   kStatLongRunVariance = 130,
   kStatWeightedMeanDependent = 132,
   kStatWaldF = 138,

@@ -1,5 +1,5 @@
-// The command language's own commands: error-count control, log messages, program runs,
-// object deletion and the commands that start other programs.
+// The command language's own commands: error-count control, log messages, program runs and
+// the commands that start other programs. Object commands (DELETE, NEW, ...) are the application's.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -27,11 +27,6 @@ namespace {
 inline constexpr int32_t kErrInvalidArgument = 194;  // "Invalid argument"
 inline constexpr int32_t kErrBatchIncomplete = 80;   // "Incomplete command in batch mode"
 inline constexpr int32_t kErrUserMessage = 998;      // the message travels in the name
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string unquote(const std::string& s) {
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
@@ -87,22 +82,6 @@ void sleep_command(ExecutionHandler&, const CommandParts& parts) {
   if (!whole_number(parts.rest, ms) || ms < 0) ms = 5000;
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
-
-void delete_objects(ExecutionHandler& handler, const CommandParts& parts) {
-  const std::vector<std::string> names = split_command_words(parts.rest);
-  if (names.empty()) {
-    SetError(kErrBatchIncomplete);
-    return;
-  }
-  for (const std::string& name : names)
-    if (!handler.Context().Page().DeleteObject(vstring(upper(name)))) {
-      SetErrorText(kErrNotDefined, vstring(upper(name)), vstring());
-      return;
-    }
-}
-
-// A declaration word alone would open the dialog of a new object; a program cannot answer it.
-void new_object(ExecutionHandler&, const CommandParts&) { SetError(kErrBatchIncomplete); }
 
 // RUN(options) file arguments: runs a program in a handler of its own. A number among the
 // options is the maximum number of errors of the run.
@@ -172,9 +151,6 @@ void register_language_commands() {
   register_command("STATUSLINE", status_line);
   register_command("LOGEVAL", log_evaluation);
   register_command("SLEEP", sleep_command);
-  register_command("DELETE", delete_objects);
-  register_command("D", delete_objects);
-  register_command("NEW", new_object);
   register_command("RUN", run_program);
   register_command("EXEC", run_program);
   register_command("SHELL", shell_command);

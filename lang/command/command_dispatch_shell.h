@@ -2,15 +2,31 @@
 // SHELL and SPAWN: start another program. The text is cut into the program and its arguments
 // here (blanks separate, double quotes group) and the program is started directly, so no shell
 // reads the text a second time: substituted values cannot add commands or redirections.
+//
+// Options: TIMEOUT=seconds (0: do not wait; default: wait without limit), EXIT=code (another
+// exit code is error 1603), OUT=table (the program's standard output as a table), and the
+// window modes N/NORMAL (the program shares the terminal), M/MINIMIZED and H/HIDDEN (its output
+// is captured while the command waits). SHELL with a program runs hidden and expects exit code
+// 0; SHELL alone starts the user's shell in the terminal; SPAWN runs normal without an
+// exit-code check.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "lang/command/command_processor.h"
 
+inline constexpr int32_t kErrCreateProcess = 1601;   // "Unable to create process: "
+inline constexpr int32_t kErrProcessTimeout = 1602;  // "Process did not complete within the ..."
+inline constexpr int32_t kErrProcessFailed = 1603;   // "Process has reported an error"
+inline constexpr int32_t kErrNoProgramFile = 1604;   // "No program file specified"
+
 // Blank-separated words; a double-quoted part keeps its blanks (the quotes are removed).
 std::vector<std::string> split_command_words(const std::string& text);
 
-// SHELL: runs the program, waits for it and writes its output to the command output.
 void shell_command(ExecutionHandler& handler, const CommandParts& parts);
-// SPAWN: starts the program and goes on without waiting.
 void spawn_command(ExecutionHandler& handler, const CommandParts& parts);
+
+// Makes the table of an OUT option from captured text (rows split at line feeds, columns at
+// tabs, cells trimmed); installed by the layer that owns tables. Without it OUT is refused.
+using ProcessOutputTable = std::function<bool(ExecutionHandler& handler, const std::string& name, const std::string& text)>;
+void set_process_output_table(ProcessOutputTable maker);

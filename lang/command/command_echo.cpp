@@ -1,5 +1,6 @@
 #include "lang/command/command_echo.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -11,8 +12,11 @@ namespace {
 std::mutex frame_mutex;
 std::string frame_prefix;
 std::string frame_suffix;
+std::atomic<ProgramLineListener> program_line_listener{nullptr};
 
 }  // namespace
+
+void set_program_line_listener(ProgramLineListener listener) { program_line_listener.store(listener); }
 
 void set_status_echo_frame(const std::string& prefix, const std::string& suffix) {
   std::lock_guard<std::mutex> lock(frame_mutex);
@@ -21,8 +25,9 @@ void set_status_echo_frame(const std::string& prefix, const std::string& suffix)
 }
 
 void status_echo_command_line(const vstring& text, int kind) {
-  (void)kind;
   if (!CurrentThreadContext().isInterfaceThread) return;
+  if (kind == 2)
+    if (ProgramLineListener listener = program_line_listener.load()) listener(text);
   std::string shown = text.str();
   {
     std::lock_guard<std::mutex> lock(frame_mutex);

@@ -219,6 +219,7 @@ std::string mask_command_secrets(const std::string& line) {
 
 const std::vector<std::string>& command_capture() { return capture; }
 void clear_command_capture() { capture.clear(); }
+void add_command_capture(const std::string& line) { capture.push_back(mask_command_secrets(line)); }
 
 void execute_command_line(ExecutionContext& context, const vstring& text, bool typed) {
   if (ErrorCode()) {

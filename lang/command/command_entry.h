@@ -29,6 +29,8 @@ void substitute_program_variables(vstring& text);
 // The command capture: the typed lines in order, with passwords masked.
 const std::vector<std::string>& command_capture();
 void clear_command_capture();
+// Records a line in the command capture without running it (secrets masked).
+void add_command_capture(const std::string& line);
 // The line as it may be recorded or logged: the values of password options and of connection
 // string keys (PWD, PASSWORD) become "*****", as does everything after DBPASSWORD.
 std::string mask_command_secrets(const std::string& line);

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/base/error_state.h"
+#include "core/objects/object_creators.h"
+#include "core/objects/type_words.h"
 #include "data/matrix/matrix_object.h"
 #include "data/matrix/operand_errors.h"
 #include "data/matrix/scalar_string_objects.h"
@@ -26,6 +28,14 @@ bool is_text_kind(int type) { return type == kObjStringObj || type == kObjString
 
 vstring text_of(const ObjectRef& r) { return object_ref_text(r); }
 
+// Kinds made outside the matrix layer come from the creator their subsystem registered.
+nobject* new_registered_object(int typeId) {
+  ObjectCreateRequest request;
+  request.typeCode = typeId == kSymTable ? kObjTable : typeId == kSymSVector ? kObjSVector : 0;
+  if (!request.typeCode || !has_object_creator(request.typeCode)) return nullptr;
+  return create_object_of_type(request);
+}
+
 nobject* new_declared_object(int typeId) {
   switch (typeId) {
     case kSymCoef: return new coefficient(1);
@@ -35,7 +45,9 @@ nobject* new_declared_object(int typeId) {
     case kSymScalar: return new Scalar(0.0);
     case kSymSym: return new TriangularMatrix(1);
     case kSymString: return new StringObj(vstring());
-    default: return evaluator_host().NewDeclaredObject(typeId);
+    default:
+      if (nobject* obj = evaluator_host().NewDeclaredObject(typeId)) return obj;
+      return new_registered_object(typeId);
   }
 }
 
@@ -246,6 +258,8 @@ ObjectRef eval_resize(Node& node) {
       if (type == kObjRowVector) m->Resize(first, 1, 0.0, true);
       else if (type == kObjSym) m->Resize(first, first, 0.0, true);
       else m->Resize(second, first, 0.0, true);
+    } else if (auto* named = dynamic_cast<nobject*>(target.obj)) {
+      resize_object(*named, first, second);
     }
   }
   if (ErrorCode()) {

@@ -8,6 +8,10 @@
 #include "data/matrix/matrix_object.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/matrix/string_value.h"
+#include "data/sample/sample.h"
+#include "data/series/alpha_series.h"
+#include "data/series/series.h"
+#include "data/workfile/page.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/symbol_table.h"
 #include "platform/tabrixcommon/na.h"
@@ -18,11 +22,25 @@ ProgramPage::~ProgramPage() {
   for (nobject* obj : owned) delete obj;
 }
 
+ObjectHolder* ProgramPage::WorkfilePage() { return current_workfile(); }
+
+namespace {
+// The local objects of the innermost frame, when it is a local subroutine's.
+std::vector<nobject*>* local_objects(const std::vector<ProgramPage::Frame>& frames) {
+  return frames.empty() ? nullptr : frames.back().locals;
+}
+}  // namespace
+
 bool ProgramPage::Contains(const nobject& obj) const {
-  if (std::find(objects_.begin(), objects_.end(), &obj) != objects_.end()) return true;
   for (const Frame& f : frames_)
     if (f.locals && std::find(f.locals->begin(), f.locals->end(), &obj) != f.locals->end()) return true;
-  return false;
+  if (ObjectHolder* page = WorkfilePage()) return page->Contains(obj);
+  return std::find(objects_.begin(), objects_.end(), &obj) != objects_.end();
+}
+
+ObjectHolder* ProgramPage::OwningPage() {
+  ObjectHolder* page = WorkfilePage();
+  return page && !local_objects(frames_) ? page : this;
 }
 
 nobject* ProgramPage::FindObject(const vstring& name) {
@@ -38,27 +56,61 @@ nobject* ProgramPage::FindObject(const vstring& name) {
       return nullptr;
     }
   }
+  if (ObjectHolder* page = WorkfilePage()) return page->FindObject(name);
   for (nobject* obj : objects_)
     if (obj->GetName() == name) return obj;
   return nullptr;
 }
 
-bool ProgramPage::AddToList(nobject& obj, List) {
-  if (!frames_.empty() && frames_.back().locals) frames_.back().locals->push_back(&obj);
+bool ProgramPage::AddToList(nobject& obj, List list) {
+  if (std::vector<nobject*>* locals = local_objects(frames_)) locals->push_back(&obj);
+  else if (ObjectHolder* page = WorkfilePage()) return page->AddToList(obj, list);
   else objects_.push_back(&obj);
   return true;
 }
 
-bool ProgramPage::RemoveFromList(nobject& obj, List) {
-  objects_.erase(std::remove(objects_.begin(), objects_.end(), &obj), objects_.end());
+bool ProgramPage::RemoveFromList(nobject& obj, List list) {
   for (Frame& f : frames_)
     if (f.locals) f.locals->erase(std::remove(f.locals->begin(), f.locals->end(), &obj), f.locals->end());
+  if (ObjectHolder* page = WorkfilePage(); page && page->Contains(obj)) page->RemoveFromList(obj, list);
+  objects_.erase(std::remove(objects_.begin(), objects_.end(), &obj), objects_.end());
   return true;
+}
+
+void ProgramPage::MarkChanged() {
+  if (ObjectHolder* page = WorkfilePage()) page->MarkChanged();
+}
+
+bool ProgramPage::RenameObject(nobject& obj, const vstring& name, bool check, bool visible) {
+  // Outside a local subroutine the object is placed in the workfile page, which then holds it.
+  ObjectHolder* page = WorkfilePage();
+  if (page && !local_objects(frames_)) return page->RenameObject(obj, name, check, visible);
+  return ObjectHolder::RenameObject(obj, name, check, visible);
+}
+
+nobject* ProgramPage::CurrentSampleObject() const {
+  ObjectHolder* page = WorkfilePage();
+  return page ? page->CurrentSampleObject() : nullptr;
+}
+
+vstring ProgramPage::CurrentSampleText() const {
+  ObjectHolder* page = WorkfilePage();
+  return page ? page->CurrentSampleText() : vstring();
+}
+
+vstring ProgramPage::NextFreeName(const vstring& base) const {
+  ObjectHolder* page = WorkfilePage();
+  return page ? page->NextFreeName(base) : ObjectHolder::NextFreeName(base);
+}
+
+int ProgramPage::BuiltinIndex(const nobject& obj) const {
+  ObjectHolder* page = WorkfilePage();
+  return page ? page->BuiltinIndex(obj) : -1;
 }
 
 bool ProgramPage::DeleteObject(const vstring& name) {
   nobject* obj = FindObject(name);
-  if (!obj || !Contains(*obj)) return false;
+  if (!obj || !Contains(*obj) || BuiltinIndex(*obj) >= 0) return false;
   RemoveFromList(*obj, List::Main);
   delete obj;
   return true;
@@ -66,6 +118,11 @@ bool ProgramPage::DeleteObject(const vstring& name) {
 
 ExecutionContext::ExecutionContext(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 ExecutionContext::~ExecutionContext() = default;
+
+ObjectHolder* ExecutionContext::CurrentPage() {
+  ObjectHolder* page = ProgramPage::WorkfilePage();
+  return page && !page_.InSubroutine() ? page : &page_;
+}
 
 NamedObjectInfo ExecutionContext::FindObject(const vstring& name) const {
   NamedObjectInfo info;
@@ -104,6 +161,10 @@ bool ExecutionContext::ShowDefaultView(object& obj) {
     out_ << str->Text().str() << "\n";
     return false;
   }
+  if (auto* s = dynamic_cast<series*>(&obj)) {
+    write_series_rows(out_, *s);
+    return false;
+  }
   write_matrix_rows(out_, obj);
   return false;
 }
@@ -129,5 +190,16 @@ void write_matrix_rows(std::ostream& out, object& obj) {
       out << (c ? "\t" : "") << program_number_text(v ? *v : dNA);
     }
     out << "\n";
+  }
+}
+
+void write_series_rows(std::ostream& out, series& s) {
+  workfile* page = s.Page();
+  if (!page) return;
+  const sample* current = page->CurrentSample();
+  const auto* alpha = dynamic_cast<const seriesAlpha*>(&s);
+  for (int t = 0; t < page->ObsCount(); ++t) {
+    if (current && !current->IsIncluded(t)) continue;
+    out << page->ObsText(t).str() << "\t" << (alpha ? alpha->Get(t).str() : program_number_text(s.Value(t))) << "\n";
   }
 }

@@ -12,9 +12,11 @@
 #include "lang/command/name_environment.h"
 
 class ExecutionHandler;
+class series;
 
 // A page of objects. While a subroutine runs, its frame comes first: the aliases of its
-// parameters, and for a local subroutine its own objects in place of the page's.
+// parameters, and for a local subroutine its own objects in place of the page's. While a
+// workfile is open its current page holds the objects (the page's own list waits meanwhile).
 class ProgramPage : public ObjectHolder {
 public:
   struct Frame {
@@ -28,11 +30,21 @@ public:
   ~ProgramPage() override;
 
   bool Contains(const nobject& obj) const override;
+  ObjectHolder* OwningPage() override;
   nobject* FindObject(const vstring& name) override;
   bool InList(const nobject& obj, List) const override { return Contains(obj); }
   bool AddToList(nobject& obj, List) override;
   bool RemoveFromList(nobject& obj, List) override;
-  void MarkChanged() override {}
+  void MarkChanged() override;
+  bool RenameObject(nobject& obj, const vstring& name, bool check, bool visible) override;
+  nobject* CurrentSampleObject() const override;
+  vstring CurrentSampleText() const override;
+  vstring NextFreeName(const vstring& base) const override;
+  int BuiltinIndex(const nobject& obj) const override;
+
+  // The current workfile page that holds the objects, or none (the page's own list).
+  static ObjectHolder* WorkfilePage();
+  bool InSubroutine() const { return !frames_.empty(); }
 
   void PushFrame(Frame frame) { frames_.push_back(frame); }
   void PopFrame() {
@@ -68,8 +80,9 @@ public:
   void SubstituteProgramVariables(vstring& text) const override;
   object* NewVariableValue(int32_t symbolClass) override;
 
-  // EvaluatorHost
-  ObjectHolder* CurrentPage() override { return &page_; }
+  // EvaluatorHost: the current workfile page itself, except inside subroutines, whose frames
+  // come first.
+  ObjectHolder* CurrentPage() override;
   void SubstituteName(vstring& name) override;
   void StatusLine(const vstring& text) override;
   bool ShowDefaultView(object& obj) override;
@@ -84,5 +97,8 @@ private:
 
 // Writes a matrix, vector or other numeric object as rows of numbers, one line per row.
 void write_matrix_rows(std::ostream& out, object& obj);
+// Writes a series as its observations of the page's current sample, one line each: the
+// observation's label, a tab and the value (the text of an alpha series).
+void write_series_rows(std::ostream& out, series& s);
 // A number as programs show it: "NA" when missing, else up to 15 significant digits.
 std::string program_number_text(double value);

@@ -41,6 +41,10 @@ std::string tex_verbatim(const std::string& text) {
 
 }  // namespace
 
+RtfLineWriter rtf_line_writer = nullptr;
+
+void set_rtf_line_writer(RtfLineWriter writer) { rtf_line_writer = writer; }
+
 OutputSettings& output_settings() {
   static OutputSettings settings;
   return settings;
@@ -66,8 +70,7 @@ void redirect_output(const vstring& line, bool inProgram) {
       break;
     case RedirectFormat::Rtf:
       if (s.rtfFile.empty()) return SetErrorText(kErrNamedMessage, vstring("Must specify a RTF spool file."), vstring());
-      // The RTF writer belongs to the output layer, which is not reachable from here.
-      SetErrorText(kErrUnableToOpen, vstring(s.rtfFile), vstring());
+      if (!rtf_line_writer || !rtf_line_writer(s.rtfFile, line.str())) SetErrorText(kErrUnableToOpen, vstring(s.rtfFile), vstring());
       break;
     default:
       break;

@@ -28,3 +28,9 @@ inline constexpr int32_t kErrNamedMessage = 998;  // the message is the name alo
 // line comes from a running program). A missing file name leaves error 998 pending; a file that
 // cannot be opened gets nothing.
 void redirect_output(const vstring& line, bool inProgram);
+
+// Appends one command line to an RTF redirection file, keeping it a complete document; false
+// when the file cannot be written. Installed by the layer that writes RTF; without it the RTF
+// form is refused with error 46.
+using RtfLineWriter = bool (*)(const std::string& file, const std::string& line);
+void set_rtf_line_writer(RtfLineWriter writer);

@@ -3,7 +3,10 @@
 // named objects that expressions read and assignments write. The data layer's page implements
 // it through an adapter; tests use an in-memory page.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/base/date_pair.h"
 
@@ -16,6 +19,16 @@ enum class ExprObjectKind {
   kString,       // a string object: its text
   kSample,       // a sample object: included rows reached through the page
   kOther,        // an object an expression cannot use
+  kGroup,        // a group of series: its members with their lags
+};
+
+// One member of a group: a numeric series (values) or an alpha series (alpha), read at the
+// member's own lag.
+struct ExprGroupMember {
+  std::string name;
+  const double* values = nullptr;
+  void* alpha = nullptr;
+  int lag = 0;
 };
 
 struct ExprObjectRef {
@@ -26,6 +39,7 @@ struct ExprObjectRef {
   double scalar = 0.0;          // scalars
   std::string text;             // string objects
   bool readOnly = false;        // may not be assigned to (error 481)
+  std::shared_ptr<const std::vector<ExprGroupMember>> members;  // groups
   explicit operator bool() const { return kind != ExprObjectKind::kNone; }
 };
 
@@ -72,4 +86,26 @@ public:
   virtual int CurrentSampleCount() const { return ObsCount(); }
   // Marks an assigned object as changed (history, dependents, the page's modified mark).
   virtual void Touched(void* handle) {}
+
+  // ---- samples and observation texts (whole-series functions) ----
+  // The normalised specification of the current sample.
+  virtual std::string CurrentSampleSpec() const { return "@ALL"; }
+  // Whether the current sample is being set at this moment (its condition is being compiled).
+  virtual bool CurrentSampleBeingSet() const { return false; }
+  // The specification that estimation imposes on functions written without a sample; empty
+  // when none is imposed.
+  virtual std::string SampleOverrideText() const { return std::string(); }
+  // The rows a sample specification includes (one byte per row) and its normalised text; false
+  // with the thread error set when the specification is invalid. The base reads "@ALL",
+  // "@FIRST", "@LAST", pairs of observation texts and an " IF " condition compiled here.
+  virtual bool SampleRows(const std::string& spec, std::vector<uint8_t>& rows, std::string& normalised);
+  // The specification text of a sample object; empty when handle is not one.
+  virtual std::string SampleObjectSpec(void* handle) const { return std::string(); }
+  // The row an observation text names (a date on dated pages, a 1-based number otherwise); -1
+  // when it names no row of the page. Leaves the thread error as it was.
+  virtual int ObsOfText(const std::string& text) const;
+  // The formula of a formula series (its defining expression); empty for other objects.
+  virtual std::string FormulaOf(void* handle) const { return std::string(); }
+  // The label of a row (its date on dated pages, its 1-based number otherwise).
+  virtual std::string ObsLabel(int row) const { return std::to_string(row + 1); }
 };

@@ -166,6 +166,8 @@ void RunCompilation(RPNequation& equation, const std::string& text, int flags, b
     compiler.operandExpected = true;
   }
   if (ErrorCode() == 0) compiler.Parse();
+  // A model equation's value passes through its add factor.
+  if (ErrorCode() == 0 && (flags & kCompileModelEquation)) compiler.Emit(rpn::kAddFactor);
   if (ErrorCode() == 0 && left) rpn_normalise(compiler, *left);
 
   void* created = compiler.createdTarget;
@@ -216,6 +218,7 @@ void RunCompilation(RPNequation& equation, const std::string& text, int flags, b
     t_recreatingAlpha = false;
     return;
   }
+  if (ErrorCode() == 0 && (flags & kCompileModelEquation) && !compiler.scanMode) equation.InsertAddFactors(nullptr, true);
   if (ErrorCode() == 0 && fuse && !compiler.scanMode) {
     rpn_fuse(equation);
     equation.ProgramChanged();
@@ -225,6 +228,23 @@ void RunCompilation(RPNequation& equation, const std::string& text, int flags, b
 }  // namespace
 
 int rpn_compile_depth() { return static_cast<int>(t_compileGuard.size()); }
+
+void rpn_compile_residual(RPNequation& equation) {
+  if (ErrorCode() != 0) return;
+  const std::string& text = equation.text;
+  const size_t sign = AssignmentSign(text);
+  if (sign == std::string::npos || sign == 0) {
+    equation.SetResidualForm(nullptr);
+    return;
+  }
+  auto form = std::make_unique<RPNequation>(equation.Page());
+  rpn_compile(*form, Trim(text.substr(0, sign)) + "-(" + Trim(text.substr(sign + 1)) + ")",
+              equation.compileFlags & kCompileModelEquation);
+  if (ErrorCode() != 0) return;
+  form->paramVector = equation.paramVector;
+  form->sampleClause = equation.sampleClause;
+  equation.SetResidualForm(std::move(form));
+}
 
 std::string rpn_prepare_text(RPNequation& equation, const std::string& text) {
   std::string out;
@@ -265,6 +285,8 @@ void rpn_compile(RPNequation& equation, const std::string& text, int flags, int 
     } else {
       RunCompilation(equation, prepared, flags, fuse, tolerance);
       if (equation.sampleClause.empty()) equation.sampleClause = sampleClause;
+      if (ErrorCode() == 0) equation.ApplyRenames();
+      if (ErrorCode() == 0 && (flags & kCompileResidualForm)) rpn_compile_residual(equation);
     }
   }
   t_compileGuard.pop_back();

@@ -11,6 +11,8 @@ inline constexpr int kCompileScanMode = 0x1;
 inline constexpr int kCompileMakeCoefList = 0x2;
 inline constexpr int kCompileNoSubexpressions = 0x8;
 inline constexpr int kCompileTargetByResult = 0x10;
+inline constexpr int kCompileResidualForm = 0x20;
+inline constexpr int kCompileModelEquation = 0x40;
 inline constexpr int kCompileNewTarget = 0x100;
 inline constexpr int kCompileNewSeries = 0x200;
 inline constexpr int kCompileNormalise = 0x2000;
@@ -25,5 +27,8 @@ void rpn_compile_text(RPNequation& equation, const std::string& text, int flags,
 // Cuts a comment, trims, moves an "@ " sample clause into the equation and upper-cases the
 // words outside quoted strings.
 std::string rpn_prepare_text(RPNequation& equation, const std::string& text);
+// Builds the residual form of a compiled assignment: left side minus right side, compiled with
+// the equation's model-equation flag only. An equation without an assignment sign is its own.
+void rpn_compile_residual(RPNequation& equation);
 // Number of texts this thread is compiling at the moment (the guard stack).
 int rpn_compile_depth();

@@ -77,6 +77,7 @@ public:
   int tolerance = 0;
   void* createdTarget = nullptr;   // the series this compilation created as its target
   bool readingTarget = false;
+  bool groupArgument = false;   // a row function's group is being read
   std::vector<std::string> subexpressionNames;
 
   // Program writing.
@@ -102,6 +103,8 @@ private:
   void ScanAtName(const std::string& bare);
   void ScanPlainName();
   void ScanObservationKeyword(int32_t op);
+  // A whole-series function call: its record is made and computed, the token reads it.
+  void ScanSeriesFunction(int32_t op);
   void ScanObject(const std::string& name);
   // Parser pieces.
   void ExpandLagPolynomial(int32_t op);

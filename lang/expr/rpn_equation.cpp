@@ -40,6 +40,9 @@ void RPNequation::Reset() {
   usesCalendar = 0;
   targetName.clear();
   sampleClause.clear();
+  specialRecords.clear();
+  renames.clear();
+  residualForm_.reset();
   drawMode = -1;
   std::fill(std::begin(recordedDraws), std::end(recordedDraws), 0.0);
   operandData_.clear();
@@ -103,7 +106,9 @@ void RPNequation::ProgramChanged() {
       ended = true;
       break;
     }
-    if (op == rpn::kAlpha || op == rpn::kString || op == rpn::kAlphaRef || op == rpn::kRecordAlpha) usesStrings_ = 1;
+    if (op == rpn::kAlpha || op == rpn::kString || op == rpn::kAlphaRef || op == rpn::kRecordAlpha || op == 25160 ||
+        op == 25161)
+      usesStrings_ = 1;
     const int args = rpn_argument_count(op);
     if (depth < args) {
       stackDepth_ = -1;
@@ -128,6 +133,11 @@ void RPNequation::BindData(bool rangeCheck) {
     }
     operandData_[k] = entry.object.values;
     operandLags_[k] = entry.lag;
+  }
+  for (RPNOperand& entry : objectOperands) {
+    if (!page_ || entry.object.kind != ExprObjectKind::kGroup) continue;
+    ExprObjectRef fresh = page_->Find(entry.name);
+    if (fresh.kind == ExprObjectKind::kGroup && fresh.handle == entry.object.handle) entry.object = fresh;
   }
   coefData_.assign(coefList.size(), nullptr);
   for (size_t k = 0; k < coefList.size(); ++k) {

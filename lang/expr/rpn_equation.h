@@ -5,12 +5,15 @@
 // During an evaluation the equation is read only (several threads may call EvalAt at once);
 // compiling, binding and rewriting happen on one thread with no evaluation running.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lang/expr/expr_page.h"
 
 struct ErrorState;
+class RPNSeriesFunction;
 
 // One (object, lag) that the program reads.
 struct RPNOperand {
@@ -29,6 +32,9 @@ inline constexpr int kPropMovingWindow = 0x10;
 inline constexpr int kPropComputedGroupIndex = 0x20;
 inline constexpr int kPropNAAware = 0x40;
 inline constexpr int kPropRandomDraws = 0x80;
+// The equation holds a whole-series function whose arguments hold one of their own (or @ELEM2):
+// model solving recomputes such records before each pass.
+inline constexpr int kPropNestedSeriesFunction = 0x100;
 
 inline constexpr int kMaxRandomDraws = 4;
 // The interpreter's value stack: 256 slots, slot 0 being the empty stack's top.
@@ -86,6 +92,42 @@ public:
   int drawMode = -1;
   mutable double recordedDraws[kMaxRandomDraws] = {0, 0, 0, 0};
   int notifyEachObs = 0;
+  // Whole-series function records, read by operands 25008 and 25009 through their position.
+  std::vector<std::shared_ptr<RPNSeriesFunction>> specialRecords;
+  // Pending substitutions of the stored text (old, new), applied by ApplyRenames.
+  std::vector<std::pair<std::string, std::string>> renames;
+
+  // ---- whole-series functions (rpn_series_function.cpp) ----
+  // Computes every record again, in list order, stopping at the first error.
+  void ComputeSeriesFunctions();
+  // Computes again the records whose arguments hold whole-series functions of their own.
+  void ComputeNestedSeriesFunctions();
+  // The names of the page objects that the records read (formula-series dependencies).
+  void AddSeriesFunctionDependencies(std::vector<std::string>& names) const;
+  // Writes the pending substitutions into the stored text and the target name.
+  void ApplyRenames();
+
+  // ---- model equations (rpn_add_factors.cpp, rpn_compile.cpp) ----
+  // Marks the add-factor reads of a model variable: after each read of the variable at lag 0 and,
+  // with endInsertion, before the end marker. The variable is operand 0's object when none is
+  // given; error 1011 when the equation does not read it (and none was given).
+  void InsertAddFactors(const ExprObjectRef* variable, bool endInsertion);
+  // The equation written as left side minus right side (compile flag 0x20); the equation itself
+  // when it has no assignment sign or no residual form was built.
+  const RPNequation& ResidualForm() const { return residualForm_ ? *residualForm_ : *this; }
+  RPNequation& MutableResidualForm() { return residualForm_ ? *residualForm_ : *this; }
+  void SetResidualForm(std::unique_ptr<RPNequation> form) { residualForm_ = std::move(form); }
+  bool IsOwnResidualForm() const { return residualForm_ == nullptr; }
+
+  // ---- numeric derivatives (rpn_derivatives.cpp) ----
+  // The derivative of the value at obs by central differences with the step
+  // h = max(|v| relStep, minStep), refined with the half step (4 d(h/2) - d(h)) / 3 unless oneStep.
+  // With respect to a coefficient written like "C(2)": 0 when the equation does not read it, NA
+  // when its value is NA.
+  double CoefDerivative(const std::string& coefficient, int obs, double relStep, double minStep, bool oneStep);
+  // With respect to the value of operand `operand`'s series at row obs + offset: error 704 at an
+  // NA value; when one of the two differences is NA the other is returned.
+  double DataDerivative(int operand, int offset, int obs, double relStep, double minStep, bool oneStep);
 
   // ---- binding and evaluation ----
   // Looks up the data of every operand again and chooses the evaluator.
@@ -143,4 +185,5 @@ private:
   int safeLast_ = -1;
   int sectionChecks_ = 0;
   int usesStrings_ = 0;
+  std::unique_ptr<RPNequation> residualForm_;
 };

@@ -18,7 +18,11 @@
 #include "lang/expr/rpn_fn_dates.h"
 #include "lang/expr/rpn_fn_distributions.h"
 #include "lang/expr/rpn_fn_strings.h"
+#include "lang/expr/rpn_fn_finance.h"
+#include "lang/expr/rpn_fn_page_dates.h"
+#include "lang/expr/rpn_fn_rows.h"
 #include "lang/expr/rpn_fn_windows.h"
+#include "lang/expr/rpn_series_function.h"
 #include "lang/expr/rpn_opcodes.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -225,6 +229,13 @@ template <bool Guarded>
         break;
       }
       case rpn::kSeriesRef: *++sp = static_cast<double>(pc[1]); break;
+      case rpn::kGroupRef: *++sp = static_cast<double>(pc[1]); break;
+      case rpn::kRecord:
+        *++sp = page ? eq.specialRecords[static_cast<size_t>(pc[1])]->ValueAt(*page, obs) : dNA;
+        break;
+      case rpn::kRecordAlpha:
+        *++sp = PushString(page ? eq.specialRecords[static_cast<size_t>(pc[1])]->TextAt(*page, obs) : std::string());
+        break;
       case rpn::kCellId: *++sp = rowOk(pc[1] - 1) ? page->PeriodPosition(obs + pc[1] - 1) + 1.0 : dNA; break;
       case rpn::kObsId: *++sp = rowOk(pc[1] - 1) ? page->PositionInSection(obs) + static_cast<double>(pc[1]) : dNA; break;
       case rpn::kObsNum: *++sp = static_cast<double>(obs) + pc[1]; break;
@@ -503,6 +514,24 @@ template <bool Guarded>
           const double n = counts ? sp[2] : sp[1];
           const double value = counts ? sp[0] : 0.0;
           *sp = page ? rpn_window_value(op, *page, data[i], lags[i], obs, n, value) : dNA;
+          break;
+        }
+        if (rpn_is_row_opcode(op)) {
+          const bool twoArguments = op == 25298 || op == 25299;
+          if (twoArguments) --sp;
+          const RPNOperand& group = eq.objectOperands[static_cast<size_t>(sp[0])];
+          *sp = page && group.object.members
+                    ? rpn_row_value(op, *page, *group.object.members, group.lag, obs, twoArguments ? sp[1] : 0.0)
+                    : dNA;
+          break;
+        }
+        if (rpn_is_page_date_opcode(op)) {
+          *sp = rpn_page_date_value(op, page, obs, op == 25155 ? pc[1] : 0, *sp);
+          break;
+        }
+        if (rpn_is_finance_opcode(op)) {
+          sp -= rpn_argument_count(op) - 1;
+          *sp = rpn_finance_value(op, sp);
           break;
         }
         if (rpn_is_string_opcode(op)) {

@@ -10,6 +10,7 @@
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_compiler.h"
 #include "lang/expr/rpn_equation.h"
+#include "lang/expr/rpn_fn_rows.h"
 #include "lang/expr/rpn_opcodes.h"
 #include "lang/expr/rpn_transforms.h"
 #include "platform/tabrixcommon/na.h"
@@ -26,6 +27,7 @@ constexpr int kErrLength = 463;
 constexpr int kErrGrowth = 807;
 constexpr int kErrTooManyDraws = 1781;
 constexpr int kErrNotFunction = 452;
+constexpr int kErrBadFunctionArgument = 156;
 
 std::atomic<int> g_runningAssignments{0};
 
@@ -215,17 +217,12 @@ void RPNCompiler::ComputedLag() {
 }
 
 void RPNCompiler::ExpandLagPolynomial(int32_t op) {
-  const std::string keyword = word;
   const bool windowForm = op == 25300 || op == 25301 || op == 25302 || op == 25303;
   const int lengthError = windowForm ? kErrWindow : kErrDifference;
   bool present = false;
   std::string inner = ParenthesisedText(true, &present);
   if ((op == rpn::kDiff || op == rpn::kDlog) && !present) {
     SetErrorText(kErrReserved, vstring(op == rpn::kDiff ? "D" : "DLOG"), vstring(""));
-    return;
-  }
-  if (op >= 25577 && op <= 25579) {
-    SetErrorText(kErrNotFunction, vstring(keyword), vstring(""));
     return;
   }
   // The parenthesised text with its parentheses must be at least 3 characters long.
@@ -413,7 +410,8 @@ void RPNCompiler::ExpandLagPolynomial(int32_t op) {
   std::unique_ptr<RPNequation> argument;
   if (!series) {
     argument = std::make_unique<RPNequation>(page);
-    rpn_compile_text(*argument, x, (flags & ~0x8000) & ~(newSeriesAllowed ? 0 : 0x100), false, tolerance);
+    rpn_compile_text(*argument, x, (flags & ~(0x8000 | kCompileModelEquation | kCompileResidualForm)) & ~(newSeriesAllowed ? 0 : 0x100), false,
+                     tolerance);
     if (ErrorCode() != 0) return;
   }
   baseLag += baseShift;
@@ -496,6 +494,13 @@ void RPNCompiler::Parse() {
       if (!(flags & 0x200)) newSeriesAllowed = false;
       if (index == 0 && equation.targetKind != 0) equation.properties |= kPropReadsTarget;
       Reduce(6);
+    } else if (t == rpn::kRecord && second > 0) {
+      if (!WriteOperand(t, index)) return;
+      Emit(rpn::kRecord);
+      Emit(second - 1);
+      Emit(rpn::kSub);
+      lastInstruction = static_cast<int>(equation.MutableProgram().size()) - 1;
+      Reduce(6);
     } else if (t == rpn::kCoef || t == rpn::kParam || (t >= rpn::kRecord && t <= rpn::kSampleObject)) {
       if (!WriteOperand(t, index)) return;
       Reduce(6);
@@ -538,7 +543,7 @@ void RPNCompiler::Parse() {
       CloseLevel();
     } else if (t == 25358 || t == 25359) {
       ComputedLag();
-    } else if (t == 25068 || t == 25071 || (t >= 25300 && t <= 25303) || (t >= 25577 && t <= 25579) ||
+    } else if (t == 25068 || t == 25071 || (t >= 25300 && t <= 25303) ||
                t == rpn::kDlog || t == rpn::kDiff || t == 25069 || t == 25070 || t == 25072 || t == 25073 ||
                t == 25341 || t == 25342) {
       ExpandLagPolynomial(t);
@@ -562,6 +567,28 @@ void RPNCompiler::Parse() {
         return;
       }
       if (!WriteOperand(rpn::kSeriesRef, index)) return;
+      Reduce(6);
+    } else if (rpn_is_row_opcode(t)) {
+      // A row function reads the members of a group, passed as the group itself.
+      Push(t, tokenClass);
+      if (ErrorCode() != 0) return;
+      Scan();
+      if (ErrorCode() != 0) return;
+      if (token != rpn::kOpen) {
+        SetError(kErrSyntax);
+        return;
+      }
+      OpenLevel();
+      if (ErrorCode() != 0) return;
+      groupArgument = true;
+      Scan();
+      groupArgument = false;
+      if (ErrorCode() != 0) return;
+      if (token != rpn::kGroupRef) {
+        SetErrorText(kErrBadFunctionArgument, vstring(""), vstring("function " + rpn_opcode_name(t)));
+        return;
+      }
+      if (!WriteOperand(rpn::kGroupRef, index)) return;
       Reduce(6);
     } else if ((t >= 25162 && t <= 25185) || t == 25298 || t == 25299 || (t >= 25304 && t <= 25334) ||
                (t >= 25422 && t <= 25433) || t == 25363 || (t >= rpn::kFirstSeriesFunction && t <= rpn::kLastSeriesFunction) ||

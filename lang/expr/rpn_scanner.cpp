@@ -11,6 +11,7 @@
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_number.h"
 #include "lang/expr/rpn_opcodes.h"
+#include "lang/expr/rpn_series_function.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
@@ -403,6 +404,7 @@ void RPNCompiler::ScanAtName(const std::string& bare) {
     return;
   }
   if (int32_t op = rpn_find_function(bare)) {
+    if (rpn_is_series_function(op) || op == 25507 || op == 25601 || op == 25602) return ScanSeriesFunction(op);
     token = op;
     CheckArguments(token);
     return;
@@ -452,6 +454,34 @@ void RPNCompiler::ScanAtName(const std::string& bare) {
   }
   // Members of a default equation are not available to this compiler.
   SetNamedError(kErrNotFunction, word);
+}
+
+void RPNCompiler::ScanSeriesFunction(int32_t op) {
+  constexpr int kErrSeriesInStringFunction = 2117;
+  token = op;
+  if (op == 25601 || op == 25602) return SetNamedError(kErrSeriesInStringFunction, "", " - " + word);
+  if (op == 25507) op = 25506;  // @INNER is @CROSS
+  // @DCUMDP, @DCUMDN, @DCUMDZ are the first differences of @CUMDP, @CUMDN, @CUMDZ.
+  const bool differenced = op >= 25577 && op <= 25579;
+  if (differenced) op -= 3;
+  if (!page) return SetNamedError(kErrNoWorkfile, "");
+  bool present = false;
+  const std::string inner = ParenthesisedText(true, &present);
+  const std::string argumentText = present ? "(" + inner + ")" : std::string();
+  auto record = std::make_shared<RPNSeriesFunction>(equation, op, argumentText, word, 0, tolerance);
+  if (ErrorCode() != 0) return;
+  record->Compute(tolerance);
+  if (ErrorCode() != 0) return;
+  token = record->HasAlphaResult() ? rpn::kRecordAlpha : rpn::kRecord;
+  index = static_cast<int32_t>(equation.specialRecords.size());
+  if (differenced) {
+    // The parser writes the record, its copy one observation back and a subtraction.
+    second = index + 2;
+    equation.specialRecords.push_back(record);
+    equation.specialRecords.push_back(std::make_shared<RPNSeriesFunction>(*record, -1));
+    return;
+  }
+  equation.specialRecords.push_back(std::move(record));
 }
 
 void RPNCompiler::ScanObservationKeyword(int32_t op) {
@@ -552,6 +582,27 @@ void RPNCompiler::ScanObject(const std::string& name) {
     }
     case ExprObjectKind::kOther:
       return SetNamedError(kErrSyntax, word);
+    case ExprObjectKind::kGroup: {
+      constexpr int kErrNoGroupIndex = 484;
+      constexpr int kErrBadGroupIndex = 485;
+      if (options.empty()) {
+        if (!groupArgument) return SetNamedError(kErrNoGroupIndex, word);
+        token = rpn::kGroupRef;
+        index = equation.AddSampleObject(name, object, 0);
+        return;
+      }
+      int member = 0;
+      if (options.size() != 1 || !ParseInteger(options[0], member)) return SetNamedError(kErrBadGroupIndex, word);
+      const int count = object.members ? static_cast<int>(object.members->size()) : 0;
+      if (member < 1 || member > count) return SetNamedError(kErrBadGroupIndex, word);
+      const ExprGroupMember& m = (*object.members)[static_cast<size_t>(member - 1)];
+      std::string base = m.name.substr(0, m.name.find('('));
+      ExprObjectRef ref = page->Find(Trim(base));
+      if (ref.kind != ExprObjectKind::kSeries && ref.kind != ExprObjectKind::kAlpha) return SetNamedError(kErrBadGroupIndex, word);
+      token = ref.kind == ExprObjectKind::kAlpha ? rpn::kAlpha : rpn::kSeries;
+      index = equation.AddOperand(Trim(base), ref, m.lag);
+      return;
+    }
     default:
       break;
   }

@@ -6,6 +6,7 @@
 #include "lang/expr/rpn_compiler.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_opcodes.h"
+#include "lang/expr/rpn_series_function.h"
 
 namespace {
 
@@ -63,7 +64,15 @@ void rpn_copy_instructions(RPNCompiler& compiler, const RPNequation& source, int
         break;
       }
       case rpn::kRecord:
-      case rpn::kRecordAlpha:
+      case rpn::kRecordAlpha: {
+        // The copy reads the shared result at the shifted observation.
+        const auto& record = source.specialRecords[static_cast<size_t>(a)];
+        compiler.Emit(op);
+        compiler.Emit(static_cast<int32_t>(target.specialRecords.size()));
+        target.specialRecords.push_back(std::make_shared<RPNSeriesFunction>(*record, shift));
+        if (record->Nested()) target.properties |= kPropNestedSeriesFunction;
+        break;
+      }
       case rpn::kGroupRef:
       case rpn::kArma:
       case 25069: case 25070: case 25072: case 25073: case 25300: case 25301: case 25302: case 25303:

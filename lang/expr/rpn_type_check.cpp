@@ -4,6 +4,7 @@
 
 #include "core/base/error_state.h"
 #include "lang/expr/rpn_equation.h"
+#include "lang/expr/rpn_fn_rows.h"
 #include "lang/expr/rpn_opcodes.h"
 
 namespace {
@@ -48,7 +49,9 @@ constexpr Signature kSignatures[] = {
     {25283, "ss", 's', kErrNumericArgToString}, {25284, "ss", 's', kErrNumericArgToString},
     {25285, "ss", 's', kErrNumericArgToString}, {25286, "ns", 's', kErrNumericArgToString},
     {25289, "ss", 'n', kErrNumericArgToString}, {25297, "ss", 's', kErrNumericArgToString},
-    {25336, "ss", 'n', kErrNumericArgToString}, {25340, "ss", 's', kErrNumericArgToString},
+    {25336, "ss", 'n', kErrNumericArgToString}, {25335, "ns", 'n', kErrNumericArgToString},
+    {25155, "s", 'n', kErrNumericArgToString}, {25159, "s", 'n', kErrNumericArgToString},
+    {25160, "n", 's', kErrStringArgToNumeric}, {25161, "n", 's', kErrStringArgToNumeric}, {25340, "ss", 's', kErrNumericArgToString},
     {25409, "snn", 's', kErrNumericArgToString}, {25412, "ssn", 's', kErrNumericArgToString},
     {25439, "sss", 's', kErrNumericArgToString}, {25451, "sssn", 's', kErrNumericArgToString},
     {25452, "ssss", 's', kErrNumericArgToString},
@@ -84,7 +87,7 @@ RpnValueType rpn_type_check(RPNequation& equation) {
     int32_t& op = program[static_cast<size_t>(i)];
     const int step = rpn_instruction_length(op);
     if (op >= 25000 && op <= 25056) {
-      const bool text = op == rpn::kAlpha || op == rpn::kString || op == rpn::kAlphaRef;
+      const bool text = op == rpn::kAlpha || op == rpn::kString || op == rpn::kAlphaRef || op == rpn::kRecordAlpha;
       const bool reference = op == rpn::kSeriesRef || op == rpn::kGroupRef;
       if (op == rpn::kFusedMulAdd) stack.pop_back();
       if (op == rpn::kFusedAdd || op == rpn::kFusedMul || op == rpn::kFusedDiv || op == rpn::kConstMul ||
@@ -149,6 +152,8 @@ RpnValueType rpn_type_check(RPNequation& equation) {
       if (a[1] != T::kNumber) Named(kErrStringArgToNumeric, op);
     } else if (op == 25359) {
       result = T::kString;
+    } else if (rpn_is_row_opcode(op)) {
+      if (a[0] != T::kReference || (args == 2 && a[1] != T::kNumber)) Named(kErrStringArgToNumeric, op);
     } else if (const Signature* s = FindSignature(op)) {
       for (int k = 0; k < args; ++k) {
         const T want = s->args[k] == 's' ? T::kString : T::kNumber;

@@ -9,7 +9,8 @@ namespace {
 
 class ExprSampleCondition : public SampleCondition {
 public:
-  explicit ExprSampleCondition(workfile& page) : page_(page), equation_(&page_) {}
+  // Functions over the current sample cannot be part of the condition that sets it.
+  explicit ExprSampleCondition(workfile& page) : page_(page), equation_(&page_) { page_.SetSampleBeingSet(true); }
 
   bool Compile(const vstring& text, bool tolerant) {
     rpn_compile(equation_, text.str(), 0, tolerant ? 1 : 0);

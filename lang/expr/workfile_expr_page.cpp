@@ -7,6 +7,7 @@
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
+#include "data/series/var_list.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 
@@ -98,6 +99,25 @@ ExprObjectRef WorkfileExprPage::Find(const std::string& name) {
     case kTypeSampleObject:
       ref.kind = ExprObjectKind::kSample;
       break;
+    case kTypeGroupObject: {
+      auto* list = static_cast<series_list*>(object);
+      auto members = std::make_shared<std::vector<ExprGroupMember>>();
+      for (int i = 0; i < list->Count(); ++i) {
+        ExprGroupMember m;
+        m.name = list->ItemName(i).str();
+        m.lag = list->Lag(i);
+        nobject* member = list->Member(i);
+        if (member && member->TypeCode() == kTypeSeriesObject) {
+          m.values = static_cast<series*>(member)->Values();
+        } else if (member && member->TypeCode() == kTypeAlphaObject) {
+          m.alpha = member;
+        }
+        members->push_back(m);
+      }
+      ref.kind = ExprObjectKind::kGroup;
+      ref.members = std::move(members);
+      break;
+    }
     default:
       ref.kind = ExprObjectKind::kOther;
       break;
@@ -148,3 +168,34 @@ int WorkfileExprPage::CurrentSampleCount() const {
 }
 
 void WorkfileExprPage::Touched(void* handle) { page_.MarkChanged(); }
+
+std::string WorkfileExprPage::CurrentSampleSpec() const {
+  sample* s = page_.CurrentSample();
+  return s && !s->Spec().isNull() ? s->Spec().str() : std::string("@ALL");
+}
+
+bool WorkfileExprPage::SampleRows(const std::string& spec, std::vector<uint8_t>& rows, std::string& normalised) {
+  if (ErrorCode() != 0) return false;
+  sample temporary(&page_, vstring(spec));
+  if (ErrorCode() != 0) return false;
+  const int n = page_.ObsCount();
+  rows.assign(temporary.Mask(), temporary.Mask() + n);
+  normalised = temporary.Spec().isNull() ? std::string("@ALL") : temporary.Spec().str();
+  return true;
+}
+
+std::string WorkfileExprPage::SampleObjectSpec(void* handle) const {
+  auto* object = static_cast<nobject*>(handle);
+  if (!object || object->TypeCode() != kTypeSampleObject) return std::string();
+  return static_cast<sample*>(object)->Spec().str();
+}
+
+std::string WorkfileExprPage::ObsLabel(int row) const { return page_.ObsText(row).str(); }
+
+int WorkfileExprPage::ObsOfText(const std::string& text) const {
+  ErrorState saved;
+  SaveError(saved);
+  const int row = page_.ObsIndexOf(vstring(text));
+  RestoreError(saved);
+  return row >= 0 && row < page_.ObsCount() ? row : -1;
+}

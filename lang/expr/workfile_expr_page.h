@@ -29,7 +29,16 @@ public:
   bool SampleIncludes(void* handle, int row) const override;
   int CurrentSampleCount() const override;
   void Touched(void* handle) override;
+  std::string CurrentSampleSpec() const override;
+  bool CurrentSampleBeingSet() const override { return settingSample_; }
+  bool SampleRows(const std::string& spec, std::vector<uint8_t>& rows, std::string& normalised) override;
+  std::string SampleObjectSpec(void* handle) const override;
+  int ObsOfText(const std::string& text) const override;
+  std::string ObsLabel(int row) const override;
+  // Marks the adapter as the one through which a sample condition is being compiled.
+  void SetSampleBeingSet(bool on) { settingSample_ = on; }
 
 private:
   workfile& page_;
+  bool settingSample_ = false;
 };

@@ -1,7 +1,7 @@
 ' Commands that this build does not have are refused with a clear error
 setmaxerrs 2
 logmsg before
-wfcreate u 10
+dbopen mydb
 logmsg after
 seterr "custom failure"
 logmsg end

@@ -1,4 +1,4 @@
-' Workfile commands come with the application commands
+' The database client is not part of this build
 logmsg before
-wfcreate u 10
+dbopen mydb
 logmsg after

@@ -10,7 +10,7 @@
 namespace {
 
 TEST(KeywordTables, SizesOfTheGeneratedTables) {
-  EXPECT_EQ(kCommandWords.count, 301);
+  EXPECT_EQ(kCommandWords.count, 302);
   EXPECT_EQ(kStatementKeywords.count, 58);
   EXPECT_EQ(kFunctionWords.count, 587);
   EXPECT_EQ(kEquationMembers.count, 22);

@@ -1,5 +1,8 @@
 #include "lang/expr/tests/memory_page.h"
 
+#include <algorithm>
+
+#include "core/base/date_pair.h"
 #include "core/base/error_state.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -28,6 +31,19 @@ ExprObjectRef MemoryPage::Find(const std::string& name) {
   }
   ref.scalar = o.scalar;
   ref.text = o.text;
+  if (o.kind == ExprObjectKind::kGroup) {
+    auto members = std::make_shared<std::vector<ExprGroupMember>>();
+    for (const auto& [member, lag] : o.group) {
+      ExprGroupMember m;
+      m.name = lag == 0 ? member : member + "(" + std::to_string(lag) + ")";
+      m.lag = lag;
+      auto found = objects_.find(member);
+      if (found != objects_.end() && found->second->kind == ExprObjectKind::kSeries) m.values = found->second->values.data();
+      if (found != objects_.end() && found->second->kind == ExprObjectKind::kAlpha) m.alpha = found->second.get();
+      members->push_back(m);
+    }
+    ref.members = std::move(members);
+  }
   return ref;
 }
 
@@ -97,4 +113,50 @@ void MemoryPage::AddString(const std::string& name, const std::string& text) {
   o->kind = ExprObjectKind::kString;
   o->text = text;
   objects_[name] = std::move(o);
+}
+
+DatePair MemoryPage::ObsDate(int row, bool end) const {
+  if (startYear <= 0 || row < 0 || row >= n_) return DatePair();
+  const int p = PeriodPosition(row);
+  const int months = periods_ == 12 ? 1 : 12 / std::max(periods_, 1);
+  const int index = p * months;
+  DatePair d;
+  date_from_ymd(d, startYear + index / 12, index % 12 + 1, 1, false);
+  d.ms = 0;
+  if (end) {
+    DatePair next;
+    const int after = index + months;
+    date_from_ymd(next, startYear + after / 12, after % 12 + 1, 1, false);
+    d.day = next.day - 1;
+    d.ms = 86399999;
+  }
+  return d;
+}
+
+std::string MemoryPage::SampleObjectSpec(void* handle) const {
+  for (const auto& [name, object] : objects_) {
+    if (object.get() == handle && object->kind == ExprObjectKind::kSample) return object->text;
+  }
+  return std::string();
+}
+
+void MemoryPage::AddSample(const std::string& name, const std::string& spec) {
+  auto o = std::make_unique<Object>();
+  o->kind = ExprObjectKind::kSample;
+  o->text = spec;
+  objects_[name] = std::move(o);
+}
+
+void MemoryPage::AddGroup(const std::string& name, std::vector<std::pair<std::string, int>> members) {
+  auto o = std::make_unique<Object>();
+  o->kind = ExprObjectKind::kGroup;
+  o->group = std::move(members);
+  objects_[name] = std::move(o);
+}
+
+std::string MemoryPage::FormulaOf(void* handle) const {
+  for (const auto& [name, object] : objects_) {
+    if (object.get() == handle && object->kind == ExprObjectKind::kSeries) return object->text;
+  }
+  return std::string();
 }

@@ -23,6 +23,14 @@ public:
   int PeriodsPerYear() const override { return periods_; }
   int SeasonOf(int row) const override { return PeriodPosition(row) % periods_ + 1; }
 
+  DatePair ObsDate(int row, bool end) const override;
+  std::string CurrentSampleSpec() const override { return currentSample; }
+  bool CurrentSampleBeingSet() const override { return sampleBeingSet; }
+  std::string SampleObjectSpec(void* handle) const override;
+  std::string FormulaOf(void* handle) const override;
+  // Makes an existing series a formula series with that defining expression.
+  void SetFormula(const std::string& name, const std::string& formula) { objects_.at(name)->text = formula; }
+
   ExprObjectRef Find(const std::string& name) override;
   ExprObjectRef CreateSeries(const std::string& name, bool alpha) override;
   bool Delete(void* handle) override;
@@ -34,6 +42,9 @@ public:
   void AddScalar(const std::string& name, double v);
   std::vector<double>& AddCoefs(const std::string& name, int length);
   void AddString(const std::string& name, const std::string& text);
+  void AddSample(const std::string& name, const std::string& spec);
+  // A group of existing series: (name, lag) per member.
+  void AddGroup(const std::string& name, std::vector<std::pair<std::string, int>> members);
   void SetReadOnly(const std::string& name) { readOnly_[name] = true; }
   std::vector<double>& Series(const std::string& name) { return objects_.at(name)->values; }
   std::vector<std::string>& Alpha(const std::string& name) { return objects_.at(name)->texts; }
@@ -42,6 +53,12 @@ public:
 
   // Called by Find for a name: lets a test resolve names through a compiler (formula series).
   std::map<std::string, std::function<void()>> onFind;
+  // The current sample's specification (observation numbers) and whether it is being set.
+  std::string currentSample = "@ALL";
+  bool sampleBeingSet = false;
+  // When positive, each cross-section's rows are the periods from January of this year on
+  // (annual pages: one a year; monthly pages: one a month).
+  int startYear = 0;
 
 private:
   struct Object {
@@ -50,6 +67,7 @@ private:
     std::vector<std::string> texts;
     double scalar = 0;
     std::string text;
+    std::vector<std::pair<std::string, int>> group;
   };
   int n_;
   int sections_;

@@ -1,0 +1,44 @@
+#include "app/command/command_capture.h"
+
+#include "lang/command/command_entry.h"
+#include "platform/settings/atomic_file.h"
+
+void CaptureStore::AddCommand(const std::string& text, bool dialogBuilt, int64_t changeTime) {
+  if (text.find_first_not_of(" \t") == std::string::npos) return;
+  CapturedCommand& slot = entries_[static_cast<size_t>(next_)];
+  slot.text = mask_command_secrets(text);
+  slot.dialogBuilt = dialogBuilt;
+  slot.changeTime = changeTime;
+  next_ = (next_ + 1) % kCaptureStoreSize;
+  ++count_;
+}
+
+std::vector<std::string> CaptureStore::ListCommands(bool dialogBuiltOnly, int64_t since) const {
+  std::vector<std::string> out;
+  const int kept = count_ < kCaptureStoreSize ? count_ : kCaptureStoreSize;
+  const int first = count_ < kCaptureStoreSize ? 0 : next_;
+  for (int i = 0; i < kept; ++i) {
+    const CapturedCommand& c = entries_[static_cast<size_t>((first + i) % kCaptureStoreSize)];
+    if (dialogBuiltOnly && !c.dialogBuilt) continue;
+    if (since > 0 && c.changeTime < since) continue;
+    out.push_back(c.text);
+  }
+  return out;
+}
+
+std::string CaptureStore::Text() const {
+  std::string text;
+  for (const std::string& line : ListCommands(false)) text += line + "\r\n";
+  return text;
+}
+
+bool CaptureStore::WriteFile(const std::string& path, std::string* why) const {
+  return ReplaceFileAtomically(path, Text(), why, FileAccess::OwnerOnly);
+}
+
+CaptureStore& capture_store() {
+  static CaptureStore store;
+  return store;
+}
+
+std::string capture_file_path(const std::string& settingsFolder) { return settingsFolder + "/commandCapturelog.txt"; }

@@ -1,0 +1,181 @@
+#include "app/command/command_objects.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/base/error_state.h"
+#include "core/base/name_rules.h"
+#include "core/base/wildcard.h"
+#include "core/objects/nobject.h"
+#include "data/workfile/page.h"
+#include "lang/command/execution_handler.h"
+
+namespace object_cmd {
+
+ObjectHolder* require_command_page(ExecutionHandler& handler) {
+  ObjectHolder* page = handler.Context().CurrentPage();
+  if (!page) SetError(kErrNoCommandPage);
+  return page;
+}
+
+workfile* as_workfile_page(ObjectHolder* page) { return page ? dynamic_cast<workfile*>(page->OwningPage()) : nullptr; }
+
+std::vector<nobject*> page_objects(ObjectHolder& holder) {
+  std::vector<nobject*> out;
+  // The program page stands for the current workfile page while one is open.
+  ObjectHolder& page = *holder.OwningPage();
+  if (auto* wf = dynamic_cast<workfile*>(&page)) {
+    for (const auto& obj : wf->Objects())
+      if (obj && wf->BuiltinIndex(*obj) < 0) out.push_back(obj.get());
+  } else if (auto* program = dynamic_cast<ProgramPage*>(&page)) {
+    out = program->Objects();
+  }
+  return out;
+}
+
+bool has_wildcards(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
+
+std::vector<nobject*> match_objects(ObjectHolder& page, const std::string& pattern) {
+  std::vector<nobject*> out;
+  if (!has_wildcards(pattern)) {
+    if (nobject* obj = page.FindObject(vstring(pattern))) out.push_back(obj);
+    return out;
+  }
+  for (nobject* obj : page_objects(page)) {
+    const std::string name = obj->GetName().str();
+    if (!name.empty() && wildcard_match(name.c_str(), static_cast<int>(name.size()), pattern.c_str(),
+                                        static_cast<int>(pattern.size()), true))
+      out.push_back(obj);
+  }
+  return out;
+}
+
+bool delete_from_page(ObjectHolder& holder, nobject& obj) {
+  ObjectHolder& page = *holder.OwningPage();
+  if (auto* wf = dynamic_cast<workfile*>(&page)) {
+    // The page owns its objects: its own deletion refuses built-ins and objects in use.
+    return wf->DeleteObject(obj.GetName(), 0, false) == 1;
+  }
+  if (!page.Contains(obj) || !obj.CanDelete()) {
+    SetErrorText(kErrCannotRename, obj.GetName(), vstring());
+    return false;
+  }
+  obj.CloseWindow();
+  page.RemoveFromList(obj, ObjectHolder::List::Main);
+  page.MarkChanged();
+  delete &obj;
+  return true;
+}
+
+bool place_replacing(ObjectHolder& page, nobject& obj, const std::string& name) {
+  nobject* existing = page.FindObject(vstring(name));
+  if (existing == &obj) return true;
+  if (existing) {
+    // Objects others hold on to (a use count) or that are protected stay.
+    if (!existing->CanReplace() || existing->UseCount() > 0) {
+      SetErrorText(kErrMayNotModify, vstring(name), vstring());
+      return false;
+    }
+    existing->CloseWindow();
+    existing->RemoveFromHolder();
+  }
+  if (!obj.PlaceInPage(&page, vstring(name), true, true)) {
+    if (!ErrorCode()) SetErrorText(kErrIllegalObjectName, vstring(name), vstring());
+    if (existing) {
+      ErrorState saved;
+      SaveError(saved);
+      ClearError();
+      existing->PlaceInPage(&page, vstring(name), false, true);
+      RestoreError(saved);
+    }
+    return false;
+  }
+  delete existing;
+  return true;
+}
+
+bool apply_name_pattern(const std::string& name, const std::string& source, const std::string& destination,
+                        std::string& out) {
+  if (!has_wildcards(destination)) {
+    out = destination;
+    return true;
+  }
+  char buffer[512];
+  int length = 0;
+  if (!rename_by_pattern(buffer, sizeof buffer, &length, name.c_str(), static_cast<int>(name.size()), source.c_str(),
+                         static_cast<int>(source.size()), destination.c_str(), static_cast<int>(destination.size()),
+                         true, true, false)) {
+    if (!ErrorCode()) SetError(kErrBadWildcards);
+    return false;
+  }
+  out.assign(buffer, static_cast<size_t>(length));
+  return true;
+}
+
+std::string upper_text(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string upper_outside_quotes(const std::string& text) {
+  std::string out = text;
+  bool quoted = false;
+  for (char& c : out) {
+    if (c == '"') quoted = !quoted;
+    else if (!quoted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+std::string strip_quotes(const std::string& text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
+  return text;
+}
+
+std::string trimmed_text(const std::string& text) {
+  const size_t a = text.find_first_not_of(" \t");
+  if (a == std::string::npos) return std::string();
+  return text.substr(a, text.find_last_not_of(" \t") - a + 1);
+}
+
+bool valid_object_name(const std::string& name) {
+  return !name.empty() && check_object_name(name.c_str(), false, kMaxObjectNameLength) == 0;
+}
+
+std::vector<std::string> object_command_words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted) {
+      if (c == '(') ++depth;
+      if (c == ')' && depth > 0) --depth;
+    }
+    if (!quoted && depth == 0 && std::isspace(static_cast<unsigned char>(c))) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+      continue;
+    }
+    word += c;
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+std::string rest_after_first_word(const std::string& text) {
+  const std::vector<std::string> words = object_command_words(text);
+  if (words.empty()) return std::string();
+  const size_t at = text.find(words.front());
+  std::string rest = text.substr(at + words.front().size());
+  const size_t first = rest.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  rest.erase(0, first);
+  rest.erase(rest.find_last_not_of(" \t") + 1);
+  return rest;
+}
+
+bool command_in_program() { return ExecutionHandler::ProgramRunning(); }
+
+}  // namespace object_cmd

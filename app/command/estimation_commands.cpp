@@ -1,0 +1,47 @@
+#include "app/command/estimation_commands.h"
+
+#include <memory>
+
+#include "app/command/object_view_commands.h"
+#include "core/base/error_state.h"
+#include "data/workfile/page.h"
+#include "estimation/equation/equation.h"
+#include "lang/command/command_dispatch.h"
+#include "lang/command/execution_handler.h"
+#include "lang/command/execution_handler_context.h"
+
+namespace {
+
+constexpr int kErrNoWorkfile = 20;
+constexpr int kErrNotImplemented = 400;
+
+workfile* command_workfile(ExecutionHandler& handler) {
+  if (auto* page = dynamic_cast<workfile*>(handler.Context().CurrentPage())) return page;
+  return current_workfile();
+}
+
+void ls_command(ExecutionHandler& handler, const CommandParts& parts) {
+  if (ErrorCode()) return;
+  workfile* page = command_workfile(handler);
+  if (!page) {
+    SetError(kErrNoWorkfile);
+    return;
+  }
+  auto eq = std::make_unique<Equation>();
+  if (!eq->EstimateLS(*page, parts.options, parts.rest, "")) return;
+  present_untitled_object(handler, std::move(eq));
+}
+
+void other_estimator(ExecutionHandler&, const CommandParts&) {
+  if (!ErrorCode()) SetError(kErrNotImplemented);
+}
+
+}  // namespace
+
+void register_estimation_commands() {
+  register_command("LS", ls_command);
+  for (const char* word : {"TSLS", "NLS", "ARCH", "BINARY", "LOGIT", "PROBIT", "CENSORED", "TOBIT", "COUNT",
+                           "ORDERED", "GMM", "GLM", "QREG", "ROBUSTLS", "STEPLS", "BREAKLS", "THRESHOLD",
+                           "SWITCHREG", "COINTREG", "ARDL", "MIDAS", "ENET", "HECKIT", "LIML", "FUNCOEF", "DID"})
+    register_command(word, other_estimator);
+}

@@ -1,0 +1,211 @@
+#include "app/command/graph_commands.h"
+
+#include <ostream>
+#include <vector>
+
+#include "app/command/command_objects.h"
+#include "app/command/graph_commands_views.h"
+#include "app/command/object_method_split.h"
+#include "app/command/object_resolution.h"
+#include "app/command/object_view_commands.h"
+#include "core/base/error_state.h"
+#include "core/objects/nobject.h"
+#include "data/workfile/page.h"
+#include "lang/command/command_dispatch.h"
+#include "lang/command/execution_handler.h"
+#include "output/graph_commands/graph_command_options.h"
+
+using namespace object_cmd;
+
+namespace {
+
+constexpr int kErrUnmatchedParenthesis = 23;
+
+// The words of a command's method: "LINE", "SCAT" ... as the method of an object command.
+bool is_graph_view_method(const ObjectMethodSplit& split) { return graph_view_code(split.method) > 0; }
+
+// Whether the command is a graph view of a data object (a graph object's LINE, BAR ... are its
+// own type procedures and go the ordinary way).
+bool names_graph_view_of_data(ExecutionHandler& handler, const ObjectMethodSplit& split) {
+  if (split.object.empty() || !is_graph_view_method(split)) return false;
+  ObjectHolder* page = require_command_page(handler);
+  std::unique_ptr<nobject> temporary;
+  nobject* obj = page ? resolve_command_object(*page, split.object, true, temporary) : nullptr;
+  ClearErrorUnlessBreak();
+  return obj && !obj->IsGraph();
+}
+
+// Runs "object.view(options) rest" and hands back the graph view.
+std::unique_ptr<nobject> graph_from_object_command(ExecutionHandler& handler, const ObjectMethodSplit& split) {
+  ObjectHolder* page = require_command_page(handler);
+  if (!page) return nullptr;
+  std::unique_ptr<nobject> temporary;
+  nobject* obj = resolve_command_object(*page, split.object, true, temporary);
+  if (!obj) return nullptr;
+  const int code = graph_view_code(split.method);
+  return make_graph_view(*obj, code, options_text(split.options), split.rest);
+}
+
+void show_graph(ExecutionHandler& handler, nobject& graph) {
+  const std::string path = present_graph(graph);
+  if (!path.empty()) handler.Context().Out() << "Graph written to " << path << "\n" << std::flush;
+}
+
+// Stores a graph under a name of the page (replacing an object of that name only when asked).
+bool store_graph(ObjectHolder& page, std::unique_ptr<nobject> graph, const std::string& name, bool overwrite) {
+  if (!valid_object_name(name)) {
+    SetErrorText(kErrIllegalObjectName, vstring(name), vstring());
+    return false;
+  }
+  if (nobject* existing = page.FindObject(vstring(name))) {
+    if (!overwrite || !existing->IsGraph()) {
+      SetErrorText(kErrWrongKind, vstring(name), vstring());
+      return false;
+    }
+    if (!delete_from_page(page, *existing)) return false;
+  }
+  if (!graph->PlaceInPage(&page, vstring(name), true, true)) {
+    if (!ErrorCode()) SetErrorText(kErrIllegalObjectName, vstring(name), vstring());
+    return false;
+  }
+  graph.release();
+  return true;
+}
+
+// DO, SHOW and PRINT of a graph view: the graph is shown; other object commands go on as before.
+void graph_aware_view_command(ExecutionHandler& handler, const CommandParts& parts, void (*fallback)(ExecutionHandler&, const CommandParts&)) {
+  if (ErrorCode()) return;
+  ObjectMethodSplit split;
+  if (!parts.rest.empty() && split_object_method(parts.rest, split) && names_graph_view_of_data(handler, split)) {
+    std::unique_ptr<nobject> graph = graph_from_object_command(handler, split);
+    if (graph && !ErrorCode()) show_graph(handler, *graph);
+    return;
+  }
+  ClearErrorUnlessBreak();
+  fallback(handler, parts);
+}
+
+void do_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
+  graph_aware_view_command(handler, parts, do_command);
+}
+void show_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
+  graph_aware_view_command(handler, parts, show_command);
+}
+void print_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
+  graph_aware_view_command(handler, parts, print_command);
+}
+
+// FREEZE(name) of a graph view stores a graph object; other views go on as before.
+void freeze_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
+  if (ErrorCode()) return;
+  ObjectMethodSplit split;
+  if (parts.rest.empty() || !split_object_method(parts.rest, split) || !names_graph_view_of_data(handler, split)) {
+    ClearErrorUnlessBreak();
+    freeze_command(handler, parts);
+    return;
+  }
+  bool overwrite = false;
+  std::string name;
+  for (const std::string& option : parts.options) {
+    const std::string upper = upper_text(option);
+    const size_t eq = upper.find('=');
+    if (eq != std::string::npos && trimmed_text(upper.substr(0, eq)) == "MODE") {
+      const std::string value = trimmed_text(upper.substr(eq + 1));
+      if (value != "OVERWRITE" && value != "O") {
+        SetErrorText(kErrInvalidFreezeMode, vstring(option), vstring());
+        return;
+      }
+      overwrite = true;
+      continue;
+    }
+    name = upper_outside_quotes(strip_quotes(option));
+  }
+  ObjectHolder* page = require_command_page(handler);
+  if (!page) return;
+  std::unique_ptr<nobject> graph = graph_from_object_command(handler, split);
+  if (!graph || ErrorCode()) return;
+  if (name.empty()) {
+    workfile* wf = as_workfile_page(page);
+    name = wf ? wf->LookupName(vstring("GRAPH")).str() : std::string("GRAPH01");
+  }
+  store_graph(*page, std::move(graph), name, overwrite);
+}
+
+// GRAPH name.view(options) args, or GRAPH name args (a line graph).
+void graph_command(ExecutionHandler& handler, const CommandParts& parts) {
+  if (ErrorCode()) return;
+  ObjectHolder* page = require_command_page(handler);
+  if (!page) return;
+  const std::vector<std::string> words = object_command_words(parts.rest);
+  if (words.empty()) {
+    SetError(kErrBatchIncompleteCommand);
+    return;
+  }
+  const std::string& first = words[0];
+  std::string name = first, method = "LINE";
+  std::vector<std::string> methodOptions;
+  const size_t dot = first.find('.');
+  if (dot != std::string::npos) {
+    name = first.substr(0, dot);
+    std::string m;
+    if (!split_word_options(first.substr(dot + 1), m, methodOptions)) {
+      SetError(kErrUnmatchedParenthesis);
+      return;
+    }
+    method = m;
+  }
+  name = upper_text(name);
+  method = upper_text(method);
+  const int code = graph_view_code(method);
+  if (code == 0) {
+    SetErrorText(kErrNotValidView, vstring(method), vstring(name));
+    return;
+  }
+  const std::string args = rest_after_first_word(parts.rest);
+  if (trimmed_text(args).empty()) {
+    SetError(kErrBatchIncompleteCommand);
+    return;
+  }
+  std::unique_ptr<nobject> temporary;
+  nobject* data = resolve_command_object(*page, args, false, temporary);
+  if (!data) return;
+  std::vector<std::string> options = parts.options;
+  options.insert(options.end(), methodOptions.begin(), methodOptions.end());
+  std::unique_ptr<nobject> graph = make_graph_view(*data, code, options_text(options), std::string());
+  if (!graph || ErrorCode()) return;
+  nobject* shown = graph.get();
+  if (!store_graph(*page, std::move(graph), name, true)) return;
+  show_graph(handler, *shown);
+}
+
+// LINE y x, BAR y, SCAT x y, ...: an untitled graph of the listed series.
+void standalone_graph_command(ExecutionHandler& handler, const CommandParts& parts) {
+  if (ErrorCode()) return;
+  ObjectHolder* page = require_command_page(handler);
+  if (!page) return;
+  if (trimmed_text(parts.rest).empty()) {
+    SetError(kErrBatchIncompleteCommand);
+    return;
+  }
+  std::unique_ptr<nobject> temporary;
+  nobject* data = resolve_command_object(*page, parts.rest, false, temporary);
+  if (!data) return;
+  std::unique_ptr<nobject> graph = make_graph_view(*data, graph_view_code(parts.word), options_text(parts.options), "");
+  if (graph && !ErrorCode()) show_graph(handler, *graph);
+}
+
+}  // namespace
+
+void register_graph_commands() {
+  register_graph_view_hooks();
+  register_command("DO", do_graph_aware);
+  register_command("DO_", do_graph_aware);
+  register_command("SHOW", show_graph_aware);
+  register_command("PRINT", print_graph_aware);
+  register_command("FREEZE", freeze_graph_aware);
+  register_command("GRAPH", graph_command);
+  for (const char* word : {"LINE", "BAR", "SPIKE", "AREA", "HILO", "ERRBAR", "PIE", "SCAT", "SCATPAIR", "XYLINE",
+                           "XYPAIR", "XYBAR", "XYAREA", "DOT", "BAND", "MIXED", "BUBBLE", "XYERRBAR", "SCATMAT"}) {
+    register_command(word, standalone_graph_command);
+  }
+}

@@ -1,0 +1,184 @@
+#include "app/command/graph_commands_views.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "core/base/error_state.h"
+#include "core/objects/nobject.h"
+#include "core/objects/object_text_views.h"
+#include "core/objects/object_view_hooks.h"
+#include "data/sample/sample.h"
+#include "data/series/series.h"
+#include "data/series/var_list.h"
+#include "data/workfile/page.h"
+#include "lang/expr/object_vocabulary.h"
+#include "output/graph/core/graph.h"
+#include "output/graph_commands/graph_axis_objects.h"
+#include "output/graph_commands/graph_command_options.h"
+#include "output/graph_commands/graph_export.h"
+#include "output/graph_commands/graph_from_data.h"
+#include "output/graph_commands/graph_procedures.h"
+#include "output/graph_commands/graph_template.h"
+#include "output/graph_commands/graph_words.h"
+#include "platform/tabrixcommon/na.h"
+
+namespace {
+
+constexpr int kErrWrongObjectForGraph = 1767;
+constexpr int kFirstGraphView = 70, kLastGraphView = 99;
+
+bool is_graph_view(int code) { return code >= kFirstGraphView && code <= kLastGraphView; }
+
+bool graphs_data_object(const nobject& obj) {
+  return obj.IsSeries() || dynamic_cast<const series_list*>(&obj) != nullptr;
+}
+
+// The observations the graph shows: the current sample of the page, from its first to its last
+// observation; excluded observations inside that range read as missing.
+struct PageRange {
+  std::unique_ptr<vsample> sample;
+  int first = 0, last = -1;
+  const ::sample* mask = nullptr;
+};
+
+PageRange page_range(workfile& page) {
+  PageRange r;
+  const ::sample* s = page.CurrentSample();
+  r.mask = s;
+  r.first = s ? s->First() : 0;
+  r.last = s ? s->Last() : page.ObsCount() - 1;
+  if (r.last < r.first) return r;
+  const FreqSpec& freq = page.Frequency();
+  if (freq.unit == FreqUndated || freq.IsEmpty()) {
+    r.sample = std::make_unique<vsample>(r.last - r.first + 1);
+  } else {
+    const DatePair start = s ? s->ObsDate(r.first, false) : DatePair();
+    const DatePair end = s ? s->ObsDate(r.last, false) : DatePair();
+    r.sample = std::make_unique<vsample>(freq, start, end);
+  }
+  return r;
+}
+
+std::vector<double> series_column(const series& s, const PageRange& r) {
+  std::vector<double> column;
+  column.reserve(static_cast<size_t>(r.last - r.first + 1));
+  for (int i = r.first; i <= r.last; ++i) {
+    const bool in = !r.mask || r.mask->IsIncluded(i);
+    column.push_back(in ? s.Value(i) : dNA);
+  }
+  return column;
+}
+
+std::vector<std::string> option_list(const std::string& options) { return split_graph_words(options, true); }
+
+// The view code of a graph view word, or of a graph procedure word on a graph object.
+int graph_word_code(const nobject& obj, const vstring& word) {
+  const std::string w = graph_upper(word.str());
+  if (obj.IsGraph()) {
+    const int code = vocabulary_keyword(graph_keywords, w);
+    return code >= 200 ? code : -1;
+  }
+  if (!graphs_data_object(obj)) return -1;
+  const int code = graph_view_code(w);
+  return code > 0 ? code : -1;
+}
+
+object* run_graph_word(nobject& obj, int& code, const vstring& options, const vstring& text, bool* handled) {
+  if (obj.IsGraph() && code > 200 && code < 300) {
+    *handled = true;
+    auto* graph = dynamic_cast<Graph*>(&obj);
+    if (graph) run_graph_procedure(*graph, code, options.str(), text.str());
+    return nullptr;
+  }
+  if (!is_graph_view(code) || !graphs_data_object(obj)) return nullptr;
+  *handled = true;
+  return make_graph_view(obj, code, options.str(), text.str()).release();
+}
+
+int untitled_counter = 0;
+
+std::string picture_path(const Graph& graph) {
+  std::string base = graph_upper(graph.GetName().str());
+  for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (base.empty()) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "graph%02d", ++untitled_counter);
+    base = buf;
+  }
+  std::error_code ec;
+  return (std::filesystem::current_path(ec) / (base + ".png")).string();
+}
+
+bool graph_text_view(nobject& obj, std::vector<std::string>& lines) {
+  auto* graph = dynamic_cast<Graph*>(&obj);
+  if (!graph) return false;
+  const std::string path = present_graph(*graph);
+  if (path.empty()) return false;
+  lines.push_back("Graph written to " + path);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::string& options, const std::string& text) {
+  if (ErrorCode()) return nullptr;
+  std::vector<const series*> members;
+  std::vector<std::string> names;
+  workfile* page = nullptr;
+  if (auto* s = dynamic_cast<series*>(&obj)) {
+    members.push_back(s);
+    names.push_back(s->GetDisplayName().isNull() ? s->GetName().str() : s->GetDisplayName().str());
+    page = s->Page();
+  } else if (auto* group = dynamic_cast<series_list*>(&obj)) {
+    for (int i = 0; i < group->Count(); ++i) {
+      series* m = group->GetMember(i);
+      if (!m || ErrorCode()) return nullptr;
+      members.push_back(m);
+      const vstring caption = group->GetMemberCaption(i);
+      names.push_back(caption.isNull() ? group->ItemName(i).str() : caption.str());
+      if (!page) page = m->Page();
+    }
+    if (!page) page = group->Page();
+  }
+  if (members.empty() || !page) {
+    SetError(kErrWrongObjectForGraph);
+    return nullptr;
+  }
+  GraphSourceInfo source;
+  source.seriesCount = static_cast<int>(members.size());
+  source.pageFrequency = page->FrequencyCode();
+  GraphCommandSettings settings;
+  const std::uint64_t word =
+      parse_graph_command_options(code, GraphCommandWords{option_list(options), text}, source, settings);
+  if (!word || ErrorCode()) return nullptr;
+  PageRange range = page_range(*page);
+  if (!range.sample) {
+    SetError(kErrWrongObjectForGraph);
+    return nullptr;
+  }
+  GraphSourceData data;
+  for (const series* s : members) data.columns.push_back(series_column(*s, range));
+  data.names = names;
+  data.sample = range.sample.get();
+  std::unique_ptr<Graph> graph = build_graph_from_data(word, settings, data);
+  if (graph) apply_command_template_options(*graph, option_list(options));
+  if (ErrorCode()) return nullptr;
+  return graph;
+}
+
+std::string present_graph(nobject& obj) {
+  auto* graph = dynamic_cast<Graph*>(&obj);
+  if (!graph) return std::string();
+  const std::string path = picture_path(*graph);
+  GraphExportOptions o;
+  o.dpi = 150;
+  if (!export_graph(*graph, path, GraphFileType::Png, o)) return std::string();
+  return path;
+}
+
+
+void register_graph_view_hooks() {
+  install_graph_axes();
+  register_object_view_hook(ObjectViewHook{graph_word_code, run_graph_word});
+  register_text_view(Graph::kObjectType, graph_text_view);
+}

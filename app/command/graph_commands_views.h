@@ -1,0 +1,19 @@
+#pragma once
+// The graph side of the graph commands: graph views of series and groups, graph procedures on
+// graph objects, and the picture file a shown graph becomes in the terminal. Kept apart from the
+// command handlers so that the graph model and the object-command helpers never meet in one file.
+#include <memory>
+#include <string>
+
+class nobject;
+
+// The graph view of a data object for a view code (70-99), or null with the error set.
+std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::string& options, const std::string& text);
+
+// Writes the graph to a PNG file in the current folder (named after the graph, or "graph" with a
+// number for untitled ones) and returns the path; empty with the error set on failure.
+std::string present_graph(nobject& graph);
+
+// The axis service, the view and procedure hook of data and graph objects, and the text view of
+// graphs (their picture file).
+void register_graph_view_hooks();

@@ -1,0 +1,243 @@
+#include "app/command/log_commands.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+
+#include "app/command/message_log.h"
+#include "core/base/error_state.h"
+#include "core/base/status_line.h"
+#include "core/objects/type_words.h"
+#include "lang/command/command_dispatch.h"
+#include "lang/command/command_dispatch_shell.h"
+#include "lang/command/command_echo.h"
+#include "lang/command/execution_handler.h"
+
+namespace {
+
+constexpr int32_t kErrLogNotFound = 182;        // "was not found"
+constexpr int32_t kErrUnableToDelete = 235;     // "Unable to delete"
+constexpr int32_t kErrMustBeSpecified = 2210;   // "must be specified."
+constexpr int32_t kErrCannotBeBlank = 2218;     // "cannot be blank"
+constexpr int32_t kErrNotRecognized = 2296;     // "is not a recognized"
+constexpr int32_t kErrNoActiveWorkfile = 2297;  // "No active workfile"
+constexpr int32_t kErrCannotOverwrite = 2298;   // "cannot be overwritten"
+constexpr int32_t kErrLogFileExists = 802;
+constexpr int32_t kErrOverwriteLogFile = 2551;  // "Cannot overwrite log file. Add append option ..."
+constexpr int32_t kErrInvalidArgument = 194;
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+std::string unquote(const std::string& s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+// The log the command names: the "name" option when options were given, else the default log.
+std::string log_name_of(const CommandParts& parts) { return parts.options.empty() ? std::string() : option_value(parts, "name"); }
+
+void log_not_found(const std::string& name) { SetErrorText(kErrLogNotFound, vstring("Log name " + name), vstring()); }
+
+MessageLog* find_log(const std::string& name) {
+  if (name.empty()) return &program_log();
+  return LogRegistry::Get().FindLog(name);
+}
+
+void log_clear(ExecutionHandler&, const CommandParts& parts) {
+  const std::string name = log_name_of(parts);
+  MessageLog* log = find_log(name);
+  if (!log) return log_not_found(name);
+  log->Clear();
+  const std::string file = parts.options.empty() ? std::string() : option_value(parts, "filename");
+  if (file.empty()) return;
+  if (std::remove(file.c_str()) != 0 && (errno == EACCES || errno == EPERM))
+    SetErrorText(kErrUnableToDelete, vstring(file), vstring());
+}
+
+void log_close(ExecutionHandler&, const CommandParts& parts) {
+  ErrorCollector collected;
+  for (const std::string& word : split_command_words(parts.rest)) {
+    if (lower(word) == "@all") {
+      LogRegistry::Get().CloseAll();
+      break;
+    }
+    if (MessageLog* log = LogRegistry::Get().FindLog(word)) log->Close();
+    else log_not_found(word);
+    collected.Collect();
+  }
+}
+
+// A replaceable object of that name is removed; one that may not be replaced is error 2298.
+bool make_room(ObjectHolder& page, const std::string& name) {
+  nobject* existing = page.FindObject(vstring(name));
+  if (!existing) return true;
+  const bool protectedName = (existing->IsSeries() && name == "RESID") || (existing->TypeCode() == kObjCoef && name == "C");
+  if (protectedName || !existing->CanReplace() || !existing->CanDelete() || !existing->RemoveFromHolder()) {
+    SetErrorText(kErrCannotOverwrite, vstring(name), vstring());
+    return false;
+  }
+  existing->CloseWindow();
+  delete existing;
+  return true;
+}
+
+void save_into_text_object(ExecutionHandler& handler, MessageLog& log) {
+  ObjectHolder* page = handler.Context().CurrentPage();
+  if (!page) {
+    SetError(kErrNoActiveWorkfile);
+    return;
+  }
+  const std::string name = upper(log.GetLogName());
+  // The default log has no name to store it under.
+  if (name.empty()) return SetErrorText(kErrMustBeSpecified, vstring("Log name"), vstring());
+  if (!make_room(*page, name)) return;
+  auto* text = new TextObject(static_cast<uint32_t>(log.Length()), 0);
+  text->AppendText(&log);
+  text->StoreReplacing(page, vstring(name), false, false, nullptr);
+  if (ErrorCode() || page->FindObject(vstring(name)) != text) delete text;
+}
+
+void log_save(ExecutionHandler& handler, const CommandParts& parts) {
+  const std::string name = log_name_of(parts);
+  MessageLog* log = find_log(name);
+  if (!log) return log_not_found(name);
+  std::string file = parts.rest.empty() ? name : parts.rest;
+  {
+    const std::string leaf = std::filesystem::path(unquote(file)).filename().string();
+    const size_t dot = leaf.find('.');
+    if (dot == std::string::npos || dot + 1 == leaf.size()) file = unquote(file) + ".txt";
+  }
+  file = unquote(file);
+  log->SetFileAppend(has_option(parts, "append"));
+  std::string type = "text";
+  for (const std::string& o : parts.options) {
+    const size_t eq = o.find('=');
+    if (eq != std::string::npos && lower(trim(o.substr(0, eq))) == "type") {
+      type = lower(trim(unquote(trim(o.substr(eq + 1)))));
+      if (type.empty()) return SetErrorText(kErrCannotBeBlank, vstring("type"), vstring());
+    }
+  }
+  if (type == "text" || type == "rtf") {
+    if (type == "rtf" && (file.size() < 4 || file[file.size() - 4] != '.')) file += ".rtf";
+    if (file.empty()) return SetErrorText(kErrMustBeSpecified, vstring("Filename"), vstring());
+    vstring path(file);
+    path.addPathIfNone();
+    if (!log->WriteLogFile(path.str(), type == "rtf") && ErrorCode() == kErrLogFileExists) {
+      ClearError();
+      SetError(kErrOverwriteLogFile);
+    }
+    return;
+  }
+  if (type == "textobj" || type == "textobject") return save_into_text_object(handler, *log);
+  SetErrorText(kErrNotRecognized, vstring(type), vstring("type"));
+}
+
+// LOGMSG text: a line of the program log, shown on the output when the log mode shows it.
+void log_message(ExecutionHandler& handler, const CommandParts& parts) {
+  if (!program_log_mode().logMessages) return;
+  program_log().AddMessage(kMessageText, parts.rest, -1, true, false);
+  handler.Context().Out() << parts.rest << "\n";
+}
+
+void status_line(ExecutionHandler& handler, const CommandParts& parts) {
+  const std::string text = unquote(parts.rest);
+  handler.Context().StatusLine(vstring(text));
+  log_status_text(text);
+}
+
+void log_mode(ExecutionHandler&, const CommandParts& parts) {
+  std::string bad;
+  if (!apply_log_mode(parts.rest, program_log_mode(), bad))
+    SetErrorText(kErrInvalidArgument, vstring(bad), vstring("- LOGMODE takes ALL, ERROR, PROGRAM, STATUSLINE, LOGMSG or HIDEERRORS"));
+}
+
+}  // namespace
+
+ProgramLogMode& program_log_mode() {
+  static ProgramLogMode mode;
+  return mode;
+}
+
+bool apply_log_mode(const std::string& words, ProgramLogMode& mode, std::string& bad) {
+  ProgramLogMode result = mode;
+  bool replaced = false;
+  std::string word;
+  auto take = [&]() {
+    if (word.empty()) return true;
+    char sign = 0;
+    std::string w = lower(word);
+    word.clear();
+    if (w[0] == '+' || w[0] == '-') {
+      sign = w[0];
+      w = w.substr(1);
+    }
+    if (w == "hideerrors") {
+      result.errors = sign == '-';
+      return true;
+    }
+    if (!sign && !replaced) {
+      // Unsigned words say what the log shows; the first one starts the set afresh.
+      result = ProgramLogMode{false, false, false, false};
+      replaced = true;
+    }
+    const bool on = sign != '-';
+    if (w == "all") result.errors = result.programLines = result.statusLines = result.logMessages = on;
+    else if (w == "error" || w == "errors") result.errors = on;
+    else if (w == "program") result.programLines = on;
+    else if (w == "statusline") result.statusLines = on;
+    else if (w == "logmsg") result.logMessages = on;
+    else {
+      bad = w;
+      return false;
+    }
+    return true;
+  };
+  for (char c : words + " ") {
+    if (std::isspace(static_cast<unsigned char>(c)) || c == ',') {
+      if (!take()) return false;
+    } else {
+      word += c;
+    }
+  }
+  mode = result;
+  return true;
+}
+
+void log_error_message(const std::string& text) {
+  if (program_log_mode().errors) program_log().AddMessage(kMessageError, text, -1, true, false);
+}
+
+void log_program_line(const std::string& text) {
+  if (program_log_mode().programLines) program_log().AddMessage(kMessageProgramLine, text);
+}
+
+void log_status_text(const std::string& text) {
+  if (program_log_mode().statusLines && !text.empty()) program_log().AddMessage(kMessageStatus, text);
+}
+
+void register_log_commands() {
+  register_command("LOGCLEAR", log_clear);
+  register_command("LOGCLOSE", log_close);
+  register_command("LOGSAVE", log_save);
+  register_command("LOGMSG", log_message);
+  register_command("STATUSLINE", status_line);
+  register_command("LOGMODE", log_mode);
+  set_program_line_listener([](const vstring& text) { log_program_line(text.str()); });
+}

@@ -1,0 +1,149 @@
+#include "app/command/object_copy.h"
+
+#include <memory>
+#include <vector>
+
+#include "app/command/command_objects.h"
+#include "app/command/object_data_copies.h"
+#include "app/command/object_locations.h"
+#include "core/base/error_state.h"
+#include "core/objects/nobject.h"
+#include "core/objects/type_words.h"
+#include "lang/command/command_dispatch.h"
+#include "lang/command/command_processor.h"
+#include "output/tables/table.h"
+
+using namespace object_cmd;
+
+namespace {
+
+inline constexpr int32_t kErrNamedMessage = 998;  // the message travels in the name
+
+struct PendingCopy {
+  std::unique_ptr<nobject> copy;
+  std::string name;
+};
+
+bool is_series_kind(const nobject& obj) {
+  const int t = obj.TypeCode();
+  return t == kObjSeries || t == kObjAlpha || t == kObjLink;
+}
+
+// A new copy of the object with its label; null with the error set when the kind cannot be copied.
+std::unique_ptr<nobject> make_copy(nobject& source, ObjectHolder& destination) {
+  nobject* copy = copy_data_object(source, destination);
+  if (ErrorCode()) return nullptr;
+  if (!copy) {
+    if (auto* table = dynamic_cast<Table*>(&source)) copy = table->MakeFrozenCopy();
+    else copy = source.Copy();
+  }
+  if (!copy) {
+    if (!ErrorCode())
+      SetErrorText(kErrNamedMessage, vstring(source.GetName().str() + " (" + source.TypeWord().str() +
+                                             ") cannot be copied in this version of Tabrix"), vstring());
+    return nullptr;
+  }
+  copy->SetNameRaw("");
+  copy->CopyLabelFrom(source, true);
+  return std::unique_ptr<nobject>(copy);
+}
+
+// The destination name of one source: wildcards left over are error 480, a bad name error 17.
+bool destination_name(const std::string& sourceName, const ObjectLocation& from, const ObjectLocation& to,
+                      std::string& out) {
+  if (!apply_name_pattern(sourceName, from.name, to.name, out)) return false;
+  out = upper_text(out);
+  if (has_wildcards(out)) {
+    SetErrorText(kErrWildcardsNotAllowed, vstring(out), vstring("in Copy destination."));
+    return false;
+  }
+  if (!valid_object_name(out)) {
+    SetErrorText(kErrIllegalObjectName, vstring(out), vstring());
+    return false;
+  }
+  return true;
+}
+
+// Gives the copy its name in the page, replacing what held it unless the mode protects it.
+void place_copy(ObjectHolder& page, PendingCopy& pending, CopyMode mode) {
+  nobject* existing = page.FindObject(vstring(pending.name));
+  if (existing && mode == CopyMode::Protect) return;
+  if (existing && !existing->CanReplace()) {
+    SetErrorText(kErrAlreadyExists, vstring(pending.name), vstring());
+    return;
+  }
+  if (place_replacing(page, *pending.copy, pending.name)) pending.copy.release();
+}
+
+void copy_objects(const ObjectLocation& from, const ObjectLocation& to, CopyMode mode, bool noErrors) {
+  const std::vector<nobject*> sources = match_objects(*from.page, from.name);
+  if (sources.empty()) {
+    if (!has_wildcards(from.name)) SetErrorText(kErrNotDefinedObject, vstring(from.name), vstring());
+    return;
+  }
+  const bool samePage = from.page == to.page;
+  auto failed = [&] {
+    if (!ErrorCode()) return false;
+    if (!noErrors || ErrorCode() == 1) return true;
+    ClearError();
+    return false;
+  };
+  std::vector<PendingCopy> copies;
+  for (nobject* source : sources) {
+    PendingCopy pending;
+    if (!destination_name(source->GetName().str(), from, to, pending.name)) {
+      if (failed()) return;
+      continue;
+    }
+    if (samePage && pending.name == source->GetName().str()) continue;
+    if (!samePage && is_series_kind(*source)) {
+      SetErrorText(kErrNamedMessage, vstring("Copying series between pages (" + source->GetName().str() +
+                                             ") is not available in this version of Tabrix"), vstring());
+      if (failed()) return;
+      continue;
+    }
+    pending.copy = make_copy(*source, *to.page);
+    if (!pending.copy) {
+      if (failed()) return;
+      continue;
+    }
+    copies.push_back(std::move(pending));
+  }
+  for (PendingCopy& pending : copies) {
+    place_copy(*to.page, pending, mode);
+    if (failed()) return;
+  }
+}
+
+}  // namespace
+
+CopyMode copy_mode_of(const CommandParts& parts) {
+  if (has_option(parts, "P") || has_option(parts, "PROTECT")) return CopyMode::Protect;
+  if (has_option(parts, "M") || has_option(parts, "MERGE")) return CopyMode::Merge;
+  if (has_option(parts, "O") || has_option(parts, "OVERWRITE")) return CopyMode::Overwrite;
+  return CopyMode::None;
+}
+
+void copy_command(ExecutionHandler& handler, const CommandParts& parts) {
+  if (ErrorCode()) return;
+  const std::vector<std::string> words = object_command_words(parts.rest);
+  // Without a source the Object Copy dialog would ask; the terminal takes the program path.
+  if (words.empty()) return;
+  ObjectLocation from;
+  if (!parse_object_location(handler, words[0], std::string(), from)) return;
+  const std::string destination = words.size() > 1 ? words[1] : std::string();
+  if ((destination.empty() || destination == "*") && from.pageName.empty() && from.container.empty()) return;
+  ObjectLocation to;
+  if (!parse_object_location(handler, destination, from.name, to)) return;
+  if (words.size() > 2) {
+    // Identifier words (match merge) only mean something between workfile pages.
+    if (from.page == to.page) SetError(kErrExtraCopyArgument);
+    else
+      SetErrorText(kErrNamedMessage, vstring("Match merge copies are not available in this version of Tabrix"),
+                   vstring());
+    return;
+  }
+  copy_objects(from, to, copy_mode_of(parts), has_option(parts, "NOERR"));
+}
+
+void register_object_copy_commands() { register_command("COPY", copy_command); }

@@ -1,0 +1,21 @@
+#pragma once
+// The object an object command acts on: a named object (with "G(2)" the second member of group
+// G), or for a list of names, a temporary group of the series and series expressions, or the
+// first of a list of objects of one kind. DEFAULTEQ names the page's current equation.
+#include <memory>
+#include <string>
+
+class nobject;
+class ObjectHolder;
+
+inline constexpr int32_t kErrNoObjectSpecified = 91;
+inline constexpr int32_t kErrMixedObjectList = 73;
+
+// withMethod: the text is the object part of "object.method". A temporary object is handed to
+// the caller through temporary (the result then points into it).
+nobject* resolve_command_object(ObjectHolder& page, const std::string& text, bool withMethod,
+                                std::unique_ptr<nobject>& temporary);
+
+// The group that the name DEFAULTGROUP stands for while a group form (STATS X Y, COV X Y) runs;
+// null clears it.
+void set_default_group(nobject* group);

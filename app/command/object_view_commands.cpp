@@ -1,0 +1,209 @@
+#include "app/command/object_view_commands.h"
+
+#include <cstdlib>
+#include <ostream>
+#include <vector>
+
+#include "app/command/command_objects.h"
+#include "app/command/object_method_split.h"
+#include "app/command/object_resolution.h"
+#include "app/command/object_text_view_writers.h"
+#include "app/command/utility_commands.h"
+#include "core/base/error_state.h"
+#include "core/objects/nobject.h"
+#include "core/objects/object_text_views.h"
+#include "core/objects/type_words.h"
+#include "lang/command/command_dispatch.h"
+#include "lang/command/execution_handler.h"
+#include "output/spool/spool_object.h"
+#include "output/tables/table.h"
+
+using namespace object_cmd;
+
+namespace {
+
+void write_lines(std::ostream& out, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) out << line << "\n";
+  out.flush();
+}
+
+// The view or procedure named by the method, run on the object. The returned view (if any) is
+// owned by the caller unless it is the object itself.
+object* run_method(nobject& obj, const ObjectMethodSplit& split, int& code) {
+  code = obj.ViewCodeByName(vstring(split.method));
+  if (ErrorCode() == kErrNotValidView && obj.GetName().isNull())
+    SetErrorText(kErrNotValidView, vstring(split.method), obj.TitleOrUntitled());
+  if (ErrorCode()) return nullptr;
+  obj.SetTypedCommandLine(vstring(split.rest));
+  object* view = obj.HandleCommand(code, vstring(options_text(split.options)), vstring(split.rest));
+  if (!ErrorCode() && code >= 0 && code < 200) obj.SetLastView(static_cast<uint8_t>(code));
+  return view;
+}
+
+struct CommandResult {
+  nobject* obj = nullptr;
+  std::unique_ptr<nobject> temporary;
+  object* view = nullptr;  // owned unless it is obj
+  int code = 199;
+  ~CommandResult() {
+    if (view && view != obj) delete view;
+  }
+};
+
+// Steps common to every mode: split, resolve, run the method.
+bool run_object_command(ExecutionHandler& handler, const std::string& rest, CommandResult& result) {
+  if (ErrorCode()) return false;
+  ObjectHolder* page = require_command_page(handler);
+  if (!page) return false;
+  ObjectMethodSplit split;
+  if (!split_object_method(rest, split)) return false;
+  if (split.object.empty()) {
+    SetError(kErrNoObjectSpecified);
+    return false;
+  }
+  const bool withMethod = !split.method.empty();
+  const std::string text = withMethod ? split.object : rest;
+  result.obj = resolve_command_object(*page, text, withMethod, result.temporary);
+  if (!result.obj) return false;
+  if (withMethod) result.view = run_method(*result.obj, split, result.code);
+  return !ErrorCode();
+}
+
+// The view to show: what the method returned, else the object's default view unless a
+// procedure ran.
+nobject* shown_view(CommandResult& result) {
+  if (result.view) return dynamic_cast<nobject*>(result.view);
+  if (result.code >= 200) return nullptr;
+  return result.obj;
+}
+
+// A printed view under OUTPUT redirection: frozen as a table under the output name (the next
+// free name when it is taken), or added to the output spool (made when missing).
+void redirect_printed_view(ExecutionHandler& handler, ObjectHolder& page, nobject& view) {
+  const PrintRedirection& r = print_redirection();
+  std::unique_ptr<Table> frozen = object_view_as_table(view);
+  if (!frozen) return;
+  if (r.destination == 3) {
+    nobject* target = page.FindObject(vstring(r.spoolName));
+    if (!target) {
+      auto spool = std::make_unique<SpoolViewObject>();
+      if (!place_replacing(page, *spool, r.spoolName)) return;
+      target = spool.release();
+    }
+    auto* spool = dynamic_cast<SpoolViewObject*>(target);
+    if (!spool) {
+      SetErrorText(kErrWrongKind, vstring(r.spoolName), vstring());
+      return;
+    }
+    std::unique_ptr<nobject> member(frozen.release());
+    if (spool->AddMember(member)) handler.Context().StatusLine(vstring("Output directed to " + r.spoolName));
+    return;
+  }
+  const std::string name = page.FindObject(vstring(r.frozenName)) ? page.NextFreeName(vstring(r.frozenName)).str()
+                                                                  : r.frozenName;
+  if (!place_replacing(page, *frozen, name)) return;
+  frozen.release();
+  handler.Context().StatusLine(vstring("Output frozen as " + name));
+}
+
+void show_or_print(ExecutionHandler& handler, const CommandParts& parts, bool print) {
+  CommandResult result;
+  if (!run_object_command(handler, parts.rest, result)) return;
+  if (result.view && !dynamic_cast<nobject*>(result.view)) return;
+  nobject* view = shown_view(result);
+  if (!view) return;
+  const PrintRedirection& r = print_redirection();
+  if (print && r.redirectionOn && (r.destination == 2 || r.destination == 3)) {
+    if (ObjectHolder* page = require_command_page(handler)) redirect_printed_view(handler, *page, *view);
+    return;
+  }
+  write_object_view(handler, *view);
+}
+
+}  // namespace
+
+bool write_object_view(ExecutionHandler& handler, nobject& obj) {
+  std::vector<std::string> lines;
+  if (!object_text_view(obj, lines)) return false;
+  write_lines(handler.Context().Out(), lines);
+  return true;
+}
+
+void present_untitled_object(ExecutionHandler& handler, std::unique_ptr<nobject> obj) {
+  if (obj && !ErrorCode()) write_object_view(handler, *obj);
+}
+
+void do_command(ExecutionHandler& handler, const CommandParts& parts) {
+  CommandResult result;
+  run_object_command(handler, parts.rest, result);
+}
+
+void show_command(ExecutionHandler& handler, const CommandParts& parts) {
+  if (parts.rest.empty()) {
+    // The Show prompt would ask for the objects; the terminal takes the program path.
+    SetError(kErrBatchIncompleteCommand);
+    return;
+  }
+  show_or_print(handler, parts, false);
+}
+
+void print_command(ExecutionHandler& handler, const CommandParts& parts) { show_or_print(handler, parts, true); }
+
+void freeze_command(ExecutionHandler& handler, const CommandParts& parts) {
+  if (ErrorCode()) return;
+  ObjectHolder* page = require_command_page(handler);
+  if (!page) return;
+  bool overwrite = false;
+  std::string name;
+  for (const std::string& option : parts.options) {
+    const std::string upper = upper_text(option);
+    const size_t eq = upper.find('=');
+    if (eq != std::string::npos && trimmed_text(upper.substr(0, eq)) == "MODE") {
+      const std::string value = trimmed_text(upper.substr(eq + 1));
+      if (value == "OVERWRITE" || value == "O") {
+        overwrite = true;
+        continue;
+      }
+      SetError(kErrInvalidFreezeMode);
+      return;
+    }
+    name = upper_outside_quotes(strip_quotes(option));
+  }
+  if (!name.empty() && !valid_object_name(name)) {
+    SetErrorText(kErrIllegalObjectName, vstring(name), vstring());
+    return;
+  }
+  nobject* existing = name.empty() ? nullptr : page->FindObject(vstring(name));
+  if (existing && !overwrite) {
+    SetErrorText(kErrAlreadyExists, vstring(name), vstring());
+    return;
+  }
+  CommandResult result;
+  if (!run_object_command(handler, parts.rest, result)) return;
+  nobject* view = shown_view(result);
+  if (!view) {
+    SetErrorText(kErrNotValidView, vstring(parts.rest), result.obj->GetName());
+    return;
+  }
+  std::unique_ptr<Table> frozen = object_view_as_table(*view);
+  if (!frozen) return;
+  if (name.empty()) {
+    present_untitled_object(handler, std::move(frozen));
+    return;
+  }
+  if (page->FindObject(vstring(name)) == result.obj) {
+    SetErrorText(kErrAlreadyExists, vstring(name), vstring());
+    return;
+  }
+  if (!place_replacing(*page, *frozen, name)) return;
+  frozen.release();
+}
+
+void register_object_view_commands() {
+  register_command("DO", do_command);
+  register_command("DO_", do_command);
+  register_command("SHOW", show_command);
+  register_command("PRINT", print_command);
+  register_command("FREEZE", freeze_command);
+  register_command("FIX", freeze_command);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// DO, DO_, SHOW, PRINT, FREEZE and FIX: run a view or procedure of an object and decide what
+// becomes of the result. In the terminal a shown or printed view is written as plain text on
+// the standard output (a printed one goes where OUTPUT redirects it); a frozen view becomes a
+// new table object.
+#include <memory>
+#include <string>
+
+class ExecutionHandler;
+class nobject;
+class ObjectHolder;
+struct CommandParts;
+
+inline constexpr int32_t kErrInvalidFreezeMode = 1558;
+
+enum class ObjectCommandMode { Run = 0, Show = 1, Print = 2, Freeze = 3 };
+
+// Writes the object's default view as text on the command output; false with the error set.
+bool write_object_view(ExecutionHandler& handler, nobject& obj);
+// An object that has no name: with no window to keep it, its view is written out and it goes.
+void present_untitled_object(ExecutionHandler& handler, std::unique_ptr<nobject> obj);
+
+void do_command(ExecutionHandler& handler, const CommandParts& parts);
+void show_command(ExecutionHandler& handler, const CommandParts& parts);
+void print_command(ExecutionHandler& handler, const CommandParts& parts);
+void freeze_command(ExecutionHandler& handler, const CommandParts& parts);
+
+void register_object_view_commands();

@@ -1,0 +1,120 @@
+#include "app/command/object_view_grids.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "data/matrix/matrix_object.h"
+#include "data/series/alpha_series.h"
+#include "data/series/series.h"
+#include "data/series/value_map.h"
+#include "data/series/var_list.h"
+#include "data/workfile/page.h"
+#include "lang/command/execution_handler_context.h"
+
+void TextGrid::Put(size_t row, size_t col, const std::string& text, bool number) {
+  if (cells.size() <= row) {
+    cells.resize(row + 1);
+    numeric.resize(row + 1);
+  }
+  if (cells[row].size() <= col) {
+    cells[row].resize(col + 1);
+    numeric[row].resize(col + 1);
+  }
+  cells[row][col] = text;
+  numeric[row][col] = number;
+}
+
+size_t TextGrid::Columns() const {
+  size_t columns = 0;
+  for (const auto& row : cells) columns = std::max(columns, row.size());
+  return columns;
+}
+
+namespace {
+
+bool matrix_grid(nobject& obj, TextGrid& grid) {
+  auto* m = dynamic_cast<vmatrix*>(&obj);
+  if (!m) return false;
+  for (int c = 0; c < m->Cols(); ++c) grid.Put(0, static_cast<size_t>(c) + 1, "C" + std::to_string(c + 1), false);
+  for (int r = 0; r < m->Rows(); ++r) {
+    grid.Put(static_cast<size_t>(r) + 1, 0, "R" + std::to_string(r + 1), false);
+    for (int c = 0; c < m->Cols(); ++c) {
+      const double* v = m->Element(c, r);
+      grid.Put(static_cast<size_t>(r) + 1, static_cast<size_t>(c) + 1, program_number_text(v ? *v : dNA), true);
+    }
+  }
+  return true;
+}
+
+// One column of an observation table: its header and the text and kind of observation t.
+struct ObservationColumn {
+  std::string name;
+  std::function<std::string(int t)> text;
+  bool numeric = true;
+};
+
+// The observations of the page in rows, one column per member.
+bool observation_grid(workfile* page, const std::vector<ObservationColumn>& columns, TextGrid& grid) {
+  if (!page) return false;
+  grid.Put(0, 0, "obs", false);
+  for (size_t k = 0; k < columns.size(); ++k) grid.Put(0, k + 1, columns[k].name, false);
+  for (int t = 0; t < page->ObsCount(); ++t) {
+    grid.Put(static_cast<size_t>(t) + 1, 0, page->ObsText(t).str(), false);
+    for (size_t k = 0; k < columns.size(); ++k)
+      grid.Put(static_cast<size_t>(t) + 1, k + 1, columns[k].text(t), columns[k].numeric);
+  }
+  return true;
+}
+
+bool series_grid(nobject& obj, TextGrid& grid) {
+  if (auto* s = dynamic_cast<series*>(&obj))
+    return observation_grid(s->Page(), {{obj.GetName().str(), [s](int t) { return program_number_text(s->Value(t)); }}},
+                            grid);
+  if (auto* a = dynamic_cast<seriesAlpha*>(&obj))
+    return observation_grid(dynamic_cast<workfile*>(obj.GetHolder() ? obj.GetHolder()->OwningPage() : nullptr),
+                            {{obj.GetName().str(), [a](int t) { return a->Get(t).str(); }, false}}, grid);
+  return false;
+}
+
+// Members are shown with their lags (X(-1) is X one observation back).
+bool group_grid(nobject& obj, TextGrid& grid) {
+  auto* group = dynamic_cast<var_list*>(&obj);
+  if (!group) return false;
+  std::vector<ObservationColumn> columns;
+  for (int i = 0; i < group->Count(); ++i) {
+    ObservationColumn column;
+    column.name = group->ItemName(i).str();
+    if (auto* alpha = dynamic_cast<seriesAlpha*>(group->Member(i))) {
+      const int lag = group->Lag(i);
+      column.numeric = false;
+      column.text = [alpha, lag](int t) { return t + lag >= 0 && t + lag < alpha->Count() ? alpha->Get(t + lag).str() : std::string(); };
+    } else {
+      column.text = [group, i](int t) { return program_number_text(group->ValueAt(i, t)); };
+    }
+    columns.push_back(std::move(column));
+  }
+  return observation_grid(group->Page(), columns, grid);
+}
+
+bool value_map_grid(nobject& obj, TextGrid& grid) {
+  auto* map = dynamic_cast<ValMap*>(&obj);
+  if (!map) return false;
+  grid.Put(0, 0, "Value", false);
+  grid.Put(0, 1, "Label", false);
+  size_t row = 1;
+  for (int i = 0; i < map->Count(); ++i) {
+    const ValLabel& entry = map->Entry(i);
+    if (entry.label.isNull() && entry.valueText.isNull()) continue;  // the editing row
+    const std::string value = entry.IsNumeric() ? program_number_text(entry.lower) : entry.valueText.str();
+    grid.Put(row, 0, value, entry.IsNumeric());
+    grid.Put(row++, 1, entry.label.str(), false);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool object_view_grid(nobject& obj, TextGrid& grid) {
+  return matrix_grid(obj, grid) || series_grid(obj, grid) || group_grid(obj, grid) || value_map_grid(obj, grid);
+}
+

@@ -1,0 +1,106 @@
+#include "app/command/process_commands.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+#include <cctype>
+#include <vector>
+
+#include "app/settings/tabrix_ini.h"
+#include "app/shell/cloud_path_file.h"
+#include "core/base/error_state.h"
+#include "lang/command/command_dispatch.h"
+#include "lang/command/command_dispatch_shell.h"
+#include "lang/command/execution_handler.h"
+#include "output/tables/dense_sheet.h"
+
+namespace {
+
+constexpr int32_t kErrNoActiveWorkfileForTable = 2297;  // "No active workfile"
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> pieces;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find(separator, from);
+    if (end == std::string::npos) end = text.size();
+    pieces.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return pieces;
+}
+
+std::string trimmed(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+constexpr int32_t kErrPathNotFound = 40;  // "Path or file not found"
+
+// CD and CHDIR: the default folder, where relative file names are looked for, becomes the
+// target (relative targets start from the default folder); it is saved in the settings.
+// Without an argument a typed CD shows the default folder.
+void cd_command(ExecutionHandler& handler, const CommandParts& parts) {
+  TTabrixIni& settings = TabrixIni();
+  const std::vector<std::string> words = split_command_words(parts.rest);
+  if (words.empty()) {
+    if (!ExecutionHandler::ProgramRunning()) handler.Context().Out() << settings.CurrentPath() << "\n";
+    return;
+  }
+  const std::string target = words.front();
+  if (is_cloud_path(target)) {
+    CloudPathFile(target, false, false).LocalPath();  // refused with its error
+    return;
+  }
+  if (::chdir(settings.CurrentPath().c_str()) != 0 || ::chdir(target.c_str()) != 0) {
+    SetErrorText(kErrPathNotFound, vstring(), vstring(": " + target));
+    return;
+  }
+  char folder[32768];
+  if (!::getcwd(folder, sizeof folder)) {
+    SetErrorText(kErrPathNotFound, vstring(), vstring(": " + target));
+    return;
+  }
+  settings.SetCurrentPath(folder, true);
+}
+
+}  // namespace
+
+bool text_to_table(ObjectHolder* page, const std::string& name, const std::string& text, char rowSeparator,
+                   char columnSeparator, bool trim) {
+  if (!page) return false;
+  const std::vector<std::string> rows = split(text, rowSeparator);
+  size_t columns = 1;
+  for (const std::string& row : rows)
+    columns = std::max(columns, static_cast<size_t>(std::count(row.begin(), row.end(), columnSeparator)) + 1);
+  auto* table = new DenseSheet(static_cast<int>(columns), static_cast<int>(std::max<size_t>(rows.size(), 1)));
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const std::vector<std::string> cells = split(rows[r], columnSeparator);
+    for (size_t c = 0; c < cells.size(); ++c)
+      table->SetText(static_cast<int>(c), static_cast<int>(r), trim ? trimmed(cells[c]) : cells[c]);
+  }
+  table->StoreReplacing(page, vstring(name), false, false, nullptr);
+  if (ErrorCode() || page->FindObject(vstring(name)) != table) {
+    delete table;
+    return false;
+  }
+  return true;
+}
+
+void register_process_commands() {
+  register_command("CD", cd_command);
+  register_command("CHDIR", cd_command);
+  set_process_output_table([](ExecutionHandler& handler, const std::string& name, const std::string& text) {
+    ObjectHolder* page = handler.Context().CurrentPage();
+    if (!page) {
+      SetError(kErrNoActiveWorkfileForTable);
+      return false;
+    }
+    return text_to_table(page, name, text, '\n', '\t', true);
+  });
+}

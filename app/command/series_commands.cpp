@@ -1,0 +1,179 @@
+#include "app/command/series_commands.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command/series_generation.h"
+#include "app/command/series_statistics_bridge.h"
+#include "app/command/workfile_command_support.h"
+#include "core/base/error_state.h"
+#include "core/base/name_rules.h"
+#include "data/sample/sample.h"
+#include "data/series/alpha_series.h"
+#include "data/series/series.h"
+#include "data/workfile/page.h"
+#include "data/workfile/workfile_create.h"
+#include "lang/command/command_dispatch.h"
+#include "lang/command/command_dispatch_shell.h"
+
+namespace {
+
+inline constexpr int32_t kErrWrongType = 83;         // "already exists and is of the wrong type"
+inline constexpr int32_t kErrNoExpression = 1747;    // "not found and no expression specified."
+inline constexpr int kNewAlphaSeriesWidth = 40;
+
+// "name = expression": the trimmed name (upper case) and the expression (upper case outside
+// quotes, trimmed); the whole text is the name when there is no "=".
+void split_assignment(const std::string& text, std::string& name, std::string& expression) {
+  const size_t eq = text.find('=');
+  name = upper_text(trimmed_text(text.substr(0, eq)));
+  expression = eq == std::string::npos ? std::string() : upper_outside_quotes(trimmed_text(text.substr(eq + 1)));
+}
+
+// The sample text of GENR: the first option that is not "R".
+std::string genr_sample_text(const CommandParts& parts) {
+  for (const std::string& o : parts.options)
+    if (upper_text(o) != "R") return upper_outside_quotes(o);
+  return {};
+}
+
+void genr(ExecutionHandler&, const CommandParts& parts) {
+  if (require_open_workbook()) return;
+  const std::string equation = upper_outside_quotes(trimmed_text(parts.rest));
+  if (equation.empty()) {
+    // Only the Generate dialog could ask for the equation.
+    SetError(kErrBatchIncomplete);
+    return;
+  }
+  workfile& page = *current_workfile();
+  const std::string sampleText = genr_sample_text(parts);
+  std::unique_ptr<sample> own;
+  if (!sampleText.empty()) {
+    own = std::make_unique<sample>(&page);
+    if (!own->Set(vstring(sampleText), 0, false)) return;
+  }
+  // R evaluates from the last observation back to the first.
+  generate_series(page, equation, own.get(), has_option(parts, "R"));
+}
+
+// A new series (or alpha series) of the name on the page; an existing one of the other kind is
+// error 83. Returns the series, or null with the error set.
+series* declare_series(workfile& page, const std::string& name, bool alpha) {
+  if (check_object_name(name.c_str(), true)) return nullptr;
+  if (nobject* existing = page.FindObject(vstring(name), 0, false)) {
+    auto* s = dynamic_cast<series*>(existing);
+    if (!s || s->IsAlpha() != alpha || page.BuiltinIndex(*existing) >= 0) {
+      SetErrorText(kErrWrongType, vstring(name), vstring());
+      return nullptr;
+    }
+    return s;
+  }
+  std::unique_ptr<series> made;
+  if (alpha) made = std::make_unique<seriesAlpha>(page, kNewAlphaSeriesWidth);
+  else made = std::make_unique<series>(page);
+  series* raw = made.get();
+  if (!made->SetName(vstring(name), true) || !page.AddObject(std::move(made))) {
+    if (!ErrorCode()) SetErrorText(kErrIllegalName, vstring(name), vstring());
+    return nullptr;
+  }
+  return raw;
+}
+
+void declare(const CommandParts& parts, bool alpha) {
+  if (require_open_workbook()) return;
+  std::string name, expression;
+  split_assignment(parts.rest, name, expression);
+  if (name.empty()) {
+    SetError(kErrBatchIncomplete);
+    return;
+  }
+  workfile& page = *current_workfile();
+  const std::vector<std::string> names = split_command_words(name);
+  if (expression.empty()) {
+    // "series a b c" declares each of them.
+    for (const std::string& n : names)
+      if (!declare_series(page, n, alpha)) return;
+    return;
+  }
+  if (names.size() != 1) {
+    SetError(kErrSyntaxError);
+    return;
+  }
+  if (!declare_series(page, name, alpha)) return;
+  generate_series(page, name + " = " + expression, nullptr);
+}
+
+void series_declaration(ExecutionHandler&, const CommandParts& parts) { declare(parts, false); }
+void alpha_declaration(ExecutionHandler&, const CommandParts& parts) { declare(parts, true); }
+
+// Deletes a series this command made, when the page holds it.
+void drop_new_series(workfile& page, series* s) { page.DeleteObject(s->GetName(), 0, false); }
+
+void frml(ExecutionHandler&, const CommandParts& parts) {
+  if (require_open_workbook()) return;
+  std::string name, expression;
+  split_assignment(parts.rest, name, expression);
+  if (name.empty()) {
+    SetError(kErrSyntaxError);
+    return;
+  }
+  workfile& page = *current_workfile();
+  nobject* existing = page.FindObject(vstring(name), 0, false);
+  if (existing) {
+    if (!dynamic_cast<series*>(existing) || page.BuiltinIndex(*existing) >= 0) {
+      SetErrorText(kErrWrongType, vstring(name), vstring());
+      return;
+    }
+    if (!existing->CanModify()) {
+      SetErrorText(kErrMayNotModify, vstring(name), vstring());
+      return;
+    }
+    set_series_formula(page, *existing, expression);
+    return;
+  }
+  if (expression.empty()) {
+    SetErrorText(kErrNoExpression, vstring(name), vstring());
+    return;
+  }
+  series* made = declare_series(page, name, false);
+  if (!made) return;
+  if (set_series_formula(page, *made, expression)) return;
+  ErrorState held;
+  SaveError(held);
+  ClearError();
+  drop_new_series(page, made);
+  if (held.code.load() == 1055) {
+    RestoreError(held);
+    return;
+  }
+  // A text formula: the series becomes an alpha series of that formula.
+  series* text = declare_series(page, name, true);
+  if (text && set_series_formula(page, *text, expression)) return;
+  ClearError();
+  if (text) drop_new_series(page, text);
+  ClearError();
+  RestoreError(held);
+}
+
+// DATA names...: the series that do not exist are made (empty); the data-entry window of the
+// group is the interface's, so the console stops there.
+void data_command(ExecutionHandler&, const CommandParts& parts) {
+  if (require_open_workbook()) return;
+  const std::vector<std::string> names = split_command_words(parts.rest);
+  workfile& page = *current_workfile();
+  for (const std::string& n : names)
+    if (!page.FindObject(vstring(upper_text(n)), 0, false) && !declare_series(page, upper_text(n), false)) return;
+}
+
+}  // namespace
+
+void register_series_commands() {
+  register_series_statistics_bridge();
+  register_command("GENR", genr);
+  register_command("SERIES", series_declaration);
+  register_command("ALPHA", alpha_declaration);
+  register_command("FRML", frml);
+  register_command("FORMULA", frml);
+  register_command("DATA", data_command);
+}

@@ -1,0 +1,129 @@
+// Graph views, GRAPH, FREEZE of graph views and graph procedures run through the command
+// dispatch on an open workfile; shown graphs become PNG files in the current folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "app/command/graph_commands.h"
+#include "app/command/object_command_registration.h"
+#include "app/command/sample_commands.h"
+#include "app/command/series_commands.h"
+#include "app/command/workfile_commands.h"
+#include "core/base/error_state.h"
+#include "data/workfile/open_workbooks.h"
+#include "data/workfile/page.h"
+#include "lang/command/command_processor.h"
+#include "lang/command/execution_handler.h"
+#include "lang/command/execution_handler_context.h"
+#include "lang/expr/sample_condition_engine.h"
+#include "output/graph/core/graph.h"
+#include "platform/canvas/cairo_canvas.h"
+#include "platform/ui/ui_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GraphCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    register_object_commands();
+    register_workfile_commands();
+    register_page_commands();
+    register_sample_commands();
+    register_series_commands();
+    register_expr_sample_conditions();
+    register_graph_commands();
+    folder = fs::temp_directory_path() / ("tabrix-graphcmd-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    previous = fs::current_path();
+    fs::current_path(folder);
+    ClearError();
+    ASSERT_EQ(Run("wfcreate q 1990 1999"), 0);
+    ASSERT_EQ(Run("series y = 10 + @trend"), 0);
+    ASSERT_EQ(Run("series x = 5 + 0.5*@trend^1.2"), 0);
+    ASSERT_EQ(Run("group g y x"), 0);
+  }
+  void TearDown() override {
+    SetUiHost(nullptr);
+    close_all_workbooks();
+    ClearError();
+    fs::current_path(previous);
+    fs::remove_all(folder);
+  }
+  int32_t Run(const std::string& line) {
+    ClearError();
+    out.str("");
+    ExecutionHandler handler(context, false);
+    run_command(handler, vstring(line));
+    return ErrorCode();
+  }
+  Graph* GraphObject(const char* name) {
+    return dynamic_cast<Graph*>(current_workfile()->FindObject(vstring(name), 0, false));
+  }
+  bool PngOfSize(const fs::path& p) {
+    canvas::Image img;
+    return canvas::CairoCanvas::ReadPng(p.string(), &img) && img.width > 100 && img.height > 100;
+  }
+
+  fs::path folder, previous;
+  std::ostringstream out, err;
+  ExecutionContext context{out, err};
+};
+
+TEST_F(GraphCommandsTest, SeriesViewIsWrittenAsAPicture) {
+  ASSERT_EQ(Run("do y.line"), 0);
+  EXPECT_EQ(out.str(), "Graph written to " + (folder / "graph01.png").string() + "\n");
+  EXPECT_TRUE(PngOfSize(folder / "graph01.png"));
+  ASSERT_EQ(Run("show g.scat"), 0);
+  EXPECT_TRUE(PngOfSize(folder / "graph02.png"));
+  ASSERT_EQ(Run("line y x"), 0);
+  EXPECT_TRUE(PngOfSize(folder / "graph03.png"));
+}
+
+TEST_F(GraphCommandsTest, GraphCommandStoresANamedGraph) {
+  ASSERT_EQ(Run("graph gr.line(m) y x"), 0);
+  Graph* gr = GraphObject("GR");
+  ASSERT_NE(gr, nullptr);
+  EXPECT_TRUE(gr->IsMultiple());
+  EXPECT_TRUE(PngOfSize(folder / "gr.png"));
+  ASSERT_EQ(Run("graph gb.bar y"), 0);
+  ASSERT_NE(GraphObject("GB"), nullptr);
+  EXPECT_TRUE(GraphObject("GB")->HasType(0x20));
+  EXPECT_EQ(Run("graph gq.nosuchview y"), 187);
+}
+
+TEST_F(GraphCommandsTest, FreezeOfAGraphViewMakesAGraphObject) {
+  ASSERT_EQ(Run("freeze(gf) g.scat"), 0);
+  ASSERT_NE(GraphObject("GF"), nullptr);
+  EXPECT_EQ(Run("freeze(gf) g.line"), 83);  // an existing name needs mode=overwrite
+  ASSERT_EQ(Run("freeze(mode=overwrite, gf) g.line"), 0);
+  EXPECT_TRUE(GraphObject("GF")->HasType(0x10));
+}
+
+TEST_F(GraphCommandsTest, ProceduresOnGraphObjects) {
+  ASSERT_EQ(Run("graph gr.line y x"), 0);
+  ASSERT_EQ(Run("do gr.axis(l) log"), 0);
+  EXPECT_EQ(GraphObject("GR")->GetAxis(kAxisLeft).method, 2);
+  ASSERT_EQ(Run("do gr.options gridl"), 0);
+  EXPECT_EQ(GraphObject("GR")->GetAxis(kAxisLeft).gridMode, 1);
+  EXPECT_EQ(Run("do gr.options foo"), 831);
+  ASSERT_EQ(Run("do gr.bar"), 0);  // a graph's own type procedure
+  EXPECT_TRUE(GraphObject("GR")->HasType(0x20));
+  ASSERT_EQ(Run("do gr.save(t=png, w=3, h=2, d=60) " + (folder / "saved").string()), 0);
+  canvas::Image img;
+  ASSERT_TRUE(canvas::CairoCanvas::ReadPng((folder / "saved.png").string(), &img));
+  EXPECT_EQ(img.width, 180);
+  EXPECT_EQ(img.height, 120);
+}
+
+TEST_F(GraphCommandsTest, OptionErrorsStopTheCommand) {
+  EXPECT_EQ(Run("do y.line(contract=foo)"), 1775);
+  EXPECT_EQ(Run("do y.scat"), 1767);
+  EXPECT_FALSE(fs::exists(folder / "graph01.png"));
+}
+
+}  // namespace

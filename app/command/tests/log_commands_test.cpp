@@ -1,0 +1,214 @@
+#include "app/command/log_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "app/command/command_window_commands.h"
+#include "app/command/message_log.h"
+#include "app/command/processor_state.h"
+#include "core/base/error_state.h"
+#include "core/base/thread_context.h"
+#include "data/matrix/scalar_string_objects.h"
+#include "lang/command/command_entry.h"
+#include "lang/command/execution_handler.h"
+#include "lang/command/execution_handler_context.h"
+#include "platform/ui/message_box.h"
+
+namespace {
+
+// Records the error messages that commands report.
+class RecordingBox final : public MessageBoxService {
+public:
+  int ShowMessage(void*, int, const char*, const char* text) override {
+    messages.push_back(text ? text : "");
+    return 1;
+  }
+  void Beep() override {}
+  std::vector<std::string> messages;
+};
+
+struct LogCommandFixture : ::testing::Test {
+  void SetUp() override {
+    ClearError();
+    CurrentThreadContext().isInterfaceThread = 1;
+    register_command_window_commands();
+    SetMessageBoxService(&box);
+    program_log_mode() = ProgramLogMode{};
+    program_log().Clear();
+    program_log().Show(&out);
+    folder = std::filesystem::temp_directory_path() / ("tabrix-logcmd-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override {
+    program_log().Show(nullptr);
+    program_log_mode() = ProgramLogMode{};
+    SetMessageBoxService(nullptr);
+    std::filesystem::remove_all(folder);
+    ClearError();
+  }
+  void Run(const std::string& line) { execute_command_line(context, vstring(line), true); }
+  std::string Path(const std::string& name) const { return (folder / name).string(); }
+  static std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  std::ostringstream out, err;
+  ExecutionContext context{out, err};
+  RecordingBox box;
+  std::filesystem::path folder;
+};
+
+TEST(LogModeWords, SignedAndUnsignedForms) {
+  struct Case {
+    const char* words;
+    ProgramLogMode want;
+  } cases[] = {
+      {"all", {true, true, true, true}},
+      {"program", {false, true, false, false}},
+      {"error logmsg", {true, false, false, true}},
+      {"+program", {true, true, false, true}},
+      {"-logmsg", {true, false, false, false}},
+      {"+statusline, -error", {false, false, true, true}},
+      {"hideerrors", {false, false, false, true}},  // errors out, the rest kept
+      {"-all +logmsg", {false, false, false, true}},
+  };
+  for (const Case& c : cases) {
+    ProgramLogMode mode;
+    std::string bad;
+    ASSERT_TRUE(apply_log_mode(c.words, mode, bad)) << c.words;
+    EXPECT_EQ(mode.errors, c.want.errors) << c.words;
+    EXPECT_EQ(mode.programLines, c.want.programLines) << c.words;
+    EXPECT_EQ(mode.statusLines, c.want.statusLines) << c.words;
+    EXPECT_EQ(mode.logMessages, c.want.logMessages) << c.words;
+  }
+  ProgramLogMode mode;
+  std::string bad;
+  EXPECT_FALSE(apply_log_mode("program bogus", mode, bad));
+  EXPECT_EQ(bad, "bogus");
+  EXPECT_FALSE(mode.programLines);  // nothing changed
+}
+
+TEST_F(LogCommandFixture, LogmsgFollowsTheLogMode) {
+  Run("logmsg first");
+  Run("logmode -logmsg");
+  Run("logmsg hidden");
+  Run("logmode +logmsg");
+  Run("logmsg third");
+  EXPECT_EQ(out.str(), "first\nthird\n");
+  EXPECT_EQ(program_log().Text(), "first\r\nthird\r\n");
+  Run("logmode nonsense");
+  ASSERT_EQ(box.messages.size(), 1u);
+  EXPECT_NE(box.messages[0].find("nonsense"), std::string::npos);
+}
+
+TEST_F(LogCommandFixture, StatusLinesGoIntoTheLogWhenAsked) {
+  Run("statusline quiet");
+  Run("logmode +statusline");
+  Run("statusline \"shown\"");
+  EXPECT_EQ(out.str(), "shown\n");
+}
+
+TEST_F(LogCommandFixture, LogsaveWritesTextRefusesOverwriteAndAppends) {
+  Run("logmsg one");
+  const std::string file = Path("plain");
+  Run("logsave " + file);
+  EXPECT_EQ(ReadAll(file + ".txt"), "one\r\n");
+  Run("logsave " + file);
+  ASSERT_EQ(box.messages.size(), 1u);
+  EXPECT_NE(box.messages[0].find("Cannot overwrite log file"), std::string::npos);
+  Run("logsave(append) " + file + ".txt");
+  EXPECT_EQ(ReadAll(file + ".txt"), "one\r\none\r\n");
+  EXPECT_EQ(std::filesystem::status(file + ".txt").permissions() & std::filesystem::perms::others_read,
+            std::filesystem::perms::none);
+}
+
+TEST_F(LogCommandFixture, LogsaveFileNamesAndTypes) {
+  Run("logmsg c:\\dir");
+  Run("logsave(type=rtf) " + Path("doc.rtf"));
+  const std::string rtf = ReadAll(Path("doc.rtf"));
+  EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+  EXPECT_NE(rtf.find("c:\\\\dir\\par"), std::string::npos);
+  Run("logsave(type=rtf) " + Path("two.ab"));
+  EXPECT_TRUE(std::filesystem::exists(Path("two.ab.rtf")));
+  Run("logsave(type=rtf) " + Path("plain"));
+  EXPECT_TRUE(std::filesystem::exists(Path("plain.txt")));  // ".txt" comes first and stays
+  EXPECT_TRUE(box.messages.empty());
+  Run("logsave(type=) " + Path("x"));
+  Run("logsave(type=pdf) " + Path("y"));
+  Run("logsave(name=nolog) " + Path("z"));
+  ASSERT_EQ(box.messages.size(), 3u);
+  EXPECT_NE(box.messages[0].find("cannot be blank"), std::string::npos);
+  EXPECT_NE(box.messages[1].find("is not a recognized"), std::string::npos);
+  EXPECT_NE(box.messages[2].find("Log name nolog was not found"), std::string::npos);
+}
+
+TEST_F(LogCommandFixture, LogclearEmptiesTheLogAndLogcloseCarriesOnAfterUnknownNames) {
+  Run("logmsg x");
+  Run("logclear");
+  EXPECT_EQ(program_log().Length(), 0u);
+  Run("logclose nolog1 nolog2");
+  EXPECT_EQ(box.messages.size(), 1u);  // both names were tried, one error reported
+}
+
+TEST_F(LogCommandFixture, ClearerrsIsRefusedWhenTyped) {
+  Run("clearerrs");
+  ASSERT_EQ(box.messages.size(), 1u);
+  EXPECT_NE(box.messages[0].find("CLEARERRS"), std::string::npos);
+  EXPECT_NE(box.messages[0].find("can only be used in programs"), std::string::npos);
+}
+
+TEST_F(LogCommandFixture, ClearerrsKeepsAProgramGoing) {
+  ExecutionHandler run(context, true);
+  ASSERT_TRUE(run.LoadText("setmaxerrs 2\nseterr \"a\"\nclearerrs\nseterr \"b\"\nclearerrs\nseterr \"c\"\nlogmsg done\n", {}));
+  run.Run();
+  ClearError();
+  // Without CLEARERRS the second error would reach the limit and stop the run.
+  EXPECT_TRUE(box.messages.empty());
+  EXPECT_NE(out.str().find("done"), std::string::npos);
+}
+
+TEST_F(LogCommandFixture, ModeSetsProgramDisplay) {
+  Run("mode quiet");
+  EXPECT_FALSE(program_display_verbose());
+  Run("mode verbose");
+  EXPECT_TRUE(program_display_verbose());
+  Run("mode loud");
+  EXPECT_EQ(box.messages.size(), 1u);
+  EXPECT_TRUE(program_display_verbose());
+}
+
+TEST_F(LogCommandFixture, ErrorsGoIntoTheLogUnlessLeftOut) {
+  log_error_message("bad thing");
+  Run("logmode -error");
+  log_error_message("left out");
+  EXPECT_EQ(program_log().Text(), "bad thing\r\n");
+  EXPECT_EQ(out.str(), "");  // errors are shown on standard error, not echoed by the log
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LogCommandFixture, LogsaveIntoATextObjectReplacesWhatMayBeReplaced) {
+  MessageLog named(true);
+  named.SetName("mylog");
+  named.Clear();
+  named.AddMessage(kMessageText, "kept line");
+  auto* old = new Scalar(1.0);
+  ASSERT_TRUE(old->PlaceInPage(&context.Page(), vstring("MYLOG"), true, true));
+  Run("logsave(name=mylog, type=textobj)");
+  EXPECT_TRUE(box.messages.empty()) << (box.messages.empty() ? "" : box.messages[0]);
+  auto* text = dynamic_cast<TextObject*>(context.Page().FindObject(vstring("MYLOG")));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Text(), "kept line\r\n");
+  Run("logsave(type=textobj)");  // the default log has no name
+  ASSERT_EQ(box.messages.size(), 1u);
+  EXPECT_NE(box.messages[0].find("must be specified"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "app/command/object_declarations.h"
+#include "app/command/object_method_split.h"
+#include "app/command/tests/object_command_fixture.h"
+#include "core/objects/type_words.h"
+#include "data/sample/sample.h"
+#include "data/series/var_list.h"
+
+namespace {
+
+struct KindCase {
+  const char* word;
+  int kind;
+};
+
+class KindWordTest : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(KindWordTest, ResolvesByFirstMatchingKindName) {
+  EXPECT_EQ(resolve_kind_word(GetParam().word), GetParam().kind) << GetParam().word;
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, KindWordTest,
+                         ::testing::Values(KindCase{"S", kKindSample}, KindCase{"SE", kKindSeries},
+                                           KindCase{"ALPHA", kKindAlpha}, KindCase{"VECTOR", kKindMatrix},
+                                           KindCase{"M", kKindMatrix}, KindCase{"MO", kKindModel},
+                                           KindCase{"V", kKindValMap}, KindCase{"VAR", kKindVar},
+                                           KindCase{"STATESPACE", kKindSSpace}, KindCase{"LINK", kKindSeriesLink},
+                                           KindCase{"TABLE", kKindTable}, KindCase{"TEXT", kKindText},
+                                           KindCase{"XYZ", kKindNone}, KindCase{"", kKindNone}));
+
+TEST(KindTypeCode, MatrixWordsKeepTheirOwnType) {
+  EXPECT_EQ(kind_type_code(kKindMatrix, "VECTOR"), kObjVector);
+  EXPECT_EQ(kind_type_code(kKindMatrix, "ROWVECTOR"), kObjRowVector);
+  EXPECT_EQ(kind_type_code(kKindMatrix, "COEF"), kObjCoef);
+  EXPECT_EQ(kind_type_code(kKindMatrix, "SYM"), kObjSym);
+  EXPECT_EQ(kind_type_code(kKindMatrix, "MAT"), kObjMatrix);
+  EXPECT_EQ(kind_type_code(kKindTable, "TABLE"), kObjTable);
+}
+
+struct SplitCase {
+  const char* line;
+  const char* object;
+  const char* method;
+  const char* options;
+  const char* rest;
+};
+
+class MethodSplitTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(MethodSplitTest, SplitsAtTheLastMethodDot) {
+  const SplitCase& c = GetParam();
+  ObjectMethodSplit split;
+  ASSERT_TRUE(split_object_method(c.line, split));
+  EXPECT_EQ(split.object, c.object);
+  EXPECT_EQ(split.method, c.method);
+  EXPECT_EQ(options_text(split.options), c.options);
+  EXPECT_EQ(split.rest, c.rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MethodSplitTest,
+    ::testing::Values(SplitCase{"EQ1.LS(N) Y C X", "EQ1", "LS", "N", "Y C X"},
+                      SplitCase{"S1.3SLS", "S1", "3SLS", "", ""}, SplitCase{"1.5", "1.5", "", "", ""},
+                      SplitCase{"1.5E+3 x", "1.5E+3", "", "", "x"},
+                      SplitCase{"x.label \"A b\"", "x", "LABEL", "", "\"A b\""},
+                      SplitCase{"g(2).hist", "g(2)", "HIST", "", ""},
+                      SplitCase{"m.setformat(f.3, g)", "m", "SETFORMAT", "f.3,g", ""},
+                      SplitCase{"m", "m", "", "", ""}));
+
+TEST(MethodSplit, LeadingDotHasNoObject) {
+  ClearError();
+  ObjectMethodSplit split;
+  EXPECT_FALSE(split_object_method(".LS y c x", split));
+  EXPECT_EQ(ErrorCode(), kErrNoObjectForMethod);
+  ClearError();
+}
+
+using DeclarationTest = ObjectCommandFixture;
+
+TEST_F(DeclarationTest, NewMatrixKindsTakeTheirSizes) {
+  ASSERT_EQ(Run("NEW MATRIX(2,3) M"), 0) << Message();
+  auto* m = dynamic_cast<Matrix*>(Find("M"));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->Rows(), 2);
+  EXPECT_EQ(m->Cols(), 3);
+  ASSERT_EQ(Run("NEW COEF(4) B"), 0) << Message();
+  ASSERT_TRUE(Find("B"));
+  EXPECT_EQ(Find("B")->TypeCode(), kObjCoef);
+  EXPECT_EQ(Run("NEW MATRIX(0,2) Z"), 113);
+  EXPECT_FALSE(Find("Z"));
+}
+
+TEST_F(DeclarationTest, GroupTakesItsMembersAndIsReused) {
+  PutSeries("X", 1);
+  PutSeries("Y", 10);
+  PutSeries("Z", 100);
+  ASSERT_EQ(Run("GROUP G X Y"), 0) << Message();
+  auto* g = dynamic_cast<var_list*>(Find("G"));
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->Count(), 2);
+  ASSERT_EQ(Run("GROUP G Z"), 0) << Message();
+  EXPECT_EQ(Find("G"), g);
+  ASSERT_EQ(g->Count(), 1);
+  EXPECT_EQ(g->Member(0), Find("Z"));
+}
+
+TEST_F(DeclarationTest, WrongKindUnderTheNameCreatesNothing) {
+  series* x = PutSeries("X", 1);
+  EXPECT_EQ(Run("GROUP X Y"), 83);
+  EXPECT_EQ(Find("X"), x);
+  PutMatrix("M", 1);
+  EXPECT_EQ(Run("VALMAP M"), 72);
+  EXPECT_EQ(Find("M")->TypeCode(), kObjMatrix);
+}
+
+TEST_F(DeclarationTest, UnnamedSamplesTakeTheFirstFreeSmplName) {
+  ASSERT_EQ(Run("SAMPLE"), 0) << Message();
+  ASSERT_EQ(Run("SAMPLE"), 0) << Message();
+  EXPECT_TRUE(dynamic_cast<sample*>(Find("SMPL1")));
+  EXPECT_TRUE(dynamic_cast<sample*>(Find("SMPL2")));
+  ASSERT_EQ(Run("SAMPLE S1 2 4"), 0) << Message();
+  auto* s = dynamic_cast<sample*>(Find("S1"));
+  ASSERT_TRUE(s);
+  EXPECT_FALSE(s->IsIncluded(0));
+  EXPECT_TRUE(s->IsIncluded(1));
+  EXPECT_TRUE(s->IsIncluded(3));
+  EXPECT_FALSE(s->IsIncluded(4));
+}
+
+TEST_F(DeclarationTest, ErrorsOfTheDeclarationLine) {
+  EXPECT_EQ(Run("NEW"), 80);                // the New Object dialog cannot open here
+  EXPECT_EQ(Run("NEW TABLE 1X"), 17);       // an illegal name
+  EXPECT_EQ(Run("GROUP .LS Y"), 189);       // a method without an object
+  EXPECT_EQ(Run("NEW SVECTOR(2) SV"), 998);  // a kind this build does not hold
+  EXPECT_NE(Message().find("SVECTOR objects are not available"), std::string::npos) << Message();
+  EXPECT_FALSE(Find("SV"));
+}
+
+TEST_F(DeclarationTest, RedeclaringAMatrixReplacesIt) {
+  PutMatrix("M", 7);
+  ASSERT_EQ(Run("NEW MATRIX(3,3) M"), 0) << Message();
+  auto* m = dynamic_cast<Matrix*>(Find("M"));
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->Rows(), 3);
+  EXPECT_EQ(*m->Element(0, 0), 0.0);
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include "app/command/utility_commands.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/command/command_objects.h"
+#include "app/settings/tabrix_ini.h"
+#include "core/base/error_state.h"
+#include "lang/command/command_dispatch.h"
+#include "lang/command/command_entry.h"
+#include "lang/command/execution_handler.h"
+
+using namespace object_cmd;
+
+namespace {
+
+inline constexpr size_t kMaxFrozenName = 17;
+inline constexpr size_t kMaxSpoolName = 511;
+
+bool buffered_reader = false;
+
+void status(ExecutionHandler& handler, const std::string& text) { handler.Context().StatusLine(vstring(text)); }
+
+// A whole number from 1 to 5000, else 0.
+int window_extent(const std::string& word) {
+  char* end = nullptr;
+  const long n = std::strtol(word.c_str(), &end, 10);
+  return !word.empty() && end && !*end && n >= 1 && n <= 5000 ? static_cast<int>(n) : 0;
+}
+
+bool false_option(const CommandParts& parts, bool zeroToo) {
+  for (const std::string& option : parts.options) {
+    const std::string o = upper_text(trimmed_text(option));
+    if (o == "FALSE" || (zeroToo && o == "0")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+PrintRedirection& print_redirection() {
+  static PrintRedirection settings;
+  return settings;
+}
+
+MainWindowSize& main_window_size() {
+  static MainWindowSize size;
+  return size;
+}
+
+bool buffered_file_reader_enabled() { return buffered_reader; }
+
+void output_command(ExecutionHandler& handler, const CommandParts& parts) {
+  if (ErrorCode()) return;
+  PrintRedirection& r = print_redirection();
+  const std::vector<std::string> words = object_command_words(parts.rest);
+  const std::string name = words.empty() ? std::string() : words.front();
+  if (upper_text(name) == "OFF") {
+    r.redirectionOn = false;
+    r.printerOff = false;
+    r.optionC = false;
+    r.statusText.clear();
+    status(handler, r.statusText);
+    return;
+  }
+  r.optionC = false;
+  r.optionI = false;
+  bool destinationSet = false;
+  auto frozen_destination = [&]() {
+    if (destinationSet) {
+      SetError(kErrTwoRedirections);
+      return false;
+    }
+    destinationSet = true;
+    const std::string bare = strip_quotes(name);
+    if (bare.empty()) {
+      SetError(kErrNoFrozenName);
+      return false;
+    }
+    r.destination = 2;
+    r.redirectionOn = true;
+    r.printerOff = false;
+    if (bare.size() > kMaxFrozenName) {
+      SetErrorText(kErrNameTooLong, vstring(bare), vstring());
+      return false;
+    }
+    r.frozenName = upper_text(bare);
+    r.statusText = "Output(F) = " + r.frozenName;
+    return true;
+  };
+  if (parts.options.empty()) {
+    if (frozen_destination()) status(handler, r.statusText);
+    return;
+  }
+  for (const std::string& rawOption : parts.options) {
+    const std::string option = upper_text(trimmed_text(rawOption));
+    if (option == "S") {
+      if (destinationSet) {
+        SetError(kErrTwoRedirections);
+        return;
+      }
+      destinationSet = true;
+      const std::string bare = strip_quotes(name);
+      if (bare.empty() && r.spoolName.empty()) {
+        SetError(kErrNoSpoolName);
+        return;
+      }
+      r.destination = 3;
+      r.redirectionOn = true;
+      r.printerOff = false;
+      if (bare.size() > kMaxSpoolName) {
+        SetErrorText(kErrNameTooLong, vstring(bare), vstring());
+        return;
+      }
+      if (!bare.empty()) r.spoolName = upper_text(bare);
+      r.statusText = "Output(S) = " + r.spoolName;
+    } else if (option == "I") {
+      r.optionI = true;
+    } else if (option == "C") {
+      r.optionC = true;
+    } else if (option == "F") {
+      if (!frozen_destination()) return;
+    }
+  }
+  status(handler, r.statusText);
+}
+
+void commandcap_command(ExecutionHandler&, const CommandParts& parts) {
+  if (ErrorCode() || parts.rest.empty()) return;
+  std::string line = parts.rest;
+  bool quoted = false;
+  for (char& c : line) {
+    if (c == '"') quoted = !quoted;
+    else if (!quoted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  add_command_capture(line);
+}
+
+void getsize_command(ExecutionHandler& handler, const CommandParts&) {
+  const MainWindowSize& size = main_window_size();
+  status(handler, "Width=" + std::to_string(size.width) + " Height=" + std::to_string(size.height));
+}
+
+void setsize_command(ExecutionHandler&, const CommandParts& parts) {
+  const std::vector<std::string> words = object_command_words(parts.rest);
+  if (words.size() < 2) return;
+  const int width = window_extent(words[0]);
+  const int height = window_extent(words[1]);
+  if (!width || !height) return;
+  main_window_size() = {width, height};
+}
+
+void usefilebuffer_command(ExecutionHandler& handler, const CommandParts& parts) {
+  const bool on = !false_option(parts, false);
+  const char* word = on ? "enabled." : "disabled.";
+  if (buffered_reader == on) {
+    status(handler, std::string("Buffered file reader already ") + word);
+    return;
+  }
+  buffered_reader = on;
+  status(handler, std::string("Buffered file reader ") + word);
+}
+
+void usesmartrefresh_command(ExecutionHandler& handler, const CommandParts& parts) {
+  const bool on = !false_option(parts, true);
+  TTabrixIni& ini = TabrixIni();
+  ini.options.useSmartRefresh = on ? 1 : 0;
+  ini.WriteInt(IniSection::Options, IniKey::UseSmartRefresh, on ? 1 : 0);
+  status(handler, on ? "Smart refresh has been turned on." : "Smart refresh has been turned off.");
+}
+
+void register_utility_commands() {
+  register_command("OUTPUT", output_command);
+  register_command("COMMANDCAP", commandcap_command);
+  register_command("GETSIZE", getsize_command);
+  register_command("SETSIZE", setsize_command);
+  register_command("USEFILEBUFFER", usefilebuffer_command);
+  register_command("USESMARTREFRESH", usesmartrefresh_command);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Short application commands: OUTPUT (printed views into a frozen table or a spool), COMMANDCAP
+// (record a command without running it), GETSIZE and SETSIZE (the main window's size),
+// USEFILEBUFFER and USESMARTREFRESH (two run-time switches).
+#include <string>
+
+class ExecutionHandler;
+struct CommandParts;
+
+inline constexpr int32_t kErrTwoRedirections = 1513;
+inline constexpr int32_t kErrNameTooLong = 1516;
+inline constexpr int32_t kErrNoFrozenName = 1517;
+inline constexpr int32_t kErrNoSpoolName = 1547;
+
+// Where printed views go (the printer object's redirection fields).
+struct PrintRedirection {
+  bool printerOff = false;
+  bool redirectionOn = false;
+  bool optionC = false;
+  bool optionI = false;       // typed commands are redirected too
+  int destination = 3;        // 0 RTF file, 1 text file, 2 frozen output, 3 spool
+  std::string frozenName = "OUT";
+  std::string spoolName = "SPOOL01";
+  std::string statusText;
+};
+PrintRedirection& print_redirection();
+
+// The size the main window was given (a terminal has no window; the frame takes it when shown).
+struct MainWindowSize {
+  int width = 1024;
+  int height = 768;
+};
+MainWindowSize& main_window_size();
+bool buffered_file_reader_enabled();
+
+void output_command(ExecutionHandler& handler, const CommandParts& parts);
+void commandcap_command(ExecutionHandler& handler, const CommandParts& parts);
+void getsize_command(ExecutionHandler& handler, const CommandParts& parts);
+void setsize_command(ExecutionHandler& handler, const CommandParts& parts);
+void usefilebuffer_command(ExecutionHandler& handler, const CommandParts& parts);
+void usesmartrefresh_command(ExecutionHandler& handler, const CommandParts& parts);
+
+void register_utility_commands();

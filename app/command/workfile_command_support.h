@@ -1,0 +1,35 @@
+#pragma once
+// What the workfile, page, sample and series commands share: the workfile precondition, the
+// error codes they raise and small text helpers.
+#include <iosfwd>
+#include <string>
+
+#include "core/objects/object_transfer.h"  // kErrPartialLoad
+#include "platform/tabrixcommon/vstring.h"
+
+class workbook;
+class workfile;
+
+inline constexpr int32_t kErrPageNameMissing = 865;  // "Workfile page name not specified"
+inline constexpr int32_t kErrInvalidPageNumber = 1931;
+inline constexpr int32_t kErrSyntaxError = 14;
+
+// Nonzero, with error 20 (no workfile) or 868 (no data pages) set, when no open workfile is
+// current; also nonzero while an error is pending.
+int require_open_workbook();
+
+std::string upper_text(std::string text);
+// Upper case outside double-quoted parts.
+std::string upper_outside_quotes(std::string text);
+std::string trimmed_text(const std::string& text);
+// Running programs drop their references to the objects of a page that is about to go (a
+// closed workfile or a deleted page); call it before the page is deleted.
+void release_program_bindings(const workfile& page);
+void release_program_bindings(const workbook& book);
+
+// Whether two paths name the same file (also when neither exists yet).
+bool same_file_path(const vstring& a, const vstring& b);
+
+// The workfile's statistics: its name, its pages with their structure and range, and per page
+// the count of objects of each kind.
+void write_workfile_statistics(std::ostream& out, workbook& book);

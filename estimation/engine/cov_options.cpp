@@ -1,0 +1,199 @@
+#include "estimation/engine/cov_options.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "core/base/error_state.h"
+#include "core/base/number_text.h"
+#include "core/matrix/na.h"
+
+namespace {
+
+constexpr int kErrInvalidSpecification = 1912;
+
+const char* const kMethodWords[] = {"ordinary", "white", "glm", "hac", "hc", "hcuser", "cr"};
+const char* const kHcWords[] = {"hc0", "hc1", "hc2", "hc3", "hc4", "hc4m", "hc5", "hcuser"};
+const char* const kCrWords[] = {"cr0", "cr1", "cr2", "cr3", "cr4", "cr4m", "cr5", "cruser"};
+const char* const kKernelWords[] = {"bart", "parzen", "quadspec"};
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+std::string value_of(const std::vector<std::string>& options, const std::string& key) {
+  for (const std::string& o : options) {
+    const size_t eq = o.find('=');
+    if (eq == std::string::npos || lower(trim(o.substr(0, eq))) != key) continue;
+    std::string v = trim(o.substr(eq + 1));
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    return v;
+  }
+  return {};
+}
+
+bool has_word(const std::vector<std::string>& options, const std::string& word) {
+  for (const std::string& o : options)
+    if (lower(trim(o)) == word) return true;
+  return false;
+}
+
+// A parameter text as a number; NA when it is not one.
+double number_of(const std::string& text) {
+  const std::string t = trim(text);
+  if (t.empty()) return na_value();
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  return end && *end == '\0' ? v : na_value();
+}
+
+std::string g12(double v) { return number_to_text(v, "g.12").str(); }
+
+bool fail(const std::string& detail) {
+  SetErrorText(kErrInvalidSpecification, "", vstring(detail));
+  return false;
+}
+
+}  // namespace
+
+void LsCovSettings::Read(const std::vector<std::string>& options) {
+  const std::string cov = lower(value_of(options, "cov"));
+  if (cov.empty()) {
+    if (has_word(options, "h")) method = CovMethod::White;
+    else if (has_word(options, "n")) method = CovMethod::Hac;
+  } else {
+    for (int m = 0; m < 7; ++m)
+      if (cov == kMethodWords[m]) method = static_cast<CovMethod>(m);
+    if (cov == "huber" || cov == "sandwich") method = CovMethod::White;
+    if (cov == "newey" || cov == "nw") method = CovMethod::Hac;
+  }
+  const std::string info = lower(value_of(options, "covinfo"));
+  if (info == "opg" || info == "bhhh") information = 0;
+  if (info == "hessian" || info == "observed" || info == "ohessian") information = 1;
+  if (info == "fisher" || info == "expected" || info == "scoring" || info == "ehessian") information = 2;
+  if (has_word(options, "nodf")) dfAdjust = false;
+  if (has_word(options, "df")) dfAdjust = true;
+
+  const bool hc = method == CovMethod::Hc || method == CovMethod::HcUser;
+  const bool cr = method == CovMethod::ClusterRobust;
+  if (cr && !value_of(options, "crname").empty()) clusterNames = value_of(options, "crname");
+  const std::string hct = lower(value_of(options, "hctype"));
+  const std::string crt = lower(value_of(options, "crtype"));
+  for (int t = 0; t < 8; ++t) {
+    if (hc && hct == kHcWords[t]) hcType = t;
+    if (cr && crt == kCrWords[t]) crType = t;
+  }
+  const std::string prefix = cr ? "cr" : "hc";
+  const int type = VariantType();
+  if ((hc || cr) && type == 5) {
+    if (!value_of(options, prefix + "k1").empty()) k1 = value_of(options, prefix + "k1");
+    if (!value_of(options, prefix + "k2").empty()) k2 = value_of(options, prefix + "k2");
+  } else if ((hc || cr) && type == 6) {
+    if (!value_of(options, prefix + "k").empty()) k = value_of(options, prefix + "k");
+  } else if (UsesUserWeights()) {
+    if (!value_of(options, prefix + "userwt").empty()) userWeightName = value_of(options, prefix + "userwt");
+  }
+  if (method == CovMethod::Hac) {
+    const std::string kern = lower(value_of(options, "covkern"));
+    for (int i = 0; i < 3; ++i)
+      if (kern == kKernelWords[i]) kernel = static_cast<HacKernel>(i);
+    const std::string bw = lower(value_of(options, "covbw"));
+    if (!bw.empty()) bandwidth = bw;
+  }
+}
+
+std::vector<std::string> LsCovSettings::Write() const {
+  std::vector<std::string> words;
+  if (method != CovMethod::Ordinary) words.push_back(std::string("cov=") + kMethodWords[static_cast<int>(method)]);
+  if (information == 1) words.push_back("covinfo=hessian");
+  if (information == 2) words.push_back("covinfo=fisher");
+  if (!dfAdjust) words.push_back("nodf");
+  const bool hc = method == CovMethod::Hc || method == CovMethod::HcUser;
+  const bool cr = method == CovMethod::ClusterRobust;
+  if (cr) words.push_back("crname=" + trim(clusterNames));
+  if (hc && hcType != 2) words.push_back(std::string("hctype=") + kHcWords[hcType]);
+  if (cr && crType != 1) words.push_back(std::string("crtype=") + kCrWords[crType]);
+  const std::string prefix = cr ? "cr" : "hc";
+  const int type = VariantType();
+  if ((hc || cr) && type == 5) {
+    if (trim(k1) != "1.0") words.push_back(prefix + "k1=" + trim(k1));
+    if (trim(k2) != "1.5") words.push_back(prefix + "k2=" + trim(k2));
+  } else if ((hc || cr) && type == 6) {
+    if (trim(k) != ".7") words.push_back(prefix + "k=" + trim(k));
+  } else if (UsesUserWeights()) {
+    words.push_back(prefix + "userwt=" + trim(userWeightName));
+  }
+  if (method == CovMethod::Hac) {
+    if (kernel != HacKernel::Bartlett) words.push_back(std::string("covkern=") + kKernelWords[static_cast<int>(kernel)]);
+    if (bandwidth != "fixednw") words.push_back("covbw=" + bandwidth);
+  }
+  return words;
+}
+
+bool LsCovSettings::Check() const {
+  const bool cr = method == CovMethod::ClusterRobust;
+  if (cr) {
+    const std::vector<std::string> names = ClusterSeries();
+    if (names.empty()) return fail("for the cluster series");
+    if (names.size() > 2) return fail("(\"" + trim(clusterNames) + "\") for the cluster series");
+  }
+  const bool variants = method == CovMethod::Hc || method == CovMethod::HcUser || cr;
+  if (variants && VariantType() == 5) {
+    const std::string type = cr ? "CR4m" : "HC4m";
+    const double a = K1(), b = K2();
+    if (is_na(a) || a < 0) return fail("for the " + type + " parameters (k1 must be >= 0).");
+    if (is_na(b) || b < 0) return fail("for the " + type + " parameters (k2 must be >= 0).");
+    if (a == 0 && b == 0) return fail("for the " + type + " parameters (either k1 or k2 must be > 0).");
+  }
+  if (variants && VariantType() == 6) {
+    const double v = K();
+    if (is_na(v) || v < 0 || v > 1)
+      return fail(std::string("for the ") + (cr ? "CR5" : "HC5") + " parameter k (must be [0, 1]).");
+  }
+  if (UsesUserWeights() && UserWeightSeries().empty())
+    return fail(std::string("for the user-specified ") + (cr ? "CR" : "HC") + " weight series");
+  if (method == CovMethod::Hac && bandwidth != "fixednw") {
+    const double b = number_of(bandwidth);
+    if (is_na(b) || b <= 0) return fail("(\"" + bandwidth + "\") for the HAC bandwidth");
+  }
+  return true;
+}
+
+double LsCovSettings::K1() const { return number_of(k1); }
+double LsCovSettings::K2() const { return number_of(k2); }
+double LsCovSettings::K() const { return number_of(k); }
+
+std::vector<std::string> LsCovSettings::ClusterSeries() const {
+  std::vector<std::string> names;
+  std::string word;
+  for (char c : clusterNames + " ") {
+    if (std::isspace(static_cast<unsigned char>(c)) || c == ',') {
+      if (!word.empty()) names.push_back(upper(word));
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return names;
+}
+
+std::string LsCovSettings::UserWeightSeries() const { return upper(trim(userWeightName)); }
+
+std::string cov_param_text(const LsCovSettings& s) { return " (k1 = " + g12(s.K1()) + ",  k2 = " + g12(s.K2()) + ")"; }
+
+std::string cov_k_text(const LsCovSettings& s) {
+  if (s.method == CovMethod::ClusterRobust) return " (k = " + g12(s.K()) + ")";
+  return " (k=" + trim(s.k) + ")";
+}

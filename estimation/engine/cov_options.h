@@ -1,0 +1,51 @@
+#pragma once
+// The coefficient-covariance choice of a least-squares estimation, read from the equation's
+// option words: the method (ordinary, Huber-White, HAC, heteroskedasticity-consistent,
+// cluster-robust), its variant and parameters, the degrees-of-freedom adjustment and the HAC
+// kernel and bandwidth. Values stay as typed until they are checked.
+#include <string>
+#include <vector>
+
+enum class CovMethod { Ordinary = 0, White = 1, Glm = 2, Hac = 3, Hc = 4, HcUser = 5, ClusterRobust = 6 };
+
+// HC and CR variants: 0 HC0/CR0 ... 6 HC5/CR5, 7 user weights.
+inline constexpr int kCovTypeUser = 7;
+
+enum class HacKernel { Bartlett = 0, Parzen = 1, QuadraticSpectral = 2 };
+
+struct LsCovSettings {
+  CovMethod method = CovMethod::Ordinary;
+  int information = 0;   // 0 opg, 1 observed Hessian, 2 expected Hessian
+  bool dfAdjust = true;  // d.f. adjustment of the ordinary, White and HAC covariances
+  int hcType = 2;
+  int crType = 1;
+  std::string clusterNames;  // one or two series names, blank-separated
+  std::string k1 = "1.0", k2 = "1.5", k = ".7";
+  std::string userWeightName;
+  HacKernel kernel = HacKernel::Bartlett;
+  std::string bandwidth = "fixednw";  // "fixednw" or a positive number
+
+  // Reads the option words (key=value or bare words, any letter case); unknown words are ignored.
+  void Read(const std::vector<std::string>& options);
+  // The option words that differ from the defaults, lower case.
+  std::vector<std::string> Write() const;
+  // False with error 1912 ("Invalid specification") and a detail naming the fault.
+  bool Check() const;
+
+  bool Robust() const { return method != CovMethod::Ordinary; }
+  int VariantType() const { return method == CovMethod::ClusterRobust ? crType : hcType; }
+  bool UsesUserWeights() const {
+    return (method == CovMethod::Hc && hcType == kCovTypeUser) || method == CovMethod::HcUser ||
+           (method == CovMethod::ClusterRobust && crType == kCovTypeUser);
+  }
+  // The parameters as numbers; NA when the text is no number.
+  double K1() const;
+  double K2() const;
+  double K() const;
+  std::vector<std::string> ClusterSeries() const;  // upper case
+  std::string UserWeightSeries() const;             // upper case
+};
+
+// The description pieces of the output lines.
+std::string cov_param_text(const LsCovSettings& s);  // " (k1 = 1,  k2 = 1.5)"
+std::string cov_k_text(const LsCovSettings& s);      // CR5: " (k = 0.7)"; HC5: " (k=.7)" as typed

@@ -1,0 +1,251 @@
+#include "estimation/engine/derivative_views.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "core/base/error_state.h"
+#include "core/matrix/na.h"
+#include "data/sample/sample.h"
+#include "data/series/series.h"
+#include "data/workfile/page.h"
+#include "estimation/engine/nls_problem.h"
+#include "estimation/engine/spec_derivatives.h"
+#include "estimation/optim/dense_ops.h"
+#include "estimation/optim/opti_transfer.h"
+#include "output/tables/dense_table.h"
+#include "output/tables/table_flags.h"
+
+namespace {
+
+using optim::Vec;
+using cellflag::kJustCentre;
+using cellflag::kJustLeft;
+using cellflag::kJustRight;
+
+constexpr int kErrSyntax = 14;
+constexpr int kErrNoCoefficients = 24;
+constexpr int kMinCoefVectorLength = 751;
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string display_name(const std::string& name) { return name.empty() ? "Untitled" : upper(name); }
+
+void separator(DenseTable& t, int& row) {
+  t.SetRowLineFlag(row, 1);
+  ++row;
+}
+
+}  // namespace
+
+bool ComputeNlsDerivativeData(workfile& page, const NlsRequest& request, NlsDerivativeData& out) {
+  if (ErrorCode() != 0) return false;
+  out = NlsDerivativeData();
+  const OptionWords words = MakeOptionWords(request.options);
+  StandardOptiTransfer opti(&words, kOptMethodOPG, 0x1E1, request.versionStamp, request.defaults);
+  opti.ResetDefaults();
+  StartValueOptions start;
+  start.Read(words);
+  const bool numericOnly = opti.numericDerivatives == 1;
+  std::string left, right;
+  if (!SplitSpecification(request.specification.str(), left, right)) {
+    SetErrorText(kErrSyntax, vstring(), request.specification);
+    return false;
+  }
+  std::vector<double> store = request.coefValues;
+  if (static_cast<int>(store.size()) < kMinCoefVectorLength) store.resize(kMinCoefVectorLength, 0.0);
+  nls::NlsProblem problem(page, start.coefName, store);
+  if (!problem.Compile(left, right)) return false;
+  const int k = problem.Coefs();
+  if (k == 0) {
+    SetErrorText(kErrNoCoefficients, vstring(), vstring("in regression portion of specification"));
+    return false;
+  }
+  auto smpl = request.sampleText.str().empty() ? std::make_unique<sample>(&page)
+                                                : std::make_unique<sample>(&page, request.sampleText);
+  if (ErrorCode() != 0 || !problem.SelectRows(*smpl, request.weights)) return false;
+  problem.BuildDerivatives(left, right, start.coefName, !numericOnly);
+  if (ErrorCode() != 0) return false;
+
+  out.residualSpec = "RESID = " + upper(left) + " - (" + upper(right) + ")";
+  const std::vector<CoefDerivative>& symbolic = problem.SymbolicDerivatives();
+  for (int j = 0; j < k; ++j) {
+    const int e = problem.Elements()[static_cast<size_t>(j)];
+    out.coefNames.push_back(upper(start.coefName) + "(" + std::to_string(e + 1) + ")");
+    const CoefDerivative* d = static_cast<size_t>(j) < symbolic.size() ? &symbolic[static_cast<size_t>(j)] : nullptr;
+    if (!d || d->entry == kDerivNumeric) {
+      out.derivativeTexts.push_back(std::string());
+      out.anyNumeric = true;
+    } else {
+      const std::string text = d->entry == kDerivConstant ? number_text_g16(d->constant) : d->text;
+      out.derivativeTexts.push_back(lower(SimplifiedExpression("-(" + text + ")", start.coefName)));
+    }
+  }
+
+  const Vec theta = problem.Parameters();
+  const int rows = problem.Rows();
+  Vec r, J;
+  problem.Residuals(theta, r);
+  if (!problem.Jacobian(theta, numericOnly, J)) return false;
+  out.obs = problem.Obs();
+  const Vec& w = problem.Weights();
+  out.derivatives.assign(static_cast<size_t>(k), std::vector<double>(static_cast<size_t>(rows)));
+  out.gradients = out.derivatives;
+  out.gradientSums.assign(static_cast<size_t>(k), 0.0);
+  for (int j = 0; j < k; ++j)
+    for (int i = 0; i < rows; ++i) {
+      const size_t ui = static_cast<size_t>(i), uj = static_cast<size_t>(j);
+      const double sw = std::sqrt(w[ui]);
+      const double jr = J[uj * static_cast<size_t>(rows) + ui];  // d (sqrt(w) resid) / d c_j
+      out.derivatives[uj][ui] = sw > 0 ? jr / sw : 0;
+      // -2 x (d fit / d c) x resid x w = 2 (sqrt(w) d resid / d c)(sqrt(w) resid)
+      out.gradients[uj][ui] = 2 * jr * r[ui];
+      out.gradientSums[uj] += out.gradients[uj][ui];
+    }
+  // The curvature block of least squares: the cross product of the weighted derivatives.
+  const size_t uk = static_cast<size_t>(k);
+  Vec C(uk * uk, 0.0);
+  for (size_t a = 0; a < uk; ++a)
+    for (size_t b = 0; b <= a; ++b) {
+      double s = 0;
+      for (int i = 0; i < rows; ++i) s += J[a * rows + i] * J[b * rows + i];
+      C[a * uk + b] = C[b * uk + a] = s;
+    }
+  out.weightedGradient.assign(uk, na_value());
+  if (optim::InvertSPD(C, k)) {
+    Vec wg;
+    optim::MatVec(C, k, out.gradientSums, wg);
+    out.weightedGradient = wg;
+  }
+  return ErrorCode() == 0;
+}
+
+bool MakeDerivativeSeries(workfile& page, const NlsDerivativeData& data, bool gradients, const std::string& names,
+                          std::vector<std::string>& made) {
+  made.clear();
+  if (ErrorCode() != 0) return false;
+  const size_t count = data.coefNames.size();
+  if (count == 0) {
+    SetErrorText(kErrNoCoefficients, vstring(), vstring("in regression portion of specification"));
+    return false;
+  }
+  std::vector<std::string> words;
+  {
+    std::string word;
+    for (char ch : names + " ") {
+      if (std::isspace(static_cast<unsigned char>(ch))) {
+        if (!word.empty()) words.push_back(upper(word));
+        word.clear();
+      } else {
+        word += ch;
+      }
+    }
+  }
+  if (words.size() > count) {
+    SetError(1353);
+    return false;
+  }
+  for (const std::string& w : words)
+    if (w.find('(') != std::string::npos) {
+      SetErrorText(706, vstring("Leads and lags"), vstring("in output series list"));
+      return false;
+    }
+  int counter = 1;
+  const std::vector<std::vector<double>>& source = gradients ? data.gradients : data.derivatives;
+  for (size_t j = 0; j < count; ++j) {
+    std::string name = j < words.size() ? words[j] : page.LookupName(vstring(gradients ? "GRAD" : "DERIV"), &counter).str();
+    series* target = dynamic_cast<series*>(page.FindObject(vstring(name), 0, false));
+    if (!target) {
+      if (page.FindObject(vstring(name), 0, false)) {
+        SetErrorText(kErrSyntax, vstring(name), vstring("is not a series"));
+        return false;
+      }
+      auto fresh = std::make_unique<series>(page);
+      if (!fresh->SetName(vstring(name), true)) return false;
+      target = fresh.get();
+      if (!page.AddObject(std::move(fresh))) return false;
+    }
+    target->Fill(na_value());
+    double* values = target->MutableValues();
+    if (!values) {
+      SetError(kErrInternal);
+      return false;
+    }
+    for (size_t i = 0; i < data.obs.size(); ++i) values[data.obs[i]] = source[j][i];
+    made.push_back(name);
+  }
+  return ErrorCode() == 0;
+}
+
+std::unique_ptr<DenseTable> DerivativeSpecTable(const NlsDerivativeData& data, const std::string& equationName,
+                                                const std::string& methodText) {
+  if (ErrorCode() != 0) return nullptr;
+  const int n = static_cast<int>(data.coefNames.size());
+  auto t = std::make_unique<DenseTable>(2, n + 20, 650);
+  t->SetColWidth(0, 150);
+  int row = 0;
+  t->PutString(0, row++, "Derivatives of the Equation Specification", 0);
+  t->PutString(0, row++, "Equation: " + display_name(equationName), 0);
+  t->PutString(0, row++, "Method: " + methodText, 0);
+  t->PutWrappedText(row, "Specification: " + data.residualSpec);
+  ++row;
+  separator(*t, row);
+  t->PutString(0, row, "Variable", kJustCentre);
+  t->PutString(1, row++, " Derivative of Specification", kJustLeft);
+  separator(*t, row);
+  for (int i = 0; i < n; ++i) {
+    const std::string& text = data.derivativeTexts[static_cast<size_t>(i)];
+    t->PutString(0, row, data.coefNames[static_cast<size_t>(i)], kJustCentre);
+    t->PutString(1, row++, text.empty() ? "--- accurate numeric ---" : text, kJustLeft);
+  }
+  separator(*t, row);
+  t->HideRowsFrom(row);
+  if (ErrorCode() != 0) return nullptr;
+  return t;
+}
+
+std::unique_ptr<DenseTable> GradientSummaryTable(const NlsDerivativeData& data, const std::string& equationName,
+                                                 const std::string& methodText, const std::string& specification,
+                                                 bool estimated) {
+  if (ErrorCode() != 0) return nullptr;
+  const int n = static_cast<int>(data.coefNames.size());
+  const double N = static_cast<double>(data.obs.size());
+  if (N <= 0) {
+    SetError(29);
+    return nullptr;
+  }
+  auto t = std::make_unique<DenseTable>(4, n + 20, 120);
+  t->SetColWidth(0, 150);
+  t->SetColWidth(3, 130);
+  int row = 0;
+  t->PutString(0, row++, "Gradients of the Objective Function", 0);
+  t->PutString(0, row++, std::string("Gradients evaluated at ") + (estimated ? "estimated parameters" : "current parameters"), 0);
+  t->PutString(0, row++, "Equation: " + display_name(equationName), 0);
+  t->PutString(0, row++, "Method: " + methodText, 0);
+  t->PutWrappedText(row, "Specification: " + specification);
+  ++row;
+  separator(*t, row);
+  t->PutString(0, row, "Coefficient", kJustCentre);
+  t->PutString(1, row, "Sum   ", kJustRight);
+  t->PutString(2, row, "Mean   ", kJustRight);
+  t->PutString(3, row++, "Weighted Grad.", kJustRight);
+  separator(*t, row);
+  for (int i = 0; i < n; ++i) {
+    const size_t u = static_cast<size_t>(i);
+    t->PutString(0, row, data.coefNames[u], kJustCentre);
+    t->PutNumber(1, row, data.gradientSums[u], -9, kJustRight);
+    t->PutNumber(2, row, data.gradientSums[u] / N, -9, kJustRight);
+    t->PutNumber(3, row++, data.weightedGradient[u], -9, kJustRight);
+  }
+  separator(*t, row);
+  t->HideRowsFrom(row);
+  if (ErrorCode() != 0) return nullptr;
+  return t;
+}

@@ -1,0 +1,135 @@
+#include "estimation/engine/spec_derivatives.h"
+
+#include <cctype>
+#include <cmath>
+#include <memory>
+
+#include "core/base/error_state.h"
+#include "core/base/number_text.h"
+#include "libs/tabrixcas/tabrixcas.h"
+
+namespace {
+
+constexpr int kErrSyntax = 14;
+constexpr int kErrRandom = 707;
+constexpr int kTypeSeries = 44;
+constexpr int kTypeCoef = 43;
+
+int resolve_as_series(const char*) { return kTypeSeries; }
+
+struct ExprDeleter {
+  void operator()(mathexpr_box* h) const { mathexpr_destroy(h); }
+};
+using Expr = std::unique_ptr<mathexpr_box, ExprDeleter>;
+
+struct TableDeleter {
+  void operator()(mathsymtable* t) const { mathsymtable_destroy(t); }
+};
+
+std::string text_of(mathexpr h) {
+  std::vector<char> buf(256);
+  int len = 0;
+  for (;;) {
+    mathexpr_as_text(h, buf.data(), static_cast<int>(buf.size()), &len, 0);
+    if (len < static_cast<int>(buf.size())) break;
+    buf.resize(static_cast<size_t>(len) + 1);
+  }
+  return std::string(buf.data(), static_cast<size_t>(len));
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+bool BuildSpecDerivatives(const std::string& lhs, const std::string& rhs, const std::string& coefName,
+                          const std::vector<std::string>& coefficients, bool analytic,
+                          std::vector<CoefDerivative>& out) {
+  out.assign(coefficients.size(), CoefDerivative());
+  if (ErrorCode() != 0) return false;
+  if (coefficients.empty()) return true;
+  std::unique_ptr<mathsymtable, TableDeleter> table(mathsymtable_create(resolve_as_series, 1));
+  if (!table) {
+    SetError(kErrInternal);
+    return false;
+  }
+  mathsymtable_add(table.get(), coefName.c_str(), kTypeCoef);
+
+  std::string listText = "{";
+  for (size_t i = 0; i < coefficients.size(); ++i) listText += (i ? "," : "") + coefficients[i];
+  listText += "}";
+  Expr list(mathexpr_create(table.get(), listText.c_str()));
+  if (!list || mathexpr_is_error(list.get())) {
+    SetError(kErrSyntax);
+    return false;
+  }
+  Expr right(mathexpr_create(table.get(), rhs.c_str()));
+  if (!right || mathexpr_is_error(right.get())) return true;
+  if (!lhs.empty()) {
+    Expr left(mathexpr_create(table.get(), lhs.c_str()));
+    if (left && !mathexpr_is_error(left.get())) {
+      mathexpr_evaluate(left.get(), 3);
+      if (mathexpr_get_priority(left.get()) == kDepRandom) {
+        SetErrorText(kErrRandom, vstring(), vstring("in equation specification"));
+        return false;
+      }
+    }
+  }
+  if (mathexpr_get_priority(right.get()) == kDepRandom) {
+    SetErrorText(kErrRandom, vstring(), vstring("in equation specification"));
+    return false;
+  }
+
+  Expr derivs(mathexpr_deriv(right.get(), list.get()));
+  if (!derivs || mathexpr_is_error(derivs.get())) return true;
+  const int count = mathexpr_get_children(derivs.get());
+  if (count != static_cast<int>(coefficients.size())) return true;
+  mathexpr child = mathexpr_first_child(derivs.get());
+  for (int i = 0; i < count; ++i) {
+    CoefDerivative& d = out[static_cast<size_t>(i)];
+    if (mathexpr_is_number(child)) {
+      const double v = mathexpr_as_number(child);
+      if (std::isfinite(v)) {
+        d.entry = kDerivConstant;
+        d.constant = v;
+        d.kind = kDepConstant;
+      }
+    } else if (analytic) {
+      const int cls = mathexpr_get_priority(child);
+      if (cls == kDepConstant) {
+        Expr value(mathexpr_clone(child));
+        mathexpr_evaluate(value.get(), 3);
+        const double v = mathexpr_as_number(value.get());
+        if (std::isfinite(v)) {
+          d.entry = kDerivConstant;
+          d.constant = v;
+          d.kind = kDepConstant;
+        }
+      } else if (cls != kDepUnusable) {
+        d.entry = kDerivProgram;
+        d.text = upper(text_of(child));
+        d.kind = cls;
+      }
+    }
+    if (i + 1 < count) mathexpr_next_child(&child);
+  }
+  mathexpr_destroy(child);
+  return true;
+}
+
+std::string SimplifiedExpression(const std::string& text, const std::string& coefName) {
+  std::unique_ptr<mathsymtable, TableDeleter> table(mathsymtable_create(resolve_as_series, 1));
+  if (!table) return text;
+  mathsymtable_add(table.get(), coefName.c_str(), kTypeCoef);
+  Expr e(mathexpr_create(table.get(), text.c_str()));
+  if (!e || mathexpr_is_error(e.get())) return text;
+  mathexpr_evaluate(e.get(), 3);
+  return text_of(e.get());
+}
+
+std::string number_text_g16(double v) {
+  if (!std::isfinite(v)) return "NA";
+  return number_to_text(v, "g.16").str();
+}

@@ -1,0 +1,186 @@
+// Coefficient diagnostic views of an equation: confidence intervals and variance inflation
+// factors.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/base/error_state.h"
+#include "core/base/number_text.h"
+#include "core/distributions/sampling_distributions.h"
+#include "core/matrix/na.h"
+#include "estimation/engine/summary_stat_ids.h"
+#include "estimation/equation/coefficient_views.h"
+#include "estimation/equation/equation.h"
+#include "output/tables/dense_table.h"
+#include "output/tables/table.h"
+
+namespace {
+
+constexpr int kErrNotValidEstimates = 53;
+constexpr int kErrBadLevels = 713;
+constexpr int kErrNotInvertible = 1925;
+constexpr int kCentre = 4;
+
+// Inverse of a symmetric positive definite matrix (row-major, k x k) by Gauss-Jordan with
+// pivots taken on the diagonal; false when a pivot is not positive relative to the diagonal.
+bool invert_spd(std::vector<double>& a, int k) {
+  double largest = 0;
+  for (int i = 0; i < k; ++i) largest = std::max(largest, std::fabs(a[static_cast<size_t>(i) * k + i]));
+  for (int p = 0; p < k; ++p) {
+    const double d = a[static_cast<size_t>(p) * k + p];
+    if (!(d > 1e-12 * largest)) return false;
+    SweepPivot(a, k, p);
+  }
+  for (double& v : a) v = -v;
+  return true;
+}
+
+void sample_header(Table& t, int& row, const Equation& eq) {
+  t.PutSampleHeader(eq.SampleText(), static_cast<int>(eq.Results().summary.Get(kStatObservations)), row, false);
+  t.SetRowLineFlag(row++, 1);
+}
+
+}  // namespace
+
+void SweepPivot(std::vector<double>& a, int k, int p) {
+  const double d = a[static_cast<size_t>(p) * k + p];
+  for (int i = 0; i < k; ++i) {
+    if (i == p) continue;
+    for (int j = 0; j < k; ++j) {
+      if (j == p) continue;
+      a[static_cast<size_t>(i) * k + j] -= a[static_cast<size_t>(i) * k + p] * a[static_cast<size_t>(p) * k + j] / d;
+    }
+  }
+  for (int i = 0; i < k; ++i) {
+    if (i == p) continue;
+    a[static_cast<size_t>(i) * k + p] /= d;
+    a[static_cast<size_t>(p) * k + i] /= d;
+  }
+  a[static_cast<size_t>(p) * k + p] = -1.0 / d;
+}
+
+bool ParseConfidenceLevels(const std::string& text, std::vector<double>& levels) {
+  levels.clear();
+  std::string word;
+  for (char c : text + " ") {
+    if (std::isspace(static_cast<unsigned char>(c)) || c == ',') {
+      if (word.empty()) continue;
+      char* end = nullptr;
+      const double v = std::strtod(word.c_str(), &end);
+      if (!end || *end || !(v > 0 && v < 1)) {
+        SetErrorText(kErrBadLevels, "", vstring("for significance levels: '" + word + "' is not a number between 0 and 1"));
+        return false;
+      }
+      levels.push_back(v);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return !levels.empty();
+}
+
+bool ComputeVIF(const EqEstimates& r, int interceptPosition, std::vector<double>& uncentered, std::vector<double>& centered) {
+  const int k = r.CoefCount();
+  std::vector<double> a(r.covariance);
+  if (a.size() != static_cast<size_t>(k) * k || !invert_spd(a, k)) {
+    SetError(kErrNotInvertible);
+    return false;
+  }
+  uncentered.assign(static_cast<size_t>(k), na_value());
+  centered.assign(static_cast<size_t>(k), na_value());
+  for (int j = 0; j < k; ++j) uncentered[static_cast<size_t>(j)] = r.Cov(j, j) * a[static_cast<size_t>(j) * k + j];
+  if (interceptPosition >= 0) {
+    SweepPivot(a, k, interceptPosition);
+    for (int j = 0; j < k; ++j)
+      if (j != interceptPosition) centered[static_cast<size_t>(j)] = r.Cov(j, j) * a[static_cast<size_t>(j) * k + j];
+  }
+  return true;
+}
+
+std::unique_ptr<nobject> MakeConfidenceIntervalTable(const Equation& eq, const std::vector<double>& levels) {
+  if (ErrorCode() != 0) return nullptr;
+  if (!eq.HasValidEstimates()) {
+    SetError(kErrNotValidEstimates);
+    return nullptr;
+  }
+  const EqEstimates& r = eq.Results();
+  const int k = r.CoefCount();
+  const int l = static_cast<int>(levels.size());
+  auto table = std::make_unique<DenseTable>(3 * l + 2, k + 20, 100);
+  Table& t = *table;
+  t.SetColWidth(0, 190);
+  int row = 0;
+  t.PutString(0, row++, "Coefficient Confidence Intervals", 0);
+  sample_header(t, row, eq);
+  for (int i = 0; i < l; ++i) {
+    t.SetColWidth(2 + 3 * i, 20);
+    t.PutString(3 + 3 * i, row, number_to_text(100 * levels[static_cast<size_t>(i)], "g.12").str() + "% CI", kCentre);
+    t.MergeCells(3 + 3 * i, 4 + 3 * i, 3 + 3 * i, row);
+  }
+  ++row;
+  t.PutString(0, row, "Variable", kCentre);
+  t.PutString(1, row, "Coefficient", kCentre);
+  for (int i = 0; i < l; ++i) {
+    t.PutString(3 + 3 * i, row, "Low", kCentre);
+    t.PutString(4 + 3 * i, row, "High", kCentre);
+  }
+  ++row;
+  t.SetRowLineFlag(row++, 1);
+  const double df = r.summary.Get(kStatObservations) - r.summary.Get(kStatCoefficients);
+  for (int j = 0; j < k; ++j) {
+    const double b = r.coefs[static_cast<size_t>(j)];
+    const double s = r.StdError(j);
+    t.PutString(0, row, r.labels[static_cast<size_t>(j)], kCentre);
+    t.PutNumber(1, row, b, -9.0f, kCentre);
+    for (int i = 0; i < l; ++i) {
+      const double q = std::fabs(tdist_quantile((1 - levels[static_cast<size_t>(i)]) / 2, df));
+      t.PutNumber(3 + 3 * i, row, is_na(s) ? na_value() : b - q * s, -9.0f, kCentre);
+      t.PutNumber(4 + 3 * i, row, is_na(s) ? na_value() : b + q * s, -9.0f, kCentre);
+    }
+    ++row;
+  }
+  t.SetRowLineFlag(row++, 1);
+  t.HideRowsFrom(row);
+  return table;
+}
+
+std::unique_ptr<nobject> MakeVarianceInflationTable(const Equation& eq, int interceptPosition) {
+  if (ErrorCode() != 0) return nullptr;
+  if (!eq.HasValidEstimates()) {
+    SetError(kErrNotValidEstimates);
+    return nullptr;
+  }
+  const EqEstimates& r = eq.Results();
+  const int k = r.CoefCount();
+  std::vector<double> unc, cen;
+  if (!ComputeVIF(r, interceptPosition, unc, cen)) return nullptr;
+  const bool withCentered = interceptPosition >= 0;
+  auto table = std::make_unique<DenseTable>(withCentered ? 4 : 3, k + 10, 110);
+  Table& t = *table;
+  t.SetColWidth(0, 190);
+  int row = 0;
+  t.PutString(0, row++, "Variance Inflation Factors", 0);
+  sample_header(t, row, eq);
+  t.PutString(1, row, "Coefficient", kCentre);
+  t.PutString(2, row, "Uncentered", kCentre);
+  if (withCentered) t.PutString(3, row, "Centered", kCentre);
+  ++row;
+  t.PutString(0, row, "Variable", kCentre);
+  t.PutString(1, row, "Variance", kCentre);
+  t.PutString(2, row, "VIF", kCentre);
+  if (withCentered) t.PutString(3, row, "VIF", kCentre);
+  ++row;
+  t.SetRowLineFlag(row++, 1);
+  for (int j = 0; j < k; ++j) {
+    t.PutString(0, row, r.labels[static_cast<size_t>(j)], kCentre);
+    t.PutNumber(1, row, r.Cov(j, j) >= 0 ? r.Cov(j, j) : na_value(), -9.0f, kCentre);
+    t.PutNumber(2, row, unc[static_cast<size_t>(j)], -9.0f, kCentre);
+    if (withCentered) t.PutNumber(3, row, cen[static_cast<size_t>(j)], -9.0f, kCentre);
+    ++row;
+  }
+  t.SetRowLineFlag(row++, 1);
+  t.HideRowsFrom(row);
+  return table;
+}

@@ -1,0 +1,382 @@
+#include "estimation/equation/equation.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+
+#include "core/base/error_state.h"
+#include "core/matrix/na.h"
+#include "core/objects/type_words.h"
+#include "data/matrix/matrix_object.h"
+#include "data/series/series.h"
+#include "data/workfile/page.h"
+#include "estimation/engine/cov_options.h"
+#include "estimation/engine/eq_handler.h"
+#include "estimation/engine/nls_estimate.h"
+#include "estimation/engine/summary_stat_ids.h"
+#include "estimation/equation/coefficient_views.h"
+#include "estimation/equation/equation_output_table.h"
+#include "estimation/equation/equation_weights.h"
+#include "estimation/equation/residual_table.h"
+
+namespace {
+
+constexpr int kErrNoWorkfile = 20;
+constexpr int kErrNotImplemented = 400;
+constexpr int kErrInvalidSpecification = 1912;
+constexpr int kRecordEquation = 183;
+constexpr int kDefaultCoefLength = 751;
+
+const KeywordEntry kViewEntries[] = {
+    {"LS", 0, kEqProcLS, 0},
+    {"FORECAST", 0, kEqProcForecast, 0},
+    {"FORCST", 0, kEqProcForecast, 2},
+    {"FIT", 0, kEqProcFit, 0},
+    {"OUTPUT", 0, kEqViewResults, 0},
+    {"RESULTS", 0, kEqViewResults, 2},
+    {"STATS", 0, kEqViewResults, 2},
+    {"COEFCOV", 0, kEqViewCovariance, 0},
+    {"COVA", 0, kEqViewCovariance, 2},
+    {"REPRESENT", 0, kEqViewRepresentations, 0},
+    {"INFSTATS", 0, kEqViewInfluence, 0},
+    {"INFBETAS", 0, kEqViewInfluenceBetas, 0},
+    {"CINTERVAL", 0, kEqViewConfidenceIntervals, 0},
+    {"VARINF", 0, kEqViewVarianceInflation, 0},
+    {"RESIDS", 0, kEqViewResiduals, 0},
+    {"MAKERESIDS", 0, kEqProcMakeResids, 0},
+    {"DEFAULT", 0, -2, 2},
+    // Estimators of other families are not part of this build.
+    {"TSLS", 0, kEqProcOtherMethod, 0},
+    {"NLS", 0, kEqProcOtherMethod, 0},
+    {"ARCH", 0, kEqProcOtherMethod, 0},
+    {"BINARY", 0, kEqProcOtherMethod, 0},
+    {"LOGIT", 0, kEqProcOtherMethod, 0},
+    {"PROBIT", 0, kEqProcOtherMethod, 0},
+    {"CENSORED", 0, kEqProcOtherMethod, 0},
+    {"TOBIT", 0, kEqProcOtherMethod, 0},
+    {"COUNT", 0, kEqProcOtherMethod, 0},
+    {"ORDERED", 0, kEqProcOtherMethod, 0},
+    {"GMM", 0, kEqProcOtherMethod, 0},
+    {"GLM", 0, kEqProcOtherMethod, 0},
+    {"QREG", 0, kEqProcOtherMethod, 0},
+    {"ROBUSTLS", 0, kEqProcOtherMethod, 0},
+    {"STEPLS", 0, kEqProcOtherMethod, 0},
+    {"BREAKLS", 0, kEqProcOtherMethod, 0},
+    {"THRESHOLD", 0, kEqProcOtherMethod, 0},
+    {"SWITCHREG", 0, kEqProcOtherMethod, 0},
+    {"COINTREG", 0, kEqProcOtherMethod, 0},
+    {"ARDL", 0, kEqProcOtherMethod, 0},
+    {"MIDAS", 0, kEqProcOtherMethod, 0},
+    {"ENET", 0, kEqProcOtherMethod, 0},
+    {"HECKIT", 0, kEqProcOtherMethod, 0},
+    {"LIML", 0, kEqProcOtherMethod, 0},
+    {"FUNCOEF", 0, kEqProcOtherMethod, 0},
+    {"DID", 0, kEqProcOtherMethod, 0},
+};
+
+const KeywordTable& view_table() {
+  static const KeywordTable table{kViewEntries, static_cast<int>(sizeof kViewEntries / sizeof kViewEntries[0])};
+  return table;
+}
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string number_text(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
+}
+
+}  // namespace
+
+std::vector<std::string> split_option_text(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) {
+      if (!trim(word).empty()) words.push_back(trim(word));
+      word.clear();
+      continue;
+    }
+    word += c;
+  }
+  if (!trim(word).empty()) words.push_back(trim(word));
+  return words;
+}
+
+Equation::Equation() = default;
+Equation::~Equation() = default;
+
+int Equation::TypeCode() const { return kObjEquation; }
+int Equation::RecordType() const { return kRecordEquation; }
+
+const ClassDescriptor& Equation::ClassInfo() const {
+  static const ClassDescriptor info{&view_table(), nullptr, nullptr, 810, "", nullptr, nullptr, 108};
+  return info;
+}
+
+nobject* Equation::Copy() {
+  auto* copy = new Equation();
+  copy->Restore(method_, options_, spec_, sampleText_, valid_, results_);
+  copy->SetMethodDetail(methodDetail_);
+  return copy;
+}
+
+void Equation::Restore(std::string method, std::vector<std::string> options, std::string spec, std::string sample,
+                       bool valid, EqEstimates results) {
+  method_ = std::move(method);
+  options_ = std::move(options);
+  spec_ = std::move(spec);
+  sampleText_ = std::move(sample);
+  valid_ = valid;
+  results_ = std::move(results);
+}
+
+workfile* Equation::Page() const {
+  if (auto* page = dynamic_cast<workfile*>(const_cast<Equation*>(this)->GetHolder())) return page;
+  return current_workfile();
+}
+
+std::string Equation::Dependent() const {
+  const std::string s = trim(spec_);
+  if (IsExpressionSpec(s)) return upper(trim(s.substr(0, s.find('='))));
+  const size_t end = s.find_first_of(" \t");
+  return upper(s.substr(0, end));
+}
+
+bool IsExpressionSpec(const std::string& spec) { return spec.find('=') != std::string::npos; }
+
+std::string Equation::EstimationCommand() const {
+  std::string text = GetName().isNull() ? std::string() : GetName().str() + ".";
+  text += "ls";
+  if (!options_.empty()) {
+    text += "(";
+    for (size_t i = 0; i < options_.size(); ++i) text += (i ? ", " : "") + options_[i];
+    text += ")";
+  }
+  return text + " " + spec_;
+}
+
+std::string Equation::EstimationText() const {
+  if (IsExpressionSpec(spec_)) return upper(trim(spec_));
+  std::string text = Dependent() + " =";
+  for (size_t j = 0; j < results_.labels.size(); ++j) {
+    const std::string coef = "C(" + std::to_string(j + 1) + ")";
+    const std::string& label = results_.labels[j];
+    text += j ? " + " : " ";
+    text += label == "C" ? coef : coef + "*" + label;
+  }
+  return text;
+}
+
+std::string Equation::SubstitutedText() const {
+  if (IsExpressionSpec(spec_)) {
+    // Each coefficient reference C(i) of the specification replaced by its estimate.
+    std::string text = upper(trim(spec_)), out;
+    for (size_t i = 0; i < text.size();) {
+      const bool starts = text[i] == 'C' && i + 1 < text.size() && text[i + 1] == '(' &&
+                          (i == 0 || !(std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_'));
+      const size_t close = starts ? text.find(')', i) : std::string::npos;
+      bool replaced = false;
+      if (close != std::string::npos) {
+        const std::string number = text.substr(i + 2, close - i - 2);
+        const std::string name = "C(" + number + ")";
+        for (size_t j = 0; j < results_.labels.size(); ++j)
+          if (upper(results_.labels[j]) == name) {
+            out += number_text(results_.coefs[j]);
+            i = close + 1;
+            replaced = true;
+            break;
+          }
+      }
+      if (!replaced) out += text[i++];
+    }
+    return out;
+  }
+  std::string text = Dependent() + " =";
+  for (size_t j = 0; j < results_.labels.size(); ++j) {
+    const double b = results_.coefs[j];
+    const std::string& label = results_.labels[j];
+    std::string value = number_text(j && b < 0 ? -b : b);
+    text += j ? (b < 0 ? " - " : " + ") : " ";
+    text += label == "C" ? value : value + "*" + label;
+  }
+  return text;
+}
+
+bool Equation::EstimateLS(workfile& page, const std::vector<std::string>& options, const std::string& specText,
+                          const std::string& sampleText) {
+  if (ErrorCode() != 0) return false;
+  const std::string spec = trim(specText);
+  if (spec.empty()) {
+    SetErrorText(kErrInvalidSpecification, "", vstring("- the equation has no specification"));
+    return false;
+  }
+  LsCovSettings cov;
+  cov.Read(options);
+  if (!cov.Check()) return false;
+  WeightChoice weights;
+  if (!weights.Read(options)) return false;
+  std::unique_ptr<series> weightSeries;
+  if (!weights.series.empty() && !(weightSeries = MakeWeightSeries(page, weights))) return false;
+  const std::string sample = sampleText.empty() ? page.CurrentSampleText().str() : sampleText;
+
+  // The estimates go to a fresh record; the equation takes them only when everything worked.
+  EqEstimates fresh;
+  // RESID is written only after a successful fit: keep its values to put back should a later
+  // step fail.
+  series* resid = page.ResidSeries();
+  std::vector<double> residBefore;
+  if (resid && resid->Values()) residBefore.assign(resid->Values(), resid->Values() + resid->Length());
+  auto restore_resid = [&] {
+    if (resid && resid->MutableValues() && residBefore.size() == static_cast<size_t>(resid->Length()))
+      std::copy(residBefore.begin(), residBefore.end(), resid->MutableValues());
+  };
+  std::vector<double> coefVector;  // an expression's whole coefficient vector after the fit
+  std::string methodDetail;
+  if (IsExpressionSpec(spec)) {
+    // Nonlinear least squares, started from the coefficient vector as it stands.
+    NlsRequest request;
+    request.specification = vstring(spec);
+    request.sampleText = vstring(sample);
+    request.weights = weightSeries.get();
+    request.residSeries = resid;
+    request.options = options;
+    if (auto* c = dynamic_cast<coefficient*>(page.FindObject(vstring("C"), 0, false)))
+      request.coefValues.assign(c->begin(), c->end());
+    else
+      request.coefValues.assign(kDefaultCoefLength, 0.0);
+    NlsResult result;
+    if (!EstimateNLS(page, request, fresh, &result)) {
+      restore_resid();
+      return false;
+    }
+    coefVector = result.coefVector;
+    methodDetail = result.description;
+  } else {
+    EqHandler handler(page, fresh);
+    if (!handler.ParseListSpec(vstring(spec)) || !handler.SetWeightSeries(weightSeries.get()) ||
+        !handler.SetCovarianceSettings(cov) || !handler.SetupSampleAndWeights(vstring(sample)) ||
+        !handler.EstimateLinear())
+      return false;
+  }
+  if (weightSeries) {
+    const auto at = fresh.notes.begin() + std::min<size_t>(fresh.notes.size(), 2);
+    const std::string type = std::string("Weight type: ") + weights.TypeName() +
+                             (weights.scaleToAverage ? " (average scaling)" : " (no scaling)");
+    fresh.notes.insert(at, {"Weighting series: " + weights.series, type});
+  }
+  fresh.estimationTime = static_cast<int64_t>(std::time(nullptr));
+  if (!UpdateCoefVector(page, fresh, coefVector)) {
+    restore_resid();
+    return false;
+  }
+  Restore("LS", options, spec, sample, true, std::move(fresh));
+  methodDetail_ = methodDetail;
+  MarkModified();
+  return true;
+}
+
+bool Equation::UpdateCoefVector(workfile& page, const EqEstimates& results, const std::vector<double>& whole) {
+  const int k = whole.empty() ? results.CoefCount() : static_cast<int>(whole.size());
+  nobject* existing = page.FindObject(vstring("C"), 0, false);
+  coefficient* c = dynamic_cast<coefficient*>(existing);
+  if (existing && !c) {
+    SetErrorText(kErrMayNotModify, vstring("C is not a coefficient vector and"), vstring());
+    return false;
+  }
+  if (!c) {
+    auto fresh = std::make_unique<coefficient>(std::max(k, kDefaultCoefLength));
+    fresh->SetName("C", false);
+    c = fresh.get();
+    if (!page.AddObject(std::move(fresh))) return false;
+  } else if (c->Length() < k && !c->Resize(1, k, 0.0, true)) {
+    return false;
+  }
+  for (int j = 0; j < k; ++j) (*c)[j] = whole.empty() ? results.coefs[static_cast<size_t>(j)] : whole[static_cast<size_t>(j)];
+  c->MarkModified();
+  return ErrorCode() == 0;
+}
+
+object* Equation::HandleCommand(int& code, const vstring& options, const vstring& text) {
+  if (ErrorCode() != 0) return nullptr;
+  switch (code) {
+    case kEqProcLS: {
+      workfile* page = Page();
+      if (!page) {
+        SetError(kErrNoWorkfile);
+        return nullptr;
+      }
+      if (!EstimateLS(*page, split_option_text(options.str()), text.str(), std::string())) return nullptr;
+      return MakeOutputTable().release();
+    }
+    case kEqProcOtherMethod:
+      SetError(kErrNotImplemented);
+      return nullptr;
+    case kEqProcForecast:
+    case kEqProcFit:
+      return Forecast(code == kEqProcForecast, options, text);
+    case kEqViewResults:
+    case kEqViewCovariance:
+    case kEqViewRepresentations:
+      return MakeView(code, 0, nullptr);
+    case kEqViewConfidenceIntervals: {
+      std::vector<double> levels;
+      const std::string given = trim(text.str());
+      if (!ParseConfidenceLevels(given.empty() ? ".90 .95 .99" : given, levels)) return nullptr;
+      return MakeConfidenceIntervalTable(*this, levels).release();
+    }
+    case kEqViewVarianceInflation: {
+      int intercept = -1;
+      for (size_t j = 0; j < results_.labels.size(); ++j)
+        if (results_.labels[j] == "C") intercept = static_cast<int>(j);
+      return MakeVarianceInflationTable(*this, intercept).release();
+    }
+    case kEqViewResiduals: {
+      ResidualData data;
+      if (!FittedValues(data)) return nullptr;
+      return MakeResidualTable(data).release();
+    }
+    case kEqProcMakeResids:
+      MakeResiduals(options, text);
+      return nullptr;
+    case kEqViewInfluence:
+    case kEqViewInfluenceBetas:
+      return InfluenceView(options, text, code == kEqViewInfluenceBetas);
+    default:
+      return nobject::HandleCommand(code, options, text);
+  }
+}
+
+nobject* Equation::MakeView(int code, int flags, vstring* commandOut) {
+  (void)flags;
+  if (ErrorCode() != 0) return nullptr;
+  std::unique_ptr<nobject> table;
+  std::string suffix;
+  if (code == kEqViewResults || code == -2 || code == 0) {
+    table = MakeOutputTable();
+    suffix = ".results";
+  } else if (code == kEqViewCovariance) {
+    table = MakeCovarianceTable();
+    suffix = ".coefcov";
+  } else if (code == kEqViewRepresentations) {
+    table = MakeRepresentationsTable(*this);
+    suffix = ".represent";
+  }
+  if (!table) return nullptr;
+  if (commandOut && !GetName().isNull()) *commandOut = GetName() + vstring(suffix);
+  return table.release();
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The equation workfile object: its specification text, estimation method and option words, the
+// sample it was estimated on and the estimates record. Estimation commands respecify and
+// estimate it; a failed estimation leaves it, its coefficient vector and RESID as they were.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/objects/nobject.h"
+#include "estimation/equation/eq_estimates.h"
+
+class workfile;
+struct ResidualData;
+
+// View and procedure codes of the equation's keyword table.
+enum EquationViewCode : int {
+  kEqProcLS = 1,
+  kEqViewResults = 20,
+  kEqViewCovariance = 21,
+  kEqViewRepresentations = 22,
+  kEqViewInfluence = 30,
+  kEqViewInfluenceBetas = 31,
+  kEqViewConfidenceIntervals = 32,
+  kEqViewVarianceInflation = 33,
+  kEqViewResiduals = 34,
+  kEqProcMakeResids = 260,
+  kEqProcForecast = 250,
+  kEqProcFit = 251,
+  kEqProcOtherMethod = 400,
+};
+
+class Equation : public nobject {
+public:
+  Equation();
+  ~Equation() override;
+
+  int TypeCode() const override;
+  int RecordType() const override;
+  nobject* Copy() override;
+  const ClassDescriptor& ClassInfo() const override;
+  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  nobject* MakeView(int code, int flags, vstring* commandOut) override;
+  KeywordTable MemberTable() const override;
+  MemberResult& GetAttribute(MemberResult& result, const vstring& word, const vstring& argument, int code) override;
+  void Write(workIOFile& file, ObjEntry& entry) override;
+
+  // Least squares of a list specification ("y c x1 x2"), or nonlinear least squares of an
+  // expression ("y = c(1) + c(2)*x^c(3)"), over the sample text (the page's current sample when
+  // empty). On failure the error is pending and nothing changed.
+  bool EstimateLS(workfile& page, const std::vector<std::string>& options, const std::string& spec,
+                  const std::string& sampleText);
+  // The results table ("Dependent Variable: ..."), a Table; null with error 53 without valid
+  // estimates.
+  std::unique_ptr<nobject> MakeOutputTable() const;
+  // The coefficient covariance matrix as a labelled table; error 53 without estimates.
+  std::unique_ptr<nobject> MakeCovarianceTable() const;
+
+  bool HasValidEstimates() const { return valid_; }
+  const EqEstimates& Results() const { return results_; }
+  const std::string& Spec() const { return spec_; }
+  const std::string& Method() const { return method_; }
+  const std::vector<std::string>& Options() const { return options_; }
+  const std::string& SampleText() const { return sampleText_; }
+  const std::string& MethodDetail() const { return methodDetail_; }
+  void SetMethodDetail(const std::string& text) { methodDetail_ = text; }
+  // The dependent variable's name: the first word of the specification.
+  std::string Dependent() const;
+  // "eq1.ls(options) spec" (or "ls ..." for an unnamed equation).
+  std::string EstimationCommand() const;
+  // The estimation equation with coefficients as C(i): "Y = C(1) + C(2)*X".
+  std::string EstimationText() const;
+  // The forecasting equation with the estimated values substituted.
+  std::string SubstitutedText() const;
+  // The page the equation lives on, else the current workfile page.
+  workfile* Page() const;
+
+  // Actual and fitted values over the estimation sample; false with error 53 without estimates.
+  bool FittedValues(ResidualData& out) const;
+  // MAKERESIDS: ordinary (or with option "s" standardized) residuals into the named series (the
+  // next free RESID name when none is given).
+  bool MakeResiduals(const vstring& options, const vstring& name);
+
+  // State restored from a stored record.
+  void Restore(std::string method, std::vector<std::string> options, std::string spec, std::string sample,
+               bool valid, EqEstimates results);
+
+private:
+  object* Forecast(bool dynamic, const vstring& options, const vstring& text);
+  // The influence statistics table (and the series stored under the names given).
+  nobject* InfluenceView(const vstring& options, const vstring& text, bool dfbetas);
+  // Writes the coefficients into the page's coefficient vector C (made, or lengthened, when
+  // needed).
+  // An expression's fit gives the whole vector; a list's coefficients fill its first elements.
+  static bool UpdateCoefVector(workfile& page, const EqEstimates& results, const std::vector<double>& whole);
+
+  std::string method_ = "LS";
+  std::vector<std::string> options_;
+  std::string spec_;
+  std::string sampleText_;
+  std::string methodDetail_;  // the optimiser description of a nonlinear fit
+  bool valid_ = false;
+  EqEstimates results_;
+};
+
+// A specification "y = f(c(1), ...)" (as opposed to a list "y c x").
+bool IsExpressionSpec(const std::string& spec);
+
+// The option words of an option text "a, b=c" (trimmed, empty words dropped).
+std::vector<std::string> split_option_text(const std::string& text);

@@ -1,0 +1,368 @@
+#include "estimation/equation/equation_forecast.h"
+
+#include <cctype>
+#include <cmath>
+#include <memory>
+
+#include "core/base/error_state.h"
+#include "core/matrix/na.h"
+#include "data/sample/sample.h"
+#include "data/series/series.h"
+#include "data/series/var_list.h"
+#include "data/workfile/page.h"
+#include "estimation/engine/eq_handler.h"
+#include "estimation/engine/summary_stat_ids.h"
+#include "estimation/equation/equation.h"
+#include "estimation/equation/equation_weights.h"
+#include "estimation/equation/forecast_evaluation.h"
+
+namespace {
+
+constexpr int kErrSameAsDependent = 42;
+constexpr int kErrNotValidEstimates = 53;
+constexpr int kErrNoWorkfile = 20;
+constexpr int kErrMayNotModifyObject = 481;
+constexpr int kErrNoForecastName = 1038;
+constexpr int kErrDependentLag = 1763;
+constexpr int kErrInvalidSpecification = 1912;
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::string w;
+  for (char c : text + " ") {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!w.empty()) words.push_back(w);
+      w.clear();
+    } else {
+      w += c;
+    }
+  }
+  return words;
+}
+
+std::string value_of(const std::vector<std::string>& options, const std::string& key) {
+  for (const std::string& o : options) {
+    const size_t eq = o.find('=');
+    if (eq == std::string::npos || upper(trim(o.substr(0, eq))) != key) continue;
+    std::string v = trim(o.substr(eq + 1));
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    return v;
+  }
+  return {};
+}
+
+bool has_word(const std::vector<std::string>& options, const std::string& word) {
+  for (const std::string& o : options)
+    if (upper(trim(o)) == word) return true;
+  return false;
+}
+
+// One regressor of the forecasting equation: its values and lag, and whether it is the
+// dependent variable (whose lags a dynamic forecast takes from the forecast itself).
+struct Term {
+  const double* values = nullptr;
+  int length = 0;
+  int lag = 0;
+  bool dependent = false;
+};
+
+class Forecaster {
+public:
+  Forecaster(std::vector<Term> terms, const double* actual, int length, std::vector<int> index, bool dynamic)
+      : terms_(std::move(terms)), actual_(actual), length_(length), index_(std::move(index)), dynamic_(dynamic) {}
+
+  bool HasDynamics() const {
+    for (const Term& t : terms_)
+      if (t.dependent && t.lag < 0) return true;
+    return false;
+  }
+
+  // The forecast over the page (actual values outside the sample); a shock is added to the
+  // forecast at the observation shockObs.
+  std::vector<double> Run(const std::vector<double>& coefs, int shockObs = -1, double shock = 0) const {
+    std::vector<double> f(actual_, actual_ + length_);
+    for (int t : index_) {
+      double fit = 0;
+      for (size_t j = 0; j < terms_.size() && !is_na(fit); ++j) {
+        const Term& term = terms_[j];
+        const long s = static_cast<long>(t) + term.lag;
+        double v = na_value();
+        if (s >= 0 && s < term.length) v = term.dependent && dynamic_ ? f[static_cast<size_t>(s)] : term.values[s];
+        fit = is_na(v) ? na_value() : fit + coefs[j] * v;
+      }
+      if (!is_na(fit) && t == shockObs) fit += shock;
+      f[static_cast<size_t>(t)] = fit;
+    }
+    return f;
+  }
+
+  // x_t of the forecasting equation at t (actual values), NA when a value is missing.
+  bool Row(int t, std::vector<double>& x) const {
+    x.resize(terms_.size());
+    for (size_t j = 0; j < terms_.size(); ++j) {
+      const long s = static_cast<long>(t) + terms_[j].lag;
+      x[j] = s >= 0 && s < terms_[j].length ? terms_[j].values[s] : na_value();
+      if (is_na(x[j])) return false;
+    }
+    return true;
+  }
+
+  const std::vector<int>& Index() const { return index_; }
+
+private:
+  std::vector<Term> terms_;
+  const double* actual_;
+  int length_;
+  std::vector<int> index_;
+  bool dynamic_;
+};
+
+double quad_form(const EqEstimates& r, const std::vector<double>& d) {
+  double q = 0;
+  const size_t k = d.size();
+  for (size_t i = 0; i < k; ++i)
+    for (size_t j = 0; j < k; ++j) q += d[i] * r.Cov(static_cast<int>(i), static_cast<int>(j)) * d[j];
+  return q;
+}
+
+double step_of(double value) {
+  const double s = value * 1e-6;
+  return std::fabs(s) < 1e-6 ? 1e-6 : s;
+}
+
+series* output_series(workfile& page, const std::string& name) {
+  nobject* existing = page.FindObject(vstring(name), 0, false);
+  if (existing) {
+    auto* s = dynamic_cast<series*>(existing);
+    if (!s || !s->MutableValues()) {
+      SetErrorText(kErrMayNotModifyObject, vstring(name), vstring());
+      return nullptr;
+    }
+    return s;
+  }
+  auto fresh = std::make_unique<series>(page);
+  if (!fresh->SetName(vstring(name), true)) return nullptr;
+  series* raw = fresh.get();
+  if (!page.AddObject(std::move(fresh))) return nullptr;
+  return raw;
+}
+
+}  // namespace
+
+bool ParseForecastRequest(bool dynamic, const std::vector<std::string>& options, const std::string& args,
+                          ForecastRequest& out) {
+  out = ForecastRequest();
+  out.dynamic = dynamic;
+  const std::vector<std::string> words = words_of(args);
+  int position = 1;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string w = upper(words[i]);
+    if (i == 0) {
+      out.forecastName = w;
+      continue;
+    }
+    ++position;
+    if ((w == "@SE" || w == "@GARCH") && i + 1 < words.size()) {
+      if (w == "@SE") out.seName = upper(words[++i]);
+      else ++i;  // a least-squares equation has no conditional variance to forecast
+      ++position;
+      continue;
+    }
+    if (position == 2) out.seName = w;
+    else if (position != 3) {
+      SetErrorText(kErrInvalidSpecification, "", vstring("- too many arguments for the forecast"));
+      return false;
+    }
+  }
+  if (out.forecastName.empty()) {
+    SetError(kErrNoForecastName);
+    return false;
+  }
+  out.evaluate = has_word(options, "E");
+  if (has_word(options, "N")) out.coefUncertainty = false;
+  for (const std::string& o : options) {
+    const std::string u = upper(trim(o));
+    // The forecast-sample option also begins with F; it does not stand for the fill choice.
+    if (u.empty() || u[0] != 'F' || u.find('=') == std::string::npos) continue;
+    if (trim(u.substr(0, u.find('='))) == "FORCSMPL") continue;
+    const std::string v = upper(trim(u.substr(u.find('=') + 1)));
+    if (!v.empty() && v[0] == 'N') out.insertActuals = false;
+    if (!v.empty() && v[0] == 'A') out.insertActuals = true;
+    break;
+  }
+  out.sampleText = value_of(options, "FORCSMPL");
+  return true;
+}
+
+object* Equation::Forecast(bool dynamic, const vstring& optionText, const vstring& argText) {
+  if (ErrorCode() != 0) return nullptr;
+  if (!valid_) {
+    SetError(kErrNotValidEstimates);
+    return nullptr;
+  }
+  if (IsExpressionSpec(spec_)) {
+    SetErrorText(400, "", vstring("- for an expression specification"));
+    return nullptr;
+  }
+  workfile* pagePtr = Page();
+  if (!pagePtr) {
+    SetError(kErrNoWorkfile);
+    return nullptr;
+  }
+  workfile& page = *pagePtr;
+  ForecastRequest req;
+  if (!ParseForecastRequest(dynamic, split_option_text(optionText.str()), argText.str(), req)) return nullptr;
+
+  // The forecasting equation: the estimated list again, member 0 the dependent variable.
+  EqEstimates scratch;
+  EqHandler handler(page, scratch);
+  if (!handler.ParseListSpec(vstring(spec_))) return nullptr;
+  const series_list& list = *handler.RegressorList();
+  if (list.Count() - 1 != results_.CoefCount()) {
+    SetError(kErrInternal);
+    return nullptr;
+  }
+  if (list.Lag(0) != 0) {
+    SetError(kErrDependentLag);
+    return nullptr;
+  }
+  series* dependent = list.GetMember(0);
+  if (!dependent || !dependent->Values()) {
+    SetErrorText(6, vstring(Dependent()), vstring());
+    return nullptr;
+  }
+  if (req.forecastName == upper(dependent->GetName().str()) || (req.seName == upper(dependent->GetName().str()))) {
+    SetError(kErrSameAsDependent);
+    return nullptr;
+  }
+  std::vector<Term> terms;
+  for (int j = 1; j < list.Count(); ++j) {
+    series* s = list.GetMember(j);
+    if (!s || !s->Values()) {
+      SetError(kErrInternal);
+      return nullptr;
+    }
+    terms.push_back(Term{s->Values(), s->Length(), list.Lag(j), s == dependent});
+  }
+  const std::string sampleText = req.sampleText.empty() ? page.CurrentSampleText().str() : req.sampleText;
+  sample requested(&page, vstring(sampleText));
+  if (ErrorCode() != 0) return nullptr;
+  const std::vector<int>* indexPtr = requested.GetIndex();
+  if (!indexPtr) {
+    SetError(kErrInternal);
+    return nullptr;
+  }
+  const std::vector<int> index = *indexPtr;
+  const int length = page.ObsCount();
+  std::vector<double> actual(dependent->Values(), dependent->Values() + dependent->Length());
+  actual.resize(static_cast<size_t>(length), na_value());
+  Forecaster fc(terms, actual.data(), length, index, dynamic);
+  const std::vector<double> base = fc.Run(results_.coefs);
+  bool any = false;
+  for (int t : index) any = any || !is_na(base[static_cast<size_t>(t)]);
+  if (!any) {
+    SetError(kErrMissingData);
+    return nullptr;
+  }
+
+  // Standard errors.
+  std::vector<double> variance;
+  if (!req.seName.empty()) {
+    const double se = results_.summary.Get(kStatSERegression);
+    std::vector<double> innovation(static_cast<size_t>(length), se * se);
+    WeightChoice weights;
+    weights.Read(options_);
+    if (!weights.series.empty()) {
+      std::unique_ptr<series> w = MakeWeightSeries(page, weights);
+      if (!w) return nullptr;
+      for (int t = 0; t < length; ++t) {
+        const double wt = w->Value(t);
+        innovation[static_cast<size_t>(t)] = is_na(wt) || wt <= 0 ? na_value() : se * se / wt;
+      }
+    }
+    variance.assign(static_cast<size_t>(length), 0.0);
+    const int k = results_.CoefCount();
+    if (dynamic && fc.HasDynamics()) {
+      const double g = step_of(se);
+      for (int i : index) {
+        if (is_na(base[static_cast<size_t>(i)])) continue;
+        const std::vector<double> run = fc.Run(results_.coefs, i, g);
+        const double s2 = innovation[static_cast<size_t>(i)];
+        for (int t : index) {
+          const double d = (run[static_cast<size_t>(t)] - base[static_cast<size_t>(t)]) / g;
+          if (!is_na(d) && d != 0) variance[static_cast<size_t>(t)] += d * d * s2;
+        }
+      }
+      if (req.coefUncertainty) {
+        std::vector<std::vector<double>> deriv(static_cast<size_t>(length), std::vector<double>(static_cast<size_t>(k), 0.0));
+        for (int j = 0; j < k; ++j) {
+          std::vector<double> b = results_.coefs;
+          const double h = step_of(b[static_cast<size_t>(j)]);
+          b[static_cast<size_t>(j)] += h;
+          const std::vector<double> run = fc.Run(b);
+          for (int t : index)
+            deriv[static_cast<size_t>(t)][static_cast<size_t>(j)] =
+                (run[static_cast<size_t>(t)] - base[static_cast<size_t>(t)]) / h;
+        }
+        for (int t : index) variance[static_cast<size_t>(t)] += quad_form(results_, deriv[static_cast<size_t>(t)]);
+      }
+    } else {
+      std::vector<double> x;
+      for (int t : index) {
+        variance[static_cast<size_t>(t)] = innovation[static_cast<size_t>(t)];
+        if (req.coefUncertainty) variance[static_cast<size_t>(t)] += fc.Row(t, x) ? quad_form(results_, x) : na_value();
+      }
+    }
+  }
+
+  // Output series: the forecast over the sample, actual values (or NA) elsewhere.
+  series* target = output_series(page, req.forecastName);
+  if (!target) return nullptr;
+  series* seTarget = req.seName.empty() ? nullptr : output_series(page, req.seName);
+  if (!req.seName.empty() && !seTarget) return nullptr;
+  std::vector<uint8_t> inSample(static_cast<size_t>(length), 0);
+  for (int t : index) inSample[static_cast<size_t>(t)] = 1;
+  for (int t = 0; t < length; ++t) {
+    const bool in = inSample[static_cast<size_t>(t)] != 0;
+    target->SetValue(t, in ? base[static_cast<size_t>(t)] : req.insertActuals ? actual[static_cast<size_t>(t)] : na_value());
+    if (seTarget) {
+      const double v = in && !is_na(base[static_cast<size_t>(t)]) ? variance[static_cast<size_t>(t)] : na_value();
+      seTarget->SetValue(t, is_na(v) || v < 0 ? na_value() : std::sqrt(v));
+    }
+  }
+  target->MarkModified();
+  if (seTarget) seTarget->MarkModified();
+  if (!req.evaluate) return nullptr;
+
+  std::vector<double> a, f;
+  int first = -1, last = -1;
+  for (int t : index) {
+    a.push_back(actual[static_cast<size_t>(t)]);
+    f.push_back(base[static_cast<size_t>(t)]);
+    if (!is_na(a.back()) && !is_na(f.back())) {
+      if (first < 0) first = t;
+      last = t;
+    }
+  }
+  ForecastAccuracy accuracy;
+  if (!ComputeForecastAccuracy(a, f, accuracy)) return nullptr;
+  ForecastEvaluationLabels labels;
+  labels.forecast = req.forecastName;
+  labels.actual = upper(dependent->GetName().str());
+  labels.sample = requested.GetSpec(true).str();
+  if (accuracy.count != static_cast<int>(index.size()))
+    labels.adjustedSample = page.ObsText(first).str() + " " + page.ObsText(last).str();
+  return MakeForecastEvaluationTable(labels, accuracy).release();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Forecasting a least-squares equation: the forecast command's arguments and options, the
+// static or dynamic point forecast over a forecast sample and its standard errors (closed form
+// without dynamics, perturbation of innovations and coefficients with a lagged dependent
+// variable).
+#include <string>
+#include <vector>
+
+struct ForecastRequest {
+  bool dynamic = true;          // FORECAST; FIT is static
+  std::string forecastName;     // upper case
+  std::string seName;           // upper case; empty: none
+  std::string sampleText;       // empty: the page's current sample
+  bool evaluate = false;        // option E: the evaluation table
+  bool coefUncertainty = true;  // option N turns it off
+  bool insertActuals = true;    // f=na turns it off
+};
+
+// Reads "yf [yse]" or "yf @se yse" and the option words; false with error 1912 for a surplus
+// argument and 1038 without a forecast name.
+bool ParseForecastRequest(bool dynamic, const std::vector<std::string>& options, const std::string& args,
+                          ForecastRequest& out);

@@ -1,0 +1,196 @@
+// The influence statistics view of an equation: the table of leave-one-out diagnostics of the
+// observations with the largest statistics, and the series stored under the names given.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numeric>
+
+#include "core/base/error_state.h"
+#include "core/matrix/na.h"
+#include "data/sample/sample.h"
+#include "data/series/series.h"
+#include "data/series/var_list.h"
+#include "data/workfile/page.h"
+#include "estimation/engine/eq_handler.h"
+#include "estimation/engine/summary_stat_ids.h"
+#include "estimation/equation/equation.h"
+#include "estimation/equation/equation_weights.h"
+#include "estimation/equation/influence_stats.h"
+#include "estimation/equation/influence_table.h"
+
+namespace {
+
+constexpr int kErrNotValidEstimates = 53;
+constexpr int kErrNoWorkfile = 20;
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::string w;
+  for (char c : text + " ") {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!w.empty()) words.push_back(w);
+      w.clear();
+    } else {
+      w += c;
+    }
+  }
+  return words;
+}
+
+std::string value_of(const std::vector<std::string>& options, const std::string& key) {
+  for (const std::string& o : options) {
+    const size_t eq = o.find('=');
+    if (eq != std::string::npos && upper(trim(o.substr(0, eq))) == key) return upper(trim(o.substr(eq + 1)));
+  }
+  return {};
+}
+
+bool has_word(const std::vector<std::string>& options, const std::string& word) {
+  for (const std::string& o : options)
+    if (upper(trim(o)) == word) return true;
+  return false;
+}
+
+// Reads the statistic keywords before "@" and the storage names after it (by keyword position).
+void parse_request(const std::string& text, const std::vector<std::string>& options, bool dfbetas, InfluenceRequest& r) {
+  r.dfbetas = dfbetas;
+  // Graphs are not drawn in this build: the view is always the table ("G" and "T" alike).
+  (void)has_word(options, "G");
+  const std::string rows = value_of(options, "ROWS");
+  if (rows == "50" || rows == "100" || rows == "150" || rows == "200") r.rowLimit = std::stoi(rows);
+  static const char* const sortKeys[] = {"R", "RS", "DF", "DR", "COV", "H"};
+  const std::string sort = value_of(options, "SORT");
+  for (int i = 0; i < 6; ++i)
+    if (sort == sortKeys[i]) r.sortKey = i;
+  r.observationOrder = !has_word(options, "SORTDISP");
+  const std::string t = upper(trim(text));
+  if (dfbetas) {
+    r.dfbetasSuffix = t;
+    return;
+  }
+  if (t.empty()) {
+    r.want = {true, true, true, true, true};
+    return;
+  }
+  const size_t at = t.find('@');
+  const std::vector<std::string> keys = words_of(t.substr(0, at));
+  const std::vector<std::string> names = at == std::string::npos ? std::vector<std::string>() : words_of(t.substr(at + 1));
+  static const char* const keywords[] = {"RSTUDENT", "DFFITS", "DRRESID", "COVRATIO", "HATMATRIX"};
+  for (int s = 0; s < 5; ++s) {
+    int position = -1;
+    for (size_t p = 0; p < keys.size(); ++p)
+      if (keys[p] == keywords[s]) position = static_cast<int>(p);
+    r.want[static_cast<size_t>(s)] = position >= 0;
+    if (position >= 0 && position < 5 && static_cast<size_t>(position) < names.size())
+      r.names[static_cast<size_t>(s)] = names[static_cast<size_t>(position)];
+  }
+  if (std::none_of(r.want.begin(), r.want.end(), [](bool b) { return b; })) r.want = {true, false, true, true, false};
+}
+
+}  // namespace
+
+nobject* Equation::InfluenceView(const vstring& optionText, const vstring& text, bool dfbetas) {
+  if (ErrorCode() != 0) return nullptr;
+  if (!valid_) {
+    SetError(kErrNotValidEstimates);
+    return nullptr;
+  }
+  if (IsExpressionSpec(spec_)) {
+    SetErrorText(400, "", vstring("- for an expression specification"));
+    return nullptr;
+  }
+  workfile* pagePtr = Page();
+  if (!pagePtr) {
+    SetError(kErrNoWorkfile);
+    return nullptr;
+  }
+  workfile& page = *pagePtr;
+  const std::vector<std::string> options = split_option_text(optionText.str());
+  InfluenceRequest request;
+  parse_request(text.str(), options, dfbetas || has_word(options, "DODFBETAS"), request);
+
+  // The estimation sample and regressors again; the residuals from the stored coefficients.
+  EqEstimates scratch;
+  EqHandler handler(page, scratch);
+  WeightChoice weights;
+  if (!weights.Read(options_)) return nullptr;
+  std::unique_ptr<series> w;
+  if (!weights.series.empty() && !(w = MakeWeightSeries(page, weights))) return nullptr;
+  if (!handler.ParseListSpec(vstring(spec_)) || !handler.SetWeightSeries(w.get()) ||
+      !handler.SetupSampleAndWeights(vstring(sampleText_)))
+    return nullptr;
+  const series_list& list = *handler.RegressorList();
+  sample& est = const_cast<sample&>(*handler.EstimationSample());
+  const std::vector<int> index = *est.GetIndex();
+  const int rows = static_cast<int>(index.size());
+  const int k = results_.CoefCount();
+  const std::vector<LaggedColumn> table = list.ColumnTable();
+  std::vector<std::vector<double>> x(static_cast<size_t>(k), std::vector<double>(static_cast<size_t>(rows)));
+  std::vector<double> resid(static_cast<size_t>(rows)), wt;
+  for (int i = 0; i < rows; ++i) {
+    const int t = index[static_cast<size_t>(i)];
+    double fit = 0;
+    for (int j = 0; j < k; ++j) {
+      x[static_cast<size_t>(j)][static_cast<size_t>(i)] = table[static_cast<size_t>(j + 1)].At(t);
+      fit += results_.coefs[static_cast<size_t>(j)] * x[static_cast<size_t>(j)][static_cast<size_t>(i)];
+    }
+    resid[static_cast<size_t>(i)] = table[0].At(t) - fit;
+    if (w) wt.push_back(w->Value(t));
+  }
+  InfluenceInput in;
+  in.rows = rows;
+  in.k = k;
+  for (const auto& col : x) in.x.push_back(col.data());
+  in.resid = resid.data();
+  in.weights = w ? wt.data() : nullptr;
+  in.ssr = results_.summary.Get(kStatSSR);
+  in.n = results_.summary.Get(kStatObservations);
+  std::vector<InfluenceRow> stats;
+  if (!ComputeInfluenceStats(in, request.dfbetas, stats)) return nullptr;
+
+  // Series under the names given: the statistic at the sample observations, NA elsewhere.
+  auto store = [&](const std::string& name, auto value) -> bool {
+    if (name.empty()) return true;
+    auto s = std::make_unique<series>(page);
+    for (int i = 0; i < rows; ++i) s->SetValue(index[static_cast<size_t>(i)], value(stats[static_cast<size_t>(i)]));
+    if (nobject* old = page.FindObject(vstring(name), 0, false)) {
+      auto* target = dynamic_cast<series*>(old);
+      if (!target || !target->CopyValuesFrom(*s)) {
+        SetErrorText(kErrMayNotModify, vstring(name), vstring());
+        return false;
+      }
+      return true;
+    }
+    return s->SetName(vstring(name), true) && page.AddObject(std::move(s));
+  };
+  if (!request.dfbetas) {
+    if (!store(request.names[0], [](const InfluenceRow& r) { return r.rstudent; }) ||
+        !store(request.names[1], [](const InfluenceRow& r) { return r.dffits; }) ||
+        !store(request.names[2], [](const InfluenceRow& r) { return r.droppedResid; }) ||
+        !store(request.names[3], [](const InfluenceRow& r) { return r.covratio; }) ||
+        !store(request.names[4], [](const InfluenceRow& r) { return r.hat; }))
+      return nullptr;
+  } else if (!request.dfbetasSuffix.empty()) {
+    for (int j = 0; j < k; ++j) {
+      std::string base = results_.labels[static_cast<size_t>(j)];
+      base.erase(std::remove_if(base.begin(), base.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '_'; }), base.end());
+      const std::string name = upper(base.substr(0, 298 - std::min<size_t>(298, request.dfbetasSuffix.size())) + request.dfbetasSuffix);
+      if (!store(name, [j](const InfluenceRow& r) { return r.dfbetas[static_cast<size_t>(j)]; })) return nullptr;
+    }
+  }
+  std::vector<std::string> labels;
+  for (int t : index) labels.push_back(page.ObsText(t).str());
+  return MakeInfluenceTable(request, stats, resid, labels, results_.labels, est.GetSpec(true).str(), k, in.n).release();
+}

@@ -1,0 +1,225 @@
+#include "estimation/equation/equation_record.h"
+
+#include <cstring>
+#include <limits>
+
+#include "core/base/error_state.h"
+#include "core/objects/object_creators.h"
+#include "core/objects/object_text_views.h"
+#include "core/objects/object_transfer.h"
+#include "core/objects/type_words.h"
+#include "core/objects/workio_file.h"
+#include "estimation/equation/equation.h"
+#include "output/tables/table.h"
+
+namespace {
+
+constexpr int kRecordEquation = 183;
+constexpr int32_t kLayoutVersion = 1;
+constexpr int64_t kFieldBytes = 8;  // layout version and the length of the data block
+constexpr int kErrBadWorkfile = 51;
+constexpr uint32_t kMaxCount = 1u << 24;  // far beyond any equation; guards allocations
+
+class Writer {
+public:
+  void U8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
+  void I32(int32_t v) { Raw(&v, sizeof v); }
+  void I64(int64_t v) { Raw(&v, sizeof v); }
+  void F64(double v) { Raw(&v, sizeof v); }
+  void Text(const std::string& s) {
+    I32(static_cast<int32_t>(s.size()));
+    out_ += s;
+  }
+  std::string Take() { return std::move(out_); }
+
+private:
+  void Raw(const void* p, size_t n) { out_.append(static_cast<const char*>(p), n); }
+  std::string out_;
+};
+
+class Reader {
+public:
+  explicit Reader(const std::string& in) : in_(in) {}
+  bool ok = true;
+  uint8_t U8() {
+    uint8_t v = 0;
+    Raw(&v, 1);
+    return v;
+  }
+  int32_t I32() {
+    int32_t v = 0;
+    Raw(&v, sizeof v);
+    return v;
+  }
+  int64_t I64() {
+    int64_t v = 0;
+    Raw(&v, sizeof v);
+    return v;
+  }
+  double F64() {
+    double v = 0;
+    Raw(&v, sizeof v);
+    return v;
+  }
+  // A count that the remaining bytes can hold at elementBytes each.
+  uint32_t Count(size_t elementBytes) {
+    const int32_t n = I32();
+    if (!ok || n < 0 || static_cast<uint32_t>(n) > kMaxCount || static_cast<size_t>(n) * elementBytes > Left()) {
+      ok = false;
+      return 0;
+    }
+    return static_cast<uint32_t>(n);
+  }
+  std::string Text() {
+    const uint32_t n = Count(1);
+    if (!ok) return {};
+    std::string s = in_.substr(pos_, n);
+    pos_ += n;
+    return s;
+  }
+  bool AtEnd() const { return pos_ == in_.size(); }
+
+private:
+  size_t Left() const { return in_.size() - pos_; }
+  void Raw(void* p, size_t n) {
+    if (!ok || Left() < n) {
+      ok = false;
+      return;
+    }
+    std::memcpy(p, in_.data() + pos_, n);
+    pos_ += n;
+  }
+  const std::string& in_;
+  size_t pos_ = 0;
+};
+
+object* read_equation_record(diskBuffer& buffer, workIOFile& file, bool) {
+  const int32_t version = buffer.GetInt("layout");
+  const int32_t length = buffer.GetInt("data length");
+  if (ErrorCode() != 0) return nullptr;
+  const ObjEntry& e = buffer.Entry();
+  if (version != kLayoutVersion || length < 0 || static_cast<uint64_t>(length) != e.extraLength) {
+    SetError(kErrBadWorkfile);
+    return nullptr;
+  }
+  std::string bytes(static_cast<size_t>(length), '\0');
+  const uint64_t fields = static_cast<uint64_t>(e.length) - e.extraLength;
+  if (length > 0 && (!file.CheckSpan(e.position + fields, static_cast<uint64_t>(length)) ||
+                     !file.ReadAt(e.position + fields, length, bytes.data(), "data")))
+    return nullptr;
+  auto eq = std::make_unique<Equation>();
+  if (!DecodeEquation(bytes, *eq)) {
+    SetError(kErrBadWorkfile);
+    return nullptr;
+  }
+  return eq.release();
+}
+
+}  // namespace
+
+std::string EncodeEquation(const Equation& eq) {
+  Writer w;
+  w.Text(eq.Method());
+  w.I32(static_cast<int32_t>(eq.Options().size()));
+  for (const std::string& o : eq.Options()) w.Text(o);
+  w.Text(eq.Spec());
+  w.Text(eq.SampleText());
+  w.U8(eq.HasValidEstimates() ? 1 : 0);
+  const EqEstimates& r = eq.Results();
+  const int k = r.CoefCount();
+  w.I32(k);
+  for (int j = 0; j < k; ++j) {
+    w.F64(r.coefs[static_cast<size_t>(j)]);
+    w.Text(r.labels[static_cast<size_t>(j)]);
+  }
+  w.I32(static_cast<int32_t>(r.covariance.size()));
+  for (double v : r.covariance) w.F64(v);
+  w.I32(r.summary.Count());
+  for (int i = 0; i < r.summary.Count(); ++i) {
+    const SummaryStat& s = r.summary.At(i);
+    w.I32(s.id);
+    w.I32(s.labelId);
+    w.U8(s.display);
+    w.F64(s.value);
+  }
+  w.I32(static_cast<int32_t>(r.notes.size()));
+  for (const std::string& n : r.notes) w.Text(n);
+  w.I32(static_cast<int32_t>(r.clusterCounts.size()));
+  for (int c : r.clusterCounts) w.I32(c);
+  w.I64(r.estimationTime);
+  w.Text(eq.MethodDetail());
+  return w.Take();
+}
+
+bool DecodeEquation(const std::string& bytes, Equation& eq) {
+  Reader r(bytes);
+  std::string method = r.Text();
+  std::vector<std::string> options(r.Count(4));
+  for (std::string& o : options) o = r.Text();
+  std::string spec = r.Text();
+  std::string sample = r.Text();
+  const bool valid = r.U8() != 0;
+  EqEstimates res;
+  const uint32_t k = r.Count(12);
+  res.coefs.resize(k);
+  res.labels.resize(k);
+  for (uint32_t j = 0; j < k && r.ok; ++j) {
+    res.coefs[j] = r.F64();
+    res.labels[j] = r.Text();
+  }
+  const uint32_t cells = r.Count(8);
+  if (r.ok && cells != 0 && cells != k * k) r.ok = false;
+  res.covariance.resize(cells);
+  for (double& v : res.covariance) v = r.F64();
+  const uint32_t stats = r.Count(17);
+  for (uint32_t i = 0; i < stats && r.ok; ++i) {
+    SummaryStat s;
+    const int32_t id = r.I32(), label = r.I32();
+    if (id < std::numeric_limits<int16_t>::min() || id > std::numeric_limits<int16_t>::max() ||
+        label < std::numeric_limits<int16_t>::min() || label > std::numeric_limits<int16_t>::max())
+      r.ok = false;
+    s.id = static_cast<int16_t>(id);
+    s.labelId = static_cast<int16_t>(label);
+    s.display = r.U8();
+    s.value = r.F64();
+    res.summary.Append(s);
+  }
+  const uint32_t notes = r.Count(4);
+  for (uint32_t i = 0; i < notes && r.ok; ++i) res.notes.push_back(r.Text());
+  const uint32_t clusters = r.Count(4);
+  for (uint32_t i = 0; i < clusters && r.ok; ++i) res.clusterCounts.push_back(r.I32());
+  res.estimationTime = r.I64();
+  std::string detail = r.Text();
+  if (!r.ok || !r.AtEnd() || (valid && (k == 0 || cells != k * k))) return false;
+  eq.Restore(std::move(method), std::move(options), std::move(spec), std::move(sample), valid, std::move(res));
+  eq.SetMethodDetail(detail);
+  return true;
+}
+
+void Equation::Write(workIOFile& file, ObjEntry& entry) {
+  if (ErrorCode() != 0) return;
+  const std::string bytes = EncodeEquation(*this);
+  diskBuffer buffer(file, kRecordEquation, kFieldBytes);
+  buffer.PutInt(kLayoutVersion, "layout");
+  buffer.PutInt(static_cast<int32_t>(bytes.size()), "data length");
+  if (ErrorCode() != 0) return;
+  file.WriteEntry(&entry, kRecordEquation, &buffer, buffer.RecordSize(), bytes.data(),
+                  static_cast<int64_t>(bytes.size()), static_cast<int64_t>(bytes.size()), false);
+}
+
+void register_equation_kind() {
+  register_object_creator(kObjEquation, [](const ObjectCreateRequest&) -> nobject* { return new Equation(); });
+  register_record_reader(kRecordEquation, read_equation_record);
+  register_text_view(kObjEquation, [](nobject& obj, std::vector<std::string>& lines) {
+    auto& eq = static_cast<Equation&>(obj);
+    if (!eq.HasValidEstimates()) {
+      lines.push_back(eq.Spec().empty() ? std::string("Equation not estimated") : eq.Spec());
+      return true;
+    }
+    std::unique_ptr<nobject> view = eq.MakeOutputTable();
+    auto* table = dynamic_cast<Table*>(view.get());
+    if (!table) return false;
+    for (const std::string& line : table->AsText(-1, -1, -1, -1, false)) lines.push_back(line);
+    return true;
+  });
+}

@@ -1,0 +1,96 @@
+#include "estimation/equation/equation_weights.h"
+
+#include <cctype>
+
+#include "core/base/error_state.h"
+#include "core/matrix/na.h"
+#include "data/series/series.h"
+#include "data/workfile/page.h"
+
+namespace {
+
+constexpr int kErrUndefinedName = 6;
+constexpr int kErrInvalidSpecification = 1912;
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string value_of(const std::vector<std::string>& options, const std::string& key) {
+  for (const std::string& o : options) {
+    const size_t eq = o.find('=');
+    if (eq == std::string::npos || upper(trim(o.substr(0, eq))) != key) continue;
+    std::string v = trim(o.substr(eq + 1));
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    return v;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool WeightChoice::Read(const std::vector<std::string>& options) {
+  series = upper(value_of(options, "W"));
+  if (series.empty()) series = upper(value_of(options, "WGT"));
+  if (series.empty()) series = upper(value_of(options, "WEIGHT"));
+  const std::string t = upper(value_of(options, "WTYPE"));
+  if (!t.empty()) {
+    static const char* const words[] = {"ISTDEV", "IVAR", "STDEV", "VAR"};
+    type = 0;
+    for (int i = 0; i < 4; ++i)
+      if (t == words[i]) type = i + 1;
+    if (type == 0) {
+      SetErrorText(kErrInvalidSpecification, "", vstring("(\"" + t + "\") for the weight type"));
+      return false;
+    }
+  }
+  if (upper(value_of(options, "WSCALE")) == "NONE") scaleToAverage = false;
+  return true;
+}
+
+const char* WeightChoice::TypeName() const {
+  static const char* const names[] = {"None", "Inverse standard deviation", "Inverse variance", "Standard deviation",
+                                      "Variance"};
+  return names[type >= 0 && type <= 4 ? type : 0];
+}
+
+std::unique_ptr<series> MakeWeightSeries(workfile& page, const WeightChoice& choice) {
+  auto* source = dynamic_cast<::series*>(page.FindObject(vstring(choice.series), 0, false));
+  if (!source) {
+    SetErrorText(kErrUndefinedName, vstring(choice.series), vstring());
+    return nullptr;
+  }
+  auto w = std::make_unique<::series>(page);
+  double sum = 0;
+  int count = 0;
+  for (int t = 0; t < page.ObsCount(); ++t) {
+    const double s = source->Value(t);
+    double v = na_value();
+    if (!is_na(s)) {
+      switch (choice.type) {
+        case 1: v = s * s; break;
+        case 2: v = s; break;
+        case 3: v = s != 0 ? 1.0 / (s * s) : na_value(); break;
+        case 4: v = s != 0 ? 1.0 / s : na_value(); break;
+        default: break;
+      }
+    }
+    w->SetValue(t, v);
+    if (!is_na(v)) {
+      sum += v;
+      ++count;
+    }
+  }
+  if (choice.scaleToAverage && count > 0 && sum > 0)
+    for (int t = 0; t < page.ObsCount(); ++t)
+      if (!is_na(w->Value(t))) w->SetValue(t, w->Value(t) * count / sum);
+  return w;
+}

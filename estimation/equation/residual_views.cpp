@@ -1,0 +1,96 @@
+// Residual views and procedures of an equation: the actual, fitted and residual table and
+// MAKERESIDS (ordinary or standardized residuals into a named series).
+#include <cctype>
+#include <memory>
+
+#include "core/base/error_state.h"
+#include "core/matrix/na.h"
+#include "data/sample/sample.h"
+#include "data/series/series.h"
+#include "data/series/var_list.h"
+#include "data/workfile/page.h"
+#include "estimation/engine/eq_handler.h"
+#include "estimation/engine/summary_stat_ids.h"
+#include "estimation/equation/equation.h"
+#include "estimation/equation/residual_table.h"
+
+namespace {
+
+constexpr int kErrNotValidEstimates = 53;
+constexpr int kErrNoWorkfile = 20;
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+bool Equation::FittedValues(ResidualData& out) const {
+  if (ErrorCode() != 0) return false;
+  if (!valid_) {
+    SetError(kErrNotValidEstimates);
+    return false;
+  }
+  if (IsExpressionSpec(spec_)) {
+    SetErrorText(400, "", vstring("- for an expression specification"));
+    return false;
+  }
+  workfile* page = Page();
+  if (!page) {
+    SetError(kErrNoWorkfile);
+    return false;
+  }
+  EqEstimates scratch;
+  EqHandler handler(*page, scratch);
+  if (!handler.ParseListSpec(vstring(spec_))) return false;
+  sample s(page, vstring(sampleText_));
+  if (ErrorCode() != 0) return false;
+  const series_list& list = *handler.RegressorList();
+  if (list.Count() - 1 != results_.CoefCount()) {
+    SetError(kErrInternal);
+    return false;
+  }
+  s.AdjustForList(list, 0);
+  const std::vector<int>* index = s.GetIndex();
+  if (!index || ErrorCode() != 0) return false;
+  const std::vector<LaggedColumn> table = list.ColumnTable();
+  out = ResidualData();
+  out.dependent = Dependent();
+  for (int t : *index) {
+    double fit = 0;
+    for (int j = 1; j < list.Count(); ++j) fit += results_.coefs[static_cast<size_t>(j - 1)] * table[static_cast<size_t>(j)].At(t);
+    out.observations.push_back(t);
+    out.labels.push_back(page->ObsText(t).str());
+    out.actual.push_back(table[0].At(t));
+    out.fitted.push_back(fit);
+  }
+  return true;
+}
+
+bool Equation::MakeResiduals(const vstring& optionText, const vstring& text) {
+  ResidualData data;
+  if (!FittedValues(data)) return false;
+  workfile& page = *Page();
+  const std::vector<std::string> options = split_option_text(optionText.str());
+  bool standardized = false;
+  for (const std::string& o : options)
+    if (upper(o) == "S") standardized = true;
+  std::string name = upper(text.str());
+  while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
+  while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.erase(0, 1);
+  if (name.empty()) name = page.LookupName(vstring("RESID")).str();
+  const double scale = standardized ? results_.summary.Get(kStatSERegression) : 1.0;
+  auto fresh = std::make_unique<series>(page);
+  for (size_t i = 0; i < data.observations.size(); ++i)
+    fresh->SetValue(data.observations[i], (data.actual[i] - data.fitted[i]) / scale);
+  if (nobject* existing = page.FindObject(vstring(name), 0, false)) {
+    auto* target = dynamic_cast<series*>(existing);
+    if (!target || !target->CopyValuesFrom(*fresh)) {
+      SetErrorText(kErrMayNotModify, vstring(name), vstring());
+      return false;
+    }
+    return true;
+  }
+  return fresh->SetName(vstring(name), true) && page.AddObject(std::move(fresh));
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A workfile page with named series, for the equation tests.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/base/error_state.h"
+#include "data/series/series.h"
+#include "data/workfile/page.h"
+#include "output/tables/table.h"
+
+class EquationPageTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ClearError();
+    set_table_stamp_clock([] { return static_cast<std::time_t>(1766131200); });
+  }
+  void TearDown() override { ClearError(); }
+
+  series* AddSeries(const char* name, const std::vector<double>& values) {
+    if (page.ObsCount() == 0) page.InitializeUndated(static_cast<int>(values.size()));
+    auto s = std::make_unique<series>(page);
+    for (size_t i = 0; i < values.size(); ++i) s->SetValue(static_cast<int>(i), values[i]);
+    s->SetName(name, false);
+    series* raw = s.get();
+    page.AddObject(std::move(s));
+    return raw;
+  }
+
+  static std::string TextOf(nobject* table) {
+    std::string out;
+    auto* t = dynamic_cast<Table*>(table);
+    if (!t) return out;
+    for (const std::string& line : t->AsText(-1, -1, -1, -1, false)) out += line + "\n";
+    return out;
+  }
+
+  workfile page;
+};

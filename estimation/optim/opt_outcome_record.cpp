@@ -1,0 +1,23 @@
+#include "estimation/optim/opt_outcome_record.h"
+
+#include "core/base/error_state.h"
+#include "core/objects/disk_buffer.h"
+#include "core/objects/workio_file.h"
+
+void WriteOptOutcome(const OptOutcome& outcome, workIOFile& file, ObjEntry& entry) {
+  if (ErrorCode() != 0) return;
+  diskBuffer buffer(file, kRecordOptOutcome, 8);
+  buffer.PutInt(outcome.status, "status");
+  buffer.PutInt(outcome.niter, "niter");
+  if (ErrorCode() != 0) return;
+  ObjEntry written;
+  file.WriteEntry(&written, kRecordOptOutcome, &buffer, buffer.RecordSize(), nullptr, 0, 0, false);
+  if (ErrorCode() == 0) entry = written;
+}
+
+OptOutcome ReadOptOutcome(diskBuffer& buffer) {
+  OptOutcome outcome;
+  outcome.status = buffer.GetInt("status", 0);
+  outcome.niter = buffer.GetInt("niter", 0);
+  return outcome;
+}

@@ -1,0 +1,91 @@
+#include "estimation/optim/option_words.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/base/error_state.h"
+#include "core/matrix/na.h"
+#include "lang/expr/expression_text_evaluator.h"
+
+namespace {
+
+std::string trim(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+  return s.substr(a, b - a);
+}
+
+std::string unquote(const std::string& s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+}  // namespace
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string ToLower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string ToUpper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string OptionValue(const OptionWords& words, const std::string& key) {
+  for (const std::string& w : words) {
+    const size_t eq = w.find('=');
+    if (eq == std::string::npos) continue;
+    if (EqualsNoCase(trim(w.substr(0, eq)), key)) return unquote(trim(w.substr(eq + 1)));
+  }
+  return std::string();
+}
+
+bool HasOptionWord(const OptionWords& words, const std::string& word) {
+  for (const std::string& w : words)
+    if (EqualsNoCase(trim(w), word)) return true;
+  return false;
+}
+
+int PutOptionWord(OptionWords& words, int index, const std::string& word) {
+  if (index < 0 || index >= static_cast<int>(words.size())) return index;
+  words[static_cast<size_t>(index)] = word;
+  return index + 1;
+}
+
+OptionWords MakeOptionWords(const std::vector<std::string>& given) {
+  OptionWords words(kOptionWordSlots);
+  for (size_t i = 0; i < given.size() && i < words.size(); ++i) words[i] = given[i];
+  return words;
+}
+
+double EvalOptionText(const std::string& text) {
+  const std::string t = trim(text);
+  if (t.empty()) return na_value();
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (end && *end == '\0') return v;
+  // An expression: evaluated without leaving an error behind.
+  if (ErrorCode() != 0) return na_value();
+  const double e = evaluate_expression_text(t.c_str(), nullptr);
+  if (ErrorCode() != 0) {
+    ClearError();
+    return na_value();
+  }
+  return e;
+}
+
+int EvalIntText(const std::string& text) {
+  const double v = EvalOptionText(text);
+  if (!std::isfinite(v) || v != std::floor(v) || v < -2147483648.0 || v > 2147483647.0) return -1;
+  return static_cast<int>(v);
+}

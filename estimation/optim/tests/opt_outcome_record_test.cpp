@@ -1,0 +1,40 @@
+#include "estimation/optim/opt_outcome_record.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/base/error_state.h"
+#include "core/objects/disk_buffer.h"
+#include "core/objects/io_specification.h"
+#include "core/objects/workio_file.h"
+
+namespace {
+
+TEST(OptOutcomeRecordTest, StatusAndIterationsSurviveTheRecord) {
+  ClearError();
+  auto stream = std::make_shared<MemoryByteStream>();
+  workIOFile file(stream, workIOFile::kCreate, 1, 0, nullptr, nullptr, 0);
+  ObjEntry entry;
+  WriteOptOutcome(OptOutcome{kOptIterationLimit, 500}, file, entry);
+  ASSERT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(entry.type, kRecordOptOutcome);
+  diskBuffer in;
+  ASSERT_TRUE(in.Attach(entry, file));
+  const OptOutcome back = ReadOptOutcome(in);
+  EXPECT_EQ(back.status, kOptIterationLimit);
+  EXPECT_EQ(back.niter, 500);
+}
+
+TEST(OptOutcomeRecordTest, NothingIsWrittenWhileAnErrorIsPending) {
+  auto stream = std::make_shared<MemoryByteStream>();
+  workIOFile file(stream, workIOFile::kCreate, 1, 0, nullptr, nullptr, 0);
+  ObjEntry entry;
+  entry.type = 7;
+  SetError(704);
+  WriteOptOutcome(OptOutcome{0, 3}, file, entry);
+  EXPECT_EQ(entry.type, 7);
+  ClearError();
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "lang/expr/rpn_fn_rows.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/base/error_state.h"
+#include "lang/expr/expr_page.h"
+#include "lang/expr/rpn_statistics.h"
+#include "platform/tabrixcommon/na.h"
+
+namespace {
+
+constexpr int32_t kColumns = 25162, kRNas = 25163, kRObs = 25164, kRFirst = 25165, kRLast = 25166, kRSum = 25167,
+                  kRMean = 25168, kRMin = 25169, kRMax = 25170, kRMinI = 25171, kRMaxI = 25172, kRIMin = 25173,
+                  kRIMax = 25174, kRIFirst = 25175, kRILast = 25176, kRStdev = 25177, kRStdevP = 25178,
+                  kRStdevS = 25179, kRVar = 25180, kRVarP = 25181, kRVarS = 25182, kRSumSq = 25183, kRMedian = 25184,
+                  kRProd = 25185, kRValCount = 25298, kRQuantile = 25299;
+
+// Variance with the given divisor offset by two passes (mean, then the corrected sum of squared
+// deviations); NA when the divisor is not above 0 or an error is pending.
+double Spread(const std::vector<double>& x, int d, bool root) {
+  const double k = static_cast<double>(x.size());
+  if (k - d <= 0 || ErrorCode() != 0) return dNA;
+  double sum = 0;
+  for (double v : x) sum += v;
+  const double mean = sum / k;
+  double s1 = 0, s2 = 0;
+  for (double v : x) {
+    const double e = v - mean;
+    s1 += e;
+    s2 += e * e;
+  }
+  const double variance = (s2 - s1 * s1 / k) / (k - d);
+  return root ? std::sqrt(variance) : variance;
+}
+
+}  // namespace
+
+bool rpn_is_row_opcode(int32_t op) { return (op >= kColumns && op <= kRProd) || op == kRValCount || op == kRQuantile; }
+
+double rpn_row_value(int32_t op, const ExprPage& page, const std::vector<ExprGroupMember>& members, int groupLag,
+                     int obs, double extra) {
+  const int n = static_cast<int>(members.size());
+  if (op == kColumns) return n;
+  std::vector<double> x;
+  std::vector<int> at;
+  long missing = 0;
+  for (int i = 0; i < n; ++i) {
+    const ExprGroupMember& m = members[static_cast<size_t>(i)];
+    const int lag = groupLag + m.lag;
+    const double v = m.values && page.HasObs(obs, lag) ? m.values[obs + lag] : dNA;
+    if (IsNA(v)) {
+      ++missing;
+      continue;
+    }
+    x.push_back(v);
+    at.push_back(i + 1);
+  }
+  const size_t k = x.size();
+  switch (op) {
+    case kRObs: return static_cast<double>(k);
+    case kRNas: return static_cast<double>(n - static_cast<long>(k));
+    case kRValCount: {
+      if (IsNA(extra)) return static_cast<double>(missing);
+      double c = 0;
+      for (double v : x) c += v == extra ? 1 : 0;
+      return c;
+    }
+    default:
+      break;
+  }
+  if (k == 0) return dNA;
+  switch (op) {
+    case kRFirst: return x.front();
+    case kRLast: return x.back();
+    case kRIFirst: return at.front();
+    case kRILast: return at.back();
+    case kRSum:
+    case kRSumSq:
+    case kRProd: {
+      double s = op == kRProd ? 1 : 0;
+      for (double v : x) s = op == kRProd ? s * v : (op == kRSum ? s + v : s + v * v);
+      return s;
+    }
+    case kRMean: {
+      double m = 0;
+      for (size_t j = 0; j < k; ++j) m += (x[j] - m) / static_cast<double>(j + 1);
+      return m;
+    }
+    case kRMin:
+    case kRMax:
+    case kRMinI:
+    case kRMaxI:
+    case kRIMin:
+    case kRIMax: {
+      const bool wantMax = op == kRMax || op == kRMaxI || op == kRIMax;
+      double best = wantMax ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+      int where = 0;
+      for (size_t j = 0; j < k; ++j) {
+        if (wantMax ? x[j] > best : x[j] < best) {
+          best = x[j];
+          where = at[j];
+        }
+      }
+      return (op == kRMin || op == kRMax) ? best : where;
+    }
+    case kRStdev:
+    case kRStdevS: return Spread(x, 1, true);
+    case kRVarS: return Spread(x, 1, false);
+    case kRStdevP: return Spread(x, 0, true);
+    case kRVar:
+    case kRVarP: return Spread(x, 0, false);
+    case kRMedian: return vector_median(x);
+    case kRQuantile: return IsNA(extra) ? dNA : sample_quantile(x, extra, 0);
+    default: return dNA;
+  }
+}

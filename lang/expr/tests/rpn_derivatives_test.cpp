@@ -1,0 +1,51 @@
+// Numeric derivatives of an equation's value against the analytic derivatives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/base/error_state.h"
+#include "lang/expr/rpn_compile.h"
+#include "lang/expr/rpn_equation.h"
+#include "lang/expr/tests/memory_page.h"
+#include "platform/tabrixcommon/na.h"
+
+namespace {
+
+class DerivativeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ClearError();
+    page.AddSeries("X", {0.5, 1.5, dNA});
+    std::vector<double>& c = page.AddCoefs("C", 2);
+    c[0] = 2.0;
+    c[1] = 0.3;
+    rpn_compile(eq, "c(1) * x^2 + exp(c(2) * x)", 0);
+    ASSERT_EQ(ErrorCode(), 0);
+    eq.BindData(true);
+  }
+  void TearDown() override { ClearError(); }
+  MemoryPage page{3};
+  RPNequation eq{&page};
+};
+
+TEST_F(DerivativeTest, CoefficientAndDataDerivativesMatchAnalyticOnes) {
+  const double x = 1.5;
+  EXPECT_NEAR(eq.CoefDerivative("c(1)", 1, 1e-4, 1e-6, false), x * x, 1e-9);
+  EXPECT_NEAR(eq.CoefDerivative("C(2)", 1, 1e-4, 1e-6, false), x * std::exp(0.3 * x), 1e-9);
+  EXPECT_NEAR(eq.CoefDerivative("C(2)", 1, 1e-4, 1e-6, true), x * std::exp(0.3 * x), 1e-6);
+  EXPECT_EQ(eq.CoefDerivative("C(3)", 1, 1e-4, 1e-6, false), 0.0);
+  EXPECT_NEAR(eq.DataDerivative(0, 0, 1, 1e-4, 1e-6, false), 2 * 2.0 * x + 0.3 * std::exp(0.3 * x), 1e-8);
+  // Values are restored after the perturbations.
+  EXPECT_EQ(page.Series("X")[1], 1.5);
+  EXPECT_EQ(page.Series("C")[1], 0.3);
+}
+
+TEST_F(DerivativeTest, MissingDataIsAnError) {
+  EXPECT_TRUE(IsNA(eq.DataDerivative(0, 0, 2, 1e-4, 1e-6, false)));
+  EXPECT_EQ(ErrorCode(), 704);
+  ClearError();
+  page.Series("C")[0] = dNA;
+  EXPECT_TRUE(IsNA(eq.CoefDerivative("C(1)", 1, 1e-4, 1e-6, false)));
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Area, area band and XY area drawing: each run of present observations becomes one polygon
+// between the series (or the series below it when stacked, or the base line) and is filled.
+#include <algorithm>
+
+#include "output/graph/layers/layer_draw_support.h"
+#include "output/graph_commands/graph_dc.h"
+
+using namespace layer_draw;
+
+namespace {
+
+struct Run {
+  std::vector<DevicePoint> upper, lower;
+};
+
+void FillRun(Run& run, GraphBar& bar, GraphPath* outline) {
+  if (run.upper.size() < 2) {
+    run = Run{};
+    return;
+  }
+  std::vector<DevicePoint> polygon(run.upper);
+  polygon.insert(polygon.end(), run.lower.rbegin(), run.lower.rend());
+  bar.FillPolygon(polygon.data(), static_cast<int>(polygon.size()));
+  if (outline) {
+    outline->MoveTo(run.upper.front().x, run.upper.front().y);
+    for (size_t i = 1; i < run.upper.size(); ++i) outline->LineTo(run.upper[i].x, run.upper[i].y);
+    outline->DrawPath();
+  }
+  run = Run{};
+}
+
+}  // namespace
+
+void GraphLayer::DrawAreas(int only) {
+  const Frame frame = FrameOf(*graph);
+  const std::uint64_t code = Code();
+  const int n = ElementCount();
+  const bool band = code == kTypeAreaBand;
+  const bool xy = code == kTypeXYArea;
+  const bool outlined = graph->GetAttributes()->fillAttr & (band ? kFillOutlineBands : kFillOutlineAreas);
+  const int xs = xy ? FindXElement() : -1;
+  if (xy && xs < 0) return;
+  const int stepJ = band ? 2 : 1;
+  // Draw the later (upper) series first so that stacked areas below stay visible.
+  for (int j = band ? 0 : n - 1; band ? j + 1 < n : j >= 0; j += band ? stepJ : -1) {
+    const int s = ElementAt(j);
+    if (s < 0 || s >= static_cast<int>(series.size()) || s == xs || (only >= 0 && s != only)) continue;
+    const GrSeries& gs = *series[s];
+    const GrSeries* other = band ? series[ElementAt(j + 1)].get() : nullptr;
+    const GrElemStyle* style = StyleOf(s);
+    if (!style) continue;
+    auto bar = FillFor(*graph, *style, only >= 0);
+    NoOutline none(graph->Device());
+    std::unique_ptr<GraphPath> outline;
+    if (outlined) {
+      GrElemStyle edge = *style;
+      edge.lineColor = 0;
+      edge.lineWidth = 1;
+      edge.pattern = 0;
+      edge.symbol |= kHiddenBit;
+      outline = LineFor(*graph, edge, only >= 0);
+      outline->pathMode = GraphPath::kLinesOnly;
+    }
+    const int base = BaseCoordinate(*graph, gs);
+    Run run;
+    for (int t = 0; t < rows; ++t) {
+      if (BreakRequested(t)) break;
+      const int y = gs.Coordinate(t);
+      int x = xy ? series[xs]->Coordinate(t) : frame.ObsX(t);
+      int lowY = base;
+      if (band) {
+        lowY = other->Coordinate(t);
+      } else if ((TypeWord() & kTypeStackedBit) && !gs.stackBelow.empty()) {
+        lowY = gs.stackBelow.back()->Coordinate(t);
+      }
+      if (Filtered(t) || IsMissingCoordinate(y) || IsMissingCoordinate(x) || IsMissingCoordinate(lowY)) {
+        FillRun(run, *bar, outline.get());
+        continue;
+      }
+      run.upper.push_back({x, y});
+      run.lower.push_back({x, lowY});
+    }
+    FillRun(run, *bar, outline.get());
+  }
+}

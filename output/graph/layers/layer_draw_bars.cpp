@@ -1,0 +1,178 @@
+// Bar and pie drawing.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "output/graph/layers/layer_draw_support.h"
+#include "output/graph_commands/graph_dc.h"
+#include "platform/tabrixcommon/na.h"
+#include "output/graph/objects/line_geometry.h"
+
+using namespace layer_draw;
+
+namespace {
+// The share of an observation slot that its bars cover, and the gap between bars of a cluster.
+constexpr double kClusterShare = 0.8;
+constexpr double kBarGapShare = 0.1;
+}  // namespace
+
+void GraphLayer::DrawBars(int only) {
+  const Frame frame = FrameOf(*graph);
+  const int n = ElementCount();
+  if (n == 0) return;
+  const bool stacked = TypeWord() & kTypeStackedBit;
+  const std::uint16_t fillAttr = graph->GetAttributes()->fillAttr;
+  const bool outlined = fillAttr & kFillOutlineBars;
+  const double slot = frame.obs->step;
+  const double cluster = slot * kClusterShare;
+  const int perSlot = stacked ? 1 : n;
+  const double barWidth = cluster / perSlot;
+  const double gap = (fillAttr & kFillBarSpace) && perSlot > 1 ? barWidth * kBarGapShare : 0;
+  for (int j = 0; j < n; ++j) {
+    const int s = ElementAt(j);
+    if (s < 0 || s >= static_cast<int>(series.size()) || (only >= 0 && s != only)) continue;
+    const GrSeries& gs = *series[s];
+    const GrElemStyle* style = StyleOf(s);
+    if (!style) continue;
+    auto bar = FillFor(*graph, *style, only >= 0);
+    std::unique_ptr<Outline> pen;
+    std::unique_ptr<NoOutline> none;
+    if (outlined) pen = std::make_unique<Outline>(graph->Device(), 0, 1, style->EffectiveFillAlpha(graph));
+    else none = std::make_unique<NoOutline>(graph->Device());
+    const int base = BaseCoordinate(*graph, gs);
+    const int k = stacked ? 0 : j;
+    for (int t = 0; t < rows; ++t) {
+      if (BreakRequested(t) || Filtered(t)) continue;
+      const int y = gs.Coordinate(t);
+      if (IsMissingCoordinate(y)) continue;
+      int from = base;
+      if (stacked && !gs.stackBelow.empty()) {
+        const int yb = gs.stackBelow.back()->Coordinate(t);
+        if (!IsMissingCoordinate(yb)) from = yb;
+      }
+      const double left = frame.obs->Position(t) - cluster / 2 + k * barWidth + gap / 2;
+      const int x1 = static_cast<int>(std::lround(left)), x2 = static_cast<int>(std::lround(left + barWidth - gap));
+      bar->FillRect(x1, std::min(from, y), std::max(x2, x1 + 1), std::max(from, y));
+    }
+  }
+}
+
+void GraphLayer::DrawPies(int only) {
+  const Frame frame = FrameOf(*graph);
+  const int n = ElementCount();
+  if (n == 0 || rows == 0) return;
+  // One pie per observation, in a row across the data area.
+  const double slotWidth = static_cast<double>(frame.data.right - frame.data.left) / rows;
+  const double height = frame.data.bottom - frame.data.top;
+  const double radius = std::max(1.0, 0.45 * std::min(slotWidth, height));
+  const double cy = (frame.data.top + frame.data.bottom) / 2.0;
+  const bool labels = graph->GetAttributes()->fillAttr & kFillPieLabels;
+  if (labels) graph->SelectFont(0);
+  for (int t = 0; t < rows; ++t) {
+    if (BreakRequested(t) || Filtered(t)) continue;
+    double total = 0;
+    for (int j = 0; j < n; ++j) {
+      const int s = ElementAt(j);
+      if (s < 0 || s >= static_cast<int>(series.size())) continue;
+      const double v = series[s]->RawValue(t);
+      if (!IsNA(v) && v > 0) total += v;
+    }
+    if (total <= 0) continue;
+    const double cx = frame.data.left + slotWidth * (t + 0.5);
+    double angle = std::numbers::pi / 2;  // slices start at the top and run counter-clockwise
+    for (int j = 0; j < n; ++j) {
+      const int s = ElementAt(j);
+      if (s < 0 || s >= static_cast<int>(series.size())) continue;
+      const double v = series[s]->RawValue(t);
+      if (IsNA(v) || v <= 0) continue;
+      const double sweep = 2 * std::numbers::pi * v / total;
+      if (only < 0 || s == only) {
+        const GrElemStyle* style = StyleOf(s);
+        auto fill = FillFor(*graph, *style, only >= 0);
+        Outline pen(graph->Device(), 0, 1, 255);
+        graph->Device()->SelectBrush(&fill->fill);
+        const int l = static_cast<int>(cx - radius), tp = static_cast<int>(cy - radius);
+        const int r = static_cast<int>(cx + radius), b = static_cast<int>(cy + radius);
+        graph->Device()->Pie(l, tp, r, b, 0, 0, 0, 0, radius, cx, cy, angle, angle + sweep);
+        graph->Device()->SelectHollowBrush();
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f%%", 100 * v / total);
+        // A label goes inside its slice only where it fits: narrower than the slice's arc at
+        // the label radius and than half the radius.
+        const int textWidth = graph->Device()->TextWidth(text);
+        const bool fits = textWidth <= 0.65 * radius * sweep && textWidth <= 0.5 * radius;
+        if (labels && only < 0 && fits) {
+          const double mid = angle + sweep / 2;
+          const int lx = static_cast<int>(cx + std::cos(mid) * radius * 0.65);
+          const int ly = static_cast<int>(cy - std::sin(mid) * radius * 0.65 - graph->Device()->lineHeight() / 2);
+          graph->Device()->DrawText(text, lx, ly, 2, 0, 1);
+        }
+      }
+      angle += sweep;
+    }
+  }
+}
+
+void GraphLayer::DrawXYBars() {
+  const int n = ElementCount();
+  if (n < 3 || static_cast<int>(series.size()) < 3) return;
+  const DeviceRect data = graph->GetPlotRect(false, 1);
+  const GrSeries& heightSeries = *series[2];
+  if (!heightSeries.axisRecord || !heightSeries.axisRecord->scale.valid) return;
+  const GrAxisScale& hs = heightSeries.axisRecord->scale;
+  const bool lying = heightSeries.styleNode && heightSeries.styleNode->axis >= kAxisBottom;
+  int g, e = 0;
+  if (!lying) {
+    g = hs.log ? data.bottom : hs.DeviceCoordinate(0);
+    if (hs.log || g >= data.bottom) g = data.bottom, e = -1;
+    if (g <= data.top) g = data.top, e = 1;
+  } else {
+    g = hs.log ? data.left : hs.DeviceCoordinate(0);
+    if (hs.log || g <= data.left) g = data.left, e = 1;
+    if (g >= data.right) g = data.right, e = -1;
+  }
+  const bool outlined = graph->GetAttributes()->fillAttr & kFillOutlineBars;
+  for (int i = 0; 3 * i + 2 < n; ++i) {
+    if (graph->CheckDrawInterrupt()) return;
+    const GrSeries& x1s = *series[3 * i];
+    const GrSeries& x2s = *series[3 * i + 1];
+    const GrSeries& ys = *series[3 * i + 2];
+    const GrElemStyle* style = StyleOf(3 * i + 2);
+    if (!style || !x1s.axisRecord) continue;
+    auto bar = FillFor(*graph, *style, false);
+    bar->swapXY = lying;
+    const int alpha = style->EffectiveFillAlpha(graph);
+    const int width = outlined ? std::max(1, static_cast<int>(std::ceil(0.25 * graph->GetScaleX()))) : 1;
+    Outline pen(graph->Device(), outlined ? graph->GetAttributes()->frame.frameColor : bar->fillColour, width, alpha);
+    const int b = outlined ? g - e : g;
+    const GrAxisScale& xs = x1s.axisRecord->scale;
+    const double extent = lying ? data.bottom - data.top : data.right - data.left;
+    const double join = extent > 0 ? 0.3 * (xs.rangeMax - xs.rangeMin) / extent : 0;
+    const double flat = 1e-5 * (hs.rangeMax - hs.rangeMin);
+    double previousRight = -1e100;
+    int previousRightCoordinate = 0;
+    for (int t = 0; t < rows; ++t) {
+      if (BreakRequested(t)) return;
+      if (sample && !sample->IsIncluded(t)) {
+        previousRight = -1e100;
+        continue;
+      }
+      const double v1 = x1s.RawValue(t), v2 = x2s.RawValue(t), h = ys.Decode(t);
+      if (IsNA(v1) || IsNA(v2) || IsNA(h) || Filtered(t)) continue;
+      const int left = std::abs(v1 - previousRight) < join ? previousRightCoordinate : x1s.Coordinate(t);
+      const int right = x2s.Coordinate(t);
+      previousRight = v2;
+      previousRightCoordinate = right;
+      const int y = ys.Coordinate(t);
+      if (IsMissingCoordinate(left) || IsMissingCoordinate(right) || IsMissingCoordinate(y)) continue;
+      const int l = std::min(left, right), r = std::max(left, right);
+      if (y == g) {
+        const int at = std::abs(h) > flat ? y : b;
+        lying ? graph->Device()->MoveTo(at, l) : graph->Device()->MoveTo(l, at);
+        lying ? graph->Device()->LineTo(at, r) : graph->Device()->LineTo(r, at);
+      } else {
+        bar->FillRect(l, std::min(b, y), r + 1, std::max(b, y) + 1);
+      }
+    }
+  }
+}

@@ -1,0 +1,161 @@
+// Line, dot, spike, XY and XY pair drawing.
+#include <algorithm>
+
+#include "output/graph/layers/layer_draw_support.h"
+#include "output/graph/objects/line_geometry.h"
+#include "output/graph_commands/graph_dc.h"
+
+using namespace layer_draw;
+
+namespace {
+
+// Strokes the runs of present points of one series as a path, then draws its symbols on top.
+// Missing points break the line unless connectGaps is set.
+template <typename PointAt>
+void StrokeSeries(GraphPath& line, const GrElemStyle& style, int n, PointAt pointAt, bool connectGaps,
+                  const GraphLayer& layer) {
+  for (int pass = 0; pass < 2; ++pass) {
+    line.pathMode = pass == 0 ? GraphPath::kLinesOnly : GraphPath::kSymbolsOnly;
+    if (pass == 0 && style.LineHidden()) continue;
+    if (pass == 1 && style.SymbolHidden()) continue;
+    bool down = false;
+    for (int t = 0; t < n; ++t) {
+      DevicePoint p;
+      if (!pointAt(t, &p) || layer.Filtered(t)) {
+        if (!connectGaps) down = false;
+        continue;
+      }
+      if (!down) {
+        line.MoveTo(p.x, p.y);
+        down = true;
+        if (pass == 1) line.Point(p.x, p.y, "", t, 21, 0);
+        continue;
+      }
+      line.Point(p.x, p.y, "", t, 21, 0);
+    }
+    if (pass == 0) line.DrawPath();
+  }
+}
+
+bool ConnectGaps(const Graph& graph) { return graph.GetAttributes()->dates.sampleBreaks & 0x02; }
+
+}  // namespace
+
+void GraphLayer::DrawLines(int only) {
+  const Frame frame = FrameOf(*graph);
+  for (int j = 0; j < ElementCount(); ++j) {
+    const int s = ElementAt(j);
+    if (s < 0 || s >= static_cast<int>(series.size()) || (only >= 0 && s != only)) continue;
+    const GrSeries& gs = *series[s];
+    const GrElemStyle* style = StyleOf(s);
+    if (!style) continue;
+    GrElemStyle shown = *style;
+    if (Code() == kTypeDot) {
+      shown.pattern |= kHiddenBit;
+      shown.symbol &= static_cast<std::uint8_t>(~kHiddenBit);
+    }
+    auto line = LineFor(*graph, shown, only >= 0);
+    StrokeSeries(*line, shown, rows, [&](int t, DevicePoint* p) {
+      if (BreakRequested(t)) return false;
+      const int y = gs.Coordinate(t);
+      if (IsMissingCoordinate(y)) return false;
+      *p = {frame.ObsX(t), y};
+      return true;
+    }, ConnectGaps(*graph), *this);
+  }
+}
+
+void GraphLayer::DrawSpikes(int only) {
+  const Frame frame = FrameOf(*graph);
+  const int n = ElementCount();
+  const bool stacked = TypeWord() & kTypeStackedBit;
+  const double slot = frame.obs->step;
+  for (int j = 0; j < n; ++j) {
+    const int s = ElementAt(j);
+    if (s < 0 || s >= static_cast<int>(series.size()) || (only >= 0 && s != only)) continue;
+    const GrSeries& gs = *series[s];
+    const GrElemStyle* style = StyleOf(s);
+    if (!style) continue;
+    GrElemStyle shown = *style;
+    shown.pattern &= static_cast<std::uint8_t>(~kHiddenBit);
+    shown.pattern = 0;
+    auto line = LineFor(*graph, shown, only >= 0);
+    line->pathMode = GraphPath::kLinesOnly;
+    const int base = BaseCoordinate(*graph, gs);
+    // Unstacked spikes of one observation stand side by side within its slot.
+    const double offset = stacked || n == 1 ? 0 : (j - (n - 1) / 2.0) * slot * 0.6 / n;
+    for (int t = 0; t < rows; ++t) {
+      if (BreakRequested(t) || Filtered(t)) continue;
+      const int y = gs.Coordinate(t);
+      if (IsMissingCoordinate(y)) continue;
+      int from = base;
+      if (stacked && !gs.stackBelow.empty()) {
+        const GrSeries& below = *gs.stackBelow.back();
+        const int yb = below.Coordinate(t);
+        if (!IsMissingCoordinate(yb)) from = yb;
+      }
+      const int x = static_cast<int>(frame.obs->Position(t) + offset + 0.5);
+      line->MoveTo(x, from);
+      line->LineTo(x, y);
+    }
+    line->DrawPath();
+    if (!style->SymbolHidden()) {
+      line->pathMode = GraphPath::kSymbolsOnly;
+      for (int t = 0; t < rows; ++t) {
+        const int y = gs.Coordinate(t);
+        if (IsMissingCoordinate(y) || Filtered(t)) continue;
+        line->DrawSymbolAt(static_cast<int>(frame.obs->Position(t) + offset + 0.5), y, true, t);
+      }
+    }
+  }
+}
+
+void GraphLayer::DrawXY(int only) {
+  const int xs = FindXElement();
+  if (xs < 0) return;
+  const GrSeries& gx = *series[xs];
+  const bool step = TypeWord() & kTypeStepBit;
+  for (int j = 0; j < ElementCount(); ++j) {
+    const int s = ElementAt(j);
+    if (s == xs || s < 0 || s >= static_cast<int>(series.size()) || (only >= 0 && s != only)) continue;
+    const GrSeries& gy = *series[s];
+    const GrElemStyle* style = StyleOf(s);
+    if (!style || style->inUse == 2) continue;
+    auto line = LineFor(*graph, *style, only >= 0);
+    int lastY = 0;
+    bool have = false;
+    StrokeSeries(*line, *style, rows, [&](int t, DevicePoint* p) {
+      if (BreakRequested(t)) return false;
+      const int x = gx.Coordinate(t), y = gy.Coordinate(t);
+      if (IsMissingCoordinate(x) || IsMissingCoordinate(y)) {
+        have = false;
+        return false;
+      }
+      if (step && have && line->pathMode == GraphPath::kLinesOnly) line->LineTo(x, lastY);
+      lastY = y;
+      have = true;
+      *p = {x, y};
+      return true;
+    }, false, *this);
+  }
+}
+
+void GraphLayer::DrawXYPairs(int only) {
+  const int n = ElementCount();
+  for (int j = 0; j + 1 < n; j += 2) {
+    const int sx = ElementAt(j), sy = ElementAt(j + 1);
+    if (sy >= static_cast<int>(series.size()) || (only >= 0 && only != sx && only != sy)) continue;
+    const GrSeries& gx = *series[sx];
+    const GrSeries& gy = *series[sy];
+    const GrElemStyle* style = StyleOf(sy);
+    if (!style) continue;
+    auto line = LineFor(*graph, *style, only >= 0);
+    StrokeSeries(*line, *style, rows, [&](int t, DevicePoint* p) {
+      if (BreakRequested(t)) return false;
+      const int x = gx.Coordinate(t), y = gy.Coordinate(t);
+      if (IsMissingCoordinate(x) || IsMissingCoordinate(y)) return false;
+      *p = {x, y};
+      return true;
+    }, false, *this);
+  }
+}

@@ -1,0 +1,64 @@
+#include "output/graph/layers/layer_draw_support.h"
+
+#include <algorithm>
+
+#include "output/graph/objects/line_geometry.h"
+#include "output/graph_commands/graph_dc.h"
+
+namespace layer_draw {
+
+Frame FrameOf(const Graph& graph) {
+  Frame f;
+  f.data = graph.GetPlotRect(false, 1);
+  f.obs = &graph.GetObsAxis();
+  return f;
+}
+
+bool IsMissingCoordinate(int c) { return c == kMissingCoordinate || c == kMissingPosition; }
+
+int BaseCoordinate(const Graph& graph, const GrSeries& series) {
+  const GrAxisAttr* axis = series.axisRecord;
+  const DeviceRect data = graph.GetPlotRect(false, 1);
+  if (!axis || !axis->scale.valid) return data.bottom;
+  const GrAxisScale& s = axis->scale;
+  const bool vertical = series.styleNode && series.styleNode->axis <= kAxisRight;
+  const int lowEnd = vertical ? (s.reversed ? data.top : data.bottom) : (s.reversed ? data.right : data.left);
+  if (s.log) return lowEnd;
+  if (s.rangeMin <= 0 && s.rangeMax >= 0) return s.DeviceCoordinate(0);
+  if (s.rangeMin > 0) return lowEnd;
+  return vertical ? (s.reversed ? data.bottom : data.top) : (s.reversed ? data.left : data.right);
+}
+
+std::unique_ptr<GraphPath> LineFor(Graph& graph, const GrElemStyle& style, bool highlighted) {
+  const std::uint32_t colour = highlighted ? kHighlightColour : style.lineColor;
+  double width = WidthPoints(style.lineWidth);
+  if (highlighted) width = std::max(width, WidthPoints(6));
+  const int alpha = highlighted ? 255 : style.EffectiveLineAlpha(&graph);
+  auto line = std::make_unique<GraphPath>(&graph, colour, alpha, width, style.pattern, style.symbol, style.symbolSize,
+                                          false, 0, 0, true);
+  return line;
+}
+
+std::unique_ptr<GraphBar> FillFor(Graph& graph, const GrElemStyle& style, bool highlighted) {
+  const std::uint32_t colour = highlighted ? kHighlightColour : style.fillColor;
+  return std::make_unique<GraphBar>(graph.Device(), colour, highlighted ? 255 : style.EffectiveFillAlpha(&graph),
+                                    style.barGray, style.barHatch, UsesColour(&graph) || highlighted);
+}
+
+NoOutline::NoOutline(GraphDC* device) : device_(device) {
+  pen_.Create(kPenNull, 0, 0, 255, device, false, 0);
+}
+NoOutline::~NoOutline() {
+  if (device_) device_->ForgetPen(&pen_);
+  if (device_) device_->SelectBlackPen();
+}
+
+Outline::Outline(GraphDC* device, std::uint32_t colour, int width, int alpha) : device_(device) {
+  pen_.Create(kPenSolid, std::max(width, 1), colour, alpha, device, false, 0);
+}
+Outline::~Outline() {
+  if (device_) device_->ForgetPen(&pen_);
+  if (device_) device_->SelectBlackPen();
+}
+
+}  // namespace layer_draw

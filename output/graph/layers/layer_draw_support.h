@@ -1,0 +1,47 @@
+#pragma once
+// What the drawing routines of the layer kinds share: the data rectangle, the observation
+// positions, the base line that bars, spikes and areas grow from, and pens from element styles.
+#include <memory>
+
+#include "output/graph/core/graph.h"
+#include "output/graph/layers/graph_layer.h"
+#include "output/graph/objects/graph_bar.h"
+#include "output/graph/objects/graph_line.h"
+
+namespace layer_draw {
+
+struct Frame {
+  DeviceRect data;        // the data rectangle (device units)
+  const ObsAxis* obs = nullptr;
+  int ObsX(int t) const { return static_cast<int>(obs->Position(t) + (obs->Position(t) >= 0 ? 0.5 : -0.5)); }
+};
+
+Frame FrameOf(const Graph& graph);
+// The device coordinate bars, spikes and areas grow from on a series' axis: the value 0 when it
+// lies in the axis range (or the graph allows a zero base), else the axis end nearer the data.
+int BaseCoordinate(const Graph& graph, const GrSeries& series);
+// A stroked line (path) for an element style, in the highlight colour when highlighted.
+std::unique_ptr<GraphPath> LineFor(Graph& graph, const GrElemStyle& style, bool highlighted);
+// A fill for an element style, in the highlight colour when highlighted.
+std::unique_ptr<GraphBar> FillFor(Graph& graph, const GrElemStyle& style, bool highlighted);
+// Selects an invisible pen (fills without outline) and forgets it again on destruction.
+class NoOutline {
+ public:
+  explicit NoOutline(GraphDC* device);
+  ~NoOutline();
+ private:
+  GraphDC* device_;
+  GraphPen pen_;
+};
+// An outline pen of the frame colour family (thin black lines around bars and areas).
+class Outline {
+ public:
+  Outline(GraphDC* device, std::uint32_t colour, int width, int alpha);
+  ~Outline();
+ private:
+  GraphDC* device_;
+  GraphPen pen_;
+};
+bool IsMissingCoordinate(int c);
+
+}  // namespace layer_draw

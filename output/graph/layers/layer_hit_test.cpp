@@ -1,0 +1,190 @@
+// Hit testing of layer elements and the nearest data point with its tip text.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "output/graph/layers/layer_draw_support.h"
+#include "platform/tabrixcommon/na.h"
+
+using namespace layer_draw;
+
+namespace {
+
+long long Distance2(DevicePoint a, DevicePoint b) {
+  const long long dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+
+// Squared distance from p to the segment a-b.
+double SegmentDistance2(DevicePoint p, DevicePoint a, DevicePoint b) {
+  const double vx = b.x - a.x, vy = b.y - a.y;
+  const double len2 = vx * vx + vy * vy;
+  double t = len2 == 0 ? 0 : ((p.x - a.x) * vx + (p.y - a.y) * vy) / len2;
+  t = std::clamp(t, 0.0, 1.0);
+  const double dx = a.x + t * vx - p.x, dy = a.y + t * vy - p.y;
+  return dx * dx + dy * dy;
+}
+
+std::string FormatValue(double v) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%.6g", v);
+  return buffer;
+}
+
+}  // namespace
+
+bool GraphLayer::HitTest(DevicePoint p, int tolerance, LayerHit* hit) const {
+  if (rows < 1 || (TypeWord() & kTypeHiddenBit) || !graph) return false;
+  const Frame frame = FrameOf(*graph);
+  const std::uint64_t code = Code();
+  const double tol2 = static_cast<double>(tolerance) * tolerance;
+  const int n = ElementCount();
+  if (code == kTypeBar || code == kTypeBarVariant) {
+    const bool stacked = TypeWord() & kTypeStackedBit;
+    const double cluster = frame.obs->step * 0.8;
+    const double width = cluster / (stacked ? 1 : n);
+    for (int j = n - 1; j >= 0; --j) {
+      const int s = ElementAt(j);
+      if (s < 0 || s >= static_cast<int>(series.size())) continue;
+      const GrSeries& gs = *series[s];
+      const int base = BaseCoordinate(*graph, gs);
+      for (int t = 0; t < rows; ++t) {
+        const int y = gs.Coordinate(t);
+        if (IsMissingCoordinate(y) || Filtered(t)) continue;
+        int from = base;
+        if (stacked && !gs.stackBelow.empty()) {
+          const int yb = gs.stackBelow.back()->Coordinate(t);
+          if (!IsMissingCoordinate(yb)) from = yb;
+        }
+        const double left = frame.obs->Position(t) - cluster / 2 + (stacked ? 0 : j) * width;
+        if (p.x >= left && p.x <= left + width && p.y >= std::min(from, y) && p.y <= std::max(from, y)) {
+          *hit = {s, t};
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+  if (code == kTypePie) {
+    const double slotWidth = static_cast<double>(frame.data.right - frame.data.left) / rows;
+    const double radius = std::max(1.0, 0.45 * std::min(slotWidth, double(frame.data.bottom - frame.data.top)));
+    const double cy = (frame.data.top + frame.data.bottom) / 2.0;
+    const int t = static_cast<int>((p.x - frame.data.left) / slotWidth);
+    if (t < 0 || t >= rows) return false;
+    const double cx = frame.data.left + slotWidth * (t + 0.5);
+    const double dx = p.x - cx, dy = cy - p.y;
+    if (dx * dx + dy * dy > radius * radius) return false;
+    double angle = std::atan2(dy, dx) - std::numbers::pi / 2;
+    while (angle < 0) angle += 2 * std::numbers::pi;
+    double total = 0;
+    for (int j = 0; j < n; ++j) {
+      const double v = series[ElementAt(j)]->RawValue(t);
+      if (!IsNA(v) && v > 0) total += v;
+    }
+    double start = 0;
+    for (int j = 0; j < n && total > 0; ++j) {
+      const int s = ElementAt(j);
+      const double v = series[s]->RawValue(t);
+      if (IsNA(v) || v <= 0) continue;
+      const double sweep = 2 * std::numbers::pi * v / total;
+      if (angle >= start && angle < start + sweep) {
+        *hit = {s, t};
+        return true;
+      }
+      start += sweep;
+    }
+    return false;
+  }
+  // Lines, dots, spikes, areas and XY forms: the nearest segment or point within the tolerance.
+  const int xs = IsXYWord(TypeWord()) ? FindXElement() : -1;
+  double best = tol2 + 1;
+  LayerHit found;
+  for (int j = 0; j < n; ++j) {
+    const int s = ElementAt(j);
+    if (s < 0 || s >= static_cast<int>(series.size()) || s == xs) continue;
+    const GrSeries& gs = *series[s];
+    const GrElemStyle* style = StyleOf(s);
+    const bool segments = code != kTypeSpike && code != kTypeDot && style && !style->LineHidden();
+    bool have = false;
+    DevicePoint last;
+    for (int t = 0; t < rows; ++t) {
+      const int y = gs.Coordinate(t);
+      const int x = xs >= 0 ? series[xs]->Coordinate(t) : frame.ObsX(t);
+      if (IsMissingCoordinate(y) || IsMissingCoordinate(x) || Filtered(t)) {
+        have = false;
+        continue;
+      }
+      const DevicePoint q{x, y};
+      double d2 = static_cast<double>(Distance2(p, q));
+      if (code == kTypeSpike) {
+        const int base = BaseCoordinate(*graph, gs);
+        d2 = SegmentDistance2(p, {x, base}, q) * 4;  // spikes take half the tolerance
+      } else if (segments && have) {
+        d2 = std::min(d2, SegmentDistance2(p, last, q));
+      }
+      if (d2 <= tol2 && d2 < best) {
+        best = d2;
+        found = {s, Distance2(p, q) <= tol2 ? t : -1};
+      }
+      last = q;
+      have = true;
+    }
+  }
+  if (found.series < 0) return false;
+  *hit = found;
+  return true;
+}
+
+bool GraphLayer::FindNearestPoint(DevicePoint cursor, DevicePoint* point, int* obs, int* seriesOut, int* distance,
+                                  TipRecord* tip) const {
+  if (rows < 1 || (TypeWord() & kTypeHiddenBit) || !graph) return false;
+  const Frame frame = FrameOf(*graph);
+  const std::uint64_t code = Code();
+  if (code == kTypeHighLow || code == kTypeErrorBar || code == kTypeXYErrorBar || code == kTypeXYBar ||
+      code == kTypePie)
+    return false;
+  const int xs = IsXYWord(TypeWord()) ? FindXElement() : -1;
+  long long best = static_cast<long long>(*distance) * *distance;
+  bool found = false;
+  for (int j = 0; j < ElementCount(); ++j) {
+    const int s = ElementAt(j);
+    if (s < 0 || s >= static_cast<int>(series.size()) || s == xs) continue;
+    const GrSeries& gs = *series[s];
+    for (int t = 0; t < rows; ++t) {
+      const int y = gs.Coordinate(t);
+      int x = xs >= 0 ? series[xs]->Coordinate(t) : frame.ObsX(t);
+      if (code == kTypeBar || code == kTypeBarVariant) {
+        const bool stacked = TypeWord() & kTypeStackedBit;
+        const int per = stacked ? 1 : ElementCount();
+        const double width = frame.obs->step * 0.8 / per;
+        x = static_cast<int>(frame.obs->Position(t) - frame.obs->step * 0.4 + ((stacked ? 0 : j) + 0.5) * width);
+      }
+      if (IsMissingCoordinate(y) || IsMissingCoordinate(x) || Filtered(t)) continue;
+      const long long d2 = Distance2(cursor, {x, y});
+      if (d2 < best) {
+        best = d2;
+        *point = {x, y};
+        *obs = t;
+        *seriesOut = s;
+        found = true;
+      }
+    }
+  }
+  if (!found) return false;
+  *distance = static_cast<int>(std::sqrt(static_cast<double>(best)));
+  if (tip) {
+    const GrSeries& gs = *series[*seriesOut];
+    const std::string name = LegendText(*seriesOut);
+    std::string where;
+    if (xs >= 0) where = FormatValue(series[xs]->RawValue(*obs));
+    else if (localObsLabels && *obs < static_cast<int>(localObsLabels->size())) where = (*localObsLabels)[*obs];
+    else if (sample) where = sample->ObsLabel(*obs).str();
+    tip->first = where;
+    tip->second = FormatValue(gs.RawValue(*obs));
+    tip->firstAxis = xs >= 0 ? kAxisBottom : kAxisNone;
+    tip->secondAxis = gs.styleNode ? gs.styleNode->axis : kAxisLeft;
+    tip->text = (name.empty() ? std::string() : name + ": ") + "(" + tip->first + ", " + tip->second + ")";
+  }
+  return true;
+}

@@ -1,0 +1,130 @@
+#include "output/graph/objects/gr_text_object.h"
+
+#include <algorithm>
+
+#include "output/graph/core/graph.h"
+#include "output/graph_commands/graph_dc.h"
+
+GrTextObject::GrTextObject(GraphObject* p) : GraphObject(p) {
+  if (graph) textColor = graph->GetAttributes()->init.textColor;
+}
+
+std::vector<std::string> GrTextObject::Lines() const {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (true) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+void GrTextObject::Measure(int* width, int* height, int* lineHeight) {
+  *width = *height = *lineHeight = 0;
+  double sx = 0, sy = 0;
+  GetPageScale(&sx, &sy);
+  if (!device || sx == 0 || sy == 0) return;
+  SelectFont(0);
+  const int lh = device->lineHeight() > 0 ? device->lineHeight() : 1;
+  int widest = 0;
+  const auto lines = Lines();
+  for (const auto& line : lines) widest = std::max(widest, device->TextWidth(line));
+  ReleaseFont();
+  *lineHeight = static_cast<int>(lh / sy);
+  *width = static_cast<int>(widest / sx);
+  *height = static_cast<int>(lh * static_cast<int>(lines.size()) / sy);
+}
+
+void GrTextObject::Layout() {
+  int tw = 0, th = 0, lh = 0;
+  Measure(&tw, &th, &lh);
+  const Graph* g = graph;
+  if (!g || positionCode == kUser) {
+    w = vertical ? th : tw;
+    h = vertical ? tw : th;
+    return;
+  }
+  // Positions relative to the frame of the holding graph (page units), clear of the axes.
+  const int gap = 7200 / 72 * 6;  // six points
+  int left = 0, top = 0, right = g->w, bottom = g->h;
+  int left0, top0, right0, bottom0, m = 0;
+  (void)m;
+  left0 = top0 = 0;
+  right0 = right;
+  bottom0 = bottom;
+  // Axis decorations lie outside the frame; the fixed axis objects report their extents.
+  for (int place = kPlaceLeftAxis; place <= kPlaceDateScale; ++place) {
+    GraphObject* axis = g->GetChild(place);
+    if (!axis || !axis->visible) continue;
+    left0 = std::min(left0, axis->x);
+    top0 = std::min(top0, axis->y);
+    right0 = std::max(right0, axis->x + axis->w);
+    bottom0 = std::max(bottom0, axis->y + axis->h);
+  }
+  w = vertical ? th : tw;
+  h = vertical ? tw : th;
+  switch (positionCode) {
+    case kLeft: x = left0 - gap - w; y = (top + bottom - h) / 2; break;
+    case kRight: x = right0 + gap; y = (top + bottom - h) / 2; break;
+    case kBottom: y = bottom0 + gap; x = (left + right - w) / 2; break;
+    case kTop: y = top0 - gap - h; x = (left + right - w) / 2; break;
+    case 9: y = bottom0 + gap; x = left; break;
+    case 10: y = bottom0 + gap; x = right - w; break;
+    case 11: y = top0 - gap - h; x = left; break;
+    case 12: y = top0 - gap - h; x = right - w; break;
+    case 13: x = left + gap; y = top + gap; break;
+    case 14: x = right - gap - w; y = top + gap; break;
+    case 15: x = left + gap; y = bottom - gap - h; break;
+    case 16: x = right - gap - w; y = bottom - gap - h; break;
+    default: break;
+  }
+}
+
+void GrTextObject::Draw() {
+  double sx = 0, sy = 0;
+  GetPageScale(&sx, &sy);
+  if (!device || !device->IsDrawEnabled() || sx == 0) return;
+  std::unique_ptr<GrFont> saved;
+  if (vertical) {
+    GrFont turned = GetFont() ? *GetFont() : DefaultGrFont();
+    turned.escapement = 900;
+    saved = std::move(font);
+    font = std::make_unique<GrFont>(turned);
+  }
+  SelectFont(0);
+  if (vertical) font = std::move(saved);
+  const PagePoint a = GetAbsolutePosition();
+  const int lh = device->lineHeight();
+  const int left = static_cast<int>(a.x * sx + 0.5), top = static_cast<int>(a.y * sy + 0.5);
+  const int width = static_cast<int>((vertical ? h : w) * sx + 0.5);
+  int row = 0;
+  for (const auto& line : Lines()) {
+    const int tw = device->TextWidth(line);
+    int offset = 0;
+    if (justification == 2) offset = (width - tw) / 2;
+    else if (justification == 1) offset = width - tw;
+    if (vertical) {
+      device->DrawText(line, left + row * lh, static_cast<int>((a.y + h) * sy + 0.5) - offset, 0, 90, 1);
+    } else {
+      device->DrawText(line, left + offset, top + row * lh, 0, 0, 1);
+    }
+    ++row;
+  }
+  ReleaseFont();
+}
+
+GraphObject* GrTextObject::Clone(GraphObject* newParent) const {
+  auto* copy = new GrTextObject(newParent);
+  copy->CopyBaseFrom(*this);
+  copy->text = text;
+  copy->positionCode = positionCode;
+  copy->justification = justification;
+  copy->boxSize = boxSize;
+  copy->tabStop = tabStop;
+  copy->initAsTitle = initAsTitle;
+  copy->vertical = vertical;
+  copy->textColor = textColor;
+  return copy;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A text placed on a graph: titles, axis titles and free texts. It is positioned by a position
+// code relative to the graph's frame (or at a user position), measured with its font and drawn
+// one line per "\n"-separated part.
+#include <string>
+#include <vector>
+
+#include "output/graph/core/graph_object.h"
+
+class GrTextObject : public GraphObject {
+ public:
+  // Position codes: 0 left, 1 right, 2 bottom, 3 top, 4 user position, 9-16 corners.
+  static constexpr int kLeft = 0, kRight = 1, kBottom = 2, kTop = 3, kUser = 4;
+
+  explicit GrTextObject(GraphObject* parent);
+
+  int GetKind() const override { return kKindText; }
+  void Layout() override;
+  void Draw() override;
+  bool HasHoverText() const override { return true; }
+  std::uint32_t GetTextColor() const override { return textColor; }
+  GraphObject* Clone(GraphObject* newParent) const override;
+  void Write(workIOFile& file, ObjEntry& entry) override;
+
+  void SetText(const std::string& t) { text = t; }
+  std::vector<std::string> Lines() const;
+
+  std::string text;
+  int positionCode = kUser;
+  int justification = 0;  // 0 left, 1 right, 2 centred
+  int boxSize = 0;
+  int tabStop = 0;
+  bool initAsTitle = false;
+  bool vertical = false;  // drawn turned by 90 degrees (left axis titles)
+  std::uint32_t textColor = 0;
+
+ private:
+  // Measured size in page units of the text block.
+  void Measure(int* width, int* height, int* lineHeight);
+};

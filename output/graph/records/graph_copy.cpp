@@ -1,0 +1,92 @@
+// Copying graphs: clones of a graph (as a sub-graph of another node), of its objects and layers.
+#include "core/base/error_state.h"
+#include "output/graph/attributes/gr_attribute_copy.h"
+#include "output/graph/core/graph.h"
+
+void Graph::CopyFrom(const Graph& source) {
+  Clear();
+  graph = this;
+  const Graph* owner = parent ? parent->graph : nullptr;
+  vir100 = owner ? owner->vir100 : 72;
+  attributes_ = std::make_unique<GrAttributes>();
+  source.attributes_->CopyTo(*attributes_, true);
+  SetChildCount(0);
+  if (!IsMultiple()) SetChildCount(kFixedPlaces);
+  font = std::make_unique<GrFont>(source.font ? *source.font : DefaultGrFont());
+  axisSeries = source.axisSeries;
+  for (int i = 0; i < source.LayerCount(); ++i) {
+    const GraphLayer& layer = *source.layers_[i];
+    auto copy = layer.CopyToGraph(this);
+    GraphLayer* placed = InsertLayer(std::move(copy), source.TypeWordAt(i), kAppendLayer);
+    placed->elementList = layer.elementList;
+  }
+  attributes_->typeWords = source.attributes_->typeWords;
+  for (auto& layer : layers_) layer->BindToGraph(this, layer->level);
+  extra1 = source.extra1;
+  extra2 = source.extra2;
+  multCols = source.multCols;
+  multHSpace = source.multHSpace;
+  multVSpace = source.multVSpace;
+  multLogicalCols = source.multLogicalCols;
+  prepared = 0;
+  vir100 = source.vir100;
+  liveSpec = source.liveSpec;
+  obsLabels = source.obsLabels;
+  templateAttributes = source.templateAttributes;
+  // Children keep their slots; kinds that are rebuilt by layout leave their slot empty.
+  const int fixed = source.IsMultiple() ? 0 : kFixedPlaces;
+  for (int i = 0; i < source.ChildCount(); ++i) {
+    const GraphObject* child = source.children[i];
+    GraphObject* copy = child && !(child->displayOption & kDisplayTemplate && child->GetKind() != kKindGraph)
+                            ? child->Clone(this)
+                            : nullptr;
+    if (child && child->GetKind() == kKindText && !copy) copy = child->Clone(this);
+    if (i < fixed) SetChild(i, copy);
+    else AddChild(copy);
+  }
+  RecountLayers();
+}
+
+GraphObject* Graph::Clone(GraphObject* newParent) const {
+  auto* copy = new Graph(TypeWordAt(0), newParent, nullptr);
+  copy->CopyFrom(*this);
+  copy->CopyBaseFrom(*this);
+  copy->graph = copy;
+  return copy;
+}
+
+Graph* Graph::GraphFromList(const std::vector<Graph*>& list) {
+  auto result = std::make_unique<Graph>(kTypeMultipleBit, nullptr, nullptr);
+  for (Graph* item : list) {
+    if (!item) {
+      SetError(kErrMixedObjectList);
+      return nullptr;
+    }
+    item->Prepare();
+    if (ErrorCode()) return nullptr;
+    if (!item->IsMultiple() || (item->TypeWordAt(0) & (1ULL << 37))) {
+      result->AddChild(item->Clone(result.get()));
+    } else {
+      for (const GraphObject* c : item->children)
+        if (const Graph* sub = AsGraph(c)) result->AddChild(sub->Clone(result.get()));
+    }
+  }
+  result->GetAttributes()->frame.attr &= static_cast<std::uint16_t>(~kFrameAutoReduce);
+  result->Layout(-1);
+  return result.release();
+}
+
+void Graph::ApplyAttributes(const GrAttributes& source, std::uint64_t mask) {
+  if (mask == 0) mask = kMaskApplyDefault;
+  CopyByCategory(*attributes_, source, mask);
+  if (IsMultiple()) {
+    const GrAttributes* next = source.nextAttr.get();
+    for (GraphObject* c : children) {
+      Graph* panel = AsGraph(c);
+      if (!panel) continue;
+      CopyByCategory(*panel->attributes_, next ? *next : source, mask);
+      if (next) next = next->nextAttr.get();
+    }
+  }
+  Invalidate();
+}

@@ -1,0 +1,173 @@
+// Recorded drawings of small graphs: line, bar, scatter, pie and the other layer kinds.
+#include <gtest/gtest.h>
+
+#include "output/graph/objects/legend.h"
+#include "output/graph/tests/graph_fixture.h"
+#include "platform/canvas/tests/golden.h"
+
+namespace {
+
+const std::string kData = TABRIX_GRAPH_TEST_DATA;
+
+TEST(GraphDrawing, LineGraphOfTwoSeries) {
+  RecordedGraph g(kTypeLine);
+  g.Add({Column({1, 3, 2, 5, 4, 6}), Column({2, 2.5, dNA, 3, 3.5, 2})}, {"GDP", "CONS"});
+  g.graph->SetTitle("Two series", 0, 1);
+  canvas::golden::ExpectMatchesGolden(kData, "line_two_series.txt", g.Draw());
+  EXPECT_EQ(ErrorCode(), 0);
+}
+
+TEST(GraphDrawing, BarGraph) {
+  RecordedGraph g(kTypeBar);
+  g.Add({Column({4, -1, 3}), Column({2, 2, 5})}, {"A", "B"});
+  canvas::golden::ExpectMatchesGolden(kData, "bar.txt", g.Draw());
+}
+
+TEST(GraphDrawing, Scatter) {
+  RecordedGraph g(kTypeScatter);
+  g.Add({Column({1, 2, 3, 4}), Column({10, 30, 20, 40})}, {"X", "Y"});
+  canvas::golden::ExpectMatchesGolden(kData, "scatter.txt", g.Draw());
+}
+
+TEST(GraphDrawing, Pie) {
+  RecordedGraph g(kTypePie);
+  g.Add({Column({1, 2}), Column({1, 1}), Column({2, 1})}, {"P", "Q", "R"});
+  canvas::golden::ExpectMatchesGolden(kData, "pie.txt", g.Draw());
+}
+
+// Every other layer kind draws without error and puts something on the canvas.
+TEST(GraphDrawing, OtherKindsDraw) {
+  const struct {
+    std::uint64_t type;
+    int columns;
+  } cases[] = {{kTypeArea, 2}, {kTypeArea | kTypeStackedBit, 2}, {kTypeAreaBand, 2}, {kTypeSpike, 2},
+               {kTypeDot, 2},  {kTypeHighLow, 4}, {kTypeErrorBar, 3}, {kTypeXYLine, 3},
+               {kTypeXYPair, 4}, {kTypeBar | kTypeStackedBit, 3}, {kTypeXYArea, 2}};
+  for (const auto& c : cases) {
+    RecordedGraph g(c.type);
+    std::vector<std::vector<double>> columns;
+    for (int k = 0; k < c.columns; ++k) columns.push_back(Column({1.0 + k, 4.0 + k, 2.0 + 2 * k, 5.0 + k}));
+    g.Add(columns, {"a", "b", "c", "d"});
+    const std::string drawn = g.Draw();
+    EXPECT_EQ(ErrorCode(), 0) << c.type;
+    EXPECT_GT(drawn.size(), 200u) << c.type;
+    EXPECT_TRUE(g.graph->GetPlotRect(false, 1).right > g.graph->GetPlotRect(false, 1).left);
+  }
+}
+
+TEST(GraphDrawing, HiddenLayerDrawsNothing) {
+  RecordedGraph shown(kTypeLine), hidden(kTypeLine | kTypeHiddenBit);
+  shown.Add({Column({1, 2, 3})}, {"S"});
+  hidden.Add({Column({1, 2, 3})}, {"S"});
+  hidden.graph->GetAttributes()->legend.attr = 0;
+  shown.graph->GetAttributes()->legend.attr = 0;
+  EXPECT_LT(hidden.Draw().size(), shown.Draw().size());
+}
+
+TEST(GraphDrawing, FrameAndDataStayInsideTheDevice) {
+  RecordedGraph g(kTypeLine, 500, 300);
+  g.Add({Column({1, 2, 3, 2})}, {"S"});
+  g.Draw();
+  const DeviceRect f = g.graph->frameRect;
+  EXPECT_GT(f.left, 0);
+  EXPECT_GT(f.top, 0);
+  EXPECT_LT(f.right, 500);
+  EXPECT_LT(f.bottom, 300);
+  const Legend* legend = g.graph->GetLegend();
+  ASSERT_NE(legend, nullptr);
+  const DeviceRect l = legend->GetDeviceRect();
+  EXPECT_GE(l.top, f.bottom);
+  EXPECT_LE(l.bottom, 300);
+}
+
+}  // namespace
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "output/graph/layers/function_layers.h"
+#include "platform/canvas/cairo_canvas.h"
+
+namespace {
+
+// Draws the graph into a PNG file (kept in TABRIX_GRAPH_PNG_DIR when set, for looking at).
+std::string RenderPng(Graph& graph, const std::string& name, int width, int height) {
+  const char* dir = std::getenv("TABRIX_GRAPH_PNG_DIR");
+  const std::string path = (dir ? std::string(dir) : ::testing::TempDir()) + "/" + name;
+  auto canvas = canvas::CairoCanvas::CreateFile(canvas::SurfaceFormat::Png, path, width, height, 96);
+  if (!canvas) return {};
+  canvas::CairoCanvas* raw = canvas.get();
+  {
+    GraphDC dc;
+    dc.SetKind(GraphDC::kPng);
+    dc.AttachDC(raw, true);
+    dc.SetColorMode(1);
+    dc.SetRect({0, 0, width, height});
+    graph.Render(&dc);
+  }
+  if (!raw->Finish()) return {};
+  return path;
+}
+
+TEST(GraphDrawing, PngFilesDecode) {
+  const struct {
+    std::uint64_t type;
+    const char* name;
+  } cases[] = {{kTypeLine, "line.png"}, {kTypeBar, "bar.png"}, {kTypeScatter, "scatter.png"},
+               {kTypePie, "pie.png"},   {kTypeArea | kTypeStackedBit, "area.png"}, {kTypeHighLow, "hilo.png"}};
+  for (const auto& c : cases) {
+    RecordedGraph g(c.type);
+    g.Add({Column({1, 3, 2, 5, 4, 6, 5, 7}), Column({2, 2.5, 1, 3, 3.5, 2, 4, 3}),
+           Column({0.5, 1, 0.8, 1.5, 2, 1, 1.5, 2}), Column({1.2, 2, 1.5, 3, 2.5, 1.5, 3, 2.5})},
+          {"GDP", "CONS", "INV", "GOV"});
+    g.graph->SetTitle(std::string("Graph of kind ") + c.name, 0, 1);
+    const std::string path = RenderPng(*g.graph, c.name, 640, 420);
+    ASSERT_FALSE(path.empty()) << c.name;
+    canvas::Image image;
+    ASSERT_TRUE(canvas::CairoCanvas::ReadPng(path, &image)) << path;
+    EXPECT_EQ(image.width, 640);
+    EXPECT_EQ(image.height, 420);
+  }
+}
+
+TEST(GraphDrawing, ScatterWithFitAndEllipsePng) {
+  RecordedGraph g(kTypeScatter);
+  g.Add({Column({1, 2, 3, 4, 5, 6, 7, 8}), Column({1.5, 2.2, 2.8, 4.5, 4.9, 6.3, 6.8, 8.4})}, {"X", "Y"});
+  g.graph->AddFunctionLayer(std::make_unique<XYLineLayer>(g.graph.get(), std::vector<double>{0.2, 1.0}, 0, 0, 0, 0))
+      ->SetLegendText(0, "Fit", 0);
+  g.graph->AddFunctionLayer(std::make_unique<XYEllipseLayer>(g.graph.get(), 4.5, 4.7, 6, 6, 6.5, 0.9, 0, true));
+  g.graph->SetTitle("Scatter with fit", 0, 1);
+  const std::string path = RenderPng(*g.graph, "scatter_fit.png", 640, 420);
+  canvas::Image image;
+  ASSERT_TRUE(canvas::CairoCanvas::ReadPng(path, &image));
+  EXPECT_EQ(ErrorCode(), 0);
+}
+
+TEST(GraphDrawing, XYBarsOfAHistogram) {
+  RecordedGraph g(kTypeXYBar);
+  g.graph->GetAttributes()->legend.attr = 0;
+  g.Add({Column({0, 1, 2}), Column({1, 2, 3}), Column({2, 0, 3})}, {"LO", "HI", "N"});
+  const std::string drawn = g.Draw();
+  g.graph->Prepare();
+  const GraphLayer& layer = *g.graph->Layer(0);
+  // Two filled bins and a line on the base for the empty one; the third bin starts where the
+  // second ended.
+  std::vector<std::string> polygons, lines;
+  std::istringstream in(drawn);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("polygon", 0) == 0) polygons.push_back(line);
+    if (line.rfind("line ", 0) == 0) lines.push_back(line);
+  }
+  ASSERT_GE(polygons.size(), 3u);  // the frame box and two bars
+  const int edge = layer.series[1]->Coordinate(1);
+  const int base = layer.series[2]->Coordinate(1);
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "line " + std::to_string(layer.series[0]->Coordinate(1)) + " " + std::to_string(base) + " " +
+                          std::to_string(edge) + " " + std::to_string(base)),
+            lines.end())
+      << drawn;
+  EXPECT_NE(polygons[1].find("evenodd " + std::to_string(edge) + ","), std::string::npos) << polygons[1];
+}
+
+}  // namespace

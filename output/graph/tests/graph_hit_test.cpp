@@ -1,0 +1,81 @@
+// Hit testing of layer elements and the nearest data point with its tip.
+#include <gtest/gtest.h>
+
+#include "output/graph/tests/graph_fixture.h"
+
+namespace {
+
+struct DrawnLine : RecordedGraph {
+  DrawnLine() : RecordedGraph(kTypeLine) {
+    Add({Column({1, 3, 2, 5}), Column({4, 4, 4, 4})}, {"UP", "FLAT"});
+    Draw();
+    graph->Prepare();
+  }
+  DevicePoint PointOf(int series, int obs) const {
+    const GraphLayer& layer = *graph->Layer(0);
+    return {static_cast<int>(graph->GetObsAxis().Position(obs) + 0.5), layer.series[series]->Coordinate(obs)};
+  }
+};
+
+TEST(GraphHitTest, KnownPointOfALine) {
+  DrawnLine g;
+  const GraphLayer& layer = *g.graph->Layer(0);
+  const DevicePoint p = g.PointOf(0, 3);
+  LayerHit hit;
+  ASSERT_TRUE(layer.HitTest({p.x + 1, p.y - 1}, 4, &hit));
+  EXPECT_EQ(hit.series, 0);
+  EXPECT_EQ(hit.obs, 3);
+  // Half-way along a segment hits the series but no observation.
+  const DevicePoint a = g.PointOf(1, 0), b = g.PointOf(1, 1);
+  ASSERT_TRUE(layer.HitTest({(a.x + b.x) / 2, a.y + 2}, 4, &hit));
+  EXPECT_EQ(hit.series, 1);
+  EXPECT_EQ(hit.obs, -1);
+  EXPECT_FALSE(layer.HitTest({p.x, p.y + 60}, 4, &hit));
+}
+
+TEST(GraphHitTest, NearestPointAndTip) {
+  DrawnLine g;
+  const GraphLayer& layer = *g.graph->Layer(0);
+  const DevicePoint p = g.PointOf(0, 1);
+  DevicePoint found;
+  int obs = -1, series = -1, distance = 50;
+  TipRecord tip;
+  ASSERT_TRUE(layer.FindNearestPoint({p.x + 3, p.y + 4}, &found, &obs, &series, &distance, &tip));
+  EXPECT_EQ(found, p);
+  EXPECT_EQ(obs, 1);
+  EXPECT_EQ(series, 0);
+  EXPECT_EQ(distance, 5);
+  EXPECT_EQ(tip.text, "UP: (2, 3)");
+  distance = 2;
+  EXPECT_FALSE(layer.FindNearestPoint({p.x + 30, p.y + 40}, &found, &obs, &series, &distance, nullptr));
+}
+
+TEST(GraphHitTest, BarsAndPieSlices) {
+  RecordedGraph bars(kTypeBar);
+  bars.Add({Column({2, 4}), Column({3, 1})}, {"A", "B"});
+  bars.Draw();
+  bars.graph->Prepare();
+  const GraphLayer& layer = *bars.graph->Layer(0);
+  const ObsAxis& axis = bars.graph->GetObsAxis();
+  // The second bar of observation 1 stands right of the slot centre.
+  const int x = static_cast<int>(axis.Position(1) + axis.step * 0.2);
+  const int y = layer.series[1]->Coordinate(1) + 1;
+  LayerHit hit;
+  ASSERT_TRUE(layer.HitTest({x, y}, 0, &hit));
+  EXPECT_EQ(hit.series, 1);
+  EXPECT_EQ(hit.obs, 1);
+
+  RecordedGraph pie(kTypePie);
+  pie.Add({Column({1}), Column({3})}, {"A", "B"});
+  pie.Draw();
+  pie.graph->Prepare();
+  const DeviceRect data = pie.graph->GetPlotRect(false, 1);
+  const int cx = (data.left + data.right) / 2, cy = (data.top + data.bottom) / 2;
+  // Slices start at the top and run counter-clockwise: A covers the upper left quarter.
+  ASSERT_TRUE(pie.graph->Layer(0)->HitTest({cx - 20, cy - 20}, 0, &hit));
+  EXPECT_EQ(hit.series, 0);
+  ASSERT_TRUE(pie.graph->Layer(0)->HitTest({cx + 20, cy + 20}, 0, &hit));
+  EXPECT_EQ(hit.series, 1);
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+// The graph object model: attributes and element styles, layers and their element counts, the
+// object tree, titles and texts, and the arrangement of multiple graphs.
+#include <gtest/gtest.h>
+
+#include "output/graph/objects/gr_text_object.h"
+#include "output/graph/objects/legend.h"
+#include "output/graph/objects/line_geometry.h"
+#include "output/graph/objects/shade_line_obj.h"
+#include "output/graph/tests/graph_fixture.h"
+
+namespace {
+
+TEST(GraphAttributes, NewElementTakesTheDefaultPalettes) {
+  GrElemStyle e(14);
+  EXPECT_EQ(e.lineColor, 0x0000FFu);  // 14 mod 13 = 1
+  EXPECT_EQ(e.pattern, 3);
+  EXPECT_EQ(e.symbol, 130);  // symbol 2, hidden
+  EXPECT_EQ(e.fillColor, 0x800080u);
+  EXPECT_EQ(e.barGray, 9);
+  EXPECT_EQ(e.lineWidth, 3);
+  EXPECT_EQ(e.symbolSize, 2);
+  EXPECT_FLOAT_EQ(e.lineOpacity, 0.75f);
+  EXPECT_EQ(e.lineOpacityMode, kOpacityAuto);
+}
+
+TEST(GraphAttributes, ElementsBeyondTheListComeFromTheDefaults) {
+  GrAttributes a(2, false, 0, false, false, false);
+  EXPECT_EQ(a.GetElemColor(13), BasicLineColor(3));  // element 13 mod 10 of the defaults: black
+  EXPECT_EQ(a.SeriesCount(), 2);
+  a.GetElemColor(2);  // the element just past the end is appended
+  EXPECT_EQ(a.SeriesCount(), 3);
+  GrAttributes big(500, false, 0, false, false, false);
+  EXPECT_EQ(big.SeriesCount(), 300);
+  EXPECT_EQ(big.TruncateElems(0), nullptr);
+  EXPECT_EQ(big.SeriesCount(), 0);
+  GrAttributes three(3, false, 0, false, false, false);
+  EXPECT_EQ(three.TruncateElems(5), three.GetElem(2));
+}
+
+TEST(GraphAttributes, StyleSetters) {
+  GrAttributes a(3, false, 0, false, false, false);
+  a.SetElemStyle(0, 0x123456, 128, 1.0, 5, 16, 128);
+  EXPECT_EQ(a.GetElem(0)->pattern, 128);
+  EXPECT_EQ(a.GetElem(0)->symbolSize, 2);  // 16 is not a size: unchanged
+  EXPECT_NEAR(a.GetElem(0)->lineOpacity, 128 / 255.0, 1e-6);
+  a.SetElemStyle(1, 0, 13, -1, 0, 4, -1);
+  EXPECT_EQ(a.GetElem(1)->pattern, 2);
+  EXPECT_EQ(a.GetElem(1)->symbolSize, 4);
+  a.ApplyPresetStyle(2, 23);
+  EXPECT_EQ(a.GetElem(2)->lineColor, DefaultGrAttributes().GetElemColor(3));
+  EXPECT_EQ(a.GetElem(2)->pattern, 1);
+  EXPECT_EQ(a.GetElem(2)->symbol, 11 + 128);
+  EXPECT_EQ(a.GetElem(2)->lineWidth, 2);
+  EXPECT_EQ(a.GetElem(2)->symbolSize, 1);
+}
+
+TEST(GraphAttributes, FrameSizeAndAxisMode) {
+  const struct {
+    int height, width, wantHeight, wantWidth;
+  } cases[] = {{5, 0, 280, 500}, {2000, 0, 2000, 3000}, {300, 5000, 300, 3000}, {280, 0, 280, 500}};
+  for (const auto& c : cases) {
+    GrAttributes a;
+    a.frame.height = static_cast<std::int16_t>(c.height);
+    a.frame.width = static_cast<std::int16_t>(c.width);
+    a.NormalizeFrameSize();
+    EXPECT_EQ(a.frame.height, c.wantHeight);
+    EXPECT_EQ(a.frame.width, c.wantWidth);
+  }
+  GrAttributes a;
+  for (const auto& [mode, want] : {std::pair{0, 0}, {1, 1}, {2, 2}, {3, 3}, {7, 3}}) {
+    a.SetAxisMode(mode);
+    EXPECT_EQ(a.GetAxisMode(), want);
+  }
+  a.typeWords = {0x300000};
+  EXPECT_TRUE(a.HasLayerType(32, 0));
+}
+
+TEST(GraphAttributes, FontTableReusesMatchingRecords) {
+  GraphFontDescription d = DefaultGraphLogFont();
+  d.faceName = "Unusual Face";
+  GrFont f1, f2;
+  f1.SetFromLogFont(d);
+  const int length = FontTableLength();
+  d.height = -2400;  // differs only in height
+  f2.SetFromLogFont(d);
+  EXPECT_EQ(f1.index, f2.index);
+  EXPECT_EQ(FontTableLength(), length);
+  EXPECT_EQ(f2.height, -2400);
+}
+
+TEST(GraphAttributes, OpacityInEffect) {
+  RecordedGraph one(kTypeLine), two(kTypeLine);
+  one.Add({Column({1, 2})}, {"A"});
+  two.Add({Column({1, 2}), Column({2, 1})}, {"A", "B"});
+  GrElemStyle e(0);
+  e.SetLineOpacity(0.5f);
+  EXPECT_FLOAT_EQ(e.EffectiveLineOpacity(one.graph.get()), 1.0f);
+  EXPECT_FLOAT_EQ(e.EffectiveLineOpacity(two.graph.get()), 0.5f);
+  SetPdfDrawing(true);
+  EXPECT_FLOAT_EQ(e.EffectiveLineOpacity(two.graph.get()), 1.0f);
+  SetPdfDrawing(false);
+}
+
+TEST(GraphLayers, TooFewSeriesFallBackToSimplerKinds) {
+  const struct {
+    std::uint64_t type;
+    int columns, rows;
+    std::uint64_t want;
+  } cases[] = {{kTypeXYBar, 2, 3, kTypeXY},   {kTypeXYBar, 1, 3, kTypeLine},   {kTypeScatter, 1, 3, kTypeLine},
+               {kTypeErrorBar, 1, 3, kTypeLine}, {kTypeAreaBand, 1, 3, kTypeLine}, {kTypeArea, 1, 1, kTypeSpike},
+               {kTypeArea, 1, 2, kTypeArea}};
+  for (const auto& c : cases) {
+    RecordedGraph g(c.type);
+    std::vector<std::vector<double>> columns(c.columns, std::vector<double>(c.rows, 1.0));
+    g.Add(columns, {});
+    EXPECT_EQ(TypeCodeOf(g.graph->TypeWordAt(0)), TypeCodeOf(c.want)) << c.type;
+  }
+}
+
+TEST(GraphLayers, ElementCountsAndOffsets) {
+  RecordedGraph g(kTypeLine);
+  GraphLayer* first = g.Add({Column({1, 2}), Column({3, 4})}, {"A", "B"});
+  GraphLayer* second = g.graph->NewLayer(kTypeBar, kAppendLayer);
+  GraphData data;
+  data.columns = {Column({5, 6}), Column({7, 8}), Column({9, 9})};
+  second->BindData(data);
+  g.graph->RecountLayers();
+  EXPECT_EQ(first->lines, 2);
+  EXPECT_EQ(first->fills, 0);
+  EXPECT_EQ(second->fills, 3);
+  EXPECT_EQ(second->firstSeries, 2);
+  EXPECT_EQ(g.graph->seriesCount, 5);
+  EXPECT_EQ(g.graph->TypeWordAt(1), kTypeBar);
+  EXPECT_EQ(second->series[0]->styleNode, g.graph->GetAttributes()->GetElem(2, false));
+  EXPECT_TRUE(second->HasType(32));
+  EXPECT_EQ(second->ElementAt(2), 2);
+  second->elementList = {2, 0};
+  EXPECT_EQ(second->ElementAt(2), INT_MAX);
+  GraphLayer capped(g.graph.get(), 12);
+  EXPECT_EQ(capped.drawPriority, 10);
+}
+
+TEST(GraphLayers, StackedValuesAddEarlierSeries) {
+  RecordedGraph g(kTypeBar | kTypeStackedBit);
+  g.Add({Column({1, 2}), Column({3, dNA})}, {"A", "B"});
+  g.Draw();
+  g.graph->Prepare();
+  const GraphLayer& layer = *g.graph->Layer(0);
+  EXPECT_DOUBLE_EQ(layer.series[1]->Decode(0), 4);
+  EXPECT_TRUE(IsNA(layer.series[1]->Decode(1)));
+  double low = 1e300, high = -1e300;
+  bool allInt = true;
+  layer.GetDataRange(kAxisLeft, &low, &high, &allInt);
+  EXPECT_EQ(low, 1);
+  EXPECT_EQ(high, 4);
+}
+
+TEST(GraphTree, FixedPlacesKeepTheirSlots) {
+  RecordedGraph g(kTypeLine);
+  g.Add({Column({1, 2})}, {"A"});
+  g.Draw();
+  g.graph->Prepare();
+  const int count = g.graph->ChildCount();
+  Legend* legend = g.graph->GetLegend();
+  ASSERT_NE(legend, nullptr);
+  GraphObject* result = nullptr;
+  legend->UserDelete(&result);  // the user's delete switches the legend off
+  EXPECT_EQ(g.graph->GetAttributes()->legend.attr & kLegendShown, 0);
+  g.graph->GetChild(kPlaceLegend)->Remove();
+  EXPECT_EQ(g.graph->GetChild(kPlaceLegend), nullptr);
+  EXPECT_EQ(g.graph->ChildCount(), count);
+
+  GrTextObject* a = g.graph->AddText("a", "t", 0, 0, 0, 1);
+  GrTextObject* b = g.graph->AddText("b", "L", 0, 0, 0, 1);
+  const int at = g.graph->IndexOfChild(a);
+  a->Remove();
+  EXPECT_EQ(g.graph->GetChild(at), b);
+}
+
+TEST(GraphTree, TitlesTextsAndPatterns) {
+  RecordedGraph g(kTypeLine);
+  EXPECT_EQ(g.graph->SetTitle("", 0, 1), nullptr);
+  GrTextObject* title = g.graph->SetTitle("First", 0, 1);
+  EXPECT_EQ(g.graph->SetTitle("", 0, 1), nullptr);
+  EXPECT_EQ(title->text, "First");
+  EXPECT_EQ(g.graph->SetTitle("Second", 0, 1), title);
+  const struct {
+    const char* word;
+    int code;
+  } positions[] = {{"t", 3}, {"T", 3}, {"anything", 3}, {"l", 0}, {"R", 1}, {"b", 2}, {"ibr", 16}, {"TL", 11}};
+  for (const auto& p : positions) EXPECT_EQ(g.graph->AddText("x", p.word, 0, 0, 0, 1)->positionCode, p.code) << p.word;
+  const struct {
+    const char* word;
+    int index;
+  } patterns[] = {{"solid", 0}, {"DASH1", 1}, {"dash10", 10}, {"NONE", 11}, {"1", 0}, {"12", 11}};
+  for (const auto& p : patterns) {
+    ClearError();
+    bool none = false;
+    EXPECT_EQ(ParseLinePattern(p.word, &none), p.index) << p.word;
+    EXPECT_EQ(none, p.index == 11);
+  }
+  for (const char* bad : {"DASH11", "13", "0", "DOTTED"}) {
+    ClearError();
+    EXPECT_EQ(ParseLinePattern(bad, nullptr), -1) << bad;
+    EXPECT_EQ(ErrorCode(), kErrIllegalLinePattern);
+  }
+  ClearError();
+}
+
+TEST(GraphTree, LineAndShadeCommandText) {
+  RecordedGraph g(kTypeLine);
+  g.Add({Column({1, 2, 3})}, {"A"});
+  ShadeLineObj* line = g.graph->AddLineObj(kAxisLeft, 2, 0x0000FF, 0, WidthPoints(4));
+  EXPECT_EQ(line->displayOption & (kDisplayBehind | kDisplayProgram), kDisplayProgram);
+  EXPECT_EQ(line->CommandText("2"), ".draw(line, left, @rgb(255,0,0), pattern(1), linewidth(4)) 2");
+  ShadeLineObj* shade = g.graph->AddShadeObj(kAxisLeft, 3, 1, 0xEAEAEA);
+  EXPECT_EQ(shade->low, 1);
+  EXPECT_EQ(shade->high, 3);
+  EXPECT_FALSE(shade->SetPositions("x", "2"));
+  EXPECT_EQ(ErrorCode(), kErrBadLineShade);
+  ClearError();
+  EXPECT_TRUE(shade->SetPositions("4", "2"));
+  EXPECT_EQ(shade->low, 2);
+  EXPECT_EQ(shade->high, 4);
+}
+
+// A multiple graph of n sub-graphs of the default 5 x 3 inch frame (aspect 1.67).
+std::unique_ptr<Graph> Panels(int n, int height = 300) {
+  auto multiple = std::make_unique<Graph>(kTypeMultipleBit, nullptr, nullptr);
+  for (int i = 0; i < n; ++i) {
+    auto* sub = new Graph(kTypeLine, multiple.get(), nullptr);
+    sub->GetAttributes()->frame.height = static_cast<std::int16_t>(height);
+    if (height > 300) sub->GetAttributes()->frame.width = 150;
+    multiple->AddChild(sub);
+  }
+  return multiple;
+}
+
+TEST(GraphLayout, ColumnsOfMultipleGraphs) {
+  const struct {
+    int n, height, columns;
+  } cases[] = {{9, 300, 3}, {16, 300, 4}, {2, 300, 1}, {4, 500, 4}, {4, 300, 2}};
+  for (const auto& c : cases) {
+    auto g = Panels(c.n, c.height);
+    EXPECT_EQ(g->ChooseColumns(nullptr), c.columns) << c.n << " x " << c.height;
+  }
+}
+
+TEST(GraphLayout, ArrangedPanelsDoNotOverlap) {
+  auto g = Panels(4);
+  g->Layout(-1);
+  std::vector<Graph*> subs;
+  for (GraphObject* c : g->children) subs.push_back(GraphObject::AsGraph(c));
+  EXPECT_EQ(subs[0]->x, 0);
+  EXPECT_GT(subs[1]->x, subs[0]->x + subs[0]->w);
+  EXPECT_EQ(subs[2]->x, 0);
+  EXPECT_GT(subs[2]->y, subs[0]->y + subs[0]->h);
+  EXPECT_GE(g->multHSpace, 80);
+  EXPECT_GE(g->multVSpace, 90);
+}
+
+TEST(GraphLayout, CloneCopiesLayersAndStyles) {
+  RecordedGraph g(kTypeLine);
+  g.Add({Column({1, 2, 3}), Column({3, 1, 2})}, {"A", "B"});
+  g.graph->SetElemLineColor(1, 0x00FF00, -1);
+  std::unique_ptr<GraphObject> copy(g.graph->Clone(nullptr));
+  Graph* c = GraphObject::AsGraph(copy.get());
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->LayerCount(), 1);
+  EXPECT_EQ(c->Layer(0)->series.size(), 2u);
+  EXPECT_EQ(c->GetElemColor(1), 0x00FF00u);
+  EXPECT_EQ(c->Layer(0)->LegendText(0), "A");
+  EXPECT_DOUBLE_EQ(c->Layer(0)->series[1]->RawValue(0), 3);
+  EXPECT_TRUE(c->Layer(0)->elementList.empty());
+
+  Graph* both = Graph::GraphFromList({g.graph.get(), c});
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(both->CountSubGraphs(), 2);
+  delete both;
+  ClearError();
+  EXPECT_EQ(Graph::GraphFromList({g.graph.get(), nullptr}), nullptr);
+  EXPECT_EQ(ErrorCode(), kErrMixedObjectList);
+  ClearError();
+}
+
+}  // namespace
+
+#include "output/graph/attributes/gr_attribute_copy.h"
+
+namespace {
+
+TEST(GraphPresets, PresetColoursAndTemplateOptions) {
+  GrAttributes midnight(30, false, 6, false, false, false);
+  EXPECT_EQ(midnight.GetElem(3)->lineColor, 0x28A5FFu);
+  EXPECT_EQ(midnight.GetElem(4)->lineColor, 0xF0F0F0u);
+  EXPECT_EQ(midnight.GetElem(0)->lineColor, 0x60FFFFu);
+  EXPECT_EQ(midnight.frame.boxColor, 0x564132u);
+
+  GrAttributes bold(4, false, 0, false, false, false);
+  const int widths[4] = {2, 4, 5, 8}, want[4] = {5, 7, 7, 9};
+  for (int i = 0; i < 4; ++i) bold.GetElem(i, false)->lineWidth = static_cast<std::uint8_t>(widths[i]);
+  ApplyTemplateOptions(bold, true, false, false);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(bold.GetElem(i)->lineWidth, want[i]);
+
+  GrAttributes plain(30, false, 0, false, false, false);
+  const int grid = plain.frame.gridWidth, frame = plain.frame.frameWidth;
+  ApplyTemplateOptions(plain, true, false, false);
+  EXPECT_EQ(plain.frame.gridWidth, std::min(6, grid + 1));
+  EXPECT_EQ(plain.frame.frameWidth, std::min(6, frame + 1));
+
+  for (const auto& [width, wantWidth] : {std::pair{500, 750}, std::pair{800, 800}}) {
+    GrAttributes wide;
+    wide.frame.height = 300;
+    wide.frame.width = static_cast<std::int16_t>(width);
+    wide.frame.indentV = 3;
+    ApplyTemplateOptions(wide, false, true, false);
+    EXPECT_EQ(wide.frame.width, wantWidth);
+    EXPECT_EQ(wide.frame.indentV, 0);
+  }
+  EXPECT_EQ(PresetOfTemplateName("midnight"), 6);
+  EXPECT_EQ(PresetOfTemplateName("Global Defaults"), 0);
+}
+
+TEST(GraphPresets, CategoryCopyHonoursLocks) {
+  GrAttributes source(3, false, 0, false, false, false), target(1, false, 0, false, false, false);
+  source.axes[kAxisLeft].method = 3;
+  source.axes[kAxisLeft].ticks = 2;
+  source.axes[kAxisLeft].gridMode = 1;
+  source.axes[kAxisLeft].fontColor = 0xFF;
+  source.frame.height = 500;
+  source.obsLabelSeries = "LABELS";
+  source.GetElem(2, false)->lineColor = 0x123456;
+  target.locks = 0x2;  // frame size protected, and the axes with it
+  CopyByCategory(target, source, kCatAxisScaling | kCatAxisLabels | kCatFrameSize | kCatLines | kCatDates |
+                                     kCatKeepScales);
+  EXPECT_EQ(target.axes[kAxisLeft].method, 0);
+  EXPECT_EQ(target.axes[kAxisLeft].ticks, 0);
+  EXPECT_EQ(target.axes[kAxisLeft].gridMode, 0);
+  EXPECT_EQ(target.axes[kAxisLeft].fontColor, 0xFFu);  // fonts and colours still follow
+  EXPECT_EQ(target.frame.height, 300);
+  EXPECT_EQ(target.obsLabelSeries, "");
+  EXPECT_EQ(target.SeriesCount(), 3);  // the list grows to the source's
+  EXPECT_EQ(target.GetElem(2)->lineColor, 0x123456u);
+
+  GrAttributes open(1, false, 0, false, false, false);
+  CopyByCategory(open, source, kCatAxisScaling | kCatFrameSize);
+  EXPECT_EQ(open.axes[kAxisLeft].method, 3);
+  EXPECT_EQ(open.frame.height, 500);
+}
+
+TEST(GraphPresets, ApplyAttributesToPanels) {
+  auto multiple = Panels(3);
+  GrAttributes a(2, false, 0, false, false, false), b(2, false, 0, false, false, false);
+  a.frame.backColor = 0x111111;
+  b.frame.backColor = 0x222222;
+  auto chain = std::make_unique<GrAttributes>(2, false, 0, false, false, false);
+  chain->frame.backColor = 0x222222;
+  a.nextAttr = std::move(chain);
+  multiple->ApplyAttributes(a, kCatFrameStyle);
+  std::vector<std::uint32_t> colours;
+  for (GraphObject* c : multiple->children) colours.push_back(GraphObject::AsGraph(c)->GetAttributes()->frame.backColor);
+  EXPECT_EQ(multiple->GetAttributes()->frame.backColor, 0x111111u);
+  EXPECT_EQ(colours, (std::vector<std::uint32_t>{0x222222, 0x111111, 0x111111}));
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "output/graph_commands/graph_from_data.h"
+
+#include "core/base/error_state.h"
+#include "output/graph/core/graph.h"
+#include "output/graph/layers/layer_type_codes.h"
+
+namespace {
+
+constexpr int kErrWrongObjectForGraph = 1767;
+
+// The series of one sub-graph of a multiple graph: one series, or a pair (first series with each
+// other one) for XY kinds.
+std::vector<std::vector<int>> sub_graph_series(std::uint64_t word, int n) {
+  std::vector<std::vector<int>> groups;
+  if (IsXYWord(word)) {
+    if (word & kGraphPairs) {
+      for (int i = 0; i + 1 < n; i += 2) groups.push_back({i, i + 1});
+    } else {
+      for (int i = 1; i < n; ++i) groups.push_back({0, i});
+    }
+  } else {
+    for (int i = 0; i < n; ++i) groups.push_back({i});
+  }
+  return groups;
+}
+
+GraphData layer_data(const GraphSourceData& data, const std::vector<int>& which) {
+  GraphData d;
+  for (int i : which) {
+    d.columns.push_back(data.columns[static_cast<size_t>(i)]);
+    d.names.push_back(i < static_cast<int>(data.names.size()) ? data.names[static_cast<size_t>(i)] : std::string());
+  }
+  d.sample = data.sample;
+  d.obsLabels = data.obsLabels;
+  return d;
+}
+
+}  // namespace
+
+void store_graph_command_settings(const GraphCommandSettings& settings, GrAttributes& attributes) {
+  attributes.SetCreateOpt(settings.layers.get());
+  attributes.SetByCreateOpt(settings.factors.get());
+  attributes.contractMethod = static_cast<std::uint8_t>(settings.contractMethod);
+  attributes.contractArg = static_cast<std::int16_t>(settings.contractArg);
+}
+
+std::unique_ptr<Graph> build_graph_from_data(std::uint64_t typeWord, const GraphCommandSettings& settings,
+                                             const GraphSourceData& data) {
+  if (ErrorCode()) return nullptr;
+  const int n = static_cast<int>(data.columns.size());
+  if (n == 0) {
+    SetError(kErrWrongObjectForGraph);
+    return nullptr;
+  }
+  // The layer kinds keep the type word without the command's build bits.
+  const std::uint64_t layerWord = typeWord & ~(kGraphMultiple | kGraphScatterMatrix | kGraphLowerTriangle |
+                                               kGraphContracted | kGraphCategorical | kGraphOneGraph);
+  std::unique_ptr<Graph> graph;
+  if ((typeWord & kGraphMultiple) && n > 1) {
+    graph = std::make_unique<Graph>(kTypeMultipleBit | (layerWord & 0xFF), nullptr, nullptr);
+    for (const std::vector<int>& which : sub_graph_series(layerWord, n)) {
+      auto* sub = new Graph(layerWord, graph.get(), nullptr);
+      graph->AddChild(sub);
+      sub->AddDataLayers(layer_data(data, which));
+      sub->InitElementDefaults(false, true);
+      if (ErrorCode()) return nullptr;
+    }
+    graph->Layout(-1);
+  } else {
+    graph = std::make_unique<Graph>(layerWord, nullptr, nullptr);
+    std::vector<int> all(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) all[static_cast<size_t>(i)] = i;
+    graph->AddDataLayers(layer_data(data, all));
+    graph->InitElementDefaults(false, true);
+  }
+  if (ErrorCode()) return nullptr;
+  store_graph_command_settings(settings, *graph->GetAttributes());
+  graph->GetAttributes()->initType = typeWord;
+  graph->Invalidate();
+  return graph;
+}

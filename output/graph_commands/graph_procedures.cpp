@@ -1,0 +1,850 @@
+#include "output/graph_commands/graph_procedures.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "core/base/error_state.h"
+#include "output/graph/core/graph.h"
+#include "output/graph/layers/graph_layer.h"
+#include "output/graph/objects/line_geometry.h"
+#include "output/graph_commands/date_label_formats.h"
+#include "output/graph_commands/graph_export.h"
+#include "output/graph_commands/graph_option_values.h"
+#include "output/graph_commands/graph_template.h"
+#include "output/graph_commands/graph_words.h"
+#include "output/graph_commands/numeric_axis_range.h"
+#include "platform/tabrixcommon/na.h"
+
+namespace {
+
+constexpr int kErrInvalidOption = 831;
+constexpr int kErrBadGraphType = 838;
+constexpr int kErrBadScaleOption = 839;
+constexpr int kErrBadLegendOption = 840;
+constexpr int kErrBadDateOption = 846;
+constexpr int kErrMinorTicks = 2094;
+constexpr int kErrGridLines = 2096;
+constexpr int kErrNoFileName = 465;
+constexpr int kErrBadDpi = 1535;
+constexpr int kErrPixelsUnit = 1580;
+constexpr int kErrTypeNotLinked = 2127;
+
+// One word of a procedure: its name upper-cased, whether a leading "-" turned it off, and its
+// parenthesised values (quotes kept for the readers that need them).
+struct ProcWord {
+  std::string typed;
+  std::string name;
+  bool on = true;
+  std::vector<std::string> values;
+};
+
+std::vector<ProcWord> proc_words(const std::string& text) {
+  std::vector<ProcWord> words;
+  for (const std::string& w : split_graph_words(text)) {
+    ProcWord p;
+    p.typed = w;
+    std::string body = w;
+    if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
+      p.on = body[0] == '+';
+      body.erase(0, 1);
+    }
+    std::string name;
+    split_word_arguments(body, &name, &p.values);
+    if (p.values.size() > 50) p.values.resize(50);
+    p.name = graph_upper(name);
+    words.push_back(std::move(p));
+  }
+  return words;
+}
+
+std::string value_at(const ProcWord& w, size_t i) { return i < w.values.size() ? unquoted(w.values[i]) : std::string(); }
+
+void set_bit(std::uint8_t& field, std::uint8_t bit, bool on) { field = on ? (field | bit) : (field & ~bit); }
+void set_bit16(std::uint16_t& field, std::uint16_t bit, bool on) {
+  field = static_cast<std::uint16_t>(on ? (field | bit) : (field & ~bit));
+}
+
+// Applies a procedure to the graph, or to each sub-graph of a multiple graph.
+void for_each_leaf(Graph& graph, const std::function<void(Graph&)>& apply) {
+  if (!graph.IsMultiple()) {
+    apply(graph);
+    graph.Invalidate();
+    return;
+  }
+  for (GraphObject* c : graph.children) {
+    if (ErrorCode()) break;
+    if (Graph* sub = GraphObject::AsGraph(c)) for_each_leaf(*sub, apply);
+  }
+  graph.Invalidate();
+}
+
+// ---- AXIS ----
+
+constexpr std::uint16_t kDualScales = 0x01, kTicksBetween = 0x02, kNoMinorTicks = 0x08, kTicksOn = 0x10,
+                        kOverlap = 0x20, kDualLevel = 0x40;
+
+void set_tick_placement(GrAttributes& a, bool on, bool between) {
+  a.dates.axisAttr = static_cast<std::uint16_t>((a.dates.axisAttr & ~(kTicksOn | kTicksBetween)) |
+                                                (on ? kTicksOn : 0) | (between ? kTicksBetween : 0));
+}
+
+void axis_words(Graph& graph, GrAxisAttr& axis, const std::vector<ProcWord>& words) {
+  GrAttributes& a = *graph.GetAttributes();
+  for (const ProcWord& w : words) {
+    if (ErrorCode()) return;
+    const std::string& n = w.name;
+    if (n == "LINEAR") axis.method = 0;
+    else if (n == "LINEARZERO") axis.method = 1;
+    else if (n == "LOG") axis.method = 2;
+    else if (n == "NORM") axis.method = 3;
+    else if (n == "RANGE") {
+      const std::string v = graph_upper(value_at(w, 0));
+      if (w.values.size() == 1 && v == "AUTO") {
+        axis.endPoint = 0;
+      } else if (w.values.size() == 1 && v == "MINMAX") {
+        axis.endPoint = 1;
+      } else {
+        const double lo = w.values.size() == 2 ? graph_number(w.values[0]) : dNA;
+        const double hi = w.values.size() == 2 ? graph_number(w.values[1]) : dNA;
+        if (IsNA(lo) || IsNA(hi)) {
+          SetErrorText(kErrBadScaleOption, vstring(), vstring(w.typed));
+          return;
+        }
+        axis.endPoint = 2;
+        axis.userMin = lo;
+        axis.userMax = hi;
+      }
+    } else if (n == "GRID") axis.gridMode = w.on ? 1 : 0;
+    else if (n == "ZEROLINE") set_bit(axis.attr, NumericAxisSettings::kZeroLine, w.on);
+    else if (n == "TICKSOUT") axis.ticks = 0;
+    else if (n == "TICKSIN") axis.ticks = 1;
+    else if (n == "TICKSBOTH") axis.ticks = 2;
+    else if (n == "TICKSNONE") axis.ticks = 3;
+    else if (n == "LABEL") set_bit(axis.attr, NumericAxisSettings::kLabelsHidden, !w.on);
+    else if (n == "FONT") read_font_spec(axis.font, w.values);
+    else if (n == "OVERLAP") set_bit16(a.dates.axisAttr, kOverlap, w.on);
+    else if (n == "INVERT") set_bit(axis.attr, NumericAxisSettings::kInverted, w.on);
+    else if (n == "DUAL" || n == "MIRROR") set_bit16(a.dates.axisAttr, kDualScales, w.on);
+    else if (n == "UNITS") read_axis_units(axis, value_at(w, 0));
+    else if (n == "FORMAT") read_number_format(axis, w.values);
+    else if (n == "MINOR") set_bit16(a.dates.axisAttr, kNoMinorTicks, !w.on);
+    else if (n == "TEXTCOLOR") axis.fontColor = read_graph_colour(w.values, 3);
+    else if (n == "TICKSBTW") set_tick_placement(a, false, true);
+    else if (n == "TICKSON") set_tick_placement(a, true, false);
+    else if (n == "TICKSAUTO") set_tick_placement(a, true, true);
+    else if (n == "TICKSBTWNS") set_tick_placement(a, false, false);
+    else if (n == "ANGLE") read_axis_angle(axis, value_at(w, 0));
+    else if (n == "ZEROTOP") {
+      set_bit(axis.attr, NumericAxisSettings::kZeroLine, true);
+      set_bit(axis.attr, NumericAxisSettings::kZeroLineFront, true);
+    } else if (n == "ZEROBACK") {
+      set_bit(axis.attr, NumericAxisSettings::kZeroLine, !w.on);
+      set_bit(axis.attr, NumericAxisSettings::kZeroLineFront, !w.on);
+    } else if (n == "DUALLEVEL") set_bit16(a.dates.axisAttr, kDualLevel, w.on);
+    else if (n == "MINTICKCOUNT") {
+      const double k = graph_number(value_at(w, 0));
+      if (IsNA(k) || k < 0 || k >= 10 || k != std::floor(k)) {
+        SetErrorText(kErrMinorTicks, vstring(), vstring(w.typed));
+        return;
+      }
+      axis.tickStyle = static_cast<std::uint8_t>(k);
+    } else {
+      SetErrorText(kErrBadScaleOption, vstring(), vstring(w.typed));
+      return;
+    }
+  }
+}
+
+void frame_axes_text(Graph& graph, const std::string& text) {
+  const std::string u = graph_upper(unquoted(text));
+  bool l = false, t = false, r = false, b = false;
+  if (u == "ALL") {
+    l = t = r = b = true;
+  } else if (u == "LABELED") {
+    graph.GetAttributes()->frame.axes = 0;
+    return;
+  } else if (u != "NONE") {
+    l = u.find('L') != std::string::npos;
+    t = u.find('T') != std::string::npos;
+    r = u.find('R') != std::string::npos;
+    b = u.find('B') != std::string::npos;
+  }
+  // The frame axes code of a side set (left, top, right, bottom).
+  static const int kCodes[16] = {16, 3, 4, 7, 5, 11, 8, 13, 2, 6, 10, 12, 9, 15, 14, 1};
+  const int index = (l ? 8 : 0) | (t ? 4 : 0) | (r ? 2 : 0) | (b ? 1 : 0);
+  graph.GetAttributes()->frame.axes = static_cast<std::uint8_t>(kCodes[index]);
+}
+
+// ---- OPTIONS ----
+
+// The letter options: D, X, A, 0, L, N, H, V, B, I, Z, K alone or with a sign.
+void letter_options(Graph& graph, const std::vector<std::string>& options) {
+  GrAttributes& a = *graph.GetAttributes();
+  auto letter = [&](char c, int* sign) {
+    for (const std::string& o : options) {
+      const std::string u = graph_upper(unquoted(o));
+      if (u.size() == 1 && u[0] == c) return *sign = 1, true;
+      if (u.size() == 2 && (u[0] == '+' || u[0] == '-') && u[1] == c) return *sign = u[0] == '-' ? -1 : 1, true;
+    }
+    return false;
+  };
+  int s = 0;
+  auto all_axes = [&](auto&& f) {
+    for (auto& axis : a.axes) f(axis);
+  };
+  if (letter('D', &s) || letter('X', &s)) set_bit16(a.dates.axisAttr, kDualScales, s > 0);
+  if (letter('X', &s)) set_bit16(a.dates.axisAttr, kOverlap, s > 0);
+  if (letter('A', &s)) set_bit16(a.dates.axisAttr, kDualScales, false);
+  if (letter('0', &s)) all_axes([&](GrAxisAttr& x) { x.method = s > 0 ? 1 : 0; });
+  if (letter('L', &s)) all_axes([&](GrAxisAttr& x) { x.method = s > 0 ? 2 : 0; });
+  if (letter('N', &s)) all_axes([&](GrAxisAttr& x) { x.method = s > 0 ? 3 : 0; });
+  if (letter('H', &s)) a.axes[kAxisBottom].gridMode = s > 0 ? 1 : 0;
+  if (letter('V', &s)) a.axes[kAxisLeft].gridMode = s > 0 ? 1 : 0;
+  if (letter('B', &s) && s > 0) a.frame.axes = 1;
+  if (letter('I', &s) && s > 0) a.frame.indentH = 1;
+  if (letter('Z', &s)) all_axes([&](GrAxisAttr& x) { set_bit(x.attr, NumericAxisSettings::kZeroLine, s > 0); });
+  if (letter('K', &s) && s > 0) set_bit16(a.frame.attr, kFrameColour, true);
+}
+
+// The grid of an axis by GRIDL/GRIDR/GRIDB/GRIDT: a count of lines or on/off.
+bool axis_grid_option(GrAxisAttr& axis, bool on, const std::string& value) {
+  const double n = graph_number(value);
+  if (!IsNA(n)) {
+    if (n < 1 || n > 1000 || n != std::floor(n)) {
+      SetError(kErrGridLines);
+      return false;
+    }
+    axis.gridMode = 2;
+    axis.gridCount = static_cast<int>(n);
+    return true;
+  }
+  axis.gridMode = on ? 1 : 0;
+  return true;
+}
+
+void option_words(Graph& graph, const std::vector<ProcWord>& words) {
+  GrAttributes& a = *graph.GetAttributes();
+  auto& f = a.frame;
+  for (const ProcWord& w : words) {
+    if (ErrorCode()) return;
+    const std::string& n = w.name;
+    const std::string v0 = graph_upper(value_at(w, 0));
+    if (n == "INBOX") f.axes = w.on ? 1 : 0;
+    else if (n == "INDENT") f.indentH = w.on ? 1 : 0;
+    else if (n == "COLOR") set_bit16(f.attr, kFrameColour, w.on);
+    else if (n == "STACK") graph.TypeWordAt(0) = w.on ? (graph.TypeWordAt(0) | kTypeStackedBit) : (graph.TypeWordAt(0) & ~kTypeStackedBit);
+    else if (n == "LINEAUTO") f.solidLines = f.patternLines = 0;
+    else if (n == "LINESOLID") { f.solidLines = 1; f.patternLines = 0; }
+    else if (n == "LINEPAT") { f.solidLines = 0; f.patternLines = 1; }
+    else if (n == "BARLABELABOVE") { set_bit16(a.fillAttr, kFillLabelsAbove, w.on); if (w.on) set_bit16(a.fillAttr, kFillLabelsIn, false); }
+    else if (n == "BARLABELINSIDE") { if (w.on) set_bit16(a.fillAttr, kFillLabelsAbove, false); set_bit16(a.fillAttr, kFillLabelsIn, w.on); }
+    else if (n == "BARLABELNONE") { set_bit16(a.fillAttr, kFillLabelsAbove, false); set_bit16(a.fillAttr, kFillLabelsIn, false); }
+    else if (n == "BARSPACE") set_bit16(a.fillAttr, kFillBarSpace, w.on);
+    else if (n == "PIELABEL") set_bit16(a.fillAttr, kFillPieLabels, w.on);
+    else if (n == "LEGEND") set_bit(a.legend.attr, kLegendShown, w.on);
+    else if (n == "PAD") a.dates.sampleBreaks = static_cast<std::uint8_t>((a.dates.sampleBreaks & 0x02) + 0x01);
+    else if (n == "CONNECT") a.dates.sampleBreaks = static_cast<std::uint8_t>((a.dates.sampleBreaks & 0x05) + 0x02);
+    else if (n == "DISCONNECT" || n == "DROP") a.dates.sampleBreaks &= 0x05;
+    else if (n == "SEGMENT") a.dates.sampleBreaks = static_cast<std::uint8_t>((a.dates.sampleBreaks & 0x02) + 0x04);
+    else if (n == "OUTLINEBARS") set_bit16(a.fillAttr, kFillOutlineBars, w.on);
+    else if (n == "OUTLINEAREA") set_bit16(a.fillAttr, kFillOutlineAreas, w.on);
+    else if (n == "OUTLINEBAND") set_bit16(a.fillAttr, kFillOutlineBands, w.on);
+    else if (n == "STACKPOSNEG") set_bit16(a.fillAttr, kFillStackSigned, w.on);
+    else if (n == "BACKGROUND") set_bit16(f.attr, kFrameTransparent, !w.on);
+    else if (n == "BARFADE") {
+      const int fade = v0 == "NONE" ? 0 : v0 == "3D" ? 1 : v0 == "DZERO" ? 2 : v0 == "LZERO" ? 3 : -1;
+      if (fade >= 0) a.fillAttr = static_cast<std::uint16_t>((a.fillAttr & ~3) | fade);
+    } else if (n == "FRAMEAXES" || n == "FRAMEAXIS") frame_axes_text(graph, value_at(w, 0));
+    else if (n == "FRAMEWIDTH" || n == "GRIDWIDTH") {
+      const double pts = graph_number(value_at(w, 0));
+      if (!IsNA(pts) && pts > 0 && pts < 10) (n == "FRAMEWIDTH" ? f.frameWidth : reinterpret_cast<std::int8_t&>(f.gridWidth)) = static_cast<std::int8_t>(WidthCode(pts));
+    } else if (n == "FRAMECOLOR") f.frameColor = read_graph_colour(w.values, 3);
+    else if (n == "FILLCOLOR") f.boxColor = read_graph_colour(w.values, 3);
+    else if (n == "BACKCOLOR") f.backColor = read_graph_colour(w.values, 3);
+    else if (n == "GRIDCOLOR") f.gridColor = read_graph_colour(w.values, 3);
+    else if (n == "INDENTH" || n == "INDENTV") {
+      const double x = graph_number(value_at(w, 0));
+      const int c = IsNA(x) ? -1 : static_cast<int>(std::trunc(static_cast<float>(x) / 0.05));
+      if (c >= 0 && c <= 15) (n == "INDENTH" ? f.indentH : f.indentV) = static_cast<std::int8_t>(c);
+    } else if (n == "FILLFADE" || n == "BACKFADE") {
+      const std::uint16_t light = n == "FILLFADE" ? 0x1000 : 0x4000, dark = n == "FILLFADE" ? 0x2000 : 0x8000;
+      if (v0 == "NONE" || v0 == "LTOP" || v0 == "DTOP") {
+        f.attr = static_cast<std::uint16_t>((f.attr & ~(light | dark)) | (v0 == "LTOP" ? light : 0) | (v0 == "DTOP" ? dark : 0));
+      }
+    } else if (n == "GRIDPAT") {
+      bool none = false;
+      const int p = ParseLinePattern(v0, &none);
+      ClearErrorUnlessBreak();
+      if (p >= 0) f.gridPattern = static_cast<std::uint8_t>(none ? 0 : p);
+    } else if (n == "GRIDL" || n == "GRIDR" || n == "GRIDB" || n == "GRIDV" || n == "GRIDT") {
+      const int axis = n == "GRIDL" ? kAxisLeft : n == "GRIDR" ? kAxisRight : n == "GRIDT" ? kAxisTop : kAxisBottom;
+      if (!axis_grid_option(a.axes[axis], w.on, value_at(w, 0))) return;
+    } else if (n == "GRIDONTOP") a.gridToFront = w.on ? 1 : 0;
+    else if (n == "GRIDBACKGROUND" || n == "GRIDBACK") a.gridToFront = w.on ? 0 : 1;
+    else if (n == "ANTIALIAS") {
+      const int m = v0 == "AUTO" ? 0 : v0 == "ON" ? 1 : v0 == "OFF" ? 2 : -1;
+      if (m < 0) {
+        SetErrorText(kErrInvalidOption, vstring(), vstring(value_at(w, 0)));
+        return;
+      }
+      a.lineSmooth = static_cast<std::uint8_t>((a.lineSmooth & 0xF0) | m);
+    } else if (n == "INTERPOLATE") {
+      const int m = v0 == "LINEAR" ? 0 : v0 == "MILD" ? 1 : (v0 == "MEDIUM" || v0 == "MED") ? 2 : v0 == "FULL" ? 3 : -1;
+      if (m < 0) {
+        SetErrorText(kErrInvalidOption, vstring(), vstring(value_at(w, 0)));
+        return;
+      }
+      a.lineSmooth = static_cast<std::uint8_t>((a.lineSmooth & 0x0F) | (m << 4));
+    } else if (n == "GRIDNONE") a.dates.tsGridMode = 0;
+    else if (n == "GRIDAUTO") a.dates.tsGridMode = 1;
+    else if (n == "GRIDCUST") {
+      static const struct {
+        const char* word;
+        const char* letter;
+        int mode;
+      } kModes[] = {{"OBS", "O", 2}, {"YEAR", "Y", 3}, {"QUARTER", "Q", 4}, {"MONTH", "M", 5}, {"DAY", "D", 6}, {"USER", "U", 7}};
+      int mode = -1;
+      for (const auto& m : kModes) {
+        if (v0 == m.word || v0 == m.letter) mode = m.mode;
+      }
+      if (mode < 0) {
+        SetErrorText(kErrInvalidOption, vstring(), vstring(value_at(w, 0)));
+        return;
+      }
+      a.dates.tsGridMode = static_cast<std::uint8_t>(mode);
+      if (w.values.size() > 1) {
+        const double step = graph_number(w.values[1]);
+        if (IsNA(step)) {
+          SetErrorText(kErrInvalidOption, vstring(), vstring(value_at(w, 1)));
+          return;
+        }
+        if (std::trunc(step) > 0) a.dates.tsGridStep = static_cast<std::uint16_t>(std::trunc(step));
+      }
+    } else if (n == "SIZE") {
+      const double wi = graph_number(value_at(w, 0)), hi = graph_number(value_at(w, 1));
+      if (!IsNA(wi) && wi > 0) f.width = static_cast<std::int16_t>(std::lround(wi * 100));
+      if (!IsNA(hi) && hi > 0) f.height = static_cast<std::int16_t>(std::lround(hi * 100));
+    } else if (n == "AUTOMULT") {
+      if (!(a.locks & 0x02)) set_bit16(f.attr, 0x04, w.on);
+    } else {
+      SetErrorText(kErrInvalidOption, vstring(), vstring(w.typed));
+      return;
+    }
+  }
+}
+
+// ---- LEGEND ----
+
+void legend_position(GrAttributes& a, const ProcWord& w) {
+  const std::string v = graph_upper(value_at(w, 0));
+  static const struct {
+    const char* word;
+    const char* shortWord;
+    int pos;
+  } kPositions[] = {{"LEFT", "L", 3},       {"RIGHT", "R", 4},         {"BOTLEFT", "BL", 1},    {"BOTCENTER", "BC", 0},
+                    {"BOTRIGHT", "BR", 2},  {"INSTOPLEFT", "ITL", 7},  {"INSTOPRIGHT", "ITR", 8},
+                    {"INSBOTRIGHT", "IBR", 10}, {"INSBOTLEFT", "IBL", 9}, {"TOPCENTER", "TC", 6}};
+  for (const auto& p : kPositions) {
+    if (v == p.word || v == p.shortWord) {
+      a.legend.posType = static_cast<std::uint8_t>(p.pos);
+      return;
+    }
+  }
+  const double x = w.values.size() == 2 ? graph_number(w.values[0].substr(0, 7)) : dNA;
+  const double y = w.values.size() == 2 ? graph_number(w.values[1].substr(0, 7)) : dNA;
+  if (IsNA(x) || IsNA(y)) {
+    SetErrorText(kErrBadLegendOption, vstring(), vstring(w.typed));
+    return;
+  }
+  a.legend.posType = 5;
+  a.legend.x = static_cast<std::int16_t>(std::floor(x * 100));
+  a.legend.y = static_cast<std::int16_t>(std::floor(y * 100));
+}
+
+// ---- TYPE ----
+
+std::uint64_t type_word_of(const std::string& word) {
+  static const struct {
+    const char* word;
+    std::uint64_t type;
+  } kTypes[] = {{"LINE", 0x10},       {"BAR", 0x20},         {"SPIKE", 0x40},      {"XY", 0x1},
+                {"SCAT", 0x20001},    {"XYLINE", 0x10001},   {"XYPAIR", 0x20000001}, {"ERRBAR", 0x80},
+                {"HILO", 0x60},       {"PIE", 0x3},          {"AREA", 0x30},       {"DOT", 0x50},
+                {"XYERRBAR", 0x80000001}};
+  for (const auto& t : kTypes) {
+    if (word == t.word) return t.type;
+  }
+  return 0;
+}
+
+void set_graph_type(Graph& graph, std::uint64_t word) {
+  for (int k = 0; k < std::max(1, graph.LayerCount()); ++k) graph.GetAttributes()->SetLayerType(word, k);
+  graph.Invalidate();
+}
+
+std::uint64_t change_type_word(int code) {
+  switch (code) {
+    case 230: return 0x10;
+    case 231: return 0x20;
+    case 232: return 0x20001;
+    case 234: return 0x40;
+    case 235: return 0x30;
+    case 236: return 0x10001;
+    case 237: return 0x50;
+    case 238: return 0x80;
+    case 239: return 0x3;
+    case 240: return 0x80000001;
+    case 248: return 0x60;
+    case 249: return 0x20020001;
+    case 250: return 0x20010001;
+    default: return 0;
+  }
+}
+
+// The element number of an option text (numbers count from 1); -1 with error 831 otherwise.
+int element_of(const std::string& options) {
+  const double n = graph_number(options);
+  if (IsNA(n) || n < 1 || n > GrAttributes::kMaxElements || n != std::floor(n)) {
+    SetErrorText(kErrInvalidOption, vstring(), vstring(options));
+    return -1;
+  }
+  return static_cast<int>(n) - 1;
+}
+
+}  // namespace
+
+void graph_axis_procedure(Graph& graph, const std::string& axisLetter, const std::string& words) {
+  const std::vector<ProcWord> parsed = proc_words(words);
+  for_each_leaf(graph, [&](Graph& g) {
+    const bool boxPlot = g.HasType(kTypeBoxPlot);
+    const std::string u = graph_upper(unquoted(words));
+    if (boxPlot && (u == "LOG" || u == "NORM")) {
+      SetErrorText(kErrBadScaleOption, vstring(), vstring(words));
+      return;
+    }
+    const char c = axisLetter.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(unquoted(axisLetter)[0])));
+    const int axis = c == 'L' ? kAxisLeft : c == 'R' ? kAxisRight : c == 'B' ? kAxisBottom : c == 'T' ? kAxisTop : -1;
+    if (axis >= 0) {
+      axis_words(g, g.GetAxis(axis), parsed);
+    } else {
+      for (int k = 0; k < 4 && !ErrorCode(); ++k) axis_words(g, g.GetAxis(k), parsed);
+    }
+  });
+}
+
+void graph_options_procedure(Graph& graph, const std::string& options, const std::string& words) {
+  const std::vector<std::string> letters = split_graph_words(options, true);
+  const std::vector<ProcWord> parsed = proc_words(words);
+  for_each_leaf(graph, [&](Graph& g) {
+    if (!letters.empty()) letter_options(g, letters);
+    option_words(g, parsed);
+  });
+}
+
+void graph_legend_procedure(Graph& graph, const std::string& options, const std::string& words) {
+  const std::vector<std::string> opts = split_graph_words(options, true);
+  const std::vector<ProcWord> parsed = proc_words(words);
+  for_each_leaf(graph, [&](Graph& g) {
+    GrAttributes& a = *g.GetAttributes();
+    if (!opts.empty()) {
+      const GraphOptionWords o(opts);
+      if (o.Has("O") || o.Has("OFF")) {
+        set_bit(a.legend.attr, kLegendShown, false);
+      } else {
+        set_bit(a.legend.attr, kLegendShown, true);
+        a.legend.posType = 5;
+        for (int i = 0; i < 2 && i < static_cast<int>(opts.size()); ++i) {
+          const double v = graph_number(opts[i].substr(0, 7));
+          if (!IsNA(v) && v != 0) (i == 0 ? a.legend.x : a.legend.y) = static_cast<std::int16_t>(std::floor(v * 100));
+        }
+        static const struct {
+          const char* word;
+          int pos;
+        } kShort[] = {{"L", 3}, {"R", 4}, {"BL", 1}, {"BR", 2}, {"B", 0}, {"BC", 0}};
+        for (const auto& s : kShort) {
+          if (o.Has(s.word)) {
+            a.legend.posType = static_cast<std::uint8_t>(s.pos);
+            break;
+          }
+        }
+        if (!o.Has("X")) a.legend.inBox = 0;
+        if (o.Has("S")) a.legend.maxColumns = 1;
+      }
+    }
+    for (const ProcWord& w : parsed) {
+      if (ErrorCode()) return;
+      if (w.name == "DISPLAY") set_bit(a.legend.attr, kLegendShown, w.on);
+      else if (w.name == "COLUMNS" || w.name == "COL") {
+        const std::string v = value_at(w, 0);
+        if (!v.empty() && std::isdigit(static_cast<unsigned char>(v[0]))) a.legend.maxColumns = static_cast<std::uint8_t>(v[0] - '0');
+      } else if (w.name == "POSITION" || w.name == "POS") legend_position(a, w);
+      else if (w.name == "INBOX") a.legend.inBox = w.on ? 1 : 0;
+      else if (w.name == "FONT") read_font_spec(a.legend.font, w.values);
+      else if (w.name == "TEXTCOLOR") a.legend.fontColor = read_graph_colour(w.values, 3);
+      else if (w.name == "FILLCOLOR") a.legend.boxColor = read_graph_colour(w.values, 3);
+      else if (w.name == "FRAMECOLOR") a.legend.frameColor = read_graph_colour(w.values, 3);
+      else {
+        SetErrorText(kErrBadLegendOption, vstring(), vstring(w.typed));
+        return;
+      }
+    }
+  });
+}
+
+void graph_type_procedure(Graph& graph, const std::string& options, const std::string& words) {
+  for_each_leaf(graph, [&](Graph& g) {
+    if (VariantOf(g.TypeWordAt(0)) != 0) return;
+    const std::vector<std::string> w = split_graph_words(words);
+    const std::string first = w.empty() ? std::string() : graph_upper(w[0]);
+    std::uint64_t type = type_word_of(first);
+    if (!type) {
+      SetErrorText(kErrBadGraphType, vstring(), vstring(first));
+      return;
+    }
+    const std::string o = graph_upper(unquoted(options));
+    const char m = o.empty() ? 0 : o[0];
+    if (m == 'B' && (type & 0xF) == 1) type += 1;
+    if (m == 'L' && (type == 0x40 || type == 0x20 || type == 0x30)) type |= kTypeMixedBit;
+    if (m == 'S' && (type == 0x20 || type == 0x10 || type == 0x30 || type == 0x50 || (type & 0xF) == 1)) type |= kTypeStackedBit;
+    set_graph_type(g, type);
+  });
+}
+
+void graph_setelem_procedure(Graph& graph, const std::string& options, const std::string& words) {
+  const int e = element_of(options);
+  if (e < 0) return;
+  const std::vector<ProcWord> parsed = proc_words(words);
+  for_each_leaf(graph, [&](Graph& g) {
+    GrAttributes& a = *g.GetAttributes();
+    a.GetElem(e, true);
+    for (const ProcWord& w : parsed) {
+      if (ErrorCode()) return;
+      const std::string& n = w.name;
+      if (n == "LINECOLOR" || n == "LCOLOR") a.SetElemColor(e, read_graph_colour(w.values, 3), -1, false);
+      else if (n == "FILLCOLOR" || n == "FCOLOR") a.SetElemColor(e, read_graph_colour(w.values, 3), -1, true);
+      else if (n == "LINEWIDTH" || n == "LWIDTH") {
+        const double pts = graph_number(value_at(w, 0));
+        if (!IsNA(pts) && pts > 0 && WidthCode(pts) <= 23) a.SetElemWidth(e, WidthCode(pts));
+      } else if (n == "LINEPATTERN" || n == "LPAT") {
+        bool none = false;
+        const int p = ParseLinePattern(graph_upper(value_at(w, 0)), &none);
+        if (p >= 0) a.SetElemPattern(e, p, none);
+      } else if (n == "SYMBOL" || n == "SYM") {
+        static const char* const kSymbols[] = {"CIRCLE", "FILLEDCIRCLE", "TRANSCIRCLE", "STAR", "DIAGCROSS", "CROSS",
+                                               "FILLEDSQUARE", "SQUARE", "FILLEDTRIUP", "TRIUP", "FILLEDTRIDOWN",
+                                               "TRIDOWN", "OBSLABEL", "DOTOBSLABEL", "DOTOBSLABELCIRCLE", "DASH",
+                                               "DOWNBRACK", "UPBRACK", "NONE"};
+        const std::string v = graph_upper(value_at(w, 0));
+        int s = -1;
+        for (int i = 0; i < 19; ++i) {
+          if (v == kSymbols[i]) s = i;
+        }
+        const double num = graph_number(v);
+        if (s < 0 && !IsNA(num) && num >= 1 && num <= 19 && num == std::floor(num)) s = static_cast<int>(num) - 1;
+        if (s < 0) {
+          SetErrorText(834, vstring(), vstring(value_at(w, 0)));
+          return;
+        }
+        a.SetElemSymbol(e, s, s == 18);
+      } else if (n == "SYMBOLSIZE" || n == "SYMSIZE") {
+        static const char* const kSizes[] = {"XS", "S", "M", "L", "XL", "2XL", "3XL", "4XL"};
+        const std::string v = graph_upper(value_at(w, 0));
+        int size = -1;
+        for (int i = 0; i < 8; ++i) {
+          if (v == kSizes[i]) size = i;
+        }
+        const double num = graph_number(v);
+        if (size < 0 && !IsNA(num) && num >= 1 && num <= 8 && num == std::floor(num)) size = static_cast<int>(num) - 1;
+        if (size < 0) {
+          SetErrorText(834, vstring(), vstring(value_at(w, 0)));
+          return;
+        }
+        a.SetElemSymbolSize(e, size);
+      } else if (n == "LEGEND" || n == "LEG") {
+        g.SetElemLegend(e, value_at(w, 0));
+      } else if (n == "PRESET") {
+        const double k = graph_number(value_at(w, 0));
+        if (!IsNA(k) && k >= 0) {
+          a.ApplyPresetStyle(e, static_cast<int>(k));
+          a.ApplyPresetFillStyle(e, static_cast<int>(k));
+        }
+      } else {
+        SetErrorText(kErrInvalidOption, vstring(), vstring(w.typed));
+        return;
+      }
+    }
+  });
+}
+
+
+void graph_datelabel_procedure(Graph& graph, const std::string& words) {
+  const std::vector<ProcWord> parsed = proc_words(words);
+  for_each_leaf(graph, [&](Graph& g) {
+    GrAttributes& a = *g.GetAttributes();
+    for (const ProcWord& w : parsed) {
+      if (ErrorCode()) return;
+      const std::string& n = w.name;
+      const std::string v0 = graph_upper(value_at(w, 0));
+      if (n == "MINOR") set_bit16(a.dates.axisAttr, kNoMinorTicks, !w.on);
+      else if (n == "SPAN") {
+        if (v0.empty()) set_tick_placement(a, true, w.on);
+        else if (v0 == "AUTO") set_tick_placement(a, true, true);
+        else if (v0 == "ON") set_tick_placement(a, true, false);
+        else if (v0 == "BETWEEN") set_tick_placement(a, false, true);
+        else if (v0 == "TRIMBETWEEN") set_tick_placement(a, false, false);
+      } else if (n == "FORMAT") {
+        const std::string f = value_at(w, 0);
+        if (f.empty() || f.size() > 23) continue;
+        int row = 0, index = 0;
+        bool four = false;
+        if (find_preset_date_format(f, &row, &index, &four)) {
+          a.dates.dateFormat = (a.dates.dateFormat & ~(0xFFULL << 56) & ~kDateFormatFourDigitYears) |
+                               (static_cast<std::uint64_t>(row) << kDateFormFormShift) |
+                               (static_cast<std::uint64_t>(index) << kDateFormPresetShift) |
+                               (four ? kDateFormatFourDigitYears : 0);
+        } else {
+          std::snprintf(a.dates.custom, sizeof a.dates.custom, "%s", f.c_str());
+          a.dates.dateFormat = (a.dates.dateFormat & ~(0xFULL << kDateFormFormShift)) |
+                               (std::uint64_t{10} << kDateFormFormShift);
+        }
+      } else if (n == "INTERVAL") {
+        static const struct {
+          const char* word;
+          const char* letter;
+          int method;
+        } kMethods[] = {{"AUTO", "A", 0}, {"ENDS", "E", 1}, {"ALL", "EVERY", 2}, {"OBS", "O", 3},
+                        {"YEAR", "Y", 4}, {"QUARTER", "Q", 5}, {"MONTH", "M", 6}, {"HOUR", "H", 8}};
+        int method = -1;
+        for (const auto& m : kMethods) {
+          if (v0 == m.word || v0 == m.letter) method = m.method;
+        }
+        if (method < 0) {
+          SetErrorText(kErrBadDateOption, vstring(), vstring(w.typed));
+          return;
+        }
+        a.dates.method = static_cast<std::uint8_t>(method);
+        if (w.values.size() > 1) {
+          const double step = graph_number(w.values[1]);
+          if (!IsNA(step)) {
+            if (step <= 0) {
+              SetErrorText(kErrBadDateOption, vstring(), vstring(w.typed));
+              return;
+            }
+            a.dates.step = static_cast<std::uint16_t>(step);
+          }
+        }
+        if (w.values.size() > 2 && !value_at(w, 2).empty()) {
+          std::snprintf(a.dates.align, sizeof a.dates.align, "%s", value_at(w, 2).c_str());
+        }
+      } else if (n == "END") a.dates.dateFormat |= kDateFormatEndOfPeriod;
+      else if (n == "DUALLEVEL") set_bit16(a.dates.axisAttr, kDualLevel, w.on);
+      else {
+        SetErrorText(kErrBadDateOption, vstring(), vstring(w.typed));
+        return;
+      }
+    }
+  });
+}
+
+void graph_name_procedure(Graph& graph, const std::string& options, const std::string& text) {
+  const int e = element_of(options);
+  if (e < 0) return;
+  const std::string name = unquoted(text);
+  for_each_leaf(graph, [&](Graph& g) { g.SetElemLegend(e, name); });
+}
+
+void graph_setfont_procedure(Graph& graph, const std::string& words) {
+  const std::vector<ProcWord> parsed = proc_words(words);
+  for_each_leaf(graph, [&](Graph& g) {
+    GrAttributes& a = *g.GetAttributes();
+    for (const ProcWord& w : parsed) {
+      if (ErrorCode()) return;
+      const std::string& n = w.name;
+      const bool all = n == "ALL";
+      if (all || n == "AXES" || n == "AXIS") {
+        for (auto& axis : a.axes) read_font_spec(axis.font, w.values);
+      }
+      if (all || n == "LEG" || n == "LEGEND") read_font_spec(a.legend.font, w.values);
+      if (all || n == "TEXT") read_font_spec(a.init.textFont, w.values);
+      if (all || n == "OBS") read_font_spec(a.obsFont, w.values);
+      if (!(all || n == "AXES" || n == "AXIS" || n == "LEG" || n == "LEGEND" || n == "TEXT" || n == "OBS")) {
+        SetErrorText(kErrBadLegendOption, vstring(), vstring(w.typed));
+        return;
+      }
+    }
+  });
+}
+
+void graph_addtext_procedure(Graph& graph, const std::string& options, const std::string& text) {
+  // ADDTEXT(position, ...) "text": the position words T, B, L, R (outside the frame) or an x, y
+  // pair in inches; FONT(...) and a size number among the options.
+  std::vector<std::string> opts = split_graph_words(options, true);
+  std::string position = "T";
+  double size = 0;
+  std::vector<double> xy;
+  for (const std::string& o : opts) {
+    const std::string u = graph_upper(unquoted(o));
+    const double v = graph_number(u);
+    if (!IsNA(v)) {
+      xy.push_back(v);
+    } else if (u == "T" || u == "B" || u == "L" || u == "R" || u == "LV" || u == "RV" || u == "TL" || u == "TR" ||
+               u == "BL" || u == "BR") {
+      position = u;
+    } else if (u.rfind("FONT", 0) == 0) {
+      std::string name;
+      std::vector<std::string> args;
+      if (split_word_arguments(o, &name, &args)) {
+        for (const std::string& a : args) {
+          const double pts = graph_number(a);
+          if (!IsNA(pts)) size = pts;
+        }
+      }
+    }
+  }
+  const std::string body = unquoted(text);
+  if (body.empty()) return;
+  if (xy.size() >= 2) {
+    graph.AddTextAt(body, static_cast<int>(xy[0] * kUnitsPerInch), static_cast<int>(xy[1] * kUnitsPerInch), size, 0, 0,
+                    0);
+  } else {
+    graph.AddText(body, position, size, 0, 0, 0);
+  }
+  graph.Invalidate();
+}
+
+bool graph_save_procedure(Graph& graph, const std::string& options, const std::string& text) {
+  std::string name = unquoted(text);
+  if (name.empty()) {
+    SetError(kErrNoFileName);
+    return false;
+  }
+  int typeCode = -1;  // the export type codes: 0 wmf 1 emf 2 eps 3 bmp 4 gif 5 jpg 6 png 7 pdf 8 tex 9 md
+  double width = -1, height = -1, perUnit = 1;
+  bool pixels = false;
+  GraphExportOptions o;
+  o.dpi = 96;
+  o.transparent = (graph.GetAttributes()->frame.attr & kFrameTransparent) != 0;
+  for (const std::string& raw : split_graph_words(options, true)) {
+    if (ErrorCode()) return false;
+    std::string t = unquoted(raw);
+    if (t.empty()) break;
+    bool on = true;
+    if (t[0] == '+' || t[0] == '-') {
+      on = t[0] == '+';
+      t.erase(0, 1);
+    }
+    const size_t eq = t.find('=');
+    const std::string key = graph_upper(unquoted(eq == std::string::npos ? t : t.substr(0, eq)));
+    const std::string value = graph_upper(unquoted(eq == std::string::npos ? std::string() : t.substr(eq + 1)));
+    if (key == "T") {
+      static const struct {
+        const char* word;
+        int code;
+      } kTypes[] = {{"WMF", 0}, {"EMF", 1}, {"META", 1}, {"METAFILE", 1}, {"EPS", 2}, {"PS", 2}, {"POSTSCRIPT", 2},
+                    {"BMP", 3}, {"GIF", 4}, {"JPEG", 5}, {"JPG", 5}, {"PNG", 6}, {"PDF", 7}, {"TEX", 8}, {"MD", 9}};
+      for (const auto& k : kTypes) {
+        if (value == k.word) typeCode = k.code;
+      }
+    } else if (key == "W" || key == "H") {
+      const double v = vstring(value).evaluate();
+      if (ErrorCode()) return false;
+      (key == "W" ? width : height) = v;
+    } else if (key == "U") {
+      if (value == "IN" || value == "INCH" || value == "INCHES") perUnit = 1, pixels = false;
+      else if (value == "CM") perUnit = 0.3937, pixels = false;
+      else if (value == "PT" || value == "PTS" || value == "POINT" || value == "POINTS") perUnit = 0.013889, pixels = false;
+      else if (value == "PICA" || value == "PICAS") perUnit = 0.083333, pixels = false;
+      else if (value == "PIXELS") pixels = true;
+    } else if (key == "C") {
+      o.colour = on;
+    } else if (key == "BB" || key == "BOX" || key == "B") {
+      o.boundingBox = on;
+    } else if (key == "LAND" || key == "L") {
+      o.landscape = on;
+    } else if (key == "PORT") {
+      o.landscape = !on;
+    } else if (key == "TRAN" || key == "TRANS" || key == "TRANSP") {
+      o.transparent = on;
+    } else if (key == "DPI" || key == "D") {
+      const double d = vstring(value).evaluate();
+      if (ErrorCode()) return false;
+      if (IsNA(d) || d < 1 || d > 10000) {
+        SetError(kErrBadDpi);
+        return false;
+      }
+      o.dpi = static_cast<int>(d);
+    }
+  }
+  namespace fs = std::filesystem;
+  GraphFileType type = GraphFileType::Svg;
+  if (typeCode < 0) {
+    // Without a type the file's own extension decides; the design's default is a metafile.
+    const std::string ext = fs::path(name).extension().string();
+    if (!graph_file_type_from_name(ext, &type)) typeCode = 1;
+  }
+  if (typeCode >= 0) {
+    static const GraphFileType kByCode[] = {GraphFileType::Svg, GraphFileType::Svg, GraphFileType::Eps,
+                                            GraphFileType::Bmp, GraphFileType::Gif, GraphFileType::Jpeg,
+                                            GraphFileType::Png, GraphFileType::Pdf};
+    if (typeCode >= 8) {
+      SetErrorText(kErrGraphicsFile, vstring(), vstring(name + (typeCode == 8 ? " (.tex" : " (.md") + " files are not written)"));
+      return false;
+    }
+    type = kByCode[typeCode];
+  }
+  if (pixels && (type == GraphFileType::Svg || type == GraphFileType::Eps)) {
+    SetError(kErrPixelsUnit);
+    return false;
+  }
+  if (pixels) perUnit = 1.0 / o.dpi;
+  // The type's extension replaces the name's unless they agree.
+  fs::path path(name);
+  const std::string want = graph_file_extension(type);
+  if (graph_upper(path.extension().string()) != graph_upper(want)) path.replace_extension(want);
+  if (width > 0) width *= perUnit;
+  if (height > 0) height *= perUnit;
+  if (width == 0 || height == 0) width = height = -1;
+  if (width > 0 || height > 0) {
+    double W = 0, H = 0;
+    graph_export_size(graph, &W, &H, false);
+    if (width <= 0) width = height * W / H;
+    if (height <= 0) height = width * H / W;
+  }
+  o.width = width;
+  o.height = height;
+  const bool ok = export_graph(graph, path.string(), type, o);
+  graph.Invalidate();
+  return ok;
+}
+
+bool run_graph_procedure(Graph& graph, int code, const std::string& options, const std::string& text) {
+  if (ErrorCode()) return false;
+  graph.Invalidate();
+  switch (code) {
+    case kProcTemplate: graph_template_procedure(graph, options, text); break;
+    case kProcOptions: graph_options_procedure(graph, options, text); break;
+    case kProcAxis: graph_axis_procedure(graph, options, text); break;
+    case kProcAddText: graph_addtext_procedure(graph, options, text); break;
+    case kProcName: graph_name_procedure(graph, options, text); break;
+    case kProcLegend: graph_legend_procedure(graph, options, text); break;
+    case kProcSetElem: graph_setelem_procedure(graph, options, text); break;
+    case kProcType: graph_type_procedure(graph, options, text); break;
+    case kProcDateLabel: graph_datelabel_procedure(graph, text); break;
+    case kProcSave: graph_save_procedure(graph, options, text); break;
+    case kProcSetFont: graph_setfont_procedure(graph, text); break;
+    case kProcTypeNotLinked: SetError(kErrTypeNotLinked); break;
+    default:
+      if (code >= kProcChangeTypeFirst && code <= kProcChangeTypeLast && change_type_word(code) != 0) {
+        for_each_leaf(graph, [&](Graph& g) { set_graph_type(g, change_type_word(code)); });
+        break;
+      }
+      SetErrorText(kErrInvalidOption, vstring(), vstring("procedure not available"));
+      break;
+  }
+  graph.Invalidate();
+  return ErrorCode() == 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The procedures of graph objects ("gr.axis(l) log", "gr.options -background", "gr.legend
+// position(botleft)", "gr.save(t=png, w=5) file"): the dispatch by procedure code and the
+// procedures that set axes, whole-graph options, the legend, the graph type, element styles,
+// legend names, date labels, texts and fonts, and that save the graph to a file. A procedure on
+// a multiple graph applies itself to every sub-graph.
+#include <string>
+
+class Graph;
+
+// Procedure codes of the graph keyword table.
+enum GraphProcedureCode {
+  kProcTemplate = 201,
+  kProcMetafile = 202,
+  kProcOptions = 203,
+  kProcAxis = 204,
+  kProcAddText = 205,
+  kProcName = 206,
+  kProcLegend = 207,
+  kProcDraw = 208,
+  kProcSetElem = 209,
+  kProcAlign = 210,
+  kProcType = 211,
+  kProcDateLabel = 213,
+  kProcPostScript = 214,
+  kProcSave = 216,
+  kProcSetFont = 225,
+  kProcChangeTypeFirst = 230,
+  kProcChangeTypeLast = 250,
+  kProcTypeNotLinked = 255,
+};
+
+// Runs the procedure; false with the thread's error set when it fails. Options are the
+// comma-separated texts in parentheses after the procedure word; text is the rest of the line.
+bool run_graph_procedure(Graph& graph, int code, const std::string& options, const std::string& text);
+
+// The single procedures, each on one graph (sub-graphs of a multiple graph included).
+void graph_axis_procedure(Graph& graph, const std::string& axisLetter, const std::string& words);
+void graph_options_procedure(Graph& graph, const std::string& options, const std::string& words);
+void graph_legend_procedure(Graph& graph, const std::string& options, const std::string& words);
+void graph_type_procedure(Graph& graph, const std::string& options, const std::string& words);
+void graph_setelem_procedure(Graph& graph, const std::string& options, const std::string& words);
+void graph_name_procedure(Graph& graph, const std::string& options, const std::string& text);
+void graph_datelabel_procedure(Graph& graph, const std::string& words);
+void graph_setfont_procedure(Graph& graph, const std::string& words);
+void graph_addtext_procedure(Graph& graph, const std::string& options, const std::string& text);
+bool graph_save_procedure(Graph& graph, const std::string& options, const std::string& text);

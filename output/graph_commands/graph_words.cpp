@@ -1,0 +1,125 @@
+#include "output/graph_commands/graph_words.h"
+
+#include <cctype>
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+}  // namespace
+
+std::string graph_upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::vector<std::string> split_graph_words(const std::string& text, bool commas) {
+  std::vector<std::string> words;
+  std::string current;
+  int depth = 0;
+  char quote = 0;
+  auto flush = [&] {
+    std::string w = trimmed(current);
+    if (!w.empty()) words.push_back(w);
+    current.clear();
+  };
+  for (char c : text) {
+    if (quote) {
+      current += c;
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"') {
+      quote = c;
+      current += c;
+    } else if (c == '(') {
+      ++depth;
+      current += c;
+    } else if (c == ')') {
+      if (depth > 0) --depth;
+      current += c;
+    } else if (depth == 0 && (std::isspace(static_cast<unsigned char>(c)) || (commas && c == ','))) {
+      flush();
+    } else {
+      current += c;
+    }
+  }
+  flush();
+  // "name (args)" written with a blank: join the arguments to the word before them.
+  std::vector<std::string> joined;
+  for (std::string& w : words) {
+    if (!joined.empty() && w.front() == '(' && joined.back().find('(') == std::string::npos) {
+      joined.back() += w;
+    } else {
+      joined.push_back(std::move(w));
+    }
+  }
+  return joined;
+}
+
+bool split_word_arguments(const std::string& word, std::string* name, std::vector<std::string>* arguments) {
+  arguments->clear();
+  const size_t open = word.find('(');
+  if (open == std::string::npos) {
+    *name = trimmed(word);
+    return word.find(')') == std::string::npos;
+  }
+  *name = trimmed(word.substr(0, open));
+  int depth = 0;
+  char quote = 0;
+  std::string current;
+  size_t i = open + 1;
+  for (; i < word.size(); ++i) {
+    const char c = word[i];
+    if (quote) {
+      current += c;
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"') {
+      quote = c;
+      current += c;
+    } else if (c == '(') {
+      ++depth;
+      current += c;
+    } else if (c == ')') {
+      if (depth == 0) break;
+      --depth;
+      current += c;
+    } else if (c == ',' && depth == 0) {
+      arguments->push_back(trimmed(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (i >= word.size()) return false;  // no closing parenthesis
+  const std::string last = trimmed(current);
+  if (!last.empty() || !arguments->empty()) arguments->push_back(last);
+  return trimmed(word.substr(i + 1)).empty();
+}
+
+bool GraphOptionWords::Has(const std::string& word) const {
+  const std::string w = graph_upper(word);
+  for (const std::string& o : words_) {
+    if (graph_upper(trimmed(o)) == w) return true;
+  }
+  return false;
+}
+
+std::string GraphOptionWords::Value(const std::string& key) const {
+  const std::string k = graph_upper(key);
+  for (const std::string& o : words_) {
+    const size_t eq = o.find('=');
+    if (eq == std::string::npos || graph_upper(trimmed(o.substr(0, eq))) != k) continue;
+    std::string v = trimmed(o.substr(eq + 1));
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    return v;
+  }
+  return {};
+}

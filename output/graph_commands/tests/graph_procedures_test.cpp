@@ -1,0 +1,238 @@
+#include "output/graph_commands/graph_procedures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/base/error_state.h"
+#include "output/graph/core/graph.h"
+#include "output/graph_commands/graph_axis_objects.h"
+#include "output/graph_commands/graph_from_data.h"
+#include "output/graph_commands/graph_option_values.h"
+#include "platform/canvas/cairo_canvas.h"
+
+namespace {
+
+struct ProcedureGraph {
+  explicit ProcedureGraph(std::uint64_t word = 0x10, int series = 2) {
+    ClearError();
+    install_graph_axes();
+    GraphSourceData data;
+    for (int s = 0; s < series; ++s) {
+      data.columns.push_back({1.0 + s, 4.0 + s, 2.0 + s, 5.0 + s});
+      data.names.push_back("S" + std::to_string(s + 1));
+    }
+    GraphCommandSettings settings;
+    graph = build_graph_from_data(word, settings, data);
+  }
+  GrAttributes& A() { return *graph->GetAttributes(); }
+  int Run(int code, const std::string& options, const std::string& text) {
+    ClearError();
+    run_graph_procedure(*graph, code, options, text);
+    const int e = ErrorCode();
+    detail = CurrentErrorState().detail.str();
+    ClearError();
+    return e;
+  }
+  std::unique_ptr<Graph> graph;
+  std::string detail;
+};
+
+TEST(AxisProcedure, AllAxesLogWithUserRange) {
+  ProcedureGraph g;
+  EXPECT_EQ(g.Run(kProcAxis, "", "LOG RANGE(1, 100)"), 0);
+  for (int axis = 0; axis < 4; ++axis) {
+    EXPECT_EQ(g.A().axes[axis].method, 2);
+    EXPECT_EQ(g.A().axes[axis].endPoint, 2);
+    EXPECT_EQ(g.A().axes[axis].userMin, 1);
+    EXPECT_EQ(g.A().axes[axis].userMax, 100);
+  }
+}
+
+TEST(AxisProcedure, OneAxisAndItsErrors) {
+  ProcedureGraph g;
+  EXPECT_EQ(g.Run(kProcAxis, "L", "-LABEL"), 0);
+  EXPECT_TRUE(g.A().axes[kAxisLeft].attr & 1);
+  EXPECT_FALSE(g.A().axes[kAxisRight].attr & 1);
+  EXPECT_EQ(g.Run(kProcAxis, "L", "RANGE(5)"), 839);
+  EXPECT_EQ(g.Run(kProcAxis, "L", "BOGUS"), 839);
+  EXPECT_EQ(g.detail, "BOGUS");
+  for (const char* bad : {"MINTICKCOUNT(10)", "MINTICKCOUNT(-1)", "MINTICKCOUNT(A)"}) EXPECT_EQ(g.Run(kProcAxis, "L", bad), 2094);
+  EXPECT_EQ(g.Run(kProcAxis, "L", "MINTICKCOUNT(4) GRID ZEROLINE INVERT TICKSIN"), 0);
+  const GrAxisAttr& left = g.A().axes[kAxisLeft];
+  EXPECT_EQ(left.tickStyle, 4);
+  EXPECT_EQ(left.gridMode, 1);
+  EXPECT_EQ(left.attr & 0x0A, 0x0A);
+  EXPECT_EQ(left.ticks, 1);
+  // Words before an error stay applied.
+  EXPECT_EQ(g.Run(kProcAxis, "R", "LOG FOO LINEAR"), 839);
+  EXPECT_EQ(g.A().axes[kAxisRight].method, 2);
+}
+
+TEST(AxisProcedure, NumberFormatAnglesAndUnits) {
+  ProcedureGraph g;
+  EXPECT_EQ(g.Run(kProcAxis, "L", "FORMAT(DEC=9, LEADZERO, -KSEP, SUFFIX=%) UNITS(M) ANGLE(45)"), 0);
+  const GrAxisAttr& left = g.A().axes[kAxisLeft];
+  EXPECT_EQ(left.attr2 >> 4, 10);
+  EXPECT_EQ(left.attr2 & 0xF, 3);
+  EXPECT_EQ(left.attr & 0x60, 0x60);
+  EXPECT_EQ(left.suffix, '%');
+  EXPECT_EQ(left.angleSpec, 4);
+  EXPECT_EQ(g.Run(kProcAxis, "L", "FORMAT(DEC=10) ANGLE(50)"), 0);
+  EXPECT_EQ(g.A().axes[kAxisLeft].attr2 >> 4, 10);
+  EXPECT_EQ(g.A().axes[kAxisLeft].angleSpec, 3);
+  EXPECT_EQ(g.Run(kProcAxis, "L", "ANGLE(100)"), 862);
+}
+
+TEST(OptionsProcedure, WordsLettersAndErrors) {
+  ProcedureGraph g;
+  EXPECT_EQ(g.Run(kProcOptions, "", "LINEPAT GRIDL(4) -BACKGROUND"), 0);
+  EXPECT_EQ(g.A().frame.patternLines, 1);
+  EXPECT_EQ(g.A().axes[kAxisLeft].gridMode, 2);
+  EXPECT_EQ(g.A().axes[kAxisLeft].gridCount, 4);
+  EXPECT_TRUE(g.A().frame.attr & kFrameTransparent);
+  EXPECT_EQ(g.Run(kProcOptions, "", "FOO"), 831);
+  EXPECT_EQ(g.detail, "FOO");
+  EXPECT_EQ(g.Run(kProcOptions, "", "GRIDCUST(YEAR, 5)"), 0);
+  EXPECT_EQ(g.A().dates.tsGridMode, 3);
+  EXPECT_EQ(g.A().dates.tsGridStep, 5);
+  EXPECT_EQ(g.Run(kProcOptions, "", "GRIDCUST(WEEK)"), 831);
+  EXPECT_EQ(g.Run(kProcOptions, "", "GRIDL(2000)"), 2096);
+  EXPECT_EQ(g.Run(kProcOptions, "", "FRAMEAXES(LT)"), 0);
+  EXPECT_EQ(g.A().frame.axes, 9);
+  EXPECT_EQ(g.Run(kProcOptions, "", "FRAMEAXES(XYZ)"), 0);
+  EXPECT_EQ(g.A().frame.axes, 16);
+  EXPECT_EQ(g.Run(kProcOptions, "L, Z", ""), 0);
+  EXPECT_EQ(g.A().axes[kAxisBottom].method, 2);
+  EXPECT_TRUE(g.A().axes[kAxisTop].attr & 2);
+  const std::uint8_t inbox = g.A().frame.axes;
+  EXPECT_EQ(g.Run(kProcOptions, "-B", ""), 0);  // a negative value is refused
+  EXPECT_EQ(g.A().frame.axes, inbox);
+}
+
+TEST(LegendProcedure, OlderFormAndWords) {
+  ProcedureGraph g;
+  EXPECT_EQ(g.Run(kProcLegend, "1.5, 0.25", ""), 0);
+  EXPECT_EQ(g.A().legend.posType, 5);
+  EXPECT_EQ(g.A().legend.x, 150);
+  EXPECT_EQ(g.A().legend.y, 25);
+  EXPECT_EQ(g.A().legend.inBox, 0);
+  EXPECT_EQ(g.Run(kProcLegend, "", "POSITION(BOTLEFT) COLUMNS(2) INBOX"), 0);
+  EXPECT_EQ(g.A().legend.posType, 1);
+  EXPECT_EQ(g.A().legend.maxColumns, 2);
+  EXPECT_EQ(g.A().legend.inBox, 1);
+  EXPECT_EQ(g.Run(kProcLegend, "", "POSITION(NOWHERE)"), 840);
+  EXPECT_EQ(g.Run(kProcLegend, "OFF", ""), 0);
+  EXPECT_FALSE(g.A().legend.attr & kLegendShown);
+}
+
+TEST(TypeProcedure, TypeWordsAndModifiers) {
+  ProcedureGraph g;
+  EXPECT_EQ(g.Run(kProcType, "S", "BAR"), 0);
+  EXPECT_EQ(g.graph->TypeWordAt(0), 0x2020u);
+  EXPECT_EQ(g.Run(kProcType, "B", "XY"), 0);
+  EXPECT_EQ(g.graph->TypeWordAt(0), 0x2u);
+  EXPECT_EQ(g.Run(kProcType, "", "NONSENSE"), 838);
+  EXPECT_EQ(g.graph->TypeWordAt(0), 0x2u);
+  EXPECT_EQ(g.Run(231, "", ""), 0);  // BAR as a procedure word
+  EXPECT_EQ(g.graph->TypeWordAt(0), 0x20u);
+  EXPECT_EQ(g.Run(kProcTypeNotLinked, "", ""), 2127);
+}
+
+TEST(ElementProcedures, ColoursWidthsAndNames) {
+  ProcedureGraph g;
+  EXPECT_EQ(g.Run(kProcSetElem, "2", "LCOLOR(255, 0, 0) LWIDTH(2) SYMBOL(CIRCLE)"), 0);
+  EXPECT_EQ(g.A().GetElemColor(1), 0x0000FFu);
+  EXPECT_EQ(g.Run(kProcSetElem, "1", "LCOLOR(256, 0, 0)"), 833);
+  EXPECT_EQ(g.A().GetElemColor(0), 0u);
+  EXPECT_EQ(g.Run(kProcSetElem, "1", "SYMBOL(20)"), 834);
+  EXPECT_EQ(g.Run(kProcSetElem, "0", "LCOLOR(RED)"), 831);
+  EXPECT_EQ(g.Run(kProcName, "1", "\"Gross product\""), 0);
+}
+
+TEST(DateLabelProcedure, IntervalsAndFormats) {
+  ProcedureGraph g;
+  EXPECT_EQ(g.Run(kProcDateLabel, "", "INTERVAL(YEAR, 2) FORMAT(YYYY:Q) DUALLEVEL -MINOR"), 0);
+  EXPECT_EQ(g.A().dates.method, 4);
+  EXPECT_EQ(g.A().dates.step, 2);
+  EXPECT_EQ(g.A().dates.dateFormat >> 60, 2u);  // preset row 2, four-digit list
+  EXPECT_TRUE(g.A().dates.dateFormat & (1ULL << 52));
+  EXPECT_TRUE(g.A().dates.axisAttr & 0x40);
+  EXPECT_TRUE(g.A().dates.axisAttr & 0x08);
+  EXPECT_EQ(g.Run(kProcDateLabel, "", "FORMAT(\"Mon-YYYY\")"), 0);
+  EXPECT_EQ(g.A().dates.dateFormat >> 60, 10u);
+  EXPECT_STREQ(g.A().dates.custom, "Mon-YYYY");
+  EXPECT_EQ(g.Run(kProcDateLabel, "", "INTERVAL(WEEK)"), 846);
+  EXPECT_EQ(g.Run(kProcDateLabel, "", "INTERVAL(YEAR, 0)"), 846);
+}
+
+TEST(SaveProcedure, OptionsAndErrors) {
+  ProcedureGraph g;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tabrix_graph_save_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  EXPECT_EQ(g.Run(kProcSave, "", ""), 465);
+  EXPECT_EQ(g.Run(kProcSave, "DPI=0", (dir / "a").string()), 1535);
+  EXPECT_EQ(g.Run(kProcSave, "T=EPS, U=PIXELS", (dir / "a").string()), 1580);
+  // The type's extension replaces the name's; pixels follow width × dots per inch.
+  EXPECT_EQ(g.Run(kProcSave, "T=PNG, W=2, H=1, D=100", (dir / "pic.txt").string()), 0);
+  canvas::Image img;
+  ASSERT_TRUE(canvas::CairoCanvas::ReadPng((dir / "pic.png").string(), &img));
+  EXPECT_EQ(img.width, 200);
+  EXPECT_EQ(img.height, 100);
+  // Centimetres, and only the width given: the height follows the graph's own aspect.
+  EXPECT_EQ(g.Run(kProcSave, "T=PNG, U=CM, W=10, D=50", (dir / "cm").string()), 0);
+  ASSERT_TRUE(canvas::CairoCanvas::ReadPng((dir / "cm.png").string(), &img));
+  EXPECT_EQ(img.width, static_cast<int>(50 * 10 * 0.3937));
+  // Without a type the extension decides.
+  EXPECT_EQ(g.Run(kProcSave, "", (dir / "vec.pdf").string()), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "vec.pdf"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(MultipleGraphs, ProceduresReachEverySubGraph) {
+  ProcedureGraph g(0x10 | (1ULL << 36), 3);
+  ASSERT_TRUE(g.graph->IsMultiple());
+  EXPECT_EQ(g.Run(kProcAxis, "L", "LOG"), 0);
+  int subs = 0;
+  for (GraphObject* c : g.graph->children) {
+    if (Graph* sub = GraphObject::AsGraph(c)) {
+      ++subs;
+      EXPECT_EQ(sub->GetAxis(kAxisLeft).method, 2);
+    }
+  }
+  EXPECT_EQ(subs, 3);
+}
+
+TEST(TemplateProcedure, BuiltInStylesAndDefaults) {
+  ProcedureGraph g;
+  const std::uint32_t back = g.A().frame.backColor;
+  EXPECT_EQ(g.Run(kProcTemplate, "", "midnight"), 0);
+  EXPECT_NE(g.A().frame.backColor, back);
+  EXPECT_EQ(g.Run(kProcTemplate, "", "default"), 0);
+  EXPECT_EQ(g.A().frame.backColor, DefaultGrAttributes().frame.backColor);
+  // A name that finds nothing changes nothing.
+  EXPECT_EQ(g.Run(kProcTemplate, "", "midnight"), 0);
+  const std::uint32_t midnight = g.A().frame.backColor;
+  EXPECT_EQ(g.Run(kProcTemplate, "", "nosuchtemplate"), 0);
+  EXPECT_EQ(g.A().frame.backColor, midnight);
+}
+
+TEST(OptionValues, ColoursAndPositions) {
+  ClearError();
+  EXPECT_EQ(read_graph_colour({"255", "0", "0"}, 3), 255u);
+  EXPECT_EQ(read_graph_colour({"blue"}, 1), 0xFF0000u);
+  EXPECT_EQ(read_graph_colour({"@rgb(0, 128, 0)"}, 1), 0x008000u);
+  EXPECT_EQ(read_graph_colour({"#FF8000"}, 1), 0x0080FFu);
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(read_graph_colour({"256", "0", "0"}, 3), 0u);
+  EXPECT_EQ(ErrorCode(), 833);
+  ClearError();
+  EXPECT_EQ(read_axis_position("b"), kAxisBottom);
+  EXPECT_EQ(read_axis_position(""), kAxisNone);
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(read_axis_position("middle"), kAxisNone);
+  EXPECT_EQ(ErrorCode(), 837);
+  ClearError();
+}
+
+}  // namespace
