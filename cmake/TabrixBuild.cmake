@@ -35,8 +35,10 @@ function(tabrix_add_test target)
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  # CTest runs one test per core: two OpenMP threads a test keep the parallel code paths exercised
+  # without the spinning of an oversubscribed machine.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TABRIX_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
+    PROPERTIES ENVIRONMENT "TABRIX_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config;OMP_NUM_THREADS=2")
 endfunction()
 
 # tabrix_add_bench(<target> SOURCES ... LIBS ...): one Google Benchmark program (not run by CTest).
