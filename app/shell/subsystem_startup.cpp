@@ -5,6 +5,7 @@
 #include "app/command/application_commands.h"
 #include "core/base/freq_spec_current_page.h"
 #include "core/base/number_format.h"
+#include "core/objects/db_io_specification.h"
 #include "data/workfile/data_records.h"
 #include "data/workfile/page.h"
 #include "estimation/equation/equation_record.h"
@@ -28,6 +29,7 @@ void StartSubsystems() {
   register_expr_sample_conditions();
   register_expression_text_evaluator();
   register_data_record_readers();
+  register_database_io_specification();
   register_table_record_reader();
   register_spool_record_readers();
   register_graph_kind();
