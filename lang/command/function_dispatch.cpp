@@ -6,6 +6,7 @@
 #include "core/base/error_state.h"
 #include "lang/command/declarations.h"
 #include "lang/command/matrix_eval_compare.h"
+#include "lang/command/matrix_eval_members.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ std::unordered_map<int, FunctionHandler>& handlers() {
 }
 
 constexpr int kFnPi = 845;
+constexpr int kNodeMemberCall = 298;  // obj.@member(...) of a user object
 constexpr int kFnLog2Pi = 806;
 
 // Ids that produce nothing inside a matrix expression.
@@ -54,6 +56,8 @@ ObjectRef dispatch_function(Node& node) {
     case kCmpIsNA: case kCmpIsEmpty: return eval_na_test(node);
     case kCmpEqNA: case kCmpNeNA: return eval_eqna(node);
     case kCmpIIf: return eval_iif(node);
+    case kNodeScalarMember: case kNodeMatrixMember: case kNodeFunctionMember: case kNodeMemberCall:
+      return eval_object_member(node);
     case kFnPi: return ObjectRef{scalar_ring_next(3.141592653589793), 0};
     case kFnLog2Pi: return ObjectRef{scalar_ring_next(1.8378770664093453), 0};
     default: break;
