@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -21,6 +22,9 @@
 #include "lang/command/program_loader.h"
 #include "lang/command/matrix_eval.h"
 #include "lang/command/output_redirect.h"
+#include "lang/expr/expression_text_evaluator.h"
+#include "core/distributions/dist_checks.h"
+#include "core/distributions/rndseed_command.h"
 
 namespace {
 
@@ -138,6 +142,26 @@ void grouping_timing(ExecutionHandler&, const CommandParts&) {
   string_grouping_benchmark(texts, observations.data(), static_cast<int>(observations.size()));
 }
 
+// The seed of RNDSEED is an expression of the language, evaluated to a whole number.
+bool seed_value(const std::string& text, int64_t& value) {
+  const double v = evaluate_expression_text(text.c_str(), nullptr);
+  if (ErrorCode()) return false;
+  if (!(v == std::trunc(v)) || v < -9.2e18 || v > 9.2e18) {
+    SetError(kDistErrIntegerExpected);
+    return false;
+  }
+  value = static_cast<int64_t>(v);
+  return true;
+}
+
+// RNDSEED(type=...) seed: the generator kind of every worker slot and their seeds.
+void rndseed(ExecutionHandler&, const CommandParts& parts) {
+  rndseed_set_evaluator(seed_value);
+  std::string options;
+  for (const std::string& option : parts.options) options += (options.empty() ? "" : ",") + option;
+  rndseed_command(options, parts.rest);
+}
+
 }  // namespace
 
 void register_language_commands() {
@@ -151,6 +175,7 @@ void register_language_commands() {
   register_command("STATUSLINE", status_line);
   register_command("LOGEVAL", log_evaluation);
   register_command("SLEEP", sleep_command);
+  register_command("RNDSEED", rndseed);
   register_command("RUN", run_program);
   register_command("EXEC", run_program);
   register_command("SHELL", shell_command);
