@@ -25,6 +25,12 @@ ProgramPage::~ProgramPage() {
 ObjectHolder* ProgramPage::WorkfilePage() { return current_workfile(); }
 
 namespace {
+
+// Token classes of member words (the scanner and parser give them their grammar).
+constexpr int kMemberScalarClass = 263;
+constexpr int kMemberMatrixClass = 264;
+constexpr int kMemberTwoArgumentClass = 265;
+
 // The local objects of the innermost frame, when it is a local subroutine's.
 std::vector<nobject*>* local_objects(const std::vector<ProgramPage::Frame>& frames) {
   return frames.empty() ? nullptr : frames.back().locals;
@@ -133,6 +139,18 @@ NamedObjectInfo ExecutionContext::FindObject(const vstring& name) const {
     info.subtypeCode = obj->SubtypeCode();
   }
   return info;
+}
+
+int ExecutionContext::MemberClass(const vstring& objectName, const vstring& member) const {
+  nobject* obj = const_cast<ProgramPage&>(page_).FindObject(objectName);
+  if (!obj) return 0;
+  int code = 0;
+  const int kind = obj->LookupMember(member, &code);
+  if (kind == kMemberNumber && code == 0) return 0;  // the object does not know the word
+  // Matrix-valued and two-argument members keep their class; every other member reads as a
+  // scalar-valued one (which may also take one index).
+  if (kind == kMemberMatrixClass || kind == kMemberTwoArgumentClass) return kind;
+  return kMemberScalarClass;
 }
 
 void ExecutionContext::SubstituteBraces(vstring& text) const { substitute_braces(text, 0); }

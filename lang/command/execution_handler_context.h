@@ -76,6 +76,7 @@ public:
   // NameEnvironment
   bool HasWorkfile() const override { return true; }
   NamedObjectInfo FindObject(const vstring& name) const override;
+  int MemberClass(const vstring& objectName, const vstring& member) const override;
   void SubstituteBraces(vstring& text) const override;
   void SubstituteProgramVariables(vstring& text) const override;
   object* NewVariableValue(int32_t symbolClass) override;
