@@ -308,7 +308,8 @@ std::string first_program_word(const std::string& text, char* separator) {
   if (separator) {
     size_t k = j;
     while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k]))) ++k;
-    *separator = k < text.size() && (text[k] == '=' || text[k] == '.' || text[k] == '(') ? text[k]
+    // A "." names a member only right after the word: "cd .." is a command with an argument.
+    *separator = k < text.size() && (text[k] == '=' || (text[k] == '.' && k == j) || text[k] == '(') ? text[k]
                  : j < text.size()                                                   ? text[j]
                                                                                      : 0;
   }
