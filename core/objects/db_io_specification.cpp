@@ -410,20 +410,17 @@ bool DBIOSpecification::SameDatabase(const DBIOSpecification& other) const {
 
 // ---- memory-cache scopes ----
 
-DatabaseReadCache::DatabaseReadCache(bool enabled) {
-  const bool outermost = ++read_cache_depth() == 0;
+DatabaseCacheScope::DatabaseCacheScope(bool enabled, int& depth) : depth_(depth) {
+  const bool outermost = ++depth_ == 0;
   enabled_ = enabled && outermost;
 }
 
-DatabaseReadCache::~DatabaseReadCache() {
-  Finish();
-  --read_cache_depth();
-}
+DatabaseCacheScope::~DatabaseCacheScope() { --depth_; }
 
-bool DatabaseReadCache::Step() {
-  DatabaseLibrary& lib = database_library();
+bool DatabaseCacheScope::Step() {
   ++calls_;
   if (!enabled_) {
+    // A disabled or nested scope runs the work once.
     if (state_ == -1) {
       state_ = 0;
       return true;
@@ -433,81 +430,77 @@ bool DatabaseReadCache::Step() {
   DatabaseLibraryCall call;
   if (calls_ == 1) {
     state_ = 0;
-    lib.PinDatabase(-1, 1);
-    lib.RefreshMemcache(-1, 2, std::string(), 0, -1, nullptr);
-    lib.SetMemcacheMode(0xff00ff, 0x10004);
+    Begin();
     return true;
   }
-  if (calls_ == 2) {
-    int count = 0;
-    if (!lib.RefreshMemcache(-1, 0, std::string(), 2, -1, &count) && lib.ErrorNumber() == kDbLibCancelled) {
-      lib.ClearError();
-      SetError(kErrCancelledSilently);
-    }
-    if (count > 0 && ErrorCode() == 0) {
-      state_ = 1;
-      lib.SetMemcacheMode(0xff00ff, 0x20002);
-      return true;
-    }
+  if (calls_ == 2 && AfterFirstRun() && ErrorCode() == 0) {
+    state_ = 1;
+    return true;
   }
   Finish();
   return false;
 }
 
-void DatabaseReadCache::Finish() {
+void DatabaseCacheScope::Finish() {
   // Only the scope that caches undoes the cache: a nested scope leaves the outer one's state.
   if (!enabled_ || state_ == -1) return;
   state_ = -1;
   DatabaseLibraryCall call;
+  Undo();
+}
+
+namespace {
+// A library failure 902 (the user cancelled) ends the command silently.
+void check_cancelled(bool ok) {
+  DatabaseLibrary& lib = database_library();
+  if (!ok && lib.ErrorNumber() == kDbLibCancelled) {
+    lib.ClearError();
+    SetError(kErrCancelledSilently);
+  }
+}
+}  // namespace
+
+DatabaseReadCache::DatabaseReadCache(bool enabled) : DatabaseCacheScope(enabled, read_cache_depth()) {}
+
+void DatabaseReadCache::Begin() {
+  DatabaseLibrary& lib = database_library();
+  lib.PinDatabase(-1, 1);
+  lib.RefreshMemcache(-1, 2, std::string(), 0, -1, nullptr);
+  lib.SetMemcacheMode(0xff00ff, 0x10004);
+}
+
+bool DatabaseReadCache::AfterFirstRun() {
+  DatabaseLibrary& lib = database_library();
+  int count = 0;
+  check_cancelled(lib.RefreshMemcache(-1, 0, std::string(), 2, -1, &count));
+  if (count <= 0 || ErrorCode() != 0) return false;
+  lib.SetMemcacheMode(0xff00ff, 0x20002);
+  return true;
+}
+
+void DatabaseReadCache::Undo() {
   DatabaseLibrary& lib = database_library();
   lib.RefreshMemcache(-1, 6, std::string(), 0, -1, nullptr);
   lib.SetMemcacheMode(0xff00ff, 0x10001);
   lib.PinDatabase(-1, 0);
 }
 
-DatabaseWriteCache::DatabaseWriteCache(bool enabled) {
-  const bool outermost = ++write_cache_depth() == 0;
-  enabled_ = enabled && outermost;
-}
+DatabaseWriteCache::DatabaseWriteCache(bool enabled) : DatabaseCacheScope(enabled, write_cache_depth()) {}
 
-DatabaseWriteCache::~DatabaseWriteCache() {
-  Finish();
-  --write_cache_depth();
-}
-
-bool DatabaseWriteCache::Step() {
+void DatabaseWriteCache::Begin() {
   DatabaseLibrary& lib = database_library();
-  ++calls_;
-  if (!enabled_) {
-    if (state_ == -1) {
-      state_ = 0;
-      return true;
-    }
-    return false;
-  }
-  DatabaseLibraryCall call;
-  if (calls_ == 1) {
-    state_ = 0;
-    lib.PinDatabase(-1, 1);
-    lib.RefreshMemcache(-1, 16, std::string(), 0, -1, nullptr);
-    lib.SetMemcacheMode(0xff00, 0x200);
-    return true;
-  }
-  if (calls_ == 2) {
-    int count = 0;
-    if (!lib.FlushMemcache(-1, 16, 3, 64, -1, &count) && lib.ErrorNumber() == kDbLibCancelled) {
-      lib.ClearError();
-      SetError(kErrCancelledSilently);
-    }
-  }
-  Finish();
+  lib.PinDatabase(-1, 1);
+  lib.RefreshMemcache(-1, 16, std::string(), 0, -1, nullptr);
+  lib.SetMemcacheMode(0xff00, 0x200);
+}
+
+bool DatabaseWriteCache::AfterFirstRun() {
+  int count = 0;
+  check_cancelled(database_library().FlushMemcache(-1, 16, 3, 64, -1, &count));
   return false;
 }
 
-void DatabaseWriteCache::Finish() {
-  if (!enabled_ || state_ == -1) return;
-  state_ = -1;
-  DatabaseLibraryCall call;
+void DatabaseWriteCache::Undo() {
   DatabaseLibrary& lib = database_library();
   lib.RefreshMemcache(-1, 112, std::string(), 0, -1, nullptr);
   lib.SetMemcacheMode(0xff00, 0x100);

@@ -83,34 +83,50 @@ bool database_prune_pending();
 // Process-wide scopes that batch the database reads (or writes) of one command: only the
 // outermost scope caches. Used as the condition of a loop around the command's work:
 //   for (DatabaseReadCache cache(true); cache.Step();) { ...work... }
-class DatabaseReadCache {
+class DatabaseCacheScope {
 public:
-  explicit DatabaseReadCache(bool enabled);
-  ~DatabaseReadCache();
-  DatabaseReadCache(const DatabaseReadCache&) = delete;
-  DatabaseReadCache& operator=(const DatabaseReadCache&) = delete;
+  DatabaseCacheScope(const DatabaseCacheScope&) = delete;
+  DatabaseCacheScope& operator=(const DatabaseCacheScope&) = delete;
+  // True while the work must run (again).
   bool Step();
   void Finish();
 
+protected:
+  DatabaseCacheScope(bool enabled, int& depth);
+  ~DatabaseCacheScope();
+  // The library calls of the kind: start collecting; after the first run, fetch or write what
+  // was collected (true when the work must run once more); undo the cache.
+  virtual void Begin() = 0;
+  virtual bool AfterFirstRun() = 0;
+  virtual void Undo() = 0;
+
 private:
+  int& depth_;
   bool enabled_ = false;  // enabled and outermost: this scope caches
   int state_ = -1;
   int calls_ = 0;
 };
 
-class DatabaseWriteCache {
+class DatabaseReadCache final : public DatabaseCacheScope {
 public:
-  explicit DatabaseWriteCache(bool enabled);
-  ~DatabaseWriteCache();
-  DatabaseWriteCache(const DatabaseWriteCache&) = delete;
-  DatabaseWriteCache& operator=(const DatabaseWriteCache&) = delete;
-  bool Step();
-  void Finish();
+  explicit DatabaseReadCache(bool enabled);
+  ~DatabaseReadCache() { Finish(); }
 
 private:
-  bool enabled_ = false;  // enabled and outermost: this scope caches
-  int state_ = -1;
-  int calls_ = 0;
+  void Begin() override;
+  bool AfterFirstRun() override;
+  void Undo() override;
+};
+
+class DatabaseWriteCache final : public DatabaseCacheScope {
+public:
+  explicit DatabaseWriteCache(bool enabled);
+  ~DatabaseWriteCache() { Finish(); }
+
+private:
+  void Begin() override;
+  bool AfterFirstRun() override;
+  void Undo() override;
 };
 
 // Makes the file layer read and write database objects through this specification.

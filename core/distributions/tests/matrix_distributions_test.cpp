@@ -10,25 +10,10 @@
 #include "core/distributions/matrix_distributions.h"
 #include "core/distributions/sampling_distributions.h"
 #include "core/matrix/symm_matrix.h"
+#include "core/matrix/tests/symm_literals.h"
 #include "core/matrix/vectors.h"
 
 namespace {
-
-SymmMatrix packed(int n, std::initializer_list<double> full) {
-  SymmMatrix s(n);
-  auto it = full.begin();
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j, ++it)
-      if (i >= j) s(i, j) = *it;
-  return s;
-}
-
-DblVector vec(std::initializer_list<double> values) {
-  DblVector v(static_cast<int>(values.size()));
-  int i = 0;
-  for (double x : values) v[i++] = x;
-  return v;
-}
 
 // A parameter in its four forms: itself, its inverse, its factor, the factor of its inverse.
 struct Forms {

@@ -5,25 +5,10 @@
 #include "core/base/error_state.h"
 #include "core/matrix/na.h"
 #include "core/matrix/symm_matrix.h"
+#include "core/matrix/tests/symm_literals.h"
 #include "core/matrix/vectors.h"
 
 namespace {
-
-SymmMatrix packed(int n, std::initializer_list<double> full) {
-  SymmMatrix s(n);
-  auto it = full.begin();
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j, ++it)
-      if (i >= j) s(i, j) = *it;
-  return s;
-}
-
-DblVector vec(std::initializer_list<double> values) {
-  DblVector v(static_cast<int>(values.size()));
-  int i = 0;
-  for (double x : values) v[i++] = x;
-  return v;
-}
 
 class SymmInverseDet : public ::testing::Test {
 protected:

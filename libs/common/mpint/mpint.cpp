@@ -122,6 +122,57 @@ void apply_sign(uint32_t* words, int n, bool negative) {
   if (negative) mpint_negate(words, n);
 }
 
+using UnsignedReader = bool (*)(uint32_t*, int, const uint8_t*, size_t, int, bool);
+using UnsignedWriter = bool (*)(uint32_t*, int, uint8_t*, size_t, int, int);
+
+// A signed packed or zoned field: the sign in the first or last digit's nibble or zone (codes 1,
+// 2; embeddedSign reads it) or in a separate first or last byte (codes 3, 4; separateSign reads
+// it), -1 negative, 1 positive, 0 invalid. A saturated magnitude stays positive.
+template <class EmbeddedSign, class SeparateSign>
+bool read_signed_field(uint32_t* words, int n, const uint8_t* bytes, size_t length, int code, UnsignedReader read,
+                       EmbeddedSign embeddedSign, SeparateSign separateSign) {
+  if (length == 0) {
+    set_zero(words, n);
+    return code == 0;
+  }
+  int sign = 1;
+  const uint8_t* digits = bytes;
+  size_t digitLength = length;
+  int digitCode = code;
+  if (code == 1 || code == 2) {
+    sign = embeddedSign();
+  } else if (code == 3 || code == 4) {
+    sign = separateSign(code == 3 ? bytes[0] : bytes[length - 1]);
+    if (code == 3) ++digits;
+    --digitLength;
+    digitCode = 0;
+  }
+  bool ok = sign != 0;
+  if (!read(words, n, digits, digitLength, digitCode, false)) ok = false;
+  apply_sign(words, n, sign < 0);
+  return ok;
+}
+
+// Writes a signed field (consumes): the magnitude with the sign in a separate first or last byte
+// (codes 3, 4) or in the digits' own nibble or zone (codes 1, 2).
+bool write_signed_field(uint32_t* words, int n, uint8_t* buffer, size_t length, int code, UnsignedWriter write,
+                        uint8_t separatePositive, uint8_t separateNegative, int embeddedPositive,
+                        int embeddedNegative) {
+  const bool negative = mpint_is_negative(words, n);
+  if (negative) mpint_negate(words, n);
+  if (code == 3 || code == 4) {
+    if (length == 0) return false;
+    const uint8_t sign = negative ? separateNegative : separatePositive;
+    if (code == 3) {
+      buffer[0] = sign;
+      return write(words, n, buffer + 1, length - 1, 0, 0);
+    }
+    buffer[length - 1] = sign;
+    return write(words, n, buffer, length - 1, 0, 0);
+  }
+  return write(words, n, buffer, length, code, negative ? embeddedNegative : embeddedPositive);
+}
+
 }  // namespace
 
 bool mpint_is_negative(const uint32_t* words, int n) { return n > 0 && (words[n - 1] & 0x80000000u) != 0; }
@@ -510,27 +561,9 @@ bool mpint_from_packed(uint32_t* words, int n, const uint8_t* bytes, size_t leng
 }
 
 bool mpint_from_signed_packed(uint32_t* words, int n, const uint8_t* bytes, size_t length, int code) {
-  int sign = 1;
-  bool ok = true;
-  const uint8_t* digits = bytes;
-  size_t digitLength = length;
-  int digitCode = code;
-  if (length == 0) {
-    set_zero(words, n);
-    return code == 0;
-  }
-  if (code == 1 || code == 2) {
-    sign = sign_of_code(code == 1 ? nibble(bytes, 0) : nibble(bytes, 2 * length - 1));
-    if (sign == 0) ok = false;
-  } else if (code == 3 || code == 4) {
-    sign = ((code == 3 ? bytes[0] : bytes[length - 1]) & 0x80) ? -1 : 1;
-    if (code == 3) ++digits;
-    --digitLength;
-    digitCode = 0;
-  }
-  if (!mpint_from_packed(words, n, digits, digitLength, digitCode, false)) ok = false;
-  apply_sign(words, n, sign < 0);
-  return ok;
+  return read_signed_field(words, n, bytes, length, code, mpint_from_packed,
+                           [&] { return sign_of_code(code == 1 ? nibble(bytes, 0) : nibble(bytes, 2 * length - 1)); },
+                           [](uint8_t c) { return (c & 0x80) ? -1 : 1; });
 }
 
 bool mpint_to_packed(uint32_t* words, int n, uint8_t* buffer, size_t length, int code, int signNibble) {
@@ -549,19 +582,7 @@ bool mpint_to_packed(uint32_t* words, int n, uint8_t* buffer, size_t length, int
 }
 
 bool mpint_to_signed_packed(uint32_t* words, int n, uint8_t* buffer, size_t length, int code) {
-  const bool negative = mpint_is_negative(words, n);
-  if (negative) mpint_negate(words, n);
-  if (code == 3 || code == 4) {
-    if (length == 0) return false;
-    const uint8_t signByte = negative ? 0x80 : 0x00;
-    if (code == 3) {
-      buffer[0] = signByte;
-      return mpint_to_packed(words, n, buffer + 1, length - 1, 0, 0);
-    }
-    buffer[length - 1] = signByte;
-    return mpint_to_packed(words, n, buffer, length - 1, 0, 0);
-  }
-  return mpint_to_packed(words, n, buffer, length, code, negative ? 0xD : 0xC);
+  return write_signed_field(words, n, buffer, length, code, mpint_to_packed, 0x00, 0x80, 0xC, 0xD);
 }
 
 bool mpint_from_zoned(uint32_t* words, int n, const uint8_t* bytes, size_t length, int code, bool checkSign) {
@@ -582,29 +603,9 @@ bool mpint_from_zoned(uint32_t* words, int n, const uint8_t* bytes, size_t lengt
 }
 
 bool mpint_from_signed_zoned(uint32_t* words, int n, const uint8_t* bytes, size_t length, int code) {
-  int sign = 1;
-  bool ok = true;
-  const uint8_t* digits = bytes;
-  size_t digitLength = length;
-  int digitCode = code;
-  if (length == 0) {
-    set_zero(words, n);
-    return code == 0;
-  }
-  if (code == 1 || code == 2) {
-    sign = sign_of_code((code == 1 ? bytes[0] : bytes[length - 1]) >> 4);
-    if (sign == 0) ok = false;
-  } else if (code == 3 || code == 4) {
-    const uint8_t c = code == 3 ? bytes[0] : bytes[length - 1];
-    sign = c == 0x4E ? 1 : c == 0x60 ? -1 : 0;
-    if (sign == 0) ok = false;
-    if (code == 3) ++digits;
-    --digitLength;
-    digitCode = 0;
-  }
-  if (!mpint_from_zoned(words, n, digits, digitLength, digitCode, false)) ok = false;
-  apply_sign(words, n, sign < 0);
-  return ok;
+  return read_signed_field(words, n, bytes, length, code, mpint_from_zoned,
+                           [&] { return sign_of_code((code == 1 ? bytes[0] : bytes[length - 1]) >> 4); },
+                           [](uint8_t c) { return c == 0x4E ? 1 : c == 0x60 ? -1 : 0; });
 }
 
 bool mpint_to_zoned(uint32_t* words, int n, uint8_t* buffer, size_t length, int code, int signZone) {
@@ -621,19 +622,7 @@ bool mpint_to_zoned(uint32_t* words, int n, uint8_t* buffer, size_t length, int 
 }
 
 bool mpint_to_signed_zoned(uint32_t* words, int n, uint8_t* buffer, size_t length, int code) {
-  const bool negative = mpint_is_negative(words, n);
-  if (negative) mpint_negate(words, n);
-  if (code == 3 || code == 4) {
-    if (length == 0) return false;
-    const uint8_t signChar = negative ? 0x60 : 0x4E;
-    if (code == 3) {
-      buffer[0] = signChar;
-      return mpint_to_zoned(words, n, buffer + 1, length - 1, 0, 0);
-    }
-    buffer[length - 1] = signChar;
-    return mpint_to_zoned(words, n, buffer, length - 1, 0, 0);
-  }
-  return mpint_to_zoned(words, n, buffer, length, code, negative ? 0xD : 0xC);
+  return write_signed_field(words, n, buffer, length, code, mpint_to_zoned, 0x4E, 0x60, 0xC, 0xD);
 }
 
 }  // namespace tabrix::common

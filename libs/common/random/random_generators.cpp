@@ -298,29 +298,27 @@ void RndGenLecuyer::Seed(int32_t seed) {
   needNormal = 1;
 }
 
+namespace {
+// One component of the recurrence: p = a x[first] + b x[middle] - c x[0] (mod m), computed in
+// doubles as published: b m is taken off a positive partial sum before b x[middle] is added.
+double mrg_component(double* x, double a, int first, double b, int middle, double c, double m) {
+  double p = a * x[first] - c * x[0];
+  if (p > 0.0) p -= b * m;
+  p += b * x[middle];
+  p -= static_cast<double>(static_cast<int64_t>(p / m)) * m;
+  if (p < 0.0) p += m;
+  x[0] = x[1];
+  x[1] = x[2];
+  x[2] = x[3];
+  x[3] = x[4];
+  x[4] = p;
+  return p;
+}
+}  // namespace
+
 double RndGenLecuyer::Uniform() {
-  double p1 = kA12 * s1_[3] - kA15n * s1_[0];
-  if (p1 > 0.0) p1 -= kA14 * kM1;
-  p1 += kA14 * s1_[1];
-  p1 -= static_cast<double>(static_cast<int64_t>(p1 / kM1)) * kM1;
-  if (p1 < 0.0) p1 += kM1;
-  s1_[0] = s1_[1];
-  s1_[1] = s1_[2];
-  s1_[2] = s1_[3];
-  s1_[3] = s1_[4];
-  s1_[4] = p1;
-
-  double p2 = kA21 * s2_[4] - kA25n * s2_[0];
-  if (p2 > 0.0) p2 -= kA23 * kM2;
-  p2 += kA23 * s2_[2];
-  p2 -= static_cast<double>(static_cast<int64_t>(p2 / kM2)) * kM2;
-  if (p2 < 0.0) p2 += kM2;
-  s2_[0] = s2_[1];
-  s2_[1] = s2_[2];
-  s2_[2] = s2_[3];
-  s2_[3] = s2_[4];
-  s2_[4] = p2;
-
+  const double p1 = mrg_component(s1_, kA12, 3, kA14, 1, kA15n, kM1);
+  const double p2 = mrg_component(s2_, kA21, 4, kA23, 2, kA25n, kM2);
   if (p1 <= p2) return (p1 - p2 + kM1) * kNorm;
   return (p1 - p2) * kNorm;
 }
