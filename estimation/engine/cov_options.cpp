@@ -1,5 +1,8 @@
 #include "estimation/engine/cov_options.h"
 
+#include "estimation/optim/option_words.h"
+#include "libs/common/text/text_helpers.h"
+
 #include <cctype>
 #include <cstdlib>
 
@@ -8,6 +11,8 @@
 #include "core/matrix/na.h"
 
 namespace {
+
+using tabrix::common::trim_white_space;
 
 constexpr int kErrInvalidSpecification = 1912;
 
@@ -21,38 +26,9 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-std::string value_of(const std::vector<std::string>& options, const std::string& key) {
-  for (const std::string& o : options) {
-    const size_t eq = o.find('=');
-    if (eq == std::string::npos || lower(trim(o.substr(0, eq))) != key) continue;
-    std::string v = trim(o.substr(eq + 1));
-    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-    return v;
-  }
-  return {};
-}
-
-bool has_word(const std::vector<std::string>& options, const std::string& word) {
-  for (const std::string& o : options)
-    if (lower(trim(o)) == word) return true;
-  return false;
-}
-
 // A parameter text as a number; NA when it is not one.
 double number_of(const std::string& text) {
-  const std::string t = trim(text);
+  const std::string t = trim_white_space(text);
   if (t.empty()) return na_value();
   char* end = nullptr;
   const double v = std::strtod(t.c_str(), &end);
@@ -69,28 +45,28 @@ bool fail(const std::string& detail) {
 }  // namespace
 
 void LsCovSettings::Read(const std::vector<std::string>& options) {
-  const std::string cov = lower(value_of(options, "cov"));
+  const std::string cov = lower(OptionValue(options, "cov"));
   if (cov.empty()) {
-    if (has_word(options, "h")) method = CovMethod::White;
-    else if (has_word(options, "n")) method = CovMethod::Hac;
+    if (HasOptionWord(options, "h")) method = CovMethod::White;
+    else if (HasOptionWord(options, "n")) method = CovMethod::Hac;
   } else {
     for (int m = 0; m < 7; ++m)
       if (cov == kMethodWords[m]) method = static_cast<CovMethod>(m);
     if (cov == "huber" || cov == "sandwich") method = CovMethod::White;
     if (cov == "newey" || cov == "nw") method = CovMethod::Hac;
   }
-  const std::string info = lower(value_of(options, "covinfo"));
+  const std::string info = lower(OptionValue(options, "covinfo"));
   if (info == "opg" || info == "bhhh") information = 0;
   if (info == "hessian" || info == "observed" || info == "ohessian") information = 1;
   if (info == "fisher" || info == "expected" || info == "scoring" || info == "ehessian") information = 2;
-  if (has_word(options, "nodf")) dfAdjust = false;
-  if (has_word(options, "df")) dfAdjust = true;
+  if (HasOptionWord(options, "nodf")) dfAdjust = false;
+  if (HasOptionWord(options, "df")) dfAdjust = true;
 
   const bool hc = method == CovMethod::Hc || method == CovMethod::HcUser;
   const bool cr = method == CovMethod::ClusterRobust;
-  if (cr && !value_of(options, "crname").empty()) clusterNames = value_of(options, "crname");
-  const std::string hct = lower(value_of(options, "hctype"));
-  const std::string crt = lower(value_of(options, "crtype"));
+  if (cr && !OptionValue(options, "crname").empty()) clusterNames = OptionValue(options, "crname");
+  const std::string hct = lower(OptionValue(options, "hctype"));
+  const std::string crt = lower(OptionValue(options, "crtype"));
   for (int t = 0; t < 8; ++t) {
     if (hc && hct == kHcWords[t]) hcType = t;
     if (cr && crt == kCrWords[t]) crType = t;
@@ -98,18 +74,18 @@ void LsCovSettings::Read(const std::vector<std::string>& options) {
   const std::string prefix = cr ? "cr" : "hc";
   const int type = VariantType();
   if ((hc || cr) && type == 5) {
-    if (!value_of(options, prefix + "k1").empty()) k1 = value_of(options, prefix + "k1");
-    if (!value_of(options, prefix + "k2").empty()) k2 = value_of(options, prefix + "k2");
+    if (!OptionValue(options, prefix + "k1").empty()) k1 = OptionValue(options, prefix + "k1");
+    if (!OptionValue(options, prefix + "k2").empty()) k2 = OptionValue(options, prefix + "k2");
   } else if ((hc || cr) && type == 6) {
-    if (!value_of(options, prefix + "k").empty()) k = value_of(options, prefix + "k");
+    if (!OptionValue(options, prefix + "k").empty()) k = OptionValue(options, prefix + "k");
   } else if (UsesUserWeights()) {
-    if (!value_of(options, prefix + "userwt").empty()) userWeightName = value_of(options, prefix + "userwt");
+    if (!OptionValue(options, prefix + "userwt").empty()) userWeightName = OptionValue(options, prefix + "userwt");
   }
   if (method == CovMethod::Hac) {
-    const std::string kern = lower(value_of(options, "covkern"));
+    const std::string kern = lower(OptionValue(options, "covkern"));
     for (int i = 0; i < 3; ++i)
       if (kern == kKernelWords[i]) kernel = static_cast<HacKernel>(i);
-    const std::string bw = lower(value_of(options, "covbw"));
+    const std::string bw = lower(OptionValue(options, "covbw"));
     if (!bw.empty()) bandwidth = bw;
   }
 }
@@ -122,18 +98,18 @@ std::vector<std::string> LsCovSettings::Write() const {
   if (!dfAdjust) words.push_back("nodf");
   const bool hc = method == CovMethod::Hc || method == CovMethod::HcUser;
   const bool cr = method == CovMethod::ClusterRobust;
-  if (cr) words.push_back("crname=" + trim(clusterNames));
+  if (cr) words.push_back("crname=" + trim_white_space(clusterNames));
   if (hc && hcType != 2) words.push_back(std::string("hctype=") + kHcWords[hcType]);
   if (cr && crType != 1) words.push_back(std::string("crtype=") + kCrWords[crType]);
   const std::string prefix = cr ? "cr" : "hc";
   const int type = VariantType();
   if ((hc || cr) && type == 5) {
-    if (trim(k1) != "1.0") words.push_back(prefix + "k1=" + trim(k1));
-    if (trim(k2) != "1.5") words.push_back(prefix + "k2=" + trim(k2));
+    if (trim_white_space(k1) != "1.0") words.push_back(prefix + "k1=" + trim_white_space(k1));
+    if (trim_white_space(k2) != "1.5") words.push_back(prefix + "k2=" + trim_white_space(k2));
   } else if ((hc || cr) && type == 6) {
-    if (trim(k) != ".7") words.push_back(prefix + "k=" + trim(k));
+    if (trim_white_space(k) != ".7") words.push_back(prefix + "k=" + trim_white_space(k));
   } else if (UsesUserWeights()) {
-    words.push_back(prefix + "userwt=" + trim(userWeightName));
+    words.push_back(prefix + "userwt=" + trim_white_space(userWeightName));
   }
   if (method == CovMethod::Hac) {
     if (kernel != HacKernel::Bartlett) words.push_back(std::string("covkern=") + kKernelWords[static_cast<int>(kernel)]);
@@ -147,7 +123,7 @@ bool LsCovSettings::Check() const {
   if (cr) {
     const std::vector<std::string> names = ClusterSeries();
     if (names.empty()) return fail("for the cluster series");
-    if (names.size() > 2) return fail("(\"" + trim(clusterNames) + "\") for the cluster series");
+    if (names.size() > 2) return fail("(\"" + trim_white_space(clusterNames) + "\") for the cluster series");
   }
   const bool variants = method == CovMethod::Hc || method == CovMethod::HcUser || cr;
   if (variants && VariantType() == 5) {
@@ -180,7 +156,7 @@ std::vector<std::string> LsCovSettings::ClusterSeries() const {
   std::string word;
   for (char c : clusterNames + " ") {
     if (std::isspace(static_cast<unsigned char>(c)) || c == ',') {
-      if (!word.empty()) names.push_back(upper(word));
+      if (!word.empty()) names.push_back(ToUpper(word));
       word.clear();
     } else {
       word += c;
@@ -189,11 +165,11 @@ std::vector<std::string> LsCovSettings::ClusterSeries() const {
   return names;
 }
 
-std::string LsCovSettings::UserWeightSeries() const { return upper(trim(userWeightName)); }
+std::string LsCovSettings::UserWeightSeries() const { return ToUpper(trim_white_space(userWeightName)); }
 
 std::string cov_param_text(const LsCovSettings& s) { return " (k1 = " + g12(s.K1()) + ",  k2 = " + g12(s.K2()) + ")"; }
 
 std::string cov_k_text(const LsCovSettings& s) {
   if (s.method == CovMethod::ClusterRobust) return " (k = " + g12(s.K()) + ")";
-  return " (k=" + trim(s.k) + ")";
+  return " (k=" + trim_white_space(s.k) + ")";
 }

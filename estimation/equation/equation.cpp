@@ -1,5 +1,8 @@
 #include "estimation/equation/equation.h"
 
+#include "estimation/optim/option_words.h"
+#include "libs/common/text/text_helpers.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -21,6 +24,8 @@
 #include "estimation/equation/residual_table.h"
 
 namespace {
+
+using tabrix::common::trim_white_space;
 
 constexpr int kErrNoWorkfile = 20;
 constexpr int kErrNotImplemented = 400;
@@ -44,6 +49,8 @@ const KeywordEntry kViewEntries[] = {
     {"CINTERVAL", 0, kEqViewConfidenceIntervals, 0},
     {"VARINF", 0, kEqViewVarianceInflation, 0},
     {"RESIDS", 0, kEqViewResiduals, 0},
+    {"COEFSCALE", 0, kEqViewScaledCoefficients, 0},
+    {"CVARDECOMP", 0, kEqViewVarianceDecomposition, 0},
     {"MAKERESIDS", 0, kEqProcMakeResids, 0},
     {"DEFAULT", 0, -2, 2},
     // Estimators of other families are not part of this build.
@@ -80,18 +87,6 @@ const KeywordTable& view_table() {
   return table;
 }
 
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string number_text(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.15g", v);
@@ -107,13 +102,13 @@ std::vector<std::string> split_option_text(const std::string& text) {
   for (char c : text) {
     if (c == '"') quoted = !quoted;
     if (c == ',' && !quoted) {
-      if (!trim(word).empty()) words.push_back(trim(word));
+      if (!trim_white_space(word).empty()) words.push_back(trim_white_space(word));
       word.clear();
       continue;
     }
     word += c;
   }
-  if (!trim(word).empty()) words.push_back(trim(word));
+  if (!trim_white_space(word).empty()) words.push_back(trim_white_space(word));
   return words;
 }
 
@@ -151,10 +146,10 @@ workfile* Equation::Page() const {
 }
 
 std::string Equation::Dependent() const {
-  const std::string s = trim(spec_);
-  if (IsExpressionSpec(s)) return upper(trim(s.substr(0, s.find('='))));
+  const std::string s = trim_white_space(spec_);
+  if (IsExpressionSpec(s)) return ToUpper(trim_white_space(s.substr(0, s.find('='))));
   const size_t end = s.find_first_of(" \t");
-  return upper(s.substr(0, end));
+  return ToUpper(s.substr(0, end));
 }
 
 bool IsExpressionSpec(const std::string& spec) { return spec.find('=') != std::string::npos; }
@@ -171,7 +166,7 @@ std::string Equation::EstimationCommand() const {
 }
 
 std::string Equation::EstimationText() const {
-  if (IsExpressionSpec(spec_)) return upper(trim(spec_));
+  if (IsExpressionSpec(spec_)) return ToUpper(trim_white_space(spec_));
   std::string text = Dependent() + " =";
   for (size_t j = 0; j < results_.labels.size(); ++j) {
     const std::string coef = "C(" + std::to_string(j + 1) + ")";
@@ -185,7 +180,7 @@ std::string Equation::EstimationText() const {
 std::string Equation::SubstitutedText() const {
   if (IsExpressionSpec(spec_)) {
     // Each coefficient reference C(i) of the specification replaced by its estimate.
-    std::string text = upper(trim(spec_)), out;
+    std::string text = ToUpper(trim_white_space(spec_)), out;
     for (size_t i = 0; i < text.size();) {
       const bool starts = text[i] == 'C' && i + 1 < text.size() && text[i + 1] == '(' &&
                           (i == 0 || !(std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_'));
@@ -195,7 +190,7 @@ std::string Equation::SubstitutedText() const {
         const std::string number = text.substr(i + 2, close - i - 2);
         const std::string name = "C(" + number + ")";
         for (size_t j = 0; j < results_.labels.size(); ++j)
-          if (upper(results_.labels[j]) == name) {
+          if (ToUpper(results_.labels[j]) == name) {
             out += number_text(results_.coefs[j]);
             i = close + 1;
             replaced = true;
@@ -220,7 +215,7 @@ std::string Equation::SubstitutedText() const {
 bool Equation::EstimateLS(workfile& page, const std::vector<std::string>& options, const std::string& specText,
                           const std::string& sampleText) {
   if (ErrorCode() != 0) return false;
-  const std::string spec = trim(specText);
+  const std::string spec = trim_white_space(specText);
   if (spec.empty()) {
     SetErrorText(kErrInvalidSpecification, "", vstring("- the equation has no specification"));
     return false;
@@ -335,7 +330,7 @@ object* Equation::HandleCommand(int& code, const vstring& options, const vstring
       return MakeView(code, 0, nullptr);
     case kEqViewConfidenceIntervals: {
       std::vector<double> levels;
-      const std::string given = trim(text.str());
+      const std::string given = trim_white_space(text.str());
       if (!ParseConfidenceLevels(given.empty() ? ".90 .95 .99" : given, levels)) return nullptr;
       return MakeConfidenceIntervalTable(*this, levels).release();
     }
@@ -345,6 +340,10 @@ object* Equation::HandleCommand(int& code, const vstring& options, const vstring
         if (results_.labels[j] == "C") intercept = static_cast<int>(j);
       return MakeVarianceInflationTable(*this, intercept).release();
     }
+    case kEqViewVarianceDecomposition:
+      return MakeVarianceDecompositionTable(*this).release();
+    case kEqViewScaledCoefficients:
+      return MakeScaledCoefficientTable(*this).release();
     case kEqViewResiduals: {
       ResidualData data;
       if (!FittedValues(data)) return nullptr;

@@ -1,5 +1,8 @@
 #include "estimation/equation/equation_forecast.h"
 
+#include "estimation/optim/option_words.h"
+#include "libs/common/text/text_helpers.h"
+
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -18,6 +21,8 @@
 
 namespace {
 
+using tabrix::common::trim_white_space;
+
 constexpr int kErrSameAsDependent = 42;
 constexpr int kErrNotValidEstimates = 53;
 constexpr int kErrNoWorkfile = 20;
@@ -25,49 +30,6 @@ constexpr int kErrMayNotModifyObject = 481;
 constexpr int kErrNoForecastName = 1038;
 constexpr int kErrDependentLag = 1763;
 constexpr int kErrInvalidSpecification = 1912;
-
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::vector<std::string> words_of(const std::string& text) {
-  std::vector<std::string> words;
-  std::string w;
-  for (char c : text + " ") {
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      if (!w.empty()) words.push_back(w);
-      w.clear();
-    } else {
-      w += c;
-    }
-  }
-  return words;
-}
-
-std::string value_of(const std::vector<std::string>& options, const std::string& key) {
-  for (const std::string& o : options) {
-    const size_t eq = o.find('=');
-    if (eq == std::string::npos || upper(trim(o.substr(0, eq))) != key) continue;
-    std::string v = trim(o.substr(eq + 1));
-    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-    return v;
-  }
-  return {};
-}
-
-bool has_word(const std::vector<std::string>& options, const std::string& word) {
-  for (const std::string& o : options)
-    if (upper(trim(o)) == word) return true;
-  return false;
-}
 
 // One regressor of the forecasting equation: its values and lag, and whether it is the
 // dependent variable (whose lags a dynamic forecast takes from the forecast itself).
@@ -165,17 +127,17 @@ bool ParseForecastRequest(bool dynamic, const std::vector<std::string>& options,
                           ForecastRequest& out) {
   out = ForecastRequest();
   out.dynamic = dynamic;
-  const std::vector<std::string> words = words_of(args);
+  const std::vector<std::string> words = SplitWords(args);
   int position = 1;
   for (size_t i = 0; i < words.size(); ++i) {
-    const std::string w = upper(words[i]);
+    const std::string w = ToUpper(words[i]);
     if (i == 0) {
       out.forecastName = w;
       continue;
     }
     ++position;
     if ((w == "@SE" || w == "@GARCH") && i + 1 < words.size()) {
-      if (w == "@SE") out.seName = upper(words[++i]);
+      if (w == "@SE") out.seName = ToUpper(words[++i]);
       else ++i;  // a least-squares equation has no conditional variance to forecast
       ++position;
       continue;
@@ -190,19 +152,19 @@ bool ParseForecastRequest(bool dynamic, const std::vector<std::string>& options,
     SetError(kErrNoForecastName);
     return false;
   }
-  out.evaluate = has_word(options, "E");
-  if (has_word(options, "N")) out.coefUncertainty = false;
+  out.evaluate = HasOptionWord(options, "E");
+  if (HasOptionWord(options, "N")) out.coefUncertainty = false;
   for (const std::string& o : options) {
-    const std::string u = upper(trim(o));
+    const std::string u = ToUpper(trim_white_space(o));
     // The forecast-sample option also begins with F; it does not stand for the fill choice.
     if (u.empty() || u[0] != 'F' || u.find('=') == std::string::npos) continue;
-    if (trim(u.substr(0, u.find('='))) == "FORCSMPL") continue;
-    const std::string v = upper(trim(u.substr(u.find('=') + 1)));
+    if (trim_white_space(u.substr(0, u.find('='))) == "FORCSMPL") continue;
+    const std::string v = ToUpper(trim_white_space(u.substr(u.find('=') + 1)));
     if (!v.empty() && v[0] == 'N') out.insertActuals = false;
     if (!v.empty() && v[0] == 'A') out.insertActuals = true;
     break;
   }
-  out.sampleText = value_of(options, "FORCSMPL");
+  out.sampleText = OptionValue(options, "FORCSMPL");
   return true;
 }
 
@@ -243,7 +205,7 @@ object* Equation::Forecast(bool dynamic, const vstring& optionText, const vstrin
     SetErrorText(6, vstring(Dependent()), vstring());
     return nullptr;
   }
-  if (req.forecastName == upper(dependent->GetName().str()) || (req.seName == upper(dependent->GetName().str()))) {
+  if (req.forecastName == ToUpper(dependent->GetName().str()) || (req.seName == ToUpper(dependent->GetName().str()))) {
     SetError(kErrSameAsDependent);
     return nullptr;
   }
@@ -360,7 +322,7 @@ object* Equation::Forecast(bool dynamic, const vstring& optionText, const vstrin
   if (!ComputeForecastAccuracy(a, f, accuracy)) return nullptr;
   ForecastEvaluationLabels labels;
   labels.forecast = req.forecastName;
-  labels.actual = upper(dependent->GetName().str());
+  labels.actual = ToUpper(dependent->GetName().str());
   labels.sample = requested.GetSpec(true).str();
   if (accuracy.count != static_cast<int>(index.size()))
     labels.adjustedSample = page.ObsText(first).str() + " " + page.ObsText(last).str();

@@ -1,6 +1,9 @@
 // The influence statistics view of an equation: the table of leave-one-out diagnostics of the
 // observations with the largest statistics, and the series stored under the names given.
 #include <algorithm>
+
+#include "estimation/optim/option_words.h"
+#include "libs/common/text/text_helpers.h"
 #include <cctype>
 #include <cmath>
 #include <numeric>
@@ -20,62 +23,24 @@
 
 namespace {
 
+using tabrix::common::trim_white_space;
+
 constexpr int kErrNotValidEstimates = 53;
 constexpr int kErrNoWorkfile = 20;
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-std::vector<std::string> words_of(const std::string& text) {
-  std::vector<std::string> words;
-  std::string w;
-  for (char c : text + " ") {
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      if (!w.empty()) words.push_back(w);
-      w.clear();
-    } else {
-      w += c;
-    }
-  }
-  return words;
-}
-
-std::string value_of(const std::vector<std::string>& options, const std::string& key) {
-  for (const std::string& o : options) {
-    const size_t eq = o.find('=');
-    if (eq != std::string::npos && upper(trim(o.substr(0, eq))) == key) return upper(trim(o.substr(eq + 1)));
-  }
-  return {};
-}
-
-bool has_word(const std::vector<std::string>& options, const std::string& word) {
-  for (const std::string& o : options)
-    if (upper(trim(o)) == word) return true;
-  return false;
-}
 
 // Reads the statistic keywords before "@" and the storage names after it (by keyword position).
 void parse_request(const std::string& text, const std::vector<std::string>& options, bool dfbetas, InfluenceRequest& r) {
   r.dfbetas = dfbetas;
   // Graphs are not drawn in this build: the view is always the table ("G" and "T" alike).
-  (void)has_word(options, "G");
-  const std::string rows = value_of(options, "ROWS");
+  (void)HasOptionWord(options, "G");
+  const std::string rows = OptionValue(options, "ROWS");
   if (rows == "50" || rows == "100" || rows == "150" || rows == "200") r.rowLimit = std::stoi(rows);
   static const char* const sortKeys[] = {"R", "RS", "DF", "DR", "COV", "H"};
-  const std::string sort = value_of(options, "SORT");
+  const std::string sort = OptionValue(options, "SORT");
   for (int i = 0; i < 6; ++i)
     if (sort == sortKeys[i]) r.sortKey = i;
-  r.observationOrder = !has_word(options, "SORTDISP");
-  const std::string t = upper(trim(text));
+  r.observationOrder = !HasOptionWord(options, "SORTDISP");
+  const std::string t = ToUpper(trim_white_space(text));
   if (dfbetas) {
     r.dfbetasSuffix = t;
     return;
@@ -85,8 +50,8 @@ void parse_request(const std::string& text, const std::vector<std::string>& opti
     return;
   }
   const size_t at = t.find('@');
-  const std::vector<std::string> keys = words_of(t.substr(0, at));
-  const std::vector<std::string> names = at == std::string::npos ? std::vector<std::string>() : words_of(t.substr(at + 1));
+  const std::vector<std::string> keys = SplitWords(t.substr(0, at));
+  const std::vector<std::string> names = at == std::string::npos ? std::vector<std::string>() : SplitWords(t.substr(at + 1));
   static const char* const keywords[] = {"RSTUDENT", "DFFITS", "DRRESID", "COVRATIO", "HATMATRIX"};
   for (int s = 0; s < 5; ++s) {
     int position = -1;
@@ -119,7 +84,7 @@ nobject* Equation::InfluenceView(const vstring& optionText, const vstring& text,
   workfile& page = *pagePtr;
   const std::vector<std::string> options = split_option_text(optionText.str());
   InfluenceRequest request;
-  parse_request(text.str(), options, dfbetas || has_word(options, "DODFBETAS"), request);
+  parse_request(text.str(), options, dfbetas || HasOptionWord(options, "DODFBETAS"), request);
 
   // The estimation sample and regressors again; the residuals from the stored coefficients.
   EqEstimates scratch;
@@ -186,11 +151,11 @@ nobject* Equation::InfluenceView(const vstring& optionText, const vstring& text,
     for (int j = 0; j < k; ++j) {
       std::string base = results_.labels[static_cast<size_t>(j)];
       base.erase(std::remove_if(base.begin(), base.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '_'; }), base.end());
-      const std::string name = upper(base.substr(0, 298 - std::min<size_t>(298, request.dfbetasSuffix.size())) + request.dfbetasSuffix);
+      const std::string name = ToUpper(base.substr(0, 298 - std::min<size_t>(298, request.dfbetasSuffix.size())) + request.dfbetasSuffix);
       if (!store(name, [j](const InfluenceRow& r) { return r.dfbetas[static_cast<size_t>(j)]; })) return nullptr;
     }
   }
   std::vector<std::string> labels;
   for (int t : index) labels.push_back(page.ObsText(t).str());
-  return MakeInfluenceTable(request, stats, resid, labels, results_.labels, est.GetSpec(true).str(), k, in.n).release();
+  return MakeInfluenceTable(request, stats, resid, labels, results_.labels, results_, k, in.n).release();
 }

@@ -1,5 +1,8 @@
 // The data members of an equation (eq1.@r2, eq1.@coefs, eq1.c(2), ...).
 #include <algorithm>
+
+#include "estimation/optim/option_words.h"
+#include "libs/common/text/text_helpers.h"
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +15,8 @@
 #include "estimation/equation/equation.h"
 
 namespace {
+
+using tabrix::common::trim_white_space;
 
 constexpr int kErrInvalidEstimates = 186;
 constexpr int kErrDivisionByZero = 66;
@@ -68,18 +73,6 @@ const KeywordEntry kMembers[] = {
     {"@COEFLABELS", kObjectKind, kCoefLabels, 0}, {"@ESTEQ", kObjectKind, kEstEq, 0},
 };
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 void set_vector(MemberResult& result, const std::vector<double>& values, bool coefficients) {
   std::unique_ptr<Vector> v = coefficients ? std::make_unique<coefficient>(static_cast<int>(values.size()))
                                            : std::make_unique<Vector>(static_cast<int>(values.size()), true, true);
@@ -114,7 +107,7 @@ MemberResult& Equation::GetAttribute(MemberResult& result, const vstring& word, 
     SetError(kErrInvalidEstimates);
     return result;
   }
-  if ((code > 0 && code < 300) || (code == 0 && upper(word.str()) == "@R2")) {
+  if ((code > 0 && code < 300) || (code == 0 && ToUpper(word.str()) == "@R2")) {
     result.SetNumber(results_.summary.Get(code));
     return result;
   }
@@ -185,7 +178,7 @@ MemberResult& Equation::GetAttribute(MemberResult& result, const vstring& word, 
     case kSpecText: result.SetText(vstring(spec_)); return result;
     case kSubst: result.SetText(vstring(SubstitutedText())); return result;
     case kEstEq: result.SetText(vstring(EstimationText())); return result;
-    case kVarList: result.SetText(vstring(upper(spec_))); return result;
+    case kVarList: result.SetText(vstring(ToUpper(spec_))); return result;
     case kCoefList: {
       std::vector<std::string> names;
       for (int j = 0; j < k; ++j) names.push_back("C(" + std::to_string(j + 1) + ")");
@@ -196,10 +189,10 @@ MemberResult& Equation::GetAttribute(MemberResult& result, const vstring& word, 
     case kCoefReference:
     case 0: {
       // eq1.c(2): the coefficient at that position of the coefficient names C(1) ... C(k).
-      const std::string arg = trim(argument.str());
+      const std::string arg = trim_white_space(argument.str());
       char* end = nullptr;
       const long i = arg.empty() ? 0 : std::strtol(arg.c_str(), &end, 10);
-      if (upper(word.str()) != "C" || arg.empty() || (end && *end) || i < 1 || i > k) {
+      if (ToUpper(word.str()) != "C" || arg.empty() || (end && *end) || i < 1 || i > k) {
         SetErrorText(kErrNotMember, word, GetName());
         return result;
       }

@@ -1,5 +1,8 @@
 #include "estimation/equation/equation_weights.h"
 
+#include "estimation/optim/option_words.h"
+#include "libs/common/text/text_helpers.h"
+
 #include <cctype>
 
 #include "core/base/error_state.h"
@@ -12,36 +15,13 @@ namespace {
 constexpr int kErrUndefinedName = 6;
 constexpr int kErrInvalidSpecification = 1912;
 
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string value_of(const std::vector<std::string>& options, const std::string& key) {
-  for (const std::string& o : options) {
-    const size_t eq = o.find('=');
-    if (eq == std::string::npos || upper(trim(o.substr(0, eq))) != key) continue;
-    std::string v = trim(o.substr(eq + 1));
-    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-    return v;
-  }
-  return {};
-}
-
 }  // namespace
 
 bool WeightChoice::Read(const std::vector<std::string>& options) {
-  series = upper(value_of(options, "W"));
-  if (series.empty()) series = upper(value_of(options, "WGT"));
-  if (series.empty()) series = upper(value_of(options, "WEIGHT"));
-  const std::string t = upper(value_of(options, "WTYPE"));
+  series = ToUpper(OptionValue(options, "W"));
+  if (series.empty()) series = ToUpper(OptionValue(options, "WGT"));
+  if (series.empty()) series = ToUpper(OptionValue(options, "WEIGHT"));
+  const std::string t = ToUpper(OptionValue(options, "WTYPE"));
   if (!t.empty()) {
     static const char* const words[] = {"ISTDEV", "IVAR", "STDEV", "VAR"};
     type = 0;
@@ -52,7 +32,7 @@ bool WeightChoice::Read(const std::vector<std::string>& options) {
       return false;
     }
   }
-  if (upper(value_of(options, "WSCALE")) == "NONE") scaleToAverage = false;
+  if (ToUpper(OptionValue(options, "WSCALE")) == "NONE") scaleToAverage = false;
   return true;
 }
 

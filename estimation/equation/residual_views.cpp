@@ -1,6 +1,9 @@
 // Residual views and procedures of an equation: the actual, fitted and residual table and
 // MAKERESIDS (ordinary or standardized residuals into a named series).
 #include <cctype>
+
+#include "estimation/optim/option_words.h"
+#include "libs/common/text/text_helpers.h"
 #include <memory>
 
 #include "core/base/error_state.h"
@@ -18,11 +21,6 @@ namespace {
 
 constexpr int kErrNotValidEstimates = 53;
 constexpr int kErrNoWorkfile = 20;
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 }  // namespace
 
@@ -57,9 +55,14 @@ bool Equation::FittedValues(ResidualData& out) const {
   const std::vector<LaggedColumn> table = list.ColumnTable();
   out = ResidualData();
   out.dependent = Dependent();
+  out.regressors.assign(static_cast<size_t>(list.Count() - 1), {});
   for (int t : *index) {
     double fit = 0;
-    for (int j = 1; j < list.Count(); ++j) fit += results_.coefs[static_cast<size_t>(j - 1)] * table[static_cast<size_t>(j)].At(t);
+    for (int j = 1; j < list.Count(); ++j) {
+      const double x = table[static_cast<size_t>(j)].At(t);
+      out.regressors[static_cast<size_t>(j - 1)].push_back(x);
+      fit += results_.coefs[static_cast<size_t>(j - 1)] * x;
+    }
     out.observations.push_back(t);
     out.labels.push_back(page->ObsText(t).str());
     out.actual.push_back(table[0].At(t));
@@ -75,8 +78,8 @@ bool Equation::MakeResiduals(const vstring& optionText, const vstring& text) {
   const std::vector<std::string> options = split_option_text(optionText.str());
   bool standardized = false;
   for (const std::string& o : options)
-    if (upper(o) == "S") standardized = true;
-  std::string name = upper(text.str());
+    if (ToUpper(o) == "S") standardized = true;
+  std::string name = ToUpper(text.str());
   while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
   while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.erase(0, 1);
   if (name.empty()) name = page.LookupName(vstring("RESID")).str();
