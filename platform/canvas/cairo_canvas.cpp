@@ -454,15 +454,19 @@ FontMetrics CairoCanvas::Metrics() {
   Impl& m = *impl_;
   FontMetrics fm;
   if (!m.layout) return fm;
-  PangoContext* ctx = pango_layout_get_context(m.layout);
-  PangoFontMetrics* pm = pango_context_get_metrics(ctx, pango_layout_get_font_description(m.layout), nullptr);
-  fm.ascent = pango_font_metrics_get_ascent(pm) / double(PANGO_SCALE);
-  fm.descent = pango_font_metrics_get_descent(pm) / double(PANGO_SCALE);
-  fm.averageCharWidth = pango_font_metrics_get_approximate_char_width(pm) / double(PANGO_SCALE);
-  const double height = pango_font_metrics_get_height(pm) / double(PANGO_SCALE);
-  pango_font_metrics_unref(pm);
+  // Measured on the drawing layout itself, so the figures are in the same user units as
+  // MeasureText and drawing on every surface (the context's own font metrics ignore the scale
+  // that file surfaces apply).
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  pango_layout_set_text(m.layout, kAlphabet, -1);
+  PangoRectangle logical;
+  pango_layout_get_extents(m.layout, nullptr, &logical);
+  const double height = logical.height / double(PANGO_SCALE);
+  fm.ascent = pango_layout_get_baseline(m.layout) / double(PANGO_SCALE);
+  fm.descent = std::max(0.0, height - fm.ascent);
+  fm.averageCharWidth = logical.width / double(PANGO_SCALE) / (sizeof kAlphabet - 1);
   fm.internalLeading = std::max(0.0, fm.ascent + fm.descent - m.state.font.size);
-  fm.externalLeading = std::max(0.0, height - (fm.ascent + fm.descent));
+  fm.externalLeading = 0.0;
   return fm;
 }
 

@@ -154,6 +154,27 @@ TEST(CairoCanvasText, MetricsScaleWithTheSizeAndFamiliesDiffer) {
   EXPECT_NEAR(c->MeasureText("iiii").width, c->MeasureText("MMMM").width, 0.01);
 }
 
+// A file surface scales its user units; the metrics must be in those same units, as text
+// extents are, or layouts measured there come out ten times too tall.
+TEST(CairoCanvasText, FileSurfacesMeasureLikeImages) {
+  Font f;
+  f.family = "Arial";
+  f.size = 20;
+  auto image = CairoCanvas::CreateImage(10, 10);
+  ASSERT_TRUE(image);
+  image->SetFont(f);
+  const FontMetrics want = image->Metrics();
+  const double wantWidth = image->MeasureText("Tabrix").width;
+  const std::string path = ::testing::TempDir() + "/metrics.pdf";
+  auto pdf = CairoCanvas::CreateFile(SurfaceFormat::Pdf, path, 720, 720, 720);
+  ASSERT_TRUE(pdf);
+  pdf->SetFont(f);
+  const FontMetrics got = pdf->Metrics();
+  EXPECT_NEAR(got.ascent + got.descent, want.ascent + want.descent, 0.1 * (want.ascent + want.descent));
+  EXPECT_NEAR(got.averageCharWidth, want.averageCharWidth, 0.1 * want.averageCharWidth);
+  EXPECT_NEAR(pdf->MeasureText("Tabrix").width, wantWidth, 0.1 * wantWidth);
+}
+
 TEST(CairoCanvasImage, ClipLimitsDrawingAndResetClipEndsIt) {
   auto c = CairoCanvas::CreateImage(20, 20);
   ASSERT_TRUE(c);
