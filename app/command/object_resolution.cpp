@@ -1,3 +1,4 @@
+#include "core/objects/object.h"
 #include "app/command/object_resolution.h"
 
 #include <cstdlib>

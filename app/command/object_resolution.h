@@ -2,6 +2,7 @@
 // The object an object command acts on: a named object (with "G(2)" the second member of group
 // G), or for a list of names, a temporary group of the series and series expressions, or the
 // first of a list of objects of one kind. DEFAULTEQ names the page's current equation.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -9,7 +10,6 @@ class nobject;
 class ObjectHolder;
 
 inline constexpr int32_t kErrNoObjectSpecified = 91;
-inline constexpr int32_t kErrMixedObjectList = 73;
 
 // withMethod: the text is the object part of "object.method". A temporary object is handed to
 // the caller through temporary (the result then points into it).

@@ -22,6 +22,7 @@ inline constexpr int kTypeDbDirectoryEntry = 56;
 inline constexpr int32_t kErrOutOfMemory = 4;
 inline constexpr int32_t kErrNoMethods = 104;     // "Attempt to call a method of an object without methods"
 inline constexpr int32_t kErrNotAMember = 105;    // "is not a member or procedure of"
+inline constexpr int32_t kErrMixedObjectList = 73;  // "Your list contains more than one type of Object"
 inline constexpr int32_t kErrNoWriter = 590;      // internal: a class without a record writer
 
 // Result kinds of member look-up.
@@ -102,7 +103,8 @@ public:
   int LookupMember(const vstring& word, int* codeOut) const;
   virtual KeywordTable MemberTable() const { return {}; }
   virtual KeywordTable CommonMemberTable() const { return {}; }
-  virtual const KeywordTable* ClassMemberTable() const { return nullptr; }
+  // The type's own member table: its registered type record's table unless the class has its own.
+  virtual const KeywordTable* ClassMemberTable() const;
   virtual int AddUse() { return 1; }
   virtual int ReleaseUse() { return 0; }
   virtual bool CanModify() const { return true; }

@@ -23,9 +23,7 @@ class GrTextObject;
 class ShadeLineObj;
 class Legend;
 
-inline constexpr int kErrMixedObjectList = 73;
 inline constexpr int kErrIllegalLinePattern = 835;
-inline constexpr int kErrTooManyElements = 2134;
 inline constexpr int kAppendLayer = 32000;
 inline constexpr int kUnitsPerInch = 7200;
 
@@ -181,6 +179,8 @@ class Graph : public nobject, public GraphObject, public GraphDrawContext {
   void FitToDevice();
   void PackFreeObjects();
   void PlaceTitlesAndLegend();
+  // The automatic axis titles of XY graphs: the legend texts of the single element on each side.
+  void AutoAxisTitles(std::string* leftTitle, std::string* bottomTitle, int* leftElement, int* bottomElement);
   void MeasureExtent(int* width, int* height, bool margin);
   double FrameWidthInches() const;
   double FrameHeightInches() const;
@@ -202,12 +202,18 @@ class Graph : public nobject, public GraphObject, public GraphDrawContext {
   // graph keeps no pointer to the device afterwards.
   void Render(GraphDevice* dc);
 
+  // The element under a device point: the layer (later layers first) and its hit.
+  bool FindElementAt(DevicePoint p, int tolerance, int* layer, LayerHit* hit) const;
+
   // ---- observation labels ----
   bool HasOwnObsLabels() const { return !obsLabels.empty(); }
   std::string ObsLabel(int obs) const;
 
   // ---- multiple graphs ----
   static Graph* GraphFromList(const std::vector<Graph*>& list);
+  // One sub-graph per series (at most 900), titled by the series names when titleFlag is set; an
+  // XY type shares series 0 as the X of every sub-graph.
+  static Graph* MakeMultiple(std::uint64_t typeWord, const GraphData& data, const GrAttributes* templ, bool titleFlag);
   void CopyFrom(const Graph& source);
   void Clear();
 

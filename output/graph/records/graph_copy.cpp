@@ -1,4 +1,5 @@
 // Copying graphs: clones of a graph (as a sub-graph of another node), of its objects and layers.
+#include "core/objects/object.h"
 #include "core/base/error_state.h"
 #include "output/graph/attributes/gr_attribute_copy.h"
 #include "output/graph/core/graph.h"
@@ -37,10 +38,9 @@ void Graph::CopyFrom(const Graph& source) {
   const int fixed = source.IsMultiple() ? 0 : kFixedPlaces;
   for (int i = 0; i < source.ChildCount(); ++i) {
     const GraphObject* child = source.children[i];
-    GraphObject* copy = child && !(child->displayOption & kDisplayTemplate && child->GetKind() != kKindGraph)
-                            ? child->Clone(this)
-                            : nullptr;
-    if (child && child->GetKind() == kKindText && !copy) copy = child->Clone(this);
+    // Objects that belong to a template stay with their graph.
+    const bool templateObject = child && (child->displayOption & kDisplayTemplate) && child->GetKind() != kKindGraph;
+    GraphObject* copy = child && !templateObject ? child->Clone(this) : nullptr;
     if (i < fixed) SetChild(i, copy);
     else AddChild(copy);
   }
@@ -89,4 +89,38 @@ void Graph::ApplyAttributes(const GrAttributes& source, std::uint64_t mask) {
     }
   }
   Invalidate();
+}
+
+Graph* Graph::MakeMultiple(std::uint64_t typeWord, const GraphData& data, const GrAttributes* templ, bool titleFlag) {
+  auto multiple = std::make_unique<Graph>(kTypeMultipleBit, nullptr, templ);
+  multiple->TypeWordAt(0) = kTypeMultipleBit;
+  multiple->SetChildCount(0);
+  const int n = std::min<int>(static_cast<int>(data.columns.size()), kMaxSubGraphs);
+  const bool xy = typeWord == 1 || typeWord == 65537 || typeWord == 131073 || typeWord == 2147483649ULL;
+  const bool sharedX = xy && n > 1;
+  if (xy && n <= 1) typeWord = kTypeLine;
+  for (int i = sharedX ? 1 : 0; i < n && !ErrorCode(); ++i) {
+    auto* sub = new Graph(typeWord, multiple.get(), nullptr);
+    GraphData one;
+    one.sample = data.sample;
+    one.obsLabels = data.obsLabels;
+    if (sharedX) {
+      one.columns = {data.columns[0], data.columns[i]};
+      if (static_cast<int>(data.names.size()) > i) one.names = {data.names[0], data.names[i]};
+    } else {
+      one.columns = {data.columns[i]};
+      if (static_cast<int>(data.names.size()) > i) one.names = {data.names[i]};
+      sub->TypeWordAt(0) = typeWord;
+    }
+    sub->AddDataLayers(one);
+    sub->InitElementDefaults(false, true);
+    if (!sharedX && titleFlag && !one.names.empty()) {
+      sub->SetTitle(one.names[0], 0, 1);
+      // A titled panel of one series needs no legend.
+      sub->GetAttributes()->legend.attr &= static_cast<std::uint8_t>(~kLegendShown);
+    }
+    multiple->AddChild(sub);
+  }
+  multiple->Layout(-1);
+  return multiple.release();
 }

@@ -2,6 +2,7 @@
 // object tree, titles and texts, and the arrangement of multiple graphs.
 #include <gtest/gtest.h>
 
+#include "core/objects/object.h"
 #include "output/graph/objects/gr_text_object.h"
 #include "output/graph/objects/legend.h"
 #include "output/graph/objects/line_geometry.h"
@@ -361,6 +362,75 @@ TEST(GraphPresets, ApplyAttributesToPanels) {
   for (GraphObject* c : multiple->children) colours.push_back(GraphObject::AsGraph(c)->GetAttributes()->frame.backColor);
   EXPECT_EQ(multiple->GetAttributes()->frame.backColor, 0x111111u);
   EXPECT_EQ(colours, (std::vector<std::uint32_t>{0x222222, 0x111111, 0x111111}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GraphLayout, MultipleGraphFromSeries) {
+  ClearError();
+  GraphData data;
+  data.columns.assign(3, Column({1, 2, 3}));
+  data.names = {"X", "Y", "Z"};
+  std::unique_ptr<Graph> lines(Graph::MakeMultiple(kTypeLine, data, nullptr, true));
+  EXPECT_EQ(lines->CountSubGraphs(), 3);
+  EXPECT_EQ(GraphObject::AsGraph(lines->GetChild(2))->TitleObject()->text, "Z");
+  std::unique_ptr<Graph> xy(Graph::MakeMultiple(kTypeScatter, data, nullptr, true));
+  ASSERT_EQ(xy->CountSubGraphs(), 2);
+  const Graph* second = GraphObject::AsGraph(xy->GetChild(1));
+  EXPECT_EQ(second->Layer(0)->LegendText(0), "X");
+  EXPECT_EQ(second->Layer(0)->LegendText(1), "Z");
+  data.columns.assign(1000, Column({1, 2}));
+  std::unique_ptr<Graph> many(Graph::MakeMultiple(kTypeLine, data, nullptr, false));
+  EXPECT_EQ(many->CountSubGraphs(), 900);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GraphLayers, AtMost300SeriesPerLayer) {
+  ClearError();
+  RecordedGraph g(kTypeLine);
+  GraphLayer* layer = g.Add(std::vector<std::vector<double>>(350, Column({1, 2})), {});
+  EXPECT_EQ(layer->columns, 300);
+  EXPECT_EQ(layer->series.size(), 300u);
+  EXPECT_EQ(ErrorCode(), 0);
+}
+
+}  // namespace
+
+#include <cstring>
+
+#include "core/base/date_pair.h"
+
+namespace {
+
+TEST(GraphTree, ShadeOnTheDateAxisReadsDates) {
+  ClearError();
+  FreqSpec spec;
+  int end = 0;
+  ASSERT_TRUE(spec.Parse("Q", 1, &end, nullptr, 0, true, 0));
+  DatePair a(0, 0), b(0, 0);
+  date_from_ymd(a, 2001, 1, 1, false);
+  date_from_ymd(b, 2004, 10, 1, false);
+  const vsample quarters(spec, a, b);
+  RecordedGraph g(kTypeLine);
+  GraphData data;
+  data.columns = {std::vector<double>(quarters.Obs(), 1.0)};
+  data.sample = &quarters;
+  g.graph->AddDataLayers(data);
+  ShadeLineObj* shade = g.graph->AddShadeObj(kAxisBottom, 0, 1, 0xEAEAEA);
+  ASSERT_TRUE(shade->SetPositions("2002Q4", "2002Q1"));
+  EXPECT_EQ(shade->low, 4);
+  EXPECT_EQ(shade->high, 7);
+  EXPECT_EQ(shade->objectType, 0);
+  ASSERT_TRUE(shade->SetPositions("2003Q2", "2003Q2"));
+  EXPECT_EQ(shade->objectType, 1);  // one observation in a line graph: a line
+  EXPECT_FALSE(shade->SetPositions("nonsense", "2003Q2"));
+  EXPECT_NE(ErrorCode(), 0);
+  ClearError();
 }
 
 }  // namespace
