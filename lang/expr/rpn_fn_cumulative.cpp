@@ -291,12 +291,7 @@ void SeriesFunctionFamilies::CheckCumulativeChange(RPNSeriesFunction& r) {
     return;
   }
   SeriesArgument x;
-  if (!Argument(r, 0, x)) return;
-  if (x.alpha) {
-    FunctionError(r, kErrStringToNumeric);
-    return;
-  }
-  UseElementName(r, 0, x);
+  if (!NumericArgument(r, 0, x, kErrStringToNumeric)) return;
   int count = given;
   std::string sampleText = "@ALL";
   if (given == 4) {

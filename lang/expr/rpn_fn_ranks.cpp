@@ -71,12 +71,7 @@ void SeriesFunctionFamilies::CheckRanks(RPNSeriesFunction& r) {
     return;
   }
   SeriesArgument x;
-  if (!Argument(r, 0, x)) return;
-  if (x.alpha) {
-    FunctionError(r, kErrNumericOnString);
-    return;
-  }
-  UseElementName(r, 0, x);
+  if (!NumericArgument(r, 0, x, kErrNumericOnString)) return;
   if (ranks) args[1] = UpperUnquoted(args[1]) == "D" ? "\"D\"" : "\"A\"";
   const size_t tie = ranks ? 2 : 1;
   const std::string letter = UpperUnquoted(args[tie]);
@@ -103,18 +98,21 @@ void SeriesFunctionFamilies::ComputeRanks(RPNSeriesFunction& r) {
   const bool descending = ranks && Args(r)[1] == "\"D\"";
   std::vector<uint8_t> mask;
   if (!SampleMask(r, mask)) return;
-  std::vector<int> rows;
+  std::vector<std::pair<double, int>> ranked;
   for (int t : series_fn::Rows(mask)) {
-    if (!IsNA(x.At(page, t))) rows.push_back(t);
+    const double v = x.At(page, t);
+    if (!IsNA(v)) ranked.emplace_back(v, t);
   }
-  std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-    return descending ? x.At(page, a) > x.At(page, b) : x.At(page, a) < x.At(page, b);
+  std::stable_sort(ranked.begin(), ranked.end(), [&](const auto& a, const auto& b) {
+    return descending ? a.first > b.first : a.first < b.first;
   });
+  std::vector<int> rows(ranked.size());
+  for (size_t i = 0; i < ranked.size(); ++i) rows[i] = ranked[i].second;
   const double n = static_cast<double>(rows.size());
   const double scale = ranks ? 1.0 : 100.0 / n;
   for (size_t i = 0; i < rows.size();) {
     size_t j = i;
-    while (j < rows.size() && x.At(page, rows[j]) == x.At(page, rows[i])) ++j;
+    while (j < rows.size() && ranked[j].first == ranked[i].first) ++j;
     std::vector<double> given(j - i);
     for (size_t k = i; k < j; ++k) {
       const double consecutive = static_cast<double>(k + 1);

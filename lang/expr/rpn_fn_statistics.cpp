@@ -313,12 +313,7 @@ void SeriesFunctionFamilies::CheckOrder(RPNSeriesFunction& r) {
     return;
   }
   SeriesArgument x;
-  if (!Argument(r, 0, x)) return;
-  if (x.alpha) {
-    FunctionError(r, kErrNumericOnString);
-    return;
-  }
-  UseElementName(r, 0, x);
+  if (!NumericArgument(r, 0, x, kErrNumericOnString)) return;
   const double order = NumberOf(r, args[1]);
   ExtraValue(r) = order;
   ArgCount(r) = 2;

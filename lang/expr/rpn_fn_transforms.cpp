@@ -289,12 +289,7 @@ void SeriesFunctionFamilies::CheckPeriodToDate(RPNSeriesFunction& r) {
     return;
   }
   SeriesArgument x;
-  if (!Argument(r, 0, x)) return;
-  if (x.alpha) {
-    FunctionError(r, kErrNumericOnString);
-    return;
-  }
-  UseElementName(r, 0, x);
+  if (!NumericArgument(r, 0, x, kErrNumericOnString)) return;
   int count = 1;
   if (Opcode(r) == kPeriodToDate) {
     if (series_fn::Trim(args[1]).empty()) {

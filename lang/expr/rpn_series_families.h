@@ -35,6 +35,9 @@ public:
   static void ComputeRanks(RPNSeriesFunction& r);
   static void CheckDuplicates(RPNSeriesFunction& r);
   static void ComputeDuplicates(RPNSeriesFunction& r);
+  // Value maps: 25595-25597.
+  static void CheckValueMap(RPNSeriesFunction& r);
+  static void ComputeValueMap(RPNSeriesFunction& r);
 
   // Record access for the family files.
   static ExprPage& Page(RPNSeriesFunction& r) { return *r.page_; }
@@ -55,6 +58,17 @@ public:
   }
   static double NumberOf(const RPNSeriesFunction& r, const std::string& text) { return r.NumberOf(text); }
   static void UseElementName(RPNSeriesFunction& r, size_t k, const SeriesArgument& e) { r.UseElementName(k, e); }
+  // The numeric series argument at k, its element name put in use; false (with errorOnAlpha
+  // raised for an alpha series) when it cannot be had.
+  static bool NumericArgument(RPNSeriesFunction& r, size_t k, SeriesArgument& out, int errorOnAlpha) {
+    if (!r.Argument(k, out)) return false;
+    if (out.alpha) {
+      r.FunctionError(errorOnAlpha);
+      return false;
+    }
+    r.UseElementName(k, out);
+    return true;
+  }
   static void NewResult(RPNSeriesFunction& r, bool alpha) { r.NewResult(alpha); }
   static void FillResultNA(RPNSeriesFunction& r) { r.FillResultNA(); }
   static void NameError(const RPNSeriesFunction& r, int code) { r.NameError(code); }
