@@ -14,6 +14,10 @@
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/command_echo.h"
 #include "lang/command/execution_handler.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -31,18 +35,6 @@ constexpr int32_t kErrInvalidArgument = 194;
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
 }
 
 std::string unquote(const std::string& s) {
@@ -104,7 +96,7 @@ void save_into_text_object(ExecutionHandler& handler, MessageLog& log) {
     SetError(kErrNoActiveWorkfile);
     return;
   }
-  const std::string name = upper(log.GetLogName());
+  const std::string name = upper_ascii(log.GetLogName());
   // The default log has no name to store it under.
   if (name.empty()) return SetErrorText(kErrMustBeSpecified, vstring("Log name"), vstring());
   if (!make_room(*page, name)) return;
@@ -129,8 +121,8 @@ void log_save(ExecutionHandler& handler, const CommandParts& parts) {
   std::string type = "text";
   for (const std::string& o : parts.options) {
     const size_t eq = o.find('=');
-    if (eq != std::string::npos && lower(trim(o.substr(0, eq))) == "type") {
-      type = lower(trim(unquote(trim(o.substr(eq + 1)))));
+    if (eq != std::string::npos && lower(trim_white_space(o.substr(0, eq))) == "type") {
+      type = lower(trim_white_space(unquote(trim_white_space(o.substr(eq + 1)))));
       if (type.empty()) return SetErrorText(kErrCannotBeBlank, vstring("type"), vstring());
     }
   }

@@ -14,6 +14,9 @@
 #include "core/base/error_state.h"
 #include "core/objects/io_specification.h"
 #include "platform/settings/atomic_file.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_white_space;
 
 namespace {
 
@@ -63,13 +66,6 @@ std::string unquote(std::string s) {
   return s;
 }
 
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 std::string with_default_folder(const std::string& path) {
   vstring v(path);
   v.addPathIfNone();
@@ -95,7 +91,7 @@ bool has_option(const vstring& options, const char* word) {
   size_t start = 0;
   for (;;) {
     const size_t comma = t.find(',', start);
-    std::string item = trim(t.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    std::string item = trim_white_space(t.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (item.size() == std::strlen(word)) {
       bool equal = true;
       for (size_t i = 0; i < item.size() && equal; ++i)
@@ -173,7 +169,7 @@ void TextObject::NormalizeLineBreaks() {
 void TextObject::LoadText(const vstring& text, const vstring& options) {
   if (ErrorCode()) return;
   if (!options.isNull() && has_option(options, "FILE")) {
-    const std::string path = with_default_folder(unquote(trim(text.str())));
+    const std::string path = with_default_folder(unquote(trim_white_space(text.str())));
     if (!file_exists(path)) {
       SetErrorText(kErrFileMissing, vstring(path), vstring());
       return;
@@ -187,7 +183,7 @@ void TextObject::LoadText(const vstring& text, const vstring& options) {
     AppendText(&loaded);
     return;
   }
-  Append(vstring(trim(text.str())), true, true);
+  Append(vstring(trim_white_space(text.str())), true, true);
 }
 
 bool TextObject::SaveTextFile(const std::string& path, bool overwrite) {
@@ -203,7 +199,7 @@ object* TextObject::HandleCommand(int& code, const vstring& options, const vstri
   if (ErrorCode()) return nullptr;
   switch (code) {
     case kProcSave: {
-      std::string path = unquote(trim(text.str()));
+      std::string path = unquote(trim_white_space(text.str()));
       if (path.empty()) {
         SetError(80);  // "Incomplete command in batch mode": no file dialog to ask with
         return nullptr;
@@ -237,7 +233,7 @@ MemberResult& TextObject::GetAttribute(MemberResult& result, const vstring& word
       result.SetNumber(CountLines(true, false));
       return result;
     case kMemberLine: {
-      const std::string a = trim(argument.str());
+      const std::string a = trim_white_space(argument.str());
       if (a.empty()) {
         result.SetText(vstring(""));
         return result;

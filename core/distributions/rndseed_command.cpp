@@ -8,17 +8,13 @@
 #include "core/base/error_state.h"
 #include "core/base/random_generators.h"
 #include "core/distributions/dist_checks.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_white_space;
 
 namespace {
 
 std::atomic<RndseedEvaluator> g_evaluator{nullptr};
-
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) b++;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) e--;
-  return s.substr(b, e - b);
-}
 
 bool equals_ignore_case(const std::string& a, const char* b) {
   size_t i = 0;
@@ -29,7 +25,7 @@ bool equals_ignore_case(const std::string& a, const char* b) {
 }
 
 bool literal_integer(const std::string& text, int64_t& value) {
-  const std::string t = trim(text);
+  const std::string t = trim_white_space(text);
   errno = 0;
   char* end = nullptr;
   const long long v = std::strtoll(t.c_str(), &end, 10);
@@ -53,7 +49,7 @@ void rndseed_command(const std::string& options, const std::string& args) {
     if (comma == std::string::npos) comma = options.size();
     const std::string option = options.substr(start, comma - start);
     const size_t eq = option.find('=');
-    if (eq != std::string::npos && equals_ignore_case(trim(option.substr(0, eq)), "TYPE")) {
+    if (eq != std::string::npos && equals_ignore_case(trim_white_space(option.substr(0, eq)), "TYPE")) {
       int kind;
       if (!rndgen_parse_name(option.substr(eq + 1), kind)) {
         SetError(kDistErrGeneratorType);
@@ -64,7 +60,7 @@ void rndseed_command(const std::string& options, const std::string& args) {
     start = comma + 1;
   }
 
-  const std::string text = trim(args);
+  const std::string text = trim_white_space(args);
   int32_t seed;
   size_t word_end = 0;
   while (word_end < text.size() && !std::isspace(static_cast<unsigned char>(text[word_end]))) word_end++;

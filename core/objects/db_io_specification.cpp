@@ -6,6 +6,9 @@
 #include "core/base/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/workio_file.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -26,11 +29,6 @@ int& read_cache_depth() {
 int& write_cache_depth() {
   static int depth = -1;
   return depth;
-}
-
-std::string upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
 }
 
 bool same_text_nocase(const std::string& a, const std::string& b) {
@@ -233,13 +231,13 @@ int DBIOSpecification::MapLibraryError() {
     case kDbLibNotFound:
       SetErrorText(kErrDatabaseNotFound, vstring(), vstring(message.rfind("file '", 0) == 0 ? " The DB " + message : message));
       break;
-    case kDbLibExists: SetErrorText(8, vstring(upper(quoted)), vstring()); break;
+    case kDbLibExists: SetErrorText(8, vstring(upper_ascii(quoted)), vstring()); break;
     case kDbLibIllegalName: SetErrorText(829, vstring(quoted), vstring()); break;
-    case kDbLibObjectNotFound: SetErrorText(182, vstring(upper(spec_.alias + "::" + quoted)), vstring()); break;
+    case kDbLibObjectNotFound: SetErrorText(182, vstring(upper_ascii(spec_.alias + "::" + quoted)), vstring()); break;
     case kDbLibObjectExists: SetErrorText(kErrObjectExists, vstring(), vstring("in " + spec_.path)); break;
-    case kDbLibUpToDate: SetErrorText(1664, vstring(), vstring(upper(quoted))); break;
+    case kDbLibUpToDate: SetErrorText(1664, vstring(), vstring(upper_ascii(quoted))); break;
     case kDbLibPruneRequested: prune_pending() = true; return 1;
-    case kDbLibAddedToRefresh: SetErrorText(1665, vstring(), vstring(upper(quoted))); break;
+    case kDbLibAddedToRefresh: SetErrorText(1665, vstring(), vstring(upper_ascii(quoted))); break;
     default: SetErrorText(kErrDatabaseError, vstring(), vstring(message)); break;
   }
   return 0;
@@ -309,7 +307,7 @@ bool DBIOSpecification::OpenRead(bool) {
 
 void DBIOSpecification::SetName(const vstring& text) {
   // Cloud paths have no other local form here.
-  shortName_ = vstring(spec_.keepCase ? text.str() : upper(text.str()));
+  shortName_ = vstring(spec_.keepCase ? text.str() : upper_ascii(text.str()));
   SetOwner(nullptr);
 }
 
@@ -386,7 +384,7 @@ void DBIOSpecification::FlushToWindows() {
     if (blobOpen_ && !lib.CloseBlob(databaseHandle_)) MapLibraryError();
     if (ErrorCode() == 0) {
       const std::string last = lib.LastRecordWritten(databaseHandle_);
-      if (!last.empty()) objectName = spec_.keepCase ? last : upper(last);
+      if (!last.empty()) objectName = spec_.keepCase ? last : upper_ascii(last);
     }
     blobOpen_ = 0;
     if (ErrorCode() != 0) return;

@@ -14,6 +14,9 @@
 #include "estimation/optim/opti_transfer.h"
 #include "output/tables/dense_table.h"
 #include "output/tables/table_flags.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -31,12 +34,7 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string display_name(const std::string& name) { return name.empty() ? "Untitled" : upper(name); }
+std::string display_name(const std::string& name) { return name.empty() ? "Untitled" : upper_ascii(name); }
 
 void separator(DenseTable& t, int& row) {
   t.SetRowLineFlag(row, 1);
@@ -74,11 +72,11 @@ bool ComputeNlsDerivativeData(workfile& page, const NlsRequest& request, NlsDeri
   problem.BuildDerivatives(left, right, start.coefName, !numericOnly);
   if (ErrorCode() != 0) return false;
 
-  out.residualSpec = "RESID = " + upper(left) + " - (" + upper(right) + ")";
+  out.residualSpec = "RESID = " + upper_ascii(left) + " - (" + upper_ascii(right) + ")";
   const std::vector<CoefDerivative>& symbolic = problem.SymbolicDerivatives();
   for (int j = 0; j < k; ++j) {
     const int e = problem.Elements()[static_cast<size_t>(j)];
-    out.coefNames.push_back(upper(start.coefName) + "(" + std::to_string(e + 1) + ")");
+    out.coefNames.push_back(upper_ascii(start.coefName) + "(" + std::to_string(e + 1) + ")");
     const CoefDerivative* d = static_cast<size_t>(j) < symbolic.size() ? &symbolic[static_cast<size_t>(j)] : nullptr;
     if (!d || d->entry == kDerivNumeric) {
       out.derivativeTexts.push_back(std::string());
@@ -141,7 +139,7 @@ bool MakeDerivativeSeries(workfile& page, const NlsDerivativeData& data, bool gr
     std::string word;
     for (char ch : names + " ") {
       if (std::isspace(static_cast<unsigned char>(ch))) {
-        if (!word.empty()) words.push_back(upper(word));
+        if (!word.empty()) words.push_back(upper_ascii(word));
         word.clear();
       } else {
         word += ch;

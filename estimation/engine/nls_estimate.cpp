@@ -25,16 +25,14 @@
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/workfile_expr_page.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
 using optim::Vec;
 using nls::NlsProblem;
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 constexpr int kErrSyntax = 14;
 constexpr int kErrInsufficientObs = 29;
@@ -448,7 +446,7 @@ bool EstimateNLS(workfile& page, const NlsRequest& request, EqEstimatesSink& est
   DblVector coefs(k);
   SymmMatrix vcov(k);
   for (int j = 0; j < k; ++j) {
-    const std::string name = upper(start.coefName) + "(" + std::to_string(result.coefElements[static_cast<size_t>(j)] + 1) + ")";
+    const std::string name = upper_ascii(start.coefName) + "(" + std::to_string(result.coefElements[static_cast<size_t>(j)] + 1) + ")";
     result.coefNames.push_back(name);
     labels += name + " ";
     coefs[j] = theta[static_cast<size_t>(j)];

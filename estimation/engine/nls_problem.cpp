@@ -12,17 +12,15 @@
 #include "data/workfile/page.h"
 #include "estimation/optim/derivative_stepper.h"
 #include "lang/expr/rpn_compile.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace nls {
 
 namespace {
 
 constexpr int kErrNegativeWeight = 2653;
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // A pending error after an evaluation makes the value NA; a user break stays pending.
 bool evaluation_failed() {
@@ -49,7 +47,7 @@ bool eval_rows(const RPNequation& program, const std::vector<int>& obs, Vec& out
 }  // namespace
 
 NlsProblem::NlsProblem(workfile& page, const std::string& coefName, std::vector<double> store)
-    : store_(std::move(store)), view_(page, upper(coefName), store_), lhs_(&view_), rhs_(&view_) {}
+    : store_(std::move(store)), view_(page, upper_ascii(coefName), store_), lhs_(&view_), rhs_(&view_) {}
 
 bool NlsProblem::Compile(const std::string& left, const std::string& right) {
   if (!left.empty()) {
@@ -121,7 +119,7 @@ bool NlsProblem::SelectRows(sample& smpl, series* weights) {
 void NlsProblem::BuildDerivatives(const std::string& left, const std::string& right, const std::string& coefName,
                                   bool analytic) {
   std::vector<std::string> names;
-  for (int e : elements_) names.push_back(upper(coefName) + "(" + std::to_string(e + 1) + ")");
+  for (int e : elements_) names.push_back(upper_ascii(coefName) + "(" + std::to_string(e + 1) + ")");
   if (!BuildSpecDerivatives(left, right, coefName, names, analytic, derivs_)) return;
   programs_.clear();
   programs_.resize(derivs_.size());

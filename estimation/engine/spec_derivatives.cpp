@@ -7,6 +7,9 @@
 #include "core/base/error_state.h"
 #include "core/base/number_text.h"
 #include "libs/tabrixcas/tabrixcas.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -35,11 +38,6 @@ std::string text_of(mathexpr h) {
     buf.resize(static_cast<size_t>(len) + 1);
   }
   return std::string(buf.data(), static_cast<size_t>(len));
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -109,7 +107,7 @@ bool BuildSpecDerivatives(const std::string& lhs, const std::string& rhs, const 
         }
       } else if (cls != kDepUnusable) {
         d.entry = kDerivProgram;
-        d.text = upper(text_of(child));
+        d.text = upper_ascii(text_of(child));
         d.kind = cls;
       }
     }

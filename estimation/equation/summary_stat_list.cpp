@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "core/matrix/na.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -93,11 +96,6 @@ const StatKeyword kKeywords[] = {
     {"@NTREATMENT", 141}, {"@NREGIMES", 256}, {"@NCROSS", 306},    {"@NPERS", 308},    {"@RMSE", 404},
 };
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 const StatDescriptor* FindStatDescriptor(int id) {
@@ -120,16 +118,16 @@ const char* StatKeywordForId(int id) {
 }
 
 int StatIdForKeyword(const std::string& keyword) {
-  const std::string u = upper(keyword);
+  const std::string u = upper_ascii(keyword);
   for (const StatKeyword& k : kKeywords)
     if (u == k.keyword) return k.id;
   return -1;
 }
 
 int StatIdFromLabel(const std::string& label) {
-  const std::string u = upper(label);
+  const std::string u = upper_ascii(label);
   for (size_t i = 9; kDescriptors[i].id != kStatNotFound; ++i)
-    if (u == upper(kDescriptors[i].label)) return kDescriptors[i].id;
+    if (u == upper_ascii(kDescriptors[i].label)) return kDescriptors[i].id;
   const std::string head = label.substr(0, 13);
   if (head == "LR statistic ") return 103;
   if (head == "Probability(L") return 104;

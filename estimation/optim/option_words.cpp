@@ -7,15 +7,11 @@
 #include "core/base/error_state.h"
 #include "core/matrix/na.h"
 #include "lang/expr/expression_text_evaluator.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_white_space;
 
 namespace {
-
-std::string trim(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return s.substr(a, b - a);
-}
 
 std::string unquote(const std::string& s) {
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
@@ -45,14 +41,14 @@ std::string OptionValue(const OptionWords& words, const std::string& key) {
   for (const std::string& w : words) {
     const size_t eq = w.find('=');
     if (eq == std::string::npos) continue;
-    if (EqualsNoCase(trim(w.substr(0, eq)), key)) return unquote(trim(w.substr(eq + 1)));
+    if (EqualsNoCase(trim_white_space(w.substr(0, eq)), key)) return unquote(trim_white_space(w.substr(eq + 1)));
   }
   return std::string();
 }
 
 bool HasOptionWord(const OptionWords& words, const std::string& word) {
   for (const std::string& w : words)
-    if (EqualsNoCase(trim(w), word)) return true;
+    if (EqualsNoCase(trim_white_space(w), word)) return true;
   return false;
 }
 
@@ -69,7 +65,7 @@ OptionWords MakeOptionWords(const std::vector<std::string>& given) {
 }
 
 double EvalOptionText(const std::string& text) {
-  const std::string t = trim(text);
+  const std::string t = trim_white_space(text);
   if (t.empty()) return na_value();
   char* end = nullptr;
   const double v = std::strtod(t.c_str(), &end);

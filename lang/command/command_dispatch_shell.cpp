@@ -21,6 +21,10 @@
 #include "core/base/status_line.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/program_loader.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 extern char** environ;
 
@@ -54,24 +58,12 @@ void detach(pid_t pid) {
   detached.push_back(pid);
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
-
 // The value of an option: the first option word that begins with the letter and holds "=",
 // else the one whose key is the long name.
 std::string option_of(const CommandParts& parts, char letter, const char* name) {
   for (const std::string& o : parts.options)
     if (!o.empty() && std::toupper(static_cast<unsigned char>(o[0])) == letter && o.find('=') != std::string::npos)
-      return trim(o.substr(o.find('=') + 1));
+      return trim_white_space(o.substr(o.find('=') + 1));
   return option_value(parts, name);
 }
 
@@ -97,7 +89,7 @@ SpawnOptions read_options(const CommandParts& parts, ShowMode mode, bool checkEx
     o.checkExit = true;
     o.expectedExit = static_cast<int>(value);
   }
-  o.outTable = upper(option_of(parts, 'O', "out"));
+  o.outTable = upper_ascii(option_of(parts, 'O', "out"));
   if (has_option(parts, "N") || has_option(parts, "NORMAL")) o.mode = ShowMode::Normal;
   else if (has_option(parts, "M") || has_option(parts, "MINIMIZED")) o.mode = ShowMode::Minimized;
   else if (has_option(parts, "H") || has_option(parts, "HIDDEN")) o.mode = ShowMode::Hidden;
@@ -236,7 +228,7 @@ void run_program(ExecutionHandler& handler, const std::vector<std::string>& word
   }
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   if (o.checkExit && code != o.expectedExit) {
-    std::string detail = trim(err.empty() ? out : err);
+    std::string detail = trim_white_space(err.empty() ? out : err);
     SetErrorText(kErrProcessFailed, vstring(), vstring(detail.empty() ? std::string() : "- " + detail));
     return;
   }

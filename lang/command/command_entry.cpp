@@ -8,23 +8,15 @@
 #include "data/matrix/string_value.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/program_loader.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 namespace {
 
 std::vector<std::string> capture;
 std::string held_line;
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
 
 
 // The text of a program variable's value; false when it has none.
@@ -120,7 +112,7 @@ void substitute_braces(vstring& text, int depth) {
       substitute_braces(inner, depth + 1);
       if (ErrorCode()) return;
     }
-    const std::string name = upper(trim(inner.str()));
+    const std::string name = upper_ascii(trim_white_space(inner.str()));
     if (name.size() > static_cast<size_t>(kMaxBraceName)) {
       // A cut name would name another object: refuse it.
       SetErrorText(kErrNotStringOrScalar, vstring(name.substr(0, 40) + "..."),
@@ -156,7 +148,7 @@ void substitute_program_variables(vstring& text) {
     while (j < in.size() && j - i - 1 < 30 &&
            (std::isalnum(static_cast<unsigned char>(in[j])) || in[j] == '_' || in[j] == '$'))
       ++j;
-    std::string name = upper(in.substr(i, j - i));
+    std::string name = upper_ascii(in.substr(i, j - i));
     SymbolRecord* symbol = name.size() > 1 ? handler->Symbols().FindSymbol(vstring(name)) : nullptr;
     if (!symbol && name.size() > 2) {
       name = name.substr(0, 2);
@@ -179,7 +171,7 @@ void substitute_program_variables(vstring& text) {
 }
 
 std::string mask_command_secrets(const std::string& line) {
-  const std::string word = upper(trim(line).substr(0, trim(line).find_first_of(" \t(")));
+  const std::string word = upper_ascii(trim_white_space(line).substr(0, trim_white_space(line).find_first_of(" \t(")));
   if (word == "DBPASSWORD") return "DBPASSWORD *****";
   const bool database = word.rfind("DB", 0) == 0 || word == "WFOPEN" || word == "IMPORT" || word == "FETCH";
   std::string out = line;
@@ -193,7 +185,7 @@ std::string mask_command_secrets(const std::string& line) {
     while (k > 0 && std::isspace(static_cast<unsigned char>(out[k - 1]))) --k;
     size_t start = k;
     while (start > 0 && std::isalpha(static_cast<unsigned char>(out[start - 1]))) --start;
-    const std::string key = upper(out.substr(start, k - start));
+    const std::string key = upper_ascii(out.substr(start, k - start));
     const char before = start > 0 ? out[start - 1] : ' ';
     const bool optionKey = database && key == "P" && (before == '(' || before == ',' || before == ' ');
     if (key == "PASSWORD" || key == "PWD" || optionKey) {
@@ -233,7 +225,7 @@ void execute_command_line(ExecutionContext& context, const vstring& text, bool t
   }
   line = held_line + line;
   held_line.clear();
-  if (trim(line).empty()) return;
+  if (trim_white_space(line).empty()) return;
   if (typed) {
     // A typed command while a program runs would interleave with it.
     if (ExecutionHandler::ProgramRunning()) {
@@ -242,7 +234,7 @@ void execute_command_line(ExecutionContext& context, const vstring& text, bool t
       return;
     }
     // Lines that only show or print something are kept out of the record.
-    const std::string word = upper(trim(line).substr(0, trim(line).find_first_of(" \t(")));
+    const std::string word = upper_ascii(trim_white_space(line).substr(0, trim_white_space(line).find_first_of(" \t(")));
     if (word != "SHOW" && word != "FREEZE" && word != "DO" && word != "PRINT")
       capture.push_back(mask_command_secrets(line));
   }

@@ -5,30 +5,22 @@
 #include "core/base/error_state.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/name_environment.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 namespace {
-
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 }  // namespace
 
 bool split_command(const std::string& line, CommandParts& parts) {
   parts = CommandParts{};
   parts.line = line;
-  const std::string text = trim(line);
+  const std::string text = trim_white_space(line);
   size_t i = 0;
   while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '(') ++i;
-  parts.word = upper(text.substr(0, i));
+  parts.word = upper_ascii(text.substr(0, i));
   if (i < text.size() && text[i] == '(') {
     int depth = 0;
     bool quoted = false;
@@ -40,7 +32,7 @@ bool split_command(const std::string& line, CommandParts& parts) {
       if (!quoted && c == '(') ++depth;
       if (!quoted && c == ')' && depth-- == 0) break;
       if (!quoted && c == ',' && depth == 0) {
-        parts.options.push_back(trim(item));
+        parts.options.push_back(trim_white_space(item));
         item.clear();
         continue;
       }
@@ -50,7 +42,7 @@ bool split_command(const std::string& line, CommandParts& parts) {
       SetErrorText(kErrSyntax, vstring(), vstring("- unmatched parenthesis in the options"));
       return false;
     }
-    if (!trim(item).empty() || !parts.options.empty()) parts.options.push_back(trim(item));
+    if (!trim_white_space(item).empty() || !parts.options.empty()) parts.options.push_back(trim_white_space(item));
     if (static_cast<int>(parts.options.size()) > kMaxCommandOptions) {
       // Options past the limit would change what the command does if dropped: refuse instead.
       SetErrorText(kErrSyntax, vstring(), vstring("- more than 50 options"));
@@ -58,21 +50,21 @@ bool split_command(const std::string& line, CommandParts& parts) {
     }
     i = j + 1;
   }
-  parts.rest = trim(text.substr(i));
+  parts.rest = trim_white_space(text.substr(i));
   return true;
 }
 
 bool has_option(const CommandParts& parts, const std::string& word) {
   for (const std::string& o : parts.options)
-    if (upper(o) == upper(word)) return true;
+    if (upper_ascii(o) == upper_ascii(word)) return true;
   return false;
 }
 
 std::string option_value(const CommandParts& parts, const std::string& key) {
   for (const std::string& o : parts.options) {
     const size_t eq = o.find('=');
-    if (eq == std::string::npos || upper(trim(o.substr(0, eq))) != upper(key)) continue;
-    std::string v = trim(o.substr(eq + 1));
+    if (eq == std::string::npos || upper_ascii(trim_white_space(o.substr(0, eq))) != upper_ascii(key)) continue;
+    std::string v = trim_white_space(o.substr(eq + 1));
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     return v;
   }

@@ -7,20 +7,12 @@
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler.h"
 #include "platform/tabrixcommon/na.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
 
 // Words separated by blanks; a double-quoted word keeps its blanks (quotes removed).
 std::vector<vstring> split_words(const std::string& text) {
@@ -59,8 +51,8 @@ std::vector<Parameter> routine_parameters(const std::string& header) {
     std::vector<vstring> words = split_words(item);
     if (words.empty()) continue;
     Parameter p;
-    if (words.size() >= 2) p.type = upper(words[0].str());
-    p.name = upper(words.back().str());
+    if (words.size() >= 2) p.type = upper_ascii(words[0].str());
+    p.name = upper_ascii(words.back().str());
     params.push_back(p);
   }
   return params;
@@ -173,7 +165,7 @@ void ExecutionHandler::BeginBlock(int n) {
     const vstring names = eval_arg_string(node, 0, true);
     const vstring words = eval_arg_string(node, 1, true);
     if (ErrorCode()) return;
-    entry.names = split_words(upper(names.str()));
+    entry.names = split_words(upper_ascii(names.str()));
     entry.words = split_words(words.str());
     flow_.Push(std::move(entry));
     NextStep();
@@ -268,7 +260,7 @@ void ExecutionHandler::Call(int n) {
     substitute_braces(name, 0);
     if (ErrorCode()) return;
   }
-  name = vstring(upper(trim(name.str())));
+  name = vstring(upper_ascii(trim_white_space(name.str())));
   const int routine = program_.FindRoutine(name);
   if (!routine) {
     raise_program_error(kErrUndefinedRoutine, name);

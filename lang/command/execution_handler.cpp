@@ -13,6 +13,9 @@
 #include "lang/command/keyword_tables.h"
 #include "lang/command/output_redirect.h"
 #include "lang/command/token_types.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -22,11 +25,6 @@ bool hook_in_program() { return ExecutionHandler::ProgramRunning(); }
 bool hook_has_handler() { return current_handler != nullptr; }
 void hook_record_line(int line) {
   if (current_handler && current_handler->InProgram()) current_handler->SetErrorContext(line);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // Control words that a typed line may not begin with.
@@ -203,12 +201,12 @@ void ExecutionHandler::ClassifyLine(ProgramLine& line, int n) {
     vstring w(word);
     substitute_braces(w, 0);
     if (ErrorCode()) return;
-    word = upper(w.str());
+    word = upper_ascii(w.str());
   }
   vstring substituted(word);
   substitute_program_variables(substituted);
   if (ErrorCode()) return;
-  const std::string name = upper(substituted.str());
+  const std::string name = upper_ascii(substituted.str());
   line.kind = kLineStatement;
   line.prefix = kPrefixNone;
   if (separator == '.' && (static_cast<NameEnvironment&>(context_).IsValidObjectName(vstring(name), 300) || name.rfind("::", 0) == 0)) {

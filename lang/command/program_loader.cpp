@@ -7,20 +7,12 @@
 
 #include "core/base/error_state.h"
 #include "lang/command/name_environment.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
 
 // The continuation mark: " _" or a tab and "_" at the end of a line.
 bool strip_continuation(std::string& line) {
@@ -110,7 +102,7 @@ bool Loader::Read(const std::string& text, const std::string& file) {
       if (!raw.empty() && raw.back() == '\r') raw.pop_back();
       joined += " " + strip_program_comment(raw);
     }
-    joined = trim(joined);
+    joined = trim_white_space(joined);
     if (joined.empty()) continue;
     ProgramLine line;
     line.text = vstring(joined);
@@ -125,7 +117,7 @@ bool Loader::Read(const std::string& text, const std::string& file) {
         fail_at(line, kErrNotInSubroutine, "INCLUDE");
         return false;
       }
-      if (!Include(line, trim(joined.substr(7)), file)) return false;
+      if (!Include(line, trim_white_space(joined.substr(7)), file)) return false;
       continue;
     }
     program_.lines.push_back(std::move(line));
@@ -148,8 +140,8 @@ bool Loader::Match() {
       fail_at(line, kErrOutsideBlock, what);
       return false;
     };
-    if (text.size() > 1 && text[0] == ':' && first_program_word(text.substr(1)).size() == trim(text.substr(1)).size()) {
-      labels.emplace_back(upper(trim(text.substr(1))), n);
+    if (text.size() > 1 && text[0] == ':' && first_program_word(text.substr(1)).size() == trim_white_space(text.substr(1)).size()) {
+      labels.emplace_back(upper_ascii(trim_white_space(text.substr(1))), n);
       line.kind = kLineStatement;
       line.classified = true;
       Record(line, kStmtNone);
@@ -191,12 +183,12 @@ bool Loader::Match() {
         fail_at(line, kErrNestedSubroutine, "");
         return false;
       }
-      std::string rest = trim(text.substr(10));
+      std::string rest = trim_white_space(text.substr(10));
       RoutineEntry routine;
       const std::string scope = first_program_word(rest);
       if (scope == "LOCAL" || scope == "GLOBAL") {
         routine.local = scope == "LOCAL";
-        rest = trim(rest.substr(scope.size()));
+        rest = trim_white_space(rest.substr(scope.size()));
       }
       routine.name = vstring(first_program_word(rest));
       routine.first = n + 1;
@@ -235,7 +227,7 @@ bool Loader::Match() {
       r.callee = vstring(second_word(text));
     } else if (word == "GOTO") {
       Record(line, kStmtGoto);
-      gotos.emplace_back(n, upper(second_word(text)));
+      gotos.emplace_back(n, upper_ascii(second_word(text)));
     } else {
       continue;
     }
@@ -313,7 +305,7 @@ std::string first_program_word(const std::string& text, char* separator) {
                  : j < text.size()                                                   ? text[j]
                                                                                      : 0;
   }
-  return upper(text.substr(i, j - i));
+  return upper_ascii(text.substr(i, j - i));
 }
 
 bool load_program_text(const std::string& text, const std::string& file, LoadedProgram& program) {

@@ -11,13 +11,11 @@
 #include "output/filters/output_filter.h"
 #include "output/spool/spool_object.h"
 #include "output/tables/table.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -91,7 +89,7 @@ const char* SpoolSaveExtension(int type) {
 
 bool ParseSpoolSaveOptions(const std::vector<std::string>& words, SpoolSaveOptions& o) {
   for (const std::string& raw : words) {
-    std::string w = upper(trimmed(raw));
+    std::string w = upper_ascii(trimmed(raw));
     if (w.empty()) continue;
     bool on = true;
     if (w[0] == '+' || w[0] == '-') {

@@ -4,13 +4,11 @@
 
 #include "core/base/error_state.h"
 #include "output/spool/spool_object.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string trimmed(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t");
@@ -34,11 +32,11 @@ SpoolMemberRef not_found(const std::string& path) {
 // Matches path among entries first .. last of the holder's list.
 SpoolMemberRef resolve_in(SpoolViewObject& holder, int first, int last, const std::string& path) {
   const size_t slash = path.find('/');
-  const std::string head = upper(trimmed(path.substr(0, slash)));
+  const std::string head = upper_ascii(trimmed(path.substr(0, slash)));
   for (int i = first; i <= last; ++i) {
     nobject* m = holder.GetMember(i);
     auto* folder = dynamic_cast<SpoolFolder*>(m);
-    if (!m || upper(m->GetName().str()) != head) {
+    if (!m || upper_ascii(m->GetName().str()) != head) {
       if (folder) i += folder->Count();
       continue;
     }
@@ -89,7 +87,7 @@ std::string MemberTypeName(int type) {
 
 bool SpoolDataMember(SpoolViewObject& spool, const std::string& member, const std::string& argument,
                      SpoolDataValue& out) {
-  const std::string key = upper(trimmed(member));
+  const std::string key = upper_ascii(trimmed(member));
   if (key == "@COUNT") {
     out = {false, static_cast<double>(spool.Count()), {}};
     return true;

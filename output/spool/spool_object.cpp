@@ -9,13 +9,12 @@
 #include "core/base/name_rules.h"
 #include "core/objects/nob_label.h"
 #include "output/tables/table.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-bool same_name(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+bool same_name(const std::string& a, const std::string& b) { return upper_ascii(a) == upper_ascii(b); }
 std::string name_of(const nobject* o) { return o ? o->GetName().str() : std::string(); }
 }  // namespace
 
@@ -173,7 +172,7 @@ bool SpoolViewObject::AddMember(std::unique_ptr<nobject>& object, int position, 
   std::string name = name_of(object.get());
   if (name.empty()) name = "UNTITLED";
   if (makeUnique) {
-    if (upper(name) == "UNTITLED") name = MakeUniqueName("UNTITLED", lastUntitled_++);
+    if (upper_ascii(name) == "UNTITLED") name = MakeUniqueName("UNTITLED", lastUntitled_++);
     else name = MakeUniqueName(name, -1);
   }
   object->SetName(vstring(name), false);
@@ -240,7 +239,7 @@ std::unique_ptr<nobject> SpoolViewObject::RemoveMemberAt(int index, bool destroy
       folder->records_ = std::move(childRecords);
     }
   }
-  const std::string name = upper(name_of(members_[index].get()));
+  const std::string name = upper_ascii(name_of(members_[index].get()));
   if (name.rfind("UNTITLED", 0) == 0 && name.size() > 8 &&
       std::all_of(name.begin() + 8, name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) &&
       std::atoi(name.c_str() + 8) == lastUntitled_)

@@ -8,16 +8,15 @@
 #include "core/base/error_state.h"
 #include "output/tables/cell_address.h"
 #include "output/tables/table.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 namespace {
 ConditionEvaluator& evaluator() {
   static ConditionEvaluator e;
   return e;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 bool is_number(const std::string& s) {
@@ -27,17 +26,12 @@ bool is_number(const std::string& s) {
   return end && *end == '\0';
 }
 
-std::string trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 }  // namespace
 
 void set_condition_evaluator(ConditionEvaluator e) { evaluator() = std::move(e); }
 
 bool EvaluateCondition(const std::string& text) {
-  if (trim(text).empty()) return true;
+  if (trim_white_space(text).empty()) return true;
   ClearError();
   double value = 0;
   const bool ok = evaluator() && evaluator()(text, value);
@@ -50,7 +44,7 @@ bool CellRef::Set(const std::string& value, Table* table) {
   text = value;
   firstRow = firstCol = lastRow = lastCol = -1;
   colFixed = rowFixed = false;
-  std::string inner = trim(value);
+  std::string inner = trim_white_space(value);
   if (inner.size() >= 2 && inner.front() == '[' && inner.back() == ']') inner = inner.substr(1, inner.size() - 2);
   if (inner.empty()) return true;
   int columns = 0, rows = 0;
@@ -73,7 +67,7 @@ CellRangeSpec::CellRangeSpec(const std::string& argument, bool rowsMayBeAbsent, 
     : rowsMayBeAbsent_(rowsMayBeAbsent), colsMayBeAbsent_(colsMayBeAbsent) {
   range_.rowsMayBeAbsent = rowsMayBeAbsent;
   range_.colsMayBeAbsent = colsMayBeAbsent;
-  if (trim(argument).empty()) {
+  if (trim_white_space(argument).empty()) {
     SetError(kErrEmptyRangeSpec);
     return;
   }
@@ -88,14 +82,14 @@ void CellRangeSpec::Parse(const std::string& argument, Table* table) {
   size_t consumed = 0;
   bool sawIf = false;
   while (words >> word) {
-    if (upper(word) == "IF") {
+    if (upper_ascii(word) == "IF") {
       sawIf = true;
       consumed = static_cast<size_t>(words.tellg() == -1 ? argument.size() : static_cast<size_t>(words.tellg()));
       break;
     }
     rangeText += rangeText.empty() ? word : " " + word;
   }
-  if (sawIf) condition_ = trim(argument.substr(consumed));
+  if (sawIf) condition_ = trim_white_space(argument.substr(consumed));
   ParseCondition(condition_, table);
   if (ErrorCode() != 0) return;
   if (rangeText.empty() && !references_.empty()) rangeText = references_.front().text;
@@ -129,7 +123,7 @@ void CellRangeSpec::ParseCondition(const std::string& condition, Table* table) {
 }
 
 void CellRangeSpec::RowsAsColumns() {
-  std::string inner = trim(range_.text);
+  std::string inner = trim_white_space(range_.text);
   if (inner.size() >= 2 && inner.front() == '[' && inner.back() == ']') inner = inner.substr(1, inner.size() - 2);
   ParsedRange p;
   if (!ParseRangeText(inner, 0, 0, true, true, p) || p.firstRow < 0 || p.firstCol >= 0) return;
@@ -166,7 +160,7 @@ std::string CellRangeSpec::SubstituteReferences(Table& table, const std::string&
       else if (cell->IsNumber())
         value = format_number(cell->Value(), 0, 0);
     }
-    ref.valueText = upper(value);
+    ref.valueText = upper_ascii(value);
     for (size_t at = out.find(ref.text); at != std::string::npos; at = out.find(ref.text, at + ref.valueText.size()))
       out.replace(at, ref.text.size(), ref.valueText);
   }

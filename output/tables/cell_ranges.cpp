@@ -7,6 +7,9 @@
 #include "output/tables/cell_address.h"
 #include "output/tables/cell_range_spec.h"
 #include "output/tables/table.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -14,11 +17,6 @@ std::string trimmed(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t");
   if (a == std::string::npos) return {};
   return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 bool range_error(const std::string& detail) {
@@ -136,7 +134,7 @@ bool IsNumericRangeWord(const std::string& text) {
 }
 
 bool ParseAddressWord(const std::string& raw, int& col, int& row) {
-  const std::string text = upper(trimmed(raw));
+  const std::string text = upper_ascii(trimmed(raw));
   col = row = kRangeUnset;
   size_t i = 0;
   long long c = 0;
@@ -158,7 +156,7 @@ bool ParseAddressWord(const std::string& raw, int& col, int& row) {
 }
 
 bool ParseR1C1Address(const std::string& raw, int& col, int& row) {
-  const std::string t = upper(trimmed(raw));
+  const std::string t = upper_ascii(trimmed(raw));
   if (t.size() < 4 || t[0] != 'R') return false;
   size_t i = 1;
   while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
@@ -247,7 +245,7 @@ bool ParseCellRange(const std::vector<std::string>& given, int& c1, int& r1, int
 
 bool ParseTableRange(Table& table, const std::vector<std::string>& words, int& c1, int& r1, int& c2, int& r2,
                      bool keepOrder, bool rowsUnchecked, bool colsUnchecked) {
-  if (words.size() == 1 && upper(trimmed(words[0])) == "@ALL") {
+  if (words.size() == 1 && upper_ascii(trimmed(words[0])) == "@ALL") {
     c1 = 0;
     r1 = 0;
     c2 = table.Columns() - 1;

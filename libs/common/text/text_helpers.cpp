@@ -77,6 +77,12 @@ int32_t number_words(char* destination, int32_t size, uint32_t value) {
 
 char char_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+std::string upper_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = char_upper(c);
+  return out;
+}
+
 char* str_lower_inplace(char* text) {
   for (char* p = text; *p; ++p)
     if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');

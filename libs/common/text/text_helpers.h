@@ -16,6 +16,8 @@ int32_t number_words(char* destination, int32_t size, uint32_t value);
 char char_upper(char c);
 char* str_lower_inplace(char* text);
 char* str_upper_inplace(char* text);
+// A copy with the ASCII letters upper-cased.
+std::string upper_ascii(std::string_view text);
 
 // The code page of 8-bit texts: 65001 (UTF-8) unless a caller sets 1252 for such data.
 int32_t ansi_code_page();
