@@ -14,6 +14,7 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   ghostscript poppler-utils
   libxml2-dev libminizip-dev libhpdf-dev python3-openpyxl
+  python3-pandas
 )
 
 missing=()

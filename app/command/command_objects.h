@@ -2,6 +2,7 @@
 // What the object commands need of the page they work on beyond ObjectHolder: its objects in
 // order, wildcard matching, deletion and renaming by pattern. Works on a workfile page and on the
 // program page alike, so the commands serve both.
+#include <cstdint>
 #include <string>
 #include <vector>
 

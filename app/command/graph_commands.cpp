@@ -96,10 +96,23 @@ void print_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
 }
 
 // FREEZE(name) of a graph view stores a graph object; other views go on as before.
+// The graph object a FREEZE without a method names ("freeze(copy) gr"), or null.
+nobject* named_graph_object(ExecutionHandler& handler, const ObjectMethodSplit& split, std::unique_ptr<nobject>& temporary) {
+  if (split.object.empty() || !split.method.empty()) return nullptr;
+  ObjectHolder* page = require_command_page(handler);
+  nobject* obj = page ? resolve_command_object(*page, split.object, false, temporary) : nullptr;
+  ClearErrorUnlessBreak();
+  return obj && obj->IsGraph() ? obj : nullptr;
+}
+
 void freeze_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
   ObjectMethodSplit split;
-  if (parts.rest.empty() || !split_object_method(parts.rest, split) || !names_graph_view_of_data(handler, split)) {
+  std::unique_ptr<nobject> temporary;
+  nobject* source = nullptr;
+  const bool split_ok = !parts.rest.empty() && split_object_method(parts.rest, split);
+  if (!split_ok || (!names_graph_view_of_data(handler, split) &&
+                    !(source = named_graph_object(handler, split, temporary)))) {
     ClearErrorUnlessBreak();
     freeze_command(handler, parts);
     return;
@@ -122,7 +135,8 @@ void freeze_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
   }
   ObjectHolder* page = require_command_page(handler);
   if (!page) return;
-  std::unique_ptr<nobject> graph = graph_from_object_command(handler, split);
+  // A graph object freezes into a copy of itself; a graph view into the graph it builds.
+  std::unique_ptr<nobject> graph(source ? source->Copy() : graph_from_object_command(handler, split).release());
   if (!graph || ErrorCode()) return;
   if (name.empty()) {
     workfile* wf = as_workfile_page(page);

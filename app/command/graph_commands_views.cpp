@@ -7,6 +7,7 @@
 #include "core/objects/nobject.h"
 #include "core/objects/object_text_views.h"
 #include "core/objects/object_view_hooks.h"
+#include "data/matrix/matrix_object.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
 #include "data/series/var_list.h"
@@ -30,7 +31,29 @@ constexpr int kFirstGraphView = 70, kLastGraphView = 99;
 bool is_graph_view(int code) { return code >= kFirstGraphView && code <= kLastGraphView; }
 
 bool graphs_data_object(const nobject& obj) {
-  return obj.IsSeries() || dynamic_cast<const series_list*>(&obj) != nullptr;
+  return obj.IsSeries() || dynamic_cast<const series_list*>(&obj) != nullptr ||
+         dynamic_cast<const Matrix*>(&obj) != nullptr;
+}
+
+// A matrix graphs its columns as series over its rows (undated observations 1 to rows).
+std::unique_ptr<Graph> matrix_graph_view(const Matrix& m, int code, const std::string& options,
+                                         const std::string& text) {
+  GraphSourceInfo source;
+  source.seriesCount = m.Cols();
+  GraphCommandSettings settings;
+  const std::uint64_t word =
+      parse_graph_command_options(code, GraphCommandWords{split_graph_words(options, true), text}, source, settings);
+  if (!word || ErrorCode()) return nullptr;
+  GraphSourceData data;
+  for (int c = 0; c < m.Cols(); ++c) {
+    std::vector<double> column(static_cast<size_t>(m.Rows()));
+    for (int r = 0; r < m.Rows(); ++r) column[static_cast<size_t>(r)] = m.At(r, c);
+    data.columns.push_back(std::move(column));
+    data.names.push_back(m.ColumnLabel(c, true).str());
+  }
+  const vsample rows(m.Rows());
+  data.sample = &rows;
+  return build_graph_from_data(word, settings, data);
 }
 
 // The observations the graph shows: the current sample of the page, from its first to its last
@@ -122,6 +145,14 @@ bool graph_text_view(nobject& obj, std::vector<std::string>& lines) {
 
 std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::string& options, const std::string& text) {
   if (ErrorCode()) return nullptr;
+  if (auto* m = dynamic_cast<const Matrix*>(&obj)) {
+    std::unique_ptr<Graph> graph = matrix_graph_view(*m, code, options, text);
+    if (graph) {
+      apply_command_template_options(*graph, option_list(options));
+      apply_scale_letters(*graph, option_list(options));
+    }
+    return graph;
+  }
   std::vector<const series*> members;
   std::vector<std::string> names;
   workfile* page = nullptr;
@@ -161,7 +192,10 @@ std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::stri
   data.names = names;
   data.sample = range.sample.get();
   std::unique_ptr<Graph> graph = build_graph_from_data(word, settings, data);
-  if (graph) apply_command_template_options(*graph, option_list(options));
+  if (graph) {
+    apply_command_template_options(*graph, option_list(options));
+    apply_scale_letters(*graph, option_list(options));
+  }
   if (ErrorCode()) return nullptr;
   return graph;
 }

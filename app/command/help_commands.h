@@ -2,6 +2,7 @@
 // The command map and HELP. One builder walks the object kinds (their views, procedures and data
 // members), the command words and the functions, and hands each section and entry to a sink; the
 // command map is the sink that HELP searches. In the terminal HELP prints where the page is.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>

@@ -2,6 +2,7 @@
 
 #include "app/command/help_commands.h"
 #include "app/command/object_copy.h"
+#include "app/command/object_copyattr.h"
 #include "app/command/object_declarations.h"
 #include "app/command/object_delete_rename.h"
 #include "app/command/object_forwarded_commands.h"
@@ -15,6 +16,7 @@ void register_object_commands() {
   register_object_text_view_writers();
   register_object_declaration_commands();
   register_object_copy_commands();
+  register_object_copyattr_commands();
   register_object_delete_rename_commands();
   register_object_view_commands();
   register_object_forwarded_commands();

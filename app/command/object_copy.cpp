@@ -9,9 +9,11 @@
 #include "core/base/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_words.h"
+#include "data/series/series.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
 #include "output/tables/table.h"
+#include "platform/tabrixcommon/na.h"
 
 using namespace object_cmd;
 
@@ -65,17 +67,28 @@ bool destination_name(const std::string& sourceName, const ObjectLocation& from,
 }
 
 // Gives the copy its name in the page, replacing what held it unless the mode protects it.
-void place_copy(ObjectHolder& page, PendingCopy& pending, CopyMode mode) {
+// The object placed, or null.
+nobject* place_copy(ObjectHolder& page, PendingCopy& pending, CopyMode mode) {
   nobject* existing = page.FindObject(vstring(pending.name));
-  if (existing && mode == CopyMode::Protect) return;
+  if (existing && mode == CopyMode::Protect) return nullptr;
   if (existing && !existing->CanReplace()) {
     SetErrorText(kErrAlreadyExists, vstring(pending.name), vstring());
-    return;
+    return nullptr;
   }
-  if (place_replacing(page, *pending.copy, pending.name)) pending.copy.release();
+  if (!place_replacing(page, *pending.copy, pending.name)) return nullptr;
+  return pending.copy.release();
 }
 
-void copy_objects(const ObjectLocation& from, const ObjectLocation& to, CopyMode mode, bool noErrors) {
+// A numeric series without one observation (alpha series always stay).
+bool is_empty_numeric_series(const nobject& obj) {
+  const auto* s = dynamic_cast<const series*>(&obj);
+  if (!s || !s->IsNumeric()) return false;
+  for (int t = 0; t < s->Length(); ++t)
+    if (!IsNA(s->Value(t))) return false;
+  return true;
+}
+
+void copy_objects(const ObjectLocation& from, const ObjectLocation& to, CopyMode mode, bool noErrors, bool dropEmpty) {
   const std::vector<nobject*> sources = match_objects(*from.page, from.name);
   if (sources.empty()) {
     if (!has_wildcards(from.name)) SetErrorText(kErrNotDefinedObject, vstring(from.name), vstring());
@@ -109,10 +122,15 @@ void copy_objects(const ObjectLocation& from, const ObjectLocation& to, CopyMode
     }
     copies.push_back(std::move(pending));
   }
+  std::vector<nobject*> placed;
   for (PendingCopy& pending : copies) {
-    place_copy(*to.page, pending, mode);
+    if (nobject* obj = place_copy(*to.page, pending, mode)) placed.push_back(obj);
     if (failed()) return;
   }
+  // DROPEMPTY: series that ended up without observations go again once the command succeeded.
+  if (dropEmpty)
+    for (nobject* obj : placed)
+      if (is_empty_numeric_series(*obj)) delete_from_page(*to.page, *obj);
 }
 
 }  // namespace
@@ -143,7 +161,7 @@ void copy_command(ExecutionHandler& handler, const CommandParts& parts) {
                    vstring());
     return;
   }
-  copy_objects(from, to, copy_mode_of(parts), has_option(parts, "NOERR"));
+  copy_objects(from, to, copy_mode_of(parts), has_option(parts, "NOERR"), has_option(parts, "DROPEMPTY"));
 }
 
 void register_object_copy_commands() { register_command("COPY", copy_command); }

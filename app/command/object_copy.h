@@ -3,6 +3,7 @@
 // workfile. Every copy is made before any existing object is replaced, so a destination name that
 // is itself a source never loses its data before that source was copied; a copy that cannot take
 // its name is dropped and the object that held the name stays.
+#include <cstdint>
 #include <string>
 
 class ExecutionHandler;

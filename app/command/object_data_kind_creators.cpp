@@ -1,10 +1,13 @@
 #include "app/command/object_data_kind_creators.h"
 
+#include <cstdlib>
+
 #include "app/command/command_objects.h"
 #include "core/base/error_state.h"
 #include "core/objects/object_creators.h"
 #include "core/objects/type_words.h"
 #include "data/sample/sample.h"
+#include "data/series/alpha_vector.h"
 #include "data/series/value_map.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
@@ -22,6 +25,21 @@ workfile* observation_page() {
   return page;
 }
 
+// The row count of SVECTOR(n): one row when absent; error 113 unless a positive whole number.
+bool alpha_vector_rows(const ObjectCreateRequest& request, int& rows) {
+  rows = 1;
+  if (request.sizes.empty()) return true;
+  const std::string& text = request.sizes.front();
+  char* end = nullptr;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || !end || *end || n < 1 || n > 100000000) {
+    SetErrorText(kErrNonPositiveDimension, request.name, vstring());
+    return false;
+  }
+  rows = static_cast<int>(n);
+  return true;
+}
+
 }  // namespace
 
 void register_data_kind_creators() {
@@ -34,6 +52,14 @@ void register_data_kind_creators() {
   register_object_creator(kObjGroup, [](const ObjectCreateRequest&) -> nobject* {
     workfile* page = observation_page();
     return page ? new series_list(page) : nullptr;
+  });
+  register_object_creator(kObjSVector, [](const ObjectCreateRequest& r) -> nobject* {
+    int rows = 1;
+    return alpha_vector_rows(r, rows) ? new vecAlpha(rows, 1) : nullptr;
+  });
+  register_object_resizer(kObjSVector, [](nobject& obj, int rows, int) {
+    auto* v = dynamic_cast<vecAlpha*>(&obj);
+    return v && v->ResizeRows(rows);
   });
 }
 

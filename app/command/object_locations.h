@@ -2,6 +2,7 @@
 // Object locations of the copy, delete and rename commands: an optional container and "::", an
 // optional page and "\", then a name or wildcard pattern. A container is an open workfile; a
 // page is one of its pages (of the current workfile without a container).
+#include <cstdint>
 #include <string>
 
 class ExecutionHandler;

@@ -1,6 +1,7 @@
 #pragma once
 // The name-and-method split of object commands: "EQ1.LS(N) Y C X" gives the object EQ1, the
 // method LS with its options N and the rest "Y C X". Numbers such as 1.5 and 1.5E+3 do not split.
+#include <cstdint>
 #include <string>
 #include <vector>
 

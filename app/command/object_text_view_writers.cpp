@@ -34,6 +34,8 @@ std::unique_ptr<DenseSheet> grid_table(const TextGrid& grid) {
       const bool right = grid.numeric[r][c] || (r == 0 && c > 0);
       sheet->SetText(static_cast<int>(c), static_cast<int>(r), right ? std::string(widths[c] - text.size(), ' ') + text : text);
     }
+  // The texts carry their own alignment.
+  sheet->SetJust(0, 0, static_cast<int>(columns) - 1, static_cast<int>(grid.cells.size()) - 1, cellflag::kJustLeft, true);
   return sheet;
 }
 
@@ -78,7 +80,8 @@ bool sample_view(nobject& obj, std::vector<std::string>& lines) {
 }  // namespace
 
 void register_object_text_view_writers() {
-  for (int kind : {kObjMatrix, kObjVector, kObjRowVector, kObjCoef, kObjSym, kObjSeries, kObjAlpha, kObjGroup, kObjValmap})
+  for (int kind : {kObjMatrix, kObjVector, kObjRowVector, kObjCoef, kObjSym, kObjSeries, kObjAlpha, kObjGroup, kObjValmap,
+                   kObjSVector})
     register_text_view(kind, grid_view);
   register_text_view(kObjTable, table_view);
   register_text_view(kObjScalar, scalar_view);

@@ -40,13 +40,21 @@ object* run_method(nobject& obj, const ObjectMethodSplit& split, int& code) {
   return view;
 }
 
+// A view handed back by a method is the command's to free, unless it is the object or a named
+// object (objects of a page always have a name).
+bool view_is_temporary(const object* view, const nobject* obj) {
+  if (!view || view == obj) return false;
+  const auto* named = dynamic_cast<const nobject*>(view);
+  return !named || named->GetName().isNull();
+}
+
 struct CommandResult {
   nobject* obj = nullptr;
   std::unique_ptr<nobject> temporary;
-  object* view = nullptr;  // owned unless it is obj
+  object* view = nullptr;
   int code = 199;
   ~CommandResult() {
-    if (view && view != obj) delete view;
+    if (view_is_temporary(view, obj)) delete view;
   }
 };
 

@@ -3,6 +3,7 @@
 // becomes of the result. In the terminal a shown or printed view is written as plain text on
 // the standard output (a printed one goes where OUTPUT redirects it); a frozen view becomes a
 // new table object.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,8 +13,6 @@ class ObjectHolder;
 struct CommandParts;
 
 inline constexpr int32_t kErrInvalidFreezeMode = 1558;
-
-enum class ObjectCommandMode { Run = 0, Show = 1, Print = 2, Freeze = 3 };
 
 // Writes the object's default view as text on the command output; false with the error set.
 bool write_object_view(ExecutionHandler& handler, nobject& obj);

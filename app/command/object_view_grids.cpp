@@ -5,6 +5,7 @@
 
 #include "data/matrix/matrix_object.h"
 #include "data/series/alpha_series.h"
+#include "data/series/alpha_vector.h"
 #include "data/series/series.h"
 #include "data/series/value_map.h"
 #include "data/series/var_list.h"
@@ -31,6 +32,19 @@ size_t TextGrid::Columns() const {
 }
 
 namespace {
+
+// Texts stand left, under the row labels the vector shows.
+bool alpha_vector_grid(nobject& obj, TextGrid& grid) {
+  auto* v = dynamic_cast<vecAlpha*>(&obj);
+  if (!v) return false;
+  const bool labels = v->ShowLabels();
+  grid.Put(0, 1, labels ? v->ColumnLabel(0, true).str() : std::string("C1"), false);
+  for (int r = 0; r < v->Count(); ++r) {
+    grid.Put(static_cast<size_t>(r) + 1, 0, labels ? v->RowLabel(r, true).str() : "R" + std::to_string(r + 1), false);
+    grid.Put(static_cast<size_t>(r) + 1, 1, v->GetString(r).str(), false);
+  }
+  return true;
+}
 
 bool matrix_grid(nobject& obj, TextGrid& grid) {
   auto* m = dynamic_cast<vmatrix*>(&obj);
@@ -115,6 +129,6 @@ bool value_map_grid(nobject& obj, TextGrid& grid) {
 }  // namespace
 
 bool object_view_grid(nobject& obj, TextGrid& grid) {
-  return matrix_grid(obj, grid) || series_grid(obj, grid) || group_grid(obj, grid) || value_map_grid(obj, grid);
+  return alpha_vector_grid(obj, grid) || matrix_grid(obj, grid) || series_grid(obj, grid) || group_grid(obj, grid) || value_map_grid(obj, grid);
 }
 

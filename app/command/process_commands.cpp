@@ -11,11 +11,14 @@
 
 #include "app/settings/tabrix_ini.h"
 #include "app/shell/cloud_path_file.h"
+#include "app/shell/command_line_actions.h"
+#include "app/shell/startup_features.h"
 #include "core/base/error_state.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/execution_handler.h"
 #include "output/tables/dense_sheet.h"
+#include "platform/settings/registry_store.h"
 
 namespace {
 
@@ -69,6 +72,14 @@ void cd_command(ExecutionHandler& handler, const CommandParts& parts) {
   settings.SetCurrentPath(folder, true);
 }
 
+// SUPPORTINFO: the support report (installation, paths, system), printed on the output as the
+// terminal's form of its window.
+void supportinfo_command(ExecutionHandler& handler, const CommandParts&) {
+  RegistryStore registry;
+  handler.Context().Out() << SupportInfoText(program_version(), registry);
+  handler.Context().Out().flush();
+}
+
 }  // namespace
 
 bool text_to_table(ObjectHolder* page, const std::string& name, const std::string& text, char rowSeparator,
@@ -95,6 +106,7 @@ bool text_to_table(ObjectHolder* page, const std::string& name, const std::strin
 void register_process_commands() {
   register_command("CD", cd_command);
   register_command("CHDIR", cd_command);
+  register_command("SUPPORTINFO", supportinfo_command);
   set_process_output_table([](ExecutionHandler& handler, const std::string& name, const std::string& text) {
     ObjectHolder* page = handler.Context().CurrentPage();
     if (!page) {

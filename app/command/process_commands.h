@@ -1,6 +1,6 @@
 #pragma once
 // The application's side of SHELL and SPAWN (the table that the OUT option fills with a
-// program's output), and CD/CHDIR, which set the default folder.
+// program's output), CD/CHDIR, which set the default folder, and SUPPORTINFO.
 #include <string>
 
 class ObjectHolder;

@@ -283,6 +283,17 @@ void TextObject::Write(workIOFile& file, ObjEntry& entry) {
   if (ErrorCode()) return;
   diskBuffer buffer(file, kRecordText, kTextRecordFieldBytes);
   buffer.PutShort(0, "delete after display");
+  if (!file.IsBinary()) {
+    // The keyed form holds the text as one readable member; its length is the text's own.
+    buffer.PutShort(wordWrap_ ? 0 : 1, "disable word wrap");
+    buffer.PutShort(static_cast<int16_t>(fixedPitch_), "fixed pitch");
+    file.Spec().WriteText("text", std::string(Text()));
+    if (ErrorCode()) return;
+    entry.type = static_cast<int16_t>(kRecordText);
+    entry.position = 1;
+    entry.length = static_cast<uint32_t>(len_) + 1;
+    return;
+  }
   buffer.PutInt(static_cast<int32_t>(len_), "end of text");
   buffer.PutShort(wordWrap_ ? 0 : 1, "disable word wrap");
   buffer.PutShort(static_cast<int16_t>(fixedPitch_), "fixed pitch");
@@ -296,6 +307,16 @@ namespace {
 
 object* read_text_record(diskBuffer& buffer, workIOFile& file, bool) {
   buffer.GetShort("delete after display");
+  if (!file.IsBinary()) {
+    const bool wordWrap = buffer.GetShort("disable word wrap") == 0;
+    const bool fixedPitch = buffer.GetShort("fixed pitch") != 0;
+    std::string text;
+    file.Spec().ReadText("text", text);
+    if (ErrorCode()) return nullptr;
+    auto* obj = new TextObject(0, 0);
+    obj->LoadRecord(text, wordWrap, fixedPitch);
+    return obj;
+  }
   // The keyed form leaves the length out: the stored block (text and zero byte) gives it.
   int64_t length = buffer.GetInt("end of text", -1);
   bool wordWrap = true, fixedPitch = false;

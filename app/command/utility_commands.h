@@ -2,6 +2,7 @@
 // Short application commands: OUTPUT (printed views into a frozen table or a spool), COMMANDCAP
 // (record a command without running it), GETSIZE and SETSIZE (the main window's size),
 // USEFILEBUFFER and USESMARTREFRESH (two run-time switches).
+#include <cstdint>
 #include <string>
 
 class ExecutionHandler;

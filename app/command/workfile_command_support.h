@@ -1,7 +1,6 @@
 #pragma once
 // What the workfile, page, sample and series commands share: the workfile precondition, the
 // error codes they raise and small text helpers.
-#include <iosfwd>
 #include <string>
 
 #include "core/objects/object_transfer.h"  // kErrPartialLoad
@@ -30,6 +29,3 @@ void release_program_bindings(const workbook& book);
 // Whether two paths name the same file (also when neither exists yet).
 bool same_file_path(const vstring& a, const vstring& b);
 
-// The workfile's statistics: its name, its pages with their structure and range, and per page
-// the count of objects of each kind.
-void write_workfile_statistics(std::ostream& out, workbook& book);

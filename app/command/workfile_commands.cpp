@@ -2,11 +2,15 @@
 #include "app/command/workfile_commands.h"
 
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/command/range_commands.h"
 #include "app/command/workfile_command_support.h"
+#include "app/command/workfile_commands_statistics.h"
+#include "app/command/workfile_commands_structure.h"
 #include "core/base/error_state.h"
 #include "data/workfile/file_types.h"
 #include "data/workfile/open_workbooks.h"
@@ -18,6 +22,7 @@
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/execution_handler.h"
+#include "output/tables/dense_table.h"
 #include "platform/ui/ui_host.h"
 
 namespace {
@@ -305,7 +310,9 @@ void wfstats(ExecutionHandler& handler, const CommandParts& parts) {
   if (require_open_workbook()) return;
   const std::vector<std::string> words = split_command_words(parts.rest);
   if (!words.empty() && !select_open_workfile(vstring(words.front()))) return;
-  write_workfile_statistics(handler.Context().Out(), *current_workbook());
+  std::unique_ptr<DenseTable> table = workbook_statistics_table(*current_workbook());
+  if (!table) return;
+  for (const std::string& line : table->AsText(-1, -1, -1, -1, false)) handler.Context().Out() << line << "\n";
 }
 
 }  // namespace
@@ -329,4 +336,6 @@ void register_workfile_commands() {
   register_command("WFORDER", wforder);
   register_command("PAGELOAD", pageload);
   register_command("PAGESAVE", pagesave);
+  register_range_commands();
+  register_page_structure_commands();
 }

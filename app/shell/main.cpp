@@ -28,6 +28,7 @@
 
 int main(int argc, char** argv) {
   StartConsoleInterfaceThread();
+  set_program_version(TABRIX_VERSION);
   const std::vector<std::string> args(argv + 1, argv + argc);
 
   CommandLineContext context;

@@ -11,6 +11,7 @@
 namespace {
 
 FeatureSwitches current;
+std::string version_text;
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -79,3 +80,6 @@ const FeatureSwitches& feature_switches() { return current; }
 void set_feature_switches(const FeatureSwitches& switches) { current = switches; }
 
 const char* build_date_string() { return __DATE__; }
+
+const std::string& program_version() { return version_text; }
+void set_program_version(const std::string& version) { version_text = version; }

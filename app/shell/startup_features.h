@@ -34,3 +34,6 @@ void set_feature_switches(const FeatureSwitches& switches);
 
 // The build date as the compiler writes it ("Oct 15 2026").
 const char* build_date_string();
+// The program's version text (set once by the program at start-up).
+const std::string& program_version();
+void set_program_version(const std::string& version);

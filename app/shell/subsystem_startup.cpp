@@ -3,13 +3,16 @@
 #include <clocale>
 
 #include "app/command/application_commands.h"
+#include "app/shell/freq_conv_methods.h"
 #include "core/base/freq_spec_current_page.h"
 #include "core/base/number_format.h"
 #include "core/objects/db_io_specification.h"
+#include "data/series/series_conversion.h"
 #include "data/workfile/data_records.h"
 #include "data/workfile/page.h"
 #include "estimation/equation/equation_record.h"
 #include "lang/expr/expression_text_evaluator.h"
+#include "lang/expr/object_type_registration.h"
 #include "lang/expr/sample_condition_engine.h"
 #include "output/graph/records/graph_records.h"
 #include "output/spool/spool_record.h"
@@ -26,8 +29,10 @@ void StartSubsystems() {
     const workfile* page = current_workfile();
     return page && page->Structure() ? &page->Frequency() : nullptr;
   });
+  set_freq_method_word_reader(parse_freq_conv_words);
   register_expr_sample_conditions();
   register_expression_text_evaluator();
+  register_object_type_vocabulary();
   register_data_record_readers();
   register_database_io_specification();
   register_table_record_reader();

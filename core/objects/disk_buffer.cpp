@@ -277,6 +277,24 @@ void diskBuffer::PutObject(ObjEntry& headerOut, object* obj, bool children, cons
   if (Keyed()) file_->Spec().EndObject(member, 0);
 }
 
+void diskBuffer::PutObjectCompat(ObjEntry& headerOut, object* obj, const char* name) {
+  headerOut.Clear();
+  if (error_pending()) return;
+  if (!obj) {
+    if (!Keyed()) PutEntry(headerOut, false);
+    return;
+  }
+  const int64_t member = Keyed() ? file_->Spec().BeginObject(name) : 0;
+  obj->WriteAlternate(*file_, headerOut);
+  PutEntry(headerOut, false);
+  if (Keyed()) file_->Spec().EndObject(member, 0);
+}
+
+void diskBuffer::PutSample(object* sampleValue, const char* name) {
+  ObjEntry header;
+  PutObject(header, sampleValue, false, name);
+}
+
 vstring diskBuffer::GetText(const char* name) {
   if (error_pending()) return vstring();
   if (Keyed()) {

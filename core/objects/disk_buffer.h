@@ -64,6 +64,11 @@ public:
   // Texts and objects as child records (binary) or members (keyed).
   void PutString(ObjEntry& headerOut, const vstring* text, bool children, const char* name);
   void PutObject(ObjEntry& headerOut, object* obj, bool children, const char* name);
+  // An object in its older record form (WriteAlternate); the header goes without its keyed
+  // members, so a keyed reader sees an object member without "_type".
+  void PutObjectCompat(ObjEntry& headerOut, object* obj, const char* name);
+  // A sample value as a child record; none is an empty header (binary) or nothing (keyed).
+  void PutSample(object* sampleValue, const char* name);
   vstring GetText(const char* name);
   object* GetObjectTyped(int& typeOut, const char* name);
   object* GetObject(const char* name) {
@@ -84,6 +89,13 @@ public:
   // left out when the format is the default (format_fields.cpp).
   void PutFormat(const DisplayFormat& format, const char* name);
   DisplayFormat GetFormat(const char* name);
+  // The calendar sub-record (18 bytes) and the frequency specification (32 bytes) of a page; in
+  // the keyed form objects of that name: "freqV4", "cycle", "colons" and "base", or the
+  // frequency's text "value" and the date "start" of its first period (frequency_fields.cpp).
+  void PutFreqV4(const FreqV4Record& record, const char* name);
+  FreqV4Record GetFreqV4(const char* name);
+  void PutFreqSpec(const FreqSpecRecord& record, const char* name);
+  FreqSpecRecord GetFreqSpec(const char* name);
 
   // Writes the whole block to the I/O target (binary form only).
   void WriteElement(IOSpecification& spec) override;

@@ -5,6 +5,7 @@
 
 #include "core/base/error_state.h"
 #include "core/base/status_line.h"
+#include "core/objects/object_type_records.h"
 #include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
 
@@ -177,6 +178,7 @@ int nobject::OnAddUse() {
 }
 
 KeywordTable nobject::MemberTable() const {
+  if (const KeywordTable* common = registered_common_members()) return *common;
   return KeywordTable{kCommonMembers, static_cast<int>(std::size(kCommonMembers))};
 }
 
@@ -250,7 +252,9 @@ int nobject::ViewCodeByName(const vstring& input) {
   const vstring word = input.isNull() ? vstring("DEFAULT") : input;
   int code = -1;
   bool found = false;
-  if (const KeywordTable* own = ClassInfo().viewTable)
+  const ObjectTypeRecord* record = find_object_type_record(TypeCode());
+  const KeywordTable* own = ClassInfo().viewTable ? ClassInfo().viewTable : record ? record->keywords : nullptr;
+  if (own)
     if (const KeywordEntry* e = own->Find(word)) {
       code = e->code;
       found = true;

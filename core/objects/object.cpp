@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/base/error_state.h"
+#include "core/objects/object_type_records.h"
 #include "core/objects/type_words.h"
 
 namespace {
@@ -70,11 +71,18 @@ MemberResult& object::GetAttribute(MemberResult& result, const vstring&, const v
   return result;
 }
 
+const KeywordTable* object::ClassMemberTable() const {
+  const ObjectTypeRecord* record = find_object_type_record(TypeCode());
+  return record ? record->members : nullptr;
+}
+
 int object::LookupMember(const vstring& word, int* codeOut) const {
   auto hit = [&](const KeywordEntry* e) {
     if (codeOut) *codeOut = e->code;
     return e->kind;
   };
+  if (const ObjectTypeRecord* record = find_object_type_record(TypeCode()); record && record->extraMembers)
+    if (const KeywordEntry* e = record->extraMembers->Find(word)) return hit(e);
   if (const KeywordTable* own = ClassMemberTable())
     if (const KeywordEntry* e = own->Find(word)) return hit(e);
   if (const KeywordEntry* e = MemberTable().Find(word)) return hit(e);

@@ -6,6 +6,7 @@
 #include "core/base/break_check.h"
 #include "core/base/error_state.h"
 #include "core/objects/nobject.h"
+#include "core/objects/object_type_records.h"
 #include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
 #include "core/objects/vstring_tb.h"
@@ -138,6 +139,8 @@ object* nobject::LabelCommand(const vstring& rawText, const vstring& options) {
 MemberResult& nobject::GetAttribute(MemberResult& result, const vstring& word, const vstring& argument, int code) {
   result.Clear();
   if (ErrorCode() != 0) return result;
+  if (const ObjectTypeRecord* record = find_object_type_record(TypeCode()); record && record->memberValue)
+    if (record->memberValue(*this, result, word, argument, code)) return result;
   switch (code) {
     case 1343: result.SetText(GetName()); break;
     case 1344: result.SetText(GetDisplayName()); break;

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "core/base/error_state.h"
+#include "core/objects/frequency_fields.h"
 #include "core/objects/io_helpers.h"
 #include "core/objects/nobject.h"
 #include "core/objects/record_types.h"
@@ -737,6 +738,7 @@ void workIOFile::WriteKeyedHeader() {
   if (header_.lastUpdate) spec_->WriteText("last update", keyed_time_text(from_file_seconds(header_.lastUpdate)));
   const int32_t zero32 = 0;
   spec_->WriteField(FieldKind::Int32, &header_.range, 1, "range", &zero32);
+  if (header_.freqSpec.unit != 0) write_keyed_freq_spec(*spec_, header_.freqSpec, "frequency");
 }
 
 bool workIOFile::ReadKeyedHeader() {
@@ -778,6 +780,7 @@ bool workIOFile::ReadKeyedHeader() {
   std::string updated;
   if (spec_->ReadText("last update", updated)) header_.lastUpdate = to_file_seconds(parse_keyed_time_text(updated));
   spec_->ReadField(FieldKind::Int32, &header_.range, 1, "range", &zero32);
+  header_.freqSpec = read_keyed_freq_spec(*spec_, "frequency");
   header_.nextPage = 1;
   header_.singleObject = 0;
   singleObject_ = false;

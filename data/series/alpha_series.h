@@ -58,6 +58,8 @@ public:
   bool IsAlpha() const override { return true; }
   bool IsNumeric() const override { return false; }
   int DataKind() const override { return kTypeAlphaObject; }
+  const ClassDescriptor& ClassInfo() const override;
+  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
   void Rebase(int observations) override;
   vstring DisplayText(int i) const override { return Get(i); }
 

@@ -56,6 +56,9 @@ public:
   bool CanModify() const override;
   bool CanReplace() const override;
   vstring GetName() const override;
+  // The procedures of the series keyword table; other words go to the generic object table.
+  const ClassDescriptor& ClassInfo() const override;
+  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
   virtual bool IsAlpha() const { return false; }
   virtual bool IsNumeric() const { return true; }
   // The data kind for lists and links: 44 numeric, 15 text.

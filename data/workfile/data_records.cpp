@@ -16,6 +16,7 @@
 #include "data/matrix/scalar_string_objects.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
+#include "data/series/alpha_vector.h"
 #include "data/series/series.h"
 #include "data/series/series_formula.h"
 #include "data/workfile/page.h"
@@ -49,20 +50,6 @@ bool read_data_block(diskBuffer& buffer, workIOFile& file, std::vector<uint8_t>&
   if (!file.CheckSpan(e.position + fields, e.extraLength)) return false;
   out.resize(e.extraLength);
   return e.extraLength == 0 || file.ReadAt(e.position + fields, e.extraLength, out.data(), nullptr);
-}
-
-void put_freq_v4(diskBuffer& b, const FreqV4Record& r) {
-  b.PutShort(r.freqV4, "freqV4");
-  b.PutShort(r.cycle, "cycle");
-  b.PutShort(r.colons, "colons");
-  for (int32_t v : r.base) b.PutInt(v);
-}
-
-void put_freq_spec(diskBuffer& b, const FreqSpecRecord& r) {
-  b.PutDouble(r.anchor);
-  b.PutShort(r.unit);
-  b.PutShort(r.multiplier);
-  for (int32_t v : r.words) b.PutInt(v);
 }
 
 constexpr int kFreqV4Bytes = 18;
@@ -330,6 +317,7 @@ void register_readers_once() {
   register_record_reader(kRecAlpha, &read_alpha_series);
   register_record_reader(kRecAlphaCompact, &read_alpha_series);
   register_record_reader(kRecSample, &read_sample);
+  register_record_reader(kRecAlphaVector, &read_alpha_vector_record);
 }
 
 }  // namespace
@@ -476,8 +464,8 @@ void write_sample_record(sample& s, workIOFile& file, ObjEntry& entry) {
   const vstring text = s.Spec();
   buffer.PutString(h, &text, false, "value");
   buffer.PutInt(page ? page->ObsCount() : s.Obs(), "range");
-  if (file.IsBinary()) put_freq_v4(buffer, freqv4_from_grid(grid));
-  put_freq_spec(buffer, freqspec_from_grid(grid));
+  if (file.IsBinary()) buffer.PutFreqV4(freqv4_from_grid(grid), nullptr);
+  buffer.PutFreqSpec(freqspec_from_grid(grid), file.IsBinary() ? nullptr : "frequency");
   file.WriteEntry(&entry, kRecSample, &buffer, buffer.RecordSize(), nullptr, 0, 0, false);
 }
 

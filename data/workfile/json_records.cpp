@@ -8,6 +8,7 @@
 
 #include "core/base/break_check.h"
 #include "core/base/error_state.h"
+#include "core/objects/record_types.h"
 #include "core/objects/update_stamp.h"
 #include "core/objects/workio_file.h"
 #include "data/matrix/matrix_object.h"
@@ -16,6 +17,7 @@
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
 #include "data/series/series_formula.h"
+#include "data/workfile/borrowed_specification.h"
 #include "data/workfile/identifier_structure.h"
 #include "data/workfile/json_spec.h"
 #include "data/workfile/page.h"
@@ -135,6 +137,20 @@ const char* matrix_type_word(int code) {
   }
 }
 
+void refuse_object(JSONFileSpecification& spec, nobject& obj) {
+  if (ErrorCode() == 0)
+    SetErrorText(kErrUnableToOpen, "", vstring(spec.Path().str() + ": " + obj.GetName().str() +
+                                               " can not be saved in the keyed workfile form."));
+}
+
+// Any other kind writes its own record through the record layer's keyed path (its "_type" is
+// the record type's keyed name); one that adds no record is refused.
+bool write_record_object(JSONFileSpecification& spec, nobject& obj) {
+  workIOFile file(std::make_unique<BorrowedSpecification>(spec), workIOFile::kCreate, 1, &obj, false, true);
+  if (obj.WriteObject(file) == 0) refuse_object(spec, obj);
+  return ErrorCode() == 0;
+}
+
 // One object of the page; false (error set) for a kind that has no keyed form, so a save never
 // drops an object silently.
 bool write_object(JSONFileSpecification& spec, nobject& obj) {
@@ -145,9 +161,11 @@ bool write_object(JSONFileSpecification& spec, nobject& obj) {
   auto* text = dynamic_cast<StringObj*>(&obj);
   const char* matrixWord = m ? matrix_type_word(obj.TypeCode()) : nullptr;
   if (!s && !smpl && !matrixWord && !scalar && !text) {
-    SetErrorText(kErrUnableToOpen, "", vstring(spec.Path().str() + ": " + obj.GetName().str() +
-                                               " can not be saved in the keyed workfile form."));
-    return false;
+    if (m) {
+      refuse_object(spec, obj);
+      return false;
+    }
+    return write_record_object(spec, obj);
   }
   const int64_t depth = spec.BeginObject(nullptr);
   spec.WriteText("_name", obj.GetName().str());
@@ -344,6 +362,24 @@ std::unique_ptr<nobject> read_matrix(JSONFileSpecification& spec, const std::str
   return m;
 }
 
+bool matrix_type_known(const std::string& type) {
+  for (const char* word : {kTypeMatrix, kTypeVector, kTypeRowVector, kTypeCoef, kTypeSym})
+    if (type == word) return true;
+  return false;
+}
+
+// An object stored through the record layer: its registered record reader builds it.
+std::unique_ptr<nobject> read_record_object(JSONFileSpecification& spec, workfile& page) {
+  workIOFile file(std::make_unique<BorrowedSpecification>(spec), workIOFile::kWriteExisting, 1, nullptr, false, true);
+  file.SetLoadTarget(&page);
+  std::unique_ptr<object> obj(file.ReadObject(0, false));
+  if (ErrorCode() != 0) return nullptr;
+  auto* nob = dynamic_cast<nobject*>(obj.get());
+  if (!nob) return nullptr;
+  obj.release();
+  return std::unique_ptr<nobject>(nob);
+}
+
 // Places a loaded object on the page: built-in series and matrices of the page take its values.
 bool place_object(JSONFileSpecification& spec, workfile& page, std::unique_ptr<nobject> nob) {
   nobject* existing = page.FindObject(nob->GetName(), 0, false);
@@ -394,8 +430,10 @@ bool read_object(JSONFileSpecification& spec, workfile& page) {
   } else if (type == kTypeString) {
     const std::string text = get_text(spec, "value");
     obj = std::make_unique<StringObj>(vstring(text));
-  } else if (!type.empty()) {
+  } else if (matrix_type_known(type)) {
     obj = read_matrix(spec, type);
+  } else if (record_type_code(type.c_str()) != 0) {
+    obj = read_record_object(spec, page);
   }
   if (ErrorCode() != 0) return false;
   if (!obj) {

@@ -2,7 +2,9 @@
 // The keyed (JSON) form of a workbook: the document of ".wf2" files. Each page is an element of
 // "_pages" with its header and structure members and an "_objects" array: first the page's own
 // record (marked "_oo": 1), then one object per numeric series, alpha series, named sample and
-// matrix, each with "_name", "_type", its attributes and its values under "data". Numbers keep
+// matrix, each with "_name", "_type", its attributes and its values under "data"; objects of other
+// kinds (tables, spools, ...) hold their own keyed record, read back by the reader registered for
+// their record type. Numbers keep
 // every bit (NA is written as the literal NaN and read back as NA).
 #include <cstdint>
 #include <memory>

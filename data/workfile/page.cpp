@@ -11,6 +11,7 @@
 #include "core/base/wildcard.h"
 #include "data/sample/calendar_base.h"
 #include "data/sample/sample.h"
+#include "data/series/alpha_series.h"
 #include "data/series/series.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page_structure.h"
@@ -162,6 +163,62 @@ bool workfile::Resize(int observations) {
   for (auto& obj : objects_)
     if (obj->IsSeries()) static_cast<series*>(obj.get())->Rebase(observations);
   if (constant_) constant_->Fill(1.0);
+  for (sample* s : std::vector<sample*>(samples_)) s->Resync();
+  modified_ = true;
+  return !ErrorCode();
+}
+
+bool workfile::Reframe(int first, int observations) {
+  if (ErrorCode() || !structure_) return false;
+  if (observations < 0 || observations > kMaxPageObservations) {
+    SetError(kErrRange);
+    return false;
+  }
+  const int old = observations_;
+  // Old observation j lands at new observation j - first, when both exist.
+  auto moved = [&](auto&& get, auto&& set) {
+    for (int i = 0; i < observations; ++i) {
+      const int j = first + i;
+      if (j >= 0 && j < old) set(i, get(j));
+    }
+  };
+  for (auto& obj : objects_) {
+    if (!obj->IsSeries()) continue;
+    auto* s = static_cast<series*>(obj.get());
+    if (auto* alpha = dynamic_cast<seriesAlpha*>(s)) {
+      std::vector<vstring> texts(static_cast<size_t>(old));
+      for (int j = 0; j < old; ++j) texts[static_cast<size_t>(j)] = alpha->Get(j);
+      alpha->Rebase(0);
+      alpha->Rebase(observations);
+      moved([&](int j) { return texts[static_cast<size_t>(j)]; }, [&](int i, const vstring& t) { alpha->Set(i, t, false); });
+    } else if (s->OwnsValues()) {
+      const std::vector<double> values(s->Values(), s->Values() + old);
+      s->Rebase(0);
+      s->Rebase(observations);
+      moved([&](int j) { return values[static_cast<size_t>(j)]; }, [&](int i, double v) { s->SetValue(i, v); });
+    } else {
+      s->Rebase(observations);
+    }
+  }
+  // The page's own helpers follow too: the zero series is made again on demand, the scratch
+  // series takes the new length.
+  DropZeroSeries();
+  if (scratch_) scratch_->Rebase(observations);
+  FreqSpec freq = structure_->Frequency();
+  freq.offset += first;
+  observations_ = observations;
+  sharedNA_.assign(static_cast<size_t>(observations), dNA);
+  structure_->ResetRegular(freq, observations);
+  if (constant_) constant_->Fill(1.0);
+  for (sample* s : std::vector<sample*>(samples_)) s->Resync();
+  modified_ = true;
+  return !ErrorCode();
+}
+
+bool workfile::Redate(const FreqSpec& freq, bool unstructured) {
+  if (ErrorCode() || !structure_) return false;
+  structure_->ResetRegular(freq, observations_);
+  structure_->SetUnstructuredFlag(unstructured);
   for (sample* s : std::vector<sample*>(samples_)) s->Resync();
   modified_ = true;
   return !ErrorCode();

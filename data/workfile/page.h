@@ -40,6 +40,13 @@ public:
   // Changes the observation count (resize of a regular page): structure reset, series rebased,
   // samples re-applied.
   bool Resize(int observations);
+  // New range of a regular page: new observation i is old observation first + i (first may be
+  // negative: observations inserted at the start). Series keep the values of the observations
+  // both ranges share, NA elsewhere; the grid moves so that observation 0 keeps its date.
+  bool Reframe(int first, int observations);
+  // The same observations under a new regular grid (observation 0 at period 0 of freq): any
+  // identifier structure is dropped, values keep their order, samples are re-applied.
+  bool Redate(const FreqSpec& freq, bool unstructured);
   // Structures the page by identifier series (outermost first; with dated the last one holds
   // dates of freq) and re-applies the samples under the derived frequency.
   bool StructureByIds(const std::vector<IdSeriesRef>& ids, bool dated, const FreqSpec* freq);

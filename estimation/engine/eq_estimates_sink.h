@@ -18,4 +18,6 @@ public:
   virtual void AddNote(const vstring& text) = 0;
   // Cluster-robust estimates: the number of clusters of each clustering dimension.
   virtual void SetClusterCounts(const std::vector<int>& /*counts*/) {}
+  // Weighted estimates: a statistic of the unweighted fit (residuals y - x'b without weights).
+  virtual void SetUnweightedStat(int /*id*/, double /*value*/) {}
 };

@@ -197,6 +197,7 @@ bool EqHandler::AdjustCovariance(const std::vector<double*>& columns, const DblV
   // The ordinary residuals: the fit's own when unweighted, else recomputed (a zero weight leaves
   // no way back from the weighted residual).
   std::vector<double> resid, sampleWeights;
+  unweightedStats_.clear();
   if (weights) {
     resid.resize(static_cast<size_t>(rows));
     sampleWeights.resize(static_cast<size_t>(rows));
@@ -207,6 +208,7 @@ bool EqHandler::AdjustCovariance(const std::vector<double*>& columns, const DblV
       resid[static_cast<size_t>(i)] = columns[0][t] - fit;
       sampleWeights[static_cast<size_t>(i)] = (*weights)[t];
     }
+    StoreUnweightedStats(columns[0], index, resid);
   }
   CovarianceData data;
   data.rows = rows;
@@ -252,6 +254,32 @@ bool EqHandler::AdjustCovariance(const std::vector<double*>& columns, const DblV
   return ErrorCode() == 0;
 }
 
+void EqHandler::StoreUnweightedStats(const double* dependent, const std::vector<int>& index,
+                                     const std::vector<double>& resid) {
+  const int rows = static_cast<int>(index.size());
+  const double n = rows, k = coefCount_;
+  double ssr = 0, sum = 0;
+  for (int i = 0; i < rows; ++i) {
+    ssr += resid[static_cast<size_t>(i)] * resid[static_cast<size_t>(i)];
+    sum += dependent[index[static_cast<size_t>(i)]];
+  }
+  const double mean = rows > 0 ? sum / n : na_value();
+  double tss = 0;
+  for (int t : index) tss += (dependent[t] - mean) * (dependent[t] - mean);
+  // In identifier order, the order of the statistics block.
+  const double na = na_value();
+  std::vector<int> obs(index.begin(), index.end());
+  unweightedStats_ = {
+      {kStatRSquared, tss > 0 ? 1 - ssr / tss : na},
+      {kStatMeanDependent, mean},
+      {kStatAdjRSquared, tss > 0 && n > k ? 1 - (ssr / tss) * (n - 1) / (n - k) : na},
+      {kStatSDDependent, rows > 1 ? std::sqrt(tss / (n - 1)) : na},
+      {kStatSERegression, n > k ? std::sqrt(ssr / (n - k)) : na},
+      {kStatSSR, ssr},
+      {kStatDurbinWatson, ssr > 0 ? DurbinWatson(rows, resid.data(), obs.data(), n, ssr) : na},
+  };
+}
+
 void EqHandler::StoreSampleLines() {
   vstring first, second;
   estSample_->DescribeHeader(&first, &second, false);
@@ -275,6 +303,8 @@ void EqHandler::StoreEstimates() {
   if (!is_na(s.weightedMeanDep)) estimates_.SetSummaryStat(kStatWeightedMeanDependent, s.weightedMeanDep);
   if (!is_na(s.rootMSE)) estimates_.SetSummaryStat(kStatRootMSE, s.rootMSE);
   if (!is_na(covariance_.bandwidth)) estimates_.SetSummaryStat(kStatHacBandwidth, covariance_.bandwidth);
+  for (const auto& [id, value] : unweightedStats_)
+    if (!is_na(value)) estimates_.SetUnweightedStat(id, value);
   if (covSettings_.Robust()) {
     const int c = FindUnmappedCoef();
     const std::vector<double> b(linear_.coefs.data, linear_.coefs.data + linear_.coefs.count);

@@ -3,6 +3,8 @@
 // estimator that runs on them. This holds the linear least-squares road of list specifications
 // (dependent variable, then regressors, "C" the intercept).
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/matrix/dbl_matrix.h"
 #include "data/sample/sample.h"
@@ -62,6 +64,8 @@ private:
   // standard errors, t-tests and the robust Wald statistic that follow from it.
   bool AdjustCovariance(const std::vector<double*>& columns, const DblVector* weights, const std::vector<int>& index);
   void StoreSampleLines();
+  // Weighted fits: R-squared, S.E., SSR, Durbin-Watson and the moments of y without weights.
+  void StoreUnweightedStats(const double* dependent, const std::vector<int>& index, const std::vector<double>& resid);
 
   workfile& page_;
   EqEstimatesSink& estimates_;
@@ -73,6 +77,7 @@ private:
   std::unique_ptr<series_list> robustList_;     // cluster series, then the user weight series
   LsCovSettings covSettings_;
   CovarianceResult covariance_;
+  std::vector<std::pair<int, double>> unweightedStats_;  // weighted fits only
   series* residSeries_ = nullptr;
   double observations_ = 0;
   double effectiveObservations_ = 0;

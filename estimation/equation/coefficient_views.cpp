@@ -8,10 +8,13 @@
 #include "core/base/error_state.h"
 #include "core/base/number_text.h"
 #include "core/distributions/sampling_distributions.h"
+#include "core/matrix/blas.h"
 #include "core/matrix/na.h"
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/equation/coefficient_views.h"
 #include "estimation/equation/equation.h"
+#include "estimation/equation/equation_output_table.h"
+#include "estimation/equation/residual_table.h"
 #include "output/tables/dense_table.h"
 #include "output/tables/table.h"
 
@@ -37,7 +40,7 @@ bool invert_spd(std::vector<double>& a, int k) {
 }
 
 void sample_header(Table& t, int& row, const Equation& eq) {
-  t.PutSampleHeader(eq.SampleText(), static_cast<int>(eq.Results().summary.Get(kStatObservations)), row, false);
+  PutSampleLines(t, row, eq.Results());
   t.SetRowLineFlag(row++, 1);
 }
 
@@ -146,6 +149,151 @@ std::unique_ptr<nobject> MakeConfidenceIntervalTable(const Equation& eq, const s
   return table;
 }
 
+bool DecomposeCoefficientVariance(const EqEstimates& r, VarianceDecomposition& out) {
+  const int k = r.CoefCount();
+  if (r.covariance.size() != static_cast<size_t>(k) * k || k == 0) {
+    SetError(kErrNotInvertible);
+    return false;
+  }
+  for (double v : r.covariance)
+    if (is_na(v)) {
+      SetError(kErrNotInvertible);
+      return false;
+    }
+  // LAPACK works column-major; the matrix is symmetric, so the row-major copy serves.
+  std::vector<double> a(r.covariance), w(static_cast<size_t>(k));
+  int lwork = -1;
+  double query = 0;
+  if (LAPACKE_dsyev_work(LAPACK_COL_MAJOR, 'V', 'L', k, a.data(), k, w.data(), &query, lwork) != 0) {
+    SetError(kErrNotInvertible);
+    return false;
+  }
+  lwork = static_cast<int>(query);
+  std::vector<double> work(static_cast<size_t>(std::max(lwork, 1)));
+  if (LAPACKE_dsyev_work(LAPACK_COL_MAJOR, 'V', 'L', k, a.data(), k, w.data(), work.data(), lwork) != 0) {
+    SetError(kErrNotInvertible);
+    return false;
+  }
+  // Descending order: LAPACK gives ascending eigenvalues, eigenvector j in column j.
+  out.eigenvalues.assign(static_cast<size_t>(k), 0.0);
+  out.eigenvectors.assign(static_cast<size_t>(k) * k, 0.0);
+  for (int j = 0; j < k; ++j) {
+    const int from = k - 1 - j;
+    out.eigenvalues[static_cast<size_t>(j)] = w[static_cast<size_t>(from)];
+    for (int i = 0; i < k; ++i)
+      out.eigenvectors[static_cast<size_t>(i) * k + j] = a[static_cast<size_t>(from) * k + i];
+  }
+  out.proportions.assign(static_cast<size_t>(k) * k, 0.0);
+  for (int i = 0; i < k; ++i) {
+    double sum = 0;
+    for (int j = 0; j < k; ++j) {
+      const double q = out.eigenvectors[static_cast<size_t>(i) * k + j];
+      const double v = q * q * out.eigenvalues[static_cast<size_t>(j)];
+      out.proportions[static_cast<size_t>(i) * k + j] = v;
+      sum += v;
+    }
+    if (sum != 0 && sum != 1)
+      for (int j = 0; j < k; ++j) out.proportions[static_cast<size_t>(i) * k + j] /= sum;
+  }
+  return true;
+}
+
+std::unique_ptr<nobject> MakeVarianceDecompositionTable(const Equation& eq) {
+  if (ErrorCode() != 0) return nullptr;
+  if (!eq.HasValidEstimates()) {
+    SetError(kErrNotValidEstimates);
+    return nullptr;
+  }
+  const EqEstimates& r = eq.Results();
+  const int k = r.CoefCount();
+  VarianceDecomposition d;
+  if (!DecomposeCoefficientVariance(r, d)) return nullptr;
+  auto table = std::make_unique<DenseTable>(std::max(k + 1, 3), 2 * k + 30, 100);
+  Table& t = *table;
+  t.SetColWidth(0, 190);
+  int row = 0;
+  t.PutString(0, row++, "Coefficient Variance Decomposition", 0);
+  sample_header(t, row, eq);
+  t.PutString(0, row, "Eigenvalues", kCentre);
+  t.PutString(0, row + 1, "Condition", kCentre);
+  for (int j = 0; j < k; ++j) {
+    const double lj = d.eigenvalues[static_cast<size_t>(j)];
+    t.PutNumber(j + 1, row, lj, -9.0f, kCentre);
+    t.PutNumber(j + 1, row + 1, lj != 0 ? d.eigenvalues[static_cast<size_t>(k - 1)] / lj : na_value(), -9.0f, kCentre);
+  }
+  row += 2;
+  t.SetRowLineFlag(row++, 1);
+  auto block = [&](const char* title, const std::vector<double>& m) {
+    ++row;
+    t.PutString(0, row++, title, kCentre);
+    t.SetRowLineFlag(row++, 1);
+    t.PutString(1, row, "Associated Eigenvalue", kCentre);
+    if (k > 1) t.MergeCells(1, k, 1, row);
+    ++row;
+    t.PutString(0, row, "Variable", kCentre);
+    for (int j = 0; j < k; ++j) t.PutString(j + 1, row, std::to_string(j + 1), kCentre);
+    ++row;
+    t.SetRowLineFlag(row++, 1);
+    for (int i = 0; i < k; ++i) {
+      t.PutString(0, row, r.labels[static_cast<size_t>(i)], kCentre);
+      for (int j = 0; j < k; ++j) t.PutNumber(j + 1, row, m[static_cast<size_t>(i) * k + j], -9.0f, kCentre);
+      ++row;
+    }
+    t.SetRowLineFlag(row++, 1);
+  };
+  block("Variance Decomposition Proportions", d.proportions);
+  block("Eigenvectors", d.eigenvectors);
+  t.HideRowsFrom(row);
+  return table;
+}
+
+std::unique_ptr<nobject> MakeScaledCoefficientTable(const Equation& eq) {
+  if (ErrorCode() != 0) return nullptr;
+  ResidualData data;
+  if (!eq.FittedValues(data)) return nullptr;
+  const EqEstimates& r = eq.Results();
+  const int k = r.CoefCount();
+  auto moments = [](const std::vector<double>& v, double& mean, double& sd) {
+    const double n = static_cast<double>(v.size());
+    mean = 0;
+    for (double x : v) mean += x;
+    mean /= n;
+    double ss = 0;
+    for (double x : v) ss += (x - mean) * (x - mean);
+    sd = n > 1 ? std::sqrt(ss / (n - 1)) : na_value();
+  };
+  double my = 0, sy = 0;
+  moments(data.actual, my, sy);
+  auto table = std::make_unique<DenseTable>(4, k + 10, 120);
+  Table& t = *table;
+  t.SetColWidth(0, 190);
+  int row = 0;
+  t.PutString(0, row++, "Scaled Coefficients", 0);
+  sample_header(t, row, eq);
+  t.PutString(2, row, "Standardized", kCentre);
+  t.PutString(3, row, "Elasticity", kCentre);
+  ++row;
+  const char* second[4] = {"Variable", "Coefficient", "Coefficient", "at Means"};
+  for (int c = 0; c < 4; ++c) t.PutString(c, row, second[c], kCentre);
+  ++row;
+  t.SetRowLineFlag(row++, 1);
+  for (int j = 0; j < k; ++j) {
+    double mx = 0, sx = 0;
+    moments(data.regressors[static_cast<size_t>(j)], mx, sx);
+    const double b = r.coefs[static_cast<size_t>(j)];
+    const double standardized = is_na(sx) || is_na(sy) || sy == 0 ? na_value() : b * sx / sy;
+    const double elasticity = my == 0 ? na_value() : b * mx / my;
+    t.PutString(0, row, r.labels[static_cast<size_t>(j)], kCentre);
+    t.PutNumber(1, row, b, -9.0f, kCentre);
+    t.PutNumber(2, row, standardized == 0 ? na_value() : standardized, -9.0f, kCentre);
+    t.PutNumber(3, row, elasticity == 0 ? na_value() : elasticity, -9.0f, kCentre);
+    ++row;
+  }
+  t.SetRowLineFlag(row++, 1);
+  t.HideRowsFrom(row);
+  return table;
+}
+
 std::unique_ptr<nobject> MakeVarianceInflationTable(const Equation& eq, int interceptPosition) {
   if (ErrorCode() != 0) return nullptr;
   if (!eq.HasValidEstimates()) {
@@ -157,7 +305,7 @@ std::unique_ptr<nobject> MakeVarianceInflationTable(const Equation& eq, int inte
   std::vector<double> unc, cen;
   if (!ComputeVIF(r, interceptPosition, unc, cen)) return nullptr;
   const bool withCentered = interceptPosition >= 0;
-  auto table = std::make_unique<DenseTable>(withCentered ? 4 : 3, k + 10, 110);
+  auto table = std::make_unique<DenseTable>(withCentered ? 4 : 3, k + 10, 120);
   Table& t = *table;
   t.SetColWidth(0, 190);
   int row = 0;

@@ -19,5 +19,21 @@ std::unique_ptr<nobject> MakeVarianceInflationTable(const Equation& eq, int inte
 // False with error 1925 when V cannot be inverted.
 bool ComputeVIF(const EqEstimates& r, int interceptPosition, std::vector<double>& uncentered,
                 std::vector<double>& centered);
+// Standardized coefficients b_j sd(x_j) / sd(y) and elasticities at means b_j mean(x_j) / mean(y)
+// over the estimation sample (unweighted moments); a value of exactly 0 is shown as NA.
+std::unique_ptr<nobject> MakeScaledCoefficientTable(const Equation& eq);
+
+// Eigenvalues of the coefficient covariance (descending), their eigenvectors (column j for
+// eigenvalue j, k x k row-major) and the variance decomposition proportions: row i holds the
+// shares of the variance of coefficient i carried by each eigenvalue. False with error 1925
+// when the decomposition fails.
+struct VarianceDecomposition {
+  std::vector<double> eigenvalues;
+  std::vector<double> eigenvectors;
+  std::vector<double> proportions;
+};
+bool DecomposeCoefficientVariance(const EqEstimates& r, VarianceDecomposition& out);
+std::unique_ptr<nobject> MakeVarianceDecompositionTable(const Equation& eq);
+
 // Sweeps the symmetric k x k matrix a (row-major) on pivot p.
 void SweepPivot(std::vector<double>& a, int k, int p);

@@ -12,6 +12,7 @@ void EqEstimates::Clear() {
   labels.clear();
   covariance.clear();
   summary.Clear();
+  unweighted.Clear();
   notes.clear();
   clusterCounts.clear();
   estimationTime = 0;

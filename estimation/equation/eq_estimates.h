@@ -21,6 +21,7 @@ public:
   // Notes beyond the thirtieth are dropped.
   void AddNote(const vstring& text) override;
   void SetClusterCounts(const std::vector<int>& counts) override { clusterCounts = counts; }
+  void SetUnweightedStat(int id, double value) override { unweighted.Set(value, id); }
 
   int CoefCount() const { return static_cast<int>(coefs.size()); }
   double Cov(int i, int j) const { return covariance[static_cast<size_t>(i) * coefs.size() + static_cast<size_t>(j)]; }
@@ -34,6 +35,7 @@ public:
   std::vector<std::string> labels;   // one per coefficient
   std::vector<double> covariance;    // k x k, row-major
   SummaryStatList summary;
+  SummaryStatList unweighted;        // weighted estimates: the unweighted companions (else empty)
   std::vector<std::string> notes;
   std::vector<int> clusterCounts;
   int64_t estimationTime = 0;        // seconds since the epoch

@@ -23,6 +23,8 @@ enum EquationViewCode : int {
   kEqViewConfidenceIntervals = 32,
   kEqViewVarianceInflation = 33,
   kEqViewResiduals = 34,
+  kEqViewScaledCoefficients = 35,
+  kEqViewVarianceDecomposition = 36,
   kEqProcMakeResids = 260,
   kEqProcForecast = 250,
   kEqProcFit = 251,

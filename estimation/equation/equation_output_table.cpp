@@ -45,11 +45,19 @@ void put_note(Table& t, int& row, const std::string& text) {
 
 }  // namespace
 
-void PutStatisticsBlock(Table& table, int& row, const EqEstimates& results) {
+void PutSampleLines(Table& table, int& row, const EqEstimates& results) {
   if (ErrorCode() != 0) return;
+  table.PutString(0, row++, table_date_stamp(), kJustLeftCode);
+  for (size_t i = 0; i < results.notes.size() && i < 2; ++i) put_note(table, row, results.notes[i]);
+}
+
+namespace {
+
+// One pass of the statistics block over a list: two statistics a row.
+void put_statistics(Table& table, int& row, const SummaryStatList& list) {
   bool right = false;
-  for (int i = 0; i < results.summary.Count(); ++i) {
-    const SummaryStat& s = results.summary.At(i);
+  for (int i = 0; i < list.Count(); ++i) {
+    const SummaryStat& s = list.At(i);
     double value = 0;
     float format = 0;
     std::string label;
@@ -67,6 +75,27 @@ void PutStatisticsBlock(Table& table, int& row, const EqEstimates& results) {
     right = !right;
   }
   if (right) ++row;
+}
+
+void statistics_title(Table& table, int& row, const char* title) {
+  table.PutString(1, row, title, kJustCentreCode);
+  table.MergeCells(1, 2, 1, row);
+  ++row;
+  rule(table, row);
+}
+
+}  // namespace
+
+void PutStatisticsBlock(Table& table, int& row, const EqEstimates& results) {
+  if (ErrorCode() != 0) return;
+  const bool weighted = results.unweighted.Count() > 0;
+  if (weighted) statistics_title(table, row, "Weighted Statistics");
+  put_statistics(table, row, results.summary);
+  if (weighted) {
+    rule(table, row);
+    statistics_title(table, row, "Unweighted Statistics");
+    put_statistics(table, row, results.unweighted);
+  }
   rule(table, row);
 }
 

@@ -15,3 +15,7 @@ class Table;
 void PutStatisticsBlock(Table& table, int& row, const EqEstimates& results);
 
 std::unique_ptr<nobject> MakeRepresentationsTable(const Equation& eq);
+
+// The date stamp and the estimation's sample lines ("Sample: ...", "Included observations: ..."),
+// left-justified, from row on.
+void PutSampleLines(Table& table, int& row, const EqEstimates& results);

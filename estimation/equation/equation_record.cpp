@@ -10,6 +10,7 @@
 #include "core/objects/type_words.h"
 #include "core/objects/workio_file.h"
 #include "estimation/equation/equation.h"
+#include "estimation/optim/opt_outcome_record.h"
 #include "output/tables/table.h"
 
 namespace {
@@ -93,20 +94,64 @@ private:
   size_t pos_ = 0;
 };
 
+void write_stats(Writer& w, const SummaryStatList& list) {
+  w.I32(list.Count());
+  for (int i = 0; i < list.Count(); ++i) {
+    const SummaryStat& s = list.At(i);
+    w.I32(s.id);
+    w.I32(s.labelId);
+    w.U8(s.display);
+    w.F64(s.value);
+  }
+}
+
+void read_stats(Reader& r, SummaryStatList& list) {
+  const uint32_t count = r.Count(17);
+  for (uint32_t i = 0; i < count && r.ok; ++i) {
+    SummaryStat s;
+    const int32_t id = r.I32(), label = r.I32();
+    if (id < std::numeric_limits<int16_t>::min() || id > std::numeric_limits<int16_t>::max() ||
+        label < std::numeric_limits<int16_t>::min() || label > std::numeric_limits<int16_t>::max())
+      r.ok = false;
+    s.id = static_cast<int16_t>(id);
+    s.labelId = static_cast<int16_t>(label);
+    s.display = r.U8();
+    s.value = r.F64();
+    list.Append(s);
+  }
+}
+
+// The number of bytes under the "data" member of a keyed record (0 without one).
+uint64_t keyed_block_length(IOSpecification& spec) {
+  if (!spec.EnterMember("data", true)) return 0;
+  const int64_t n = spec.ElementCount();
+  spec.LeaveMember();
+  return n > 0 ? static_cast<uint64_t>(n) : 0;
+}
+
 object* read_equation_record(diskBuffer& buffer, workIOFile& file, bool) {
   const int32_t version = buffer.GetInt("layout");
   const int32_t length = buffer.GetInt("data length");
   if (ErrorCode() != 0) return nullptr;
   const ObjEntry& e = buffer.Entry();
-  if (version != kLayoutVersion || length < 0 || static_cast<uint64_t>(length) != e.extraLength) {
+  // The keyed form has no byte positions: the block is the record's "data" member.
+  const uint64_t stored = file.IsBinary() ? e.extraLength : keyed_block_length(file.Spec());
+  if (version != kLayoutVersion || length < 0 || static_cast<uint64_t>(length) != stored) {
     SetError(kErrBadWorkfile);
     return nullptr;
   }
   std::string bytes(static_cast<size_t>(length), '\0');
-  const uint64_t fields = static_cast<uint64_t>(e.length) - e.extraLength;
-  if (length > 0 && (!file.CheckSpan(e.position + fields, static_cast<uint64_t>(length)) ||
-                     !file.ReadAt(e.position + fields, length, bytes.data(), "data")))
-    return nullptr;
+  if (!file.IsBinary()) {
+    if (length > 0 && file.Spec().ReadField(FieldKind::Bytes, bytes.data(), length, "data", nullptr) != length) {
+      if (ErrorCode() == 0) SetError(kErrBadWorkfile);
+      return nullptr;
+    }
+  } else {
+    const uint64_t fields = static_cast<uint64_t>(e.length) - e.extraLength;
+    if (length > 0 && (!file.CheckSpan(e.position + fields, static_cast<uint64_t>(length)) ||
+                       !file.ReadAt(e.position + fields, length, bytes.data(), "data")))
+      return nullptr;
+  }
   auto eq = std::make_unique<Equation>();
   if (!DecodeEquation(bytes, *eq)) {
     SetError(kErrBadWorkfile);
@@ -134,14 +179,8 @@ std::string EncodeEquation(const Equation& eq) {
   }
   w.I32(static_cast<int32_t>(r.covariance.size()));
   for (double v : r.covariance) w.F64(v);
-  w.I32(r.summary.Count());
-  for (int i = 0; i < r.summary.Count(); ++i) {
-    const SummaryStat& s = r.summary.At(i);
-    w.I32(s.id);
-    w.I32(s.labelId);
-    w.U8(s.display);
-    w.F64(s.value);
-  }
+  write_stats(w, r.summary);
+  write_stats(w, r.unweighted);
   w.I32(static_cast<int32_t>(r.notes.size()));
   for (const std::string& n : r.notes) w.Text(n);
   w.I32(static_cast<int32_t>(r.clusterCounts.size()));
@@ -171,19 +210,8 @@ bool DecodeEquation(const std::string& bytes, Equation& eq) {
   if (r.ok && cells != 0 && cells != k * k) r.ok = false;
   res.covariance.resize(cells);
   for (double& v : res.covariance) v = r.F64();
-  const uint32_t stats = r.Count(17);
-  for (uint32_t i = 0; i < stats && r.ok; ++i) {
-    SummaryStat s;
-    const int32_t id = r.I32(), label = r.I32();
-    if (id < std::numeric_limits<int16_t>::min() || id > std::numeric_limits<int16_t>::max() ||
-        label < std::numeric_limits<int16_t>::min() || label > std::numeric_limits<int16_t>::max())
-      r.ok = false;
-    s.id = static_cast<int16_t>(id);
-    s.labelId = static_cast<int16_t>(label);
-    s.display = r.U8();
-    s.value = r.F64();
-    res.summary.Append(s);
-  }
+  read_stats(r, res.summary);
+  read_stats(r, res.unweighted);
   const uint32_t notes = r.Count(4);
   for (uint32_t i = 0; i < notes && r.ok; ++i) res.notes.push_back(r.Text());
   const uint32_t clusters = r.Count(4);
@@ -210,6 +238,7 @@ void Equation::Write(workIOFile& file, ObjEntry& entry) {
 void register_equation_kind() {
   register_object_creator(kObjEquation, [](const ObjectCreateRequest&) -> nobject* { return new Equation(); });
   register_record_reader(kRecordEquation, read_equation_record);
+  register_opt_outcome_record();  // the optimisation outcome an estimation stores
   register_text_view(kObjEquation, [](nobject& obj, std::vector<std::string>& lines) {
     auto& eq = static_cast<Equation&>(obj);
     if (!eq.HasValidEstimates()) {

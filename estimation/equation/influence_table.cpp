@@ -6,6 +6,7 @@
 
 #include "core/base/error_state.h"
 #include "core/matrix/na.h"
+#include "estimation/equation/equation_output_table.h"
 #include "output/tables/dense_table.h"
 #include "output/tables/table.h"
 
@@ -29,7 +30,7 @@ double magnitude(double v) { return is_na(v) ? -1 : std::fabs(v); }
 
 std::unique_ptr<nobject> MakeInfluenceTable(const InfluenceRequest& request, const std::vector<InfluenceRow>& stats,
                                             const std::vector<double>& resid, const std::vector<std::string>& obsLabels,
-                                            const std::vector<std::string>& coefLabels, const std::string& sampleText,
+                                            const std::vector<std::string>& coefLabels, const EqEstimates& results,
                                             int k, double n) {
   if (ErrorCode() != 0) return nullptr;
   const int count = static_cast<int>(stats.size());
@@ -51,7 +52,7 @@ std::unique_ptr<nobject> MakeInfluenceTable(const InfluenceRequest& request, con
   int row = 0;
   const char* title = request.dfbetas ? "Scaled Difference in Coefficients (DFBETAS)" : "Influence Statistics";
   t.PutString(0, row++, title, 0);
-  t.PutSampleHeader(sampleText, count, row, false);
+  PutSampleLines(t, row, results);
   t.PutString(0, row, "Obs.", 2);
   if (request.dfbetas) {
     for (int j = 0; j < k; ++j) t.PutString(j + 1, row, coefLabels[static_cast<size_t>(j)], 4);

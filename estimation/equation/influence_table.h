@@ -8,6 +8,8 @@
 #include "core/objects/nobject.h"
 #include "estimation/equation/influence_stats.h"
 
+class EqEstimates;
+
 struct InfluenceRequest {
   // RStudent, DFFITS, dropped residual, COVRATIO, hat value.
   std::array<bool, 5> want = {true, true, true, true, true};
@@ -23,5 +25,5 @@ struct InfluenceRequest {
 // thresholds in red. A Table.
 std::unique_ptr<nobject> MakeInfluenceTable(const InfluenceRequest& request, const std::vector<InfluenceRow>& stats,
                                             const std::vector<double>& resid, const std::vector<std::string>& obsLabels,
-                                            const std::vector<std::string>& coefLabels, const std::string& sampleText,
+                                            const std::vector<std::string>& coefLabels, const EqEstimates& results,
                                             int k, double n);

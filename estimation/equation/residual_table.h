@@ -12,6 +12,7 @@ struct ResidualData {
   std::vector<int> observations;
   std::vector<std::string> labels;
   std::vector<double> actual, fitted;
+  std::vector<std::vector<double>> regressors;  // one column per coefficient, sample order
 };
 
 // Columns obs, Actual, Fitted, Residual. A Table.

@@ -34,13 +34,17 @@ bool NewtonOptimizer::Configure(int flags, int maxIterations, double tolerance, 
   if (!(f & (kOptFlagMaximise | kOptFlagMinimise))) f |= kOptFlagMinimise;
   if (!(f & (kOptFlagNewton | kOptFlagBFGS | kOptFlagSuppliedHessian | kOptFlagCoordinate))) f |= kOptFlagBFGS;
   if (f & kOptFlagCoordinate) {
-    status_ = kOptNoResults;
-    body_.Destroy();
-    return false;
+    if (!(f & kOptFlagNewton)) {
+      status_ = kOptNoResults;
+      body_.Destroy();
+      return false;
+    }
+    f &= ~(kOptFlagMarquardt | kOptFlagDogleg);
+    f |= kOptFlagLineSearch;
   }
   if (!(f & (kOptFlagMarquardt | kOptFlagDogleg | kOptFlagLineSearch))) f |= kOptFlagMarquardt;
   if (!(f & (kOptFlagNoScaling | kOptFlagScaling))) f |= kOptFlagScaling;
-  if (f & kOptFlagSuppliedHessian) {
+  if ((f & kOptFlagSuppliedHessian) && !(f & kOptFlagCoordinate)) {
     f &= ~kOptFlagNumericOnly;
     f |= kOptFlagAnalyticOnly;
   }
@@ -81,7 +85,16 @@ void NewtonOptimizer::Reset() {
   scale_.assign(n, (flags_ & kOptFlagScaling) ? 0.0 : 1.0);
   SetOrder(methodOrder_);
   SetAccuracy(OptAccuracyFromFlags(flags_), StopOnNA(), na_value());
-  body_ = Body();
+  coordRadius_.assign(n, 0.0);
+  coordMu_.assign(n, 0.0);
+  coordLength_.assign(n, 1.0);
+  coordSlope_.assign(n, 0.0);
+  coordPredicted_.assign(n, Precision());
+  coordVisited_.assign(n, 0);
+  coordFullStep_.assign(n, 0);
+  coordinate_ = 0;
+  convergedRun_ = 0;
+  body_ = IsCoordinate() ? CoordBody() : Body();
 }
 
 void NewtonOptimizer::RestoreDerivativeFlags(int flags) {
@@ -324,44 +337,212 @@ Resumable NewtonOptimizer::Body() {
       *x_ = bestX_;
       *f_ = bestF_;
     }
-    double finalOrder = 1.75, finalAccuracy = kEps;
-    if (flags_ & kOptFlagFinalOrder15) finalOrder = 1.5;
-    else if (flags_ & kOptFlagFinalOrder2) finalOrder = 2;
-    else if (flags_ & kOptFlagFinalOrder1) finalOrder = 1, finalAccuracy = 1;
-    if (finalOrder > Order() || AchievedAccuracy() > finalAccuracy) {
-      retry_ = true;
-      if (Order() >= finalOrder) SetRequestedAccuracy(finalAccuracy);
-      else Init(n_, finalOrder, -1, finalAccuracy, false, na_value());
-      status_ = kOptDerivatives;
-      if (Start(*x_, *f_, g_, H_)) {
-        co_yield 0;
-        Incoming();
-        while (Advance(*x_, *f_, g_, H_)) {
-          status_ = kOptDerivatives;
-          co_yield 0;
-          Incoming();
-        }
-        const Vec& G2 = g_ ? *g_ : Gradient();
-        const Vec& K2 = H_ ? *H_ : Hessian();
-        if (Order() > 0 && G2.size() == n) bestG_ = G2;
-        if (Order() > 1 && Diagonal().size() == n) bestD_ = Diagonal();
-        if (Order() > 1.5 && K2.size() == n * n) bestH_ = K2;
-      }
-    }
-    finalStatus_ = FinalTests();
-    *f_ = bestF_ / sign_;
-    Vec& Gout = g_ ? *g_ : MutableGradient();
-    Vec& Kout = H_ ? *H_ : MutableHessian();
-    Gout = bestG_;
-    for (double& v : Gout) v /= sign_;
-    Kout = bestH_;
-    for (double& v : Kout) v /= sign_;
-    if (backtracks_ > 0 || status_ == kOptDerivatives) {
-      Init(n_, 0, 0, 0, StopOnNA(), 0);
-      status_ = kOptFinalEval;
-      co_yield 0;
-    }
-    status_ = finalStatus_;
+    Resumable finish = FinalPhase(false);
+    while (finish.Resume()) co_yield 0;
     co_return;
   }
+}
+
+bool NewtonOptimizer::CoordinateStep(size_t c, double& p) {
+  // The model on coordinate c alone, in the scaled space. A curvature that is not positive gets
+  // the tiny floor, so the step runs downhill to the radius.
+  const size_t n = static_cast<size_t>(n_);
+  const double gs = bestG_[c] / scale_[c];
+  const double curvature = bestH_[c * n + c] / (scale_[c] * scale_[c]);
+  constexpr double kShift = 1e-13;
+  const double b2 = std::max(curvature, 0.0) + kShift;
+  const double y2 = gs * gs / b2;
+  const double newton = -gs / b2;
+  const double newtonLength = std::fabs(newton);
+  const double radius = coordRadius_[c];
+  const double k = radius >= newtonLength ? 1 : radius / newtonLength;
+  p = k * newton / scale_[c];
+  coordLength_[c] = k * newtonLength;
+  coordSlope_[c] = -k * y2;
+  coordPredicted_[c] = 0.5 * k * k * kShift * newtonLength * newtonLength + (1 - k / 2) * k * y2;
+  return k == 1;
+}
+
+Resumable NewtonOptimizer::CoordBody() {
+  const size_t n = static_cast<size_t>(n_);
+  if (n_ == 0) {
+    finalStatus_ = kOptConverged;
+    co_yield 0;
+    status_ = kOptConverged;
+    co_return;
+  }
+  for (double v : *x_)
+    if (!is_finite(v)) {
+      status_ = kOptStartNA;
+      co_return;
+    }
+  // With the gradient and Hessian supplied at every point the stepper stays out of the way; else
+  // it estimates the gradient and the diagonal second derivatives, never the cross terms.
+  const bool supplied =
+      g_ && H_ && g_->size() == n && H_->size() == n * n && !(flags_ & kOptFlagNumericOnly);
+  if (!supplied) {
+    SetOrder(1.5);
+    SetAccuracy(OptAccuracyFromFlags(flags_), StopOnNA(), na_value());
+    Start(*x_, *f_, g_, H_);
+  }
+  iterations_ = 0;
+  status_ = kOptIterating;
+  co_yield 0;
+  bool atStart = true;
+  for (;;) {
+    Incoming();
+    if (!supplied && is_finite(*f_) && *f_ <= bestF_) {
+      while (Advance(*x_, *f_, g_, H_)) {
+        status_ = kOptDerivatives;
+        co_yield 0;
+        Incoming();
+      }
+    }
+    const Vec& G = supplied ? *g_ : (g_ ? *g_ : Gradient());
+    Vec diagonal(n, na_value());
+    for (size_t i = 0; i < n; ++i) {
+      if (supplied) diagonal[i] = (*H_)[i * n + i];
+      else if (i < Diagonal().size()) diagonal[i] = Diagonal()[i];
+    }
+    // Derivatives matter only at a point that may be accepted; a worse point is simply rejected.
+    bool derivativeNA = (!supplied && NADerivative()) || G.size() != n;
+    for (size_t i = 0; i < n && !derivativeNA; ++i) derivativeNA = !is_finite(G[i]) || !is_finite(diagonal[i]);
+    const bool failed = !is_finite(*f_) || (derivativeNA && *f_ <= bestF_);
+    actual_ = failed ? na_value() : bestF_ - *f_;
+    const size_t c = coordinate_;
+    if (failed && atStart) {
+      status_ = is_finite(*f_) ? kOptStartGradientNA : kOptStartObjectiveNA;
+      co_return;
+    }
+    const bool accepted = !failed && !derivativeNA && (atStart || actual_ >= 1e-4 * coordPredicted_[c]);
+    if (accepted) {
+      bestF_ = *f_;
+      bestX_ = *x_;
+      bestG_ = G;
+      bestD_ = diagonal;
+      std::fill(bestH_.begin(), bestH_.end(), 0.0);
+      for (size_t i = 0; i < n; ++i) bestH_[i * n + i] = diagonal[i];
+      UpdateScaling();
+      Vec dx(n);
+      for (size_t i = 0; i < n; ++i) dx[i] = scale_[i] * bestX_[i];
+      scaledSize_ = optim::Norm(dx);
+      if (iterations_ >= maxIterations_) {
+        Unscale(*f_, g_, H_);
+        if (status_ == kOptDerivatives) {
+          Init(n_, 0, 0, 0, StopOnNA(), 0);
+          finalStatus_ = kOptIterationLimit;
+          status_ = kOptFinalEval;
+          co_yield 0;
+        }
+        status_ = kOptIterationLimit;
+        co_return;
+      }
+      ++iterations_;
+      backtracks_ = 0;
+    } else {
+      ++backtracks_;
+    }
+    if (!atStart) {
+      UpdateTrustRegion(coordRadius_[c], coordMu_[c], coordLength_[c], coordSlope_[c], coordPredicted_[c], actual_,
+                        kStepLineSearch, threshold1_, threshold2_, true);
+      // A coordinate has converged when its radius has shrunk to the tolerance; after an accepted
+      // step only when that step was the full Newton step, not one cut short by a small radius.
+      const double limit = std::max(tolerance_, Precision()) * std::max(scaledSize_, 1.0);
+      const bool converged =
+          (coordPredicted_[c] <= 0 || limit >= coordRadius_[c]) && (!accepted || coordFullStep_[c]);
+      if (converged) {
+        ++convergedRun_;
+        if (accepted) --iterations_;
+        backtracks_ = 0;
+        coordinate_ = (c + 1) % n;
+      } else {
+        convergedRun_ = 0;
+        if (accepted) coordinate_ = (c + 1) % n;
+      }
+    }
+    atStart = false;
+    // The next trial. A coordinate whose full Newton step is within the tolerance counts as
+    // converged without one.
+    double p = 0;
+    while (convergedRun_ < n_) {
+      const size_t k = coordinate_;
+      const bool firstVisit = !coordVisited_[k];
+      if (firstVisit) {
+        coordVisited_[k] = 1;
+        coordRadius_[k] = std::max(scaledSize_, 1.0) * stepFactor_;
+        coordMu_[k] = coordRadius_[k];
+      }
+      const bool full = CoordinateStep(k, p);
+      coordFullStep_[k] = full;
+      if (full && coordLength_[k] <= std::max(tolerance_, Precision()) * std::max(scaledSize_, 1.0)) {
+        ++convergedRun_;
+        coordinate_ = (k + 1) % n;
+        continue;
+      }
+      if (firstVisit && full) coordMu_[k] = coordRadius_[k] = coordLength_[k];
+      break;
+    }
+    if (convergedRun_ >= n_) break;
+    Vec& x = *x_;
+    x = bestX_;
+    double v = bestX_[coordinate_] + p;
+    if (v == HUGE_VAL) v = DBL_MAX;
+    if (v == -HUGE_VAL) v = -DBL_MAX;
+    x[coordinate_] = v;
+    status_ = backtracks_ > 0 ? kOptBacktracking : kOptIterating;
+    if (!supplied && !Start(*x_, *f_, g_, H_)) {
+      *x_ = bestX_;
+      status_ = kOptNoProgress;
+      co_return;
+    }
+    co_yield 0;
+  }
+  // n coordinates in a row have converged: derivatives at the solution by the stepper, always.
+  *f_ = bestF_;
+  *x_ = bestX_;
+  Resumable finish = FinalPhase(true);
+  while (finish.Resume()) co_yield 0;
+}
+
+Resumable NewtonOptimizer::FinalPhase(bool recompute) {
+  const size_t n = static_cast<size_t>(n_);
+  double finalOrder = 1.75, finalAccuracy = kEps;
+  if (flags_ & kOptFlagFinalOrder15) finalOrder = 1.5;
+  else if (flags_ & kOptFlagFinalOrder2) finalOrder = 2;
+  else if (flags_ & kOptFlagFinalOrder1) finalOrder = 1, finalAccuracy = 1;
+  if (recompute || finalOrder > Order() || AchievedAccuracy() > finalAccuracy) {
+    retry_ = true;
+    if (Order() >= finalOrder) SetRequestedAccuracy(finalAccuracy);
+    else Init(n_, finalOrder, -1, finalAccuracy, false, na_value());
+    status_ = kOptDerivatives;
+    if (Start(*x_, *f_, g_, H_)) {
+      co_yield 0;
+      Incoming();
+      while (Advance(*x_, *f_, g_, H_)) {
+        status_ = kOptDerivatives;
+        co_yield 0;
+        Incoming();
+      }
+      const Vec& G2 = g_ ? *g_ : Gradient();
+      const Vec& K2 = H_ ? *H_ : Hessian();
+      if (Order() > 0 && G2.size() == n) bestG_ = G2;
+      if (Order() > 1 && Diagonal().size() == n) bestD_ = Diagonal();
+      if (Order() > 1.5 && K2.size() == n * n) bestH_ = K2;
+    }
+  }
+  finalStatus_ = FinalTests();
+  *f_ = bestF_ / sign_;
+  Vec& Gout = g_ ? *g_ : MutableGradient();
+  Vec& Kout = H_ ? *H_ : MutableHessian();
+  Gout = bestG_;
+  for (double& v : Gout) v /= sign_;
+  Kout = bestH_;
+  for (double& v : Kout) v /= sign_;
+  if (backtracks_ > 0 || status_ == kOptDerivatives) {
+    Init(n_, 0, 0, 0, StopOnNA(), 0);
+    status_ = kOptFinalEval;
+    co_yield 0;
+  }
+  status_ = finalStatus_;
+  co_return;
 }

@@ -3,8 +3,10 @@
 // of Loop reads what the caller has just evaluated, may write a new trial point into x, and
 // returns true when the caller must evaluate at x and call again, false when the optimisation
 // has ended (Status()). Methods: Newton with a full Hessian, BFGS, or a Hessian the caller
-// supplies with every evaluation; steps by the Marquardt, dogleg or line-search rule inside a
-// trust region. Numeric derivatives come from the stepper base.
+// supplies with every evaluation, each with steps by the Marquardt, dogleg or line-search rule
+// inside a trust region; and coordinate-wise Newton (0x80000 with 0x10000), which moves one
+// parameter at a time by a shortened one-dimensional Newton step, each parameter keeping its own
+// trust radius. Numeric derivatives come from the stepper base.
 #include "estimation/optim/derivative_stepper.h"
 #include "estimation/optim/opt_status.h"
 #include "estimation/optim/trust_region_steps.h"
@@ -37,8 +39,8 @@ public:
   NewtonOptimizer(int n, int flags, int maxIterations, double tolerance,
                   double precision = kMachinePrecision, double stepFactor = 0.25);
 
-  // Flags get their defaults (minimise, BFGS, Marquardt, scaling); resets the optimiser.
-  // False, with nothing configured, for the coordinate-wise method, which is not offered.
+  // Flags get their defaults (minimise, BFGS, Marquardt, scaling; line search in coordinate
+  // mode); resets the optimiser. False, with nothing configured, for 0x80000 without 0x10000.
   bool Configure(int flags, int maxIterations, double tolerance, double precision, double stepFactor);
   void Reset();
 
@@ -52,8 +54,6 @@ public:
   int PreviousIterations() const { return previousIterations_; }
   double PreviousObjective() const { return previousObjective_; }
   int Flags() const { return flags_; }
-  int Backtracks() const { return backtracks_; }
-  const Vec& BestParameters() const { return bestX_; }
 
 protected:
   // Sets the status the caller sees while the vector form computes a Jacobian.
@@ -64,6 +64,14 @@ protected:
 
 private:
   Resumable Body();
+  Resumable CoordBody();
+  // Derivatives at the solution (always recomputed when `recompute`), the final tests, the
+  // caller's sign back, and the last evaluation when one is owed.
+  Resumable FinalPhase(bool recompute);
+  bool IsCoordinate() const { return (flags_ & kOptFlagCoordinate) && (flags_ & kOptFlagNewton); }
+  // The shortened Newton step on coordinate c of the scaled one-dimensional model; true when
+  // the full step was taken.
+  bool CoordinateStep(size_t c, double& p);
   void Incoming();
   bool IsBFGS() const { return (flags_ & kOptFlagBFGS) != 0; }
   void AcceptHessian(const Vec& x, const Vec& G, const Vec& K);
@@ -101,6 +109,12 @@ private:
   double actual_ = 0;
   TrustRegionStepHelper helper_;
   Vec step_;
+  // Coordinate mode: trust-region memory per coordinate, the coordinate being moved and the
+  // number of coordinates in a row that have converged.
+  Vec coordRadius_, coordMu_, coordLength_, coordSlope_, coordPredicted_;
+  std::vector<char> coordVisited_, coordFullStep_;
+  size_t coordinate_ = 0;
+  int convergedRun_ = 0;
 
   Vec* x_ = nullptr;
   double* f_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/base/error_state.h"
 #include "core/objects/disk_buffer.h"
+#include "core/objects/object_transfer.h"
 #include "core/objects/workio_file.h"
 
 void WriteOptOutcome(const OptOutcome& outcome, workIOFile& file, ObjEntry& entry) {
@@ -20,4 +21,9 @@ OptOutcome ReadOptOutcome(diskBuffer& buffer) {
   outcome.status = buffer.GetInt("status", 0);
   outcome.niter = buffer.GetInt("niter", 0);
   return outcome;
+}
+
+void register_opt_outcome_record() {
+  register_record_reader(kRecordOptOutcome,
+                         [](diskBuffer& buffer, workIOFile&, bool) -> object* { return new OptOutcomeObject(buffer); });
 }

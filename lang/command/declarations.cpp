@@ -1,6 +1,7 @@
 // Declarations, assignment statements and sizing statements of the matrix language.
 #include "lang/command/declarations.h"
 
+#include <memory>
 #include <string>
 
 #include "core/base/error_state.h"
@@ -10,6 +11,9 @@
 #include "data/matrix/operand_errors.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/matrix/string_value.h"
+#include "data/sample/sample.h"
+#include "data/series/alpha_vector.h"
+#include "data/workfile/page.h"
 #include "lang/command/symbol_table.h"
 
 namespace {
@@ -94,6 +98,28 @@ void assign_whole(const ObjectRef& targetRef, const ObjectRef& value, bool resiz
     else operand_type_error('=', valueType, targetType);
     return;
   }
+  if (auto* texts = targetType == kObjSVector ? dynamic_cast<vecAlpha*>(target) : nullptr) {
+    if (auto* source = valueType == kObjSVector ? dynamic_cast<vecAlpha*>(value.obj) : nullptr) {
+      texts->ResizeRows(source->Count());
+      texts->CopyTextsFrom(*source);
+    } else if (auto* alpha = valueType == kObjAlpha ? dynamic_cast<seriesAlpha*>(value.obj) : nullptr) {
+      const sample* smpl = alpha->Page() ? alpha->Page()->CurrentSample() : nullptr;
+      std::unique_ptr<vecAlpha> converted(smpl ? vecAlpha::FromAlphaSeries(*alpha, *smpl, 0) : nullptr);
+      if (converted && texts->ResizeRows(converted->Count())) texts->CopyTextsFrom(*converted);
+    } else if (is_text_kind(valueType)) {
+      texts->FillAll(text_of(value));
+    } else {
+      operand_type_error('=', valueType, targetType);
+    }
+    return;
+  }
+  if (auto* alpha = targetType == kObjAlpha ? dynamic_cast<seriesAlpha*>(target) : nullptr) {
+    auto* source = valueType == kObjSVector ? dynamic_cast<vecAlpha*>(value.obj) : nullptr;
+    const sample* smpl = alpha->Page() ? alpha->Page()->CurrentSample() : nullptr;
+    if (source && smpl) source->ToAlphaSeries(*smpl, 0, alpha);
+    else operand_type_error('=', valueType, targetType);
+    return;
+  }
   if (targetType == kObjString) {
     if (is_text_kind(valueType)) static_cast<StringObj*>(target)->SetText(text_of(value));
     else operand_type_error('=', valueType, targetType);
@@ -133,6 +159,13 @@ void assign_element(Node& node, const ObjectRef& targetRef, const ObjectRef& val
   BaseMatrix* m = is_matrix_type(targetType, true) ? as_matrix(targetRef.obj) : nullptr;
   if (targetType == kObjStringObj) {
     SetErrorText(kErrStringElements, name, "");
+    return;
+  }
+  if (auto* texts = targetType == kObjSVector ? dynamic_cast<vecAlpha*>(targetRef.obj) : nullptr) {
+    const int row = eval_arg_int(node, 2, 1, false) - 1;
+    if (ErrorCode() || !texts->CheckRow(row, true)) return;
+    const vstring text = text_of(value);
+    if (!ErrorCode()) texts->SetString(row, text);
     return;
   }
   if (!m) {

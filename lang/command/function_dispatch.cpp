@@ -7,6 +7,7 @@
 #include "lang/command/declarations.h"
 #include "lang/command/matrix_eval_compare.h"
 #include "lang/command/matrix_eval_members.h"
+#include "lang/command/matrix_functions.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ ObjectRef dispatch_function(Node& node) {
     default: break;
   }
   if (is_empty_value_id(id)) return {};
+  register_matrix_function_families();
   if (FunctionHandler handler = registered_function_handler(id)) return handler(node);
   SetErrorText(kErrInvalidNode, "", "- node type(" + std::to_string(id) + ")");
   return {};

@@ -8,6 +8,7 @@
 #include "data/matrix/matrix_object.h"
 #include "data/matrix/operand_errors.h"
 #include "data/matrix/scalar_string_objects.h"
+#include "data/series/alpha_vector.h"
 #include "lang/command/matrix_eval.h"
 #include "lang/command/symbol_table.h"
 
@@ -109,6 +110,21 @@ double scalar_binary_op(double a, double b, int op) {
   return r;
 }
 
+namespace {
+
+// "+" with a string vector on either side: element-wise concatenation; null with the error set.
+object* string_vector_sum(const ObjectRef& left, const Operand& l, const ObjectRef& right, const Operand& r) {
+  auto* lv = l.type == kObjSVector ? dynamic_cast<vecAlpha*>(left.obj) : nullptr;
+  auto* rv = r.type == kObjSVector ? dynamic_cast<vecAlpha*>(right.obj) : nullptr;
+  if (lv && rv) return lv->Concat(*rv, nullptr);
+  if (lv && r.text) return lv->ConcatText(object_ref_text(right), nullptr);
+  if (rv && l.text) return ConcatTextFirst(object_ref_text(left), *rv, nullptr);
+  operand_type_error('+', l.type, r.type);
+  return nullptr;
+}
+
+}  // namespace
+
 ObjectRef eval_binary_op(Node& node) {
   if (node.ChildCount() > 2) {
     SetError(kErrTooManyArguments);
@@ -137,6 +153,9 @@ ObjectRef eval_binary_op(Node& node) {
         result = ObjectRef{matrix_op(left.obj, right.obj, nullptr, op), 1};
       } else if (l.matrix && r.matrix && op == kNodeKronecker && as_matrix(left.obj)) {
         result = ObjectRef{kronecker(*as_matrix(left.obj), right.obj, nullptr), 1};
+      } else if (op == '+' && (l.type == kObjSVector || r.type == kObjSVector)) {
+        result = ObjectRef{string_vector_sum(left, l, right, r), 1};
+        if (!result.obj) result = {};
       } else {
         operand_type_error(op, l.type, r.type);
       }
@@ -188,11 +207,14 @@ ObjectRef eval_element(Node& node) {
     const int col = ErrorCode() ? 0 : element_index(node, 2, false, *m, false);
     if (!ErrorCode() && (row < 0 || col < 0)) m->CheckIndex(col, row, true);
     if (!ErrorCode() && m->CheckIndex(col, row, true)) result = ring_value(*m->Element(col, row));
+  } else if (auto* texts = type == kObjSVector ? dynamic_cast<vecAlpha*>(target.obj) : nullptr) {
+    const int row = eval_arg_int(node, 1, 1, true) - 1;
+    if (!ErrorCode() && texts->CheckRow(row, true)) result = make_string_value(texts->GetString(row));
   } else if (type == kObjStringObj) {
     const Node* objectNode = node.Child(0);
     SetErrorText(kErrStringElements, objectNode && objectNode->symbol ? objectNode->symbol->name : vstring(), "");
   } else if (node.Child(1)) {
-    // Elements of the other kinds (tables, string vectors, alpha series, groups) are read by
+    // Elements of the other kinds (tables, alpha series, groups) are read by
     // their own layers; here they have none.
     SetError(kErrSyntaxCode);
   } else {

@@ -106,7 +106,7 @@ bool ExprPage::SampleRows(const std::string& spec, std::vector<uint8_t>& rows, s
       const double v = eq.EvalAt(t);
       rows[static_cast<size_t>(t)] = !IsNA(v) && v != 0.0 ? 1 : 0;
     }
-    ClearError();
+    ClearErrorUnlessBreak();
     normalised += " IF " + eq.text;
   }
   return true;

@@ -22,6 +22,27 @@ enum class ExprObjectKind {
   kGroup,        // a group of series: its members with their lags
 };
 
+// The value of an object's data member: a number or a text.
+struct ExprMemberValue {
+  bool isText = false;
+  double number = 0.0;
+  std::string text;
+};
+
+// A value map as expressions read it: labels for numbers, intervals and texts.
+class ExprValueMap {
+public:
+  virtual ~ExprValueMap() = default;
+  // The label of the entry that holds the number (NA: the map's NA entry) or the trimmed text
+  // (empty: the map's blank entry); false when no entry does.
+  virtual bool LabelOfNumber(double x, std::string& label) const = 0;
+  virtual bool LabelOfText(const std::string& text, std::string& label) const = 0;
+  // The single entry with that label: its number when its source is one number, or its source
+  // text; false when no single entry has the label.
+  virtual bool NumberOfLabel(const std::string& label, double& number) const = 0;
+  virtual bool TextOfLabel(const std::string& label, std::string& text) const = 0;
+};
+
 // One member of a group: a numeric series (values) or an alpha series (alpha), read at the
 // member's own lag.
 struct ExprGroupMember {
@@ -104,6 +125,18 @@ public:
   // The row an observation text names (a date on dated pages, a 1-based number otherwise); -1
   // when it names no row of the page. Leaves the thread error as it was.
   virtual int ObsOfText(const std::string& text) const;
+  // Data members written object.@member: the member's token class (263, 264, 265, 298, 258 or
+  // 1401 as the object's member tables give it), 0 when the page has no such object.
+  virtual int MemberToken(const std::string& object, const std::string& member) { return 0; }
+  // The member's value, with its argument text (empty when none); false with the thread error
+  // set when the object cannot answer it.
+  virtual bool MemberValue(const std::string& object, const std::string& member, const std::string& argument,
+                           ExprMemberValue& out) {
+    return false;
+  }
+  // The value map of that name, or the one attached to a series; null when there is none.
+  virtual std::shared_ptr<const ExprValueMap> FindValueMap(const std::string& name) { return nullptr; }
+  virtual std::shared_ptr<const ExprValueMap> AttachedValueMap(void* series) { return nullptr; }
   // The formula of a formula series (its defining expression); empty for other objects.
   virtual std::string FormulaOf(void* handle) const { return std::string(); }
   // The label of a row (its date on dated pages, its 1-based number otherwise).

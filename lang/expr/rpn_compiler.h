@@ -106,8 +106,12 @@ private:
   // A whole-series function call: its record is made and computed, the token reads it.
   void ScanSeriesFunction(int32_t op);
   void ScanObject(const std::string& name);
+  // object.@member: the member's current value as a constant.
+  void ScanMember(size_t dot);
+  void ScanInlineGroup();
   // Parser pieces.
   void ExpandLagPolynomial(int32_t op);
+  void WindowValueCount(int32_t op);
   void ComputedLag();
   bool IsNonFiniteConstantOrEmptyString(int position) const;
 };

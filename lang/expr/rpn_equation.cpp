@@ -11,7 +11,9 @@
 namespace {
 
 bool SameObject(const ExprObjectRef& a, const ExprObjectRef& b) {
-  return a.handle == b.handle && a.values == b.values && a.kind == b.kind;
+  // Inline groups have no handle: they are told apart by their member lists.
+  return a.handle == b.handle && a.values == b.values && a.kind == b.kind &&
+         (a.kind != ExprObjectKind::kGroup || a.handle || a.members == b.members);
 }
 
 }  // namespace
@@ -107,7 +109,7 @@ void RPNequation::ProgramChanged() {
       break;
     }
     if (op == rpn::kAlpha || op == rpn::kString || op == rpn::kAlphaRef || op == rpn::kRecordAlpha || op == 25160 ||
-        op == 25161)
+        op == 25161 || (op >= 25162 && op <= 25185) || op == 25298)
       usesStrings_ = 1;
     const int args = rpn_argument_count(op);
     if (depth < args) {

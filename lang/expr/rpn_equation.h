@@ -106,6 +106,10 @@ public:
   void AddSeriesFunctionDependencies(std::vector<std::string>& names) const;
   // Writes the pending substitutions into the stored text and the target name.
   void ApplyRenames();
+  // The text with every @COEF(k) replaced by the value of parameter k ("0" outside the vector,
+  // "NA" for NA; a negative value after "+" or "-" flips that sign). Operators are written with
+  // one blank on each side.
+  std::string SubstitutedText() const;
 
   // ---- model equations (rpn_add_factors.cpp, rpn_compile.cpp) ----
   // Marks the add-factor reads of a model variable: after each read of the variable at lag 0 and,

@@ -3,6 +3,7 @@
 // group; group numbers; positions of a group's extreme, first or last value.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/base/error_state.h"
@@ -27,11 +28,18 @@ constexpr int32_t kObsBy = 25515, kSumsBy = 25516, kMeansBy = 25517, kMinsBy = 2
                   kGroupId = 25534, kValCountBy = 25535, kIminsBy = 25536, kImaxsBy = 25537, kIfirstsBy = 25538,
                   kIlastsBy = 25539;
 
+// A key series' values by page row, read once so that sorting compares plain values.
+struct KeyValues {
+  bool alpha = false;
+  std::vector<double> numbers;
+  std::vector<std::string> texts;
+};
+
 // Key order: numbers ascending with NA last; texts by the text order.
-int CompareKey(const ExprPage& page, const SeriesArgument& key, int a, int b) {
-  if (key.alpha) return series_fn::CompareText(key.TextAt(page, a), key.TextAt(page, b));
-  const double x = key.At(page, a);
-  const double y = key.At(page, b);
+int CompareKey(const KeyValues& key, int a, int b) {
+  if (key.alpha) return series_fn::CompareText(key.texts[static_cast<size_t>(a)], key.texts[static_cast<size_t>(b)]);
+  const double x = key.numbers[static_cast<size_t>(a)];
+  const double y = key.numbers[static_cast<size_t>(b)];
   if (IsNA(x) || IsNA(y)) return IsNA(x) == IsNA(y) ? 0 : (IsNA(x) ? 1 : -1);
   return x < y ? -1 : (x > y ? 1 : 0);
 }
@@ -40,9 +48,20 @@ int CompareKey(const ExprPage& page, const SeriesArgument& key, int a, int b) {
 // group in that order.
 void FormGroups(const ExprPage& page, const std::vector<SeriesArgument>& keys, std::vector<int>& rows,
                 std::vector<size_t>& starts) {
+  std::vector<KeyValues> cached(keys.size());
+  const int n = page.ObsCount();
+  for (size_t k = 0; k < keys.size(); ++k) {
+    cached[k].alpha = keys[k].alpha;
+    if (keys[k].alpha) cached[k].texts.resize(static_cast<size_t>(n));
+    else cached[k].numbers.resize(static_cast<size_t>(n));
+    for (int t : rows) {
+      if (keys[k].alpha) cached[k].texts[static_cast<size_t>(t)] = keys[k].TextAt(page, t);
+      else cached[k].numbers[static_cast<size_t>(t)] = keys[k].At(page, t);
+    }
+  }
   auto compare = [&](int a, int b) {
-    for (const SeriesArgument& k : keys) {
-      const int c = CompareKey(page, k, a, b);
+    for (const KeyValues& k : cached) {
+      const int c = CompareKey(k, a, b);
       if (c != 0) return c;
     }
     return 0;

@@ -5,6 +5,7 @@
 
 #include "core/base/error_state.h"
 #include "lang/expr/expr_page.h"
+#include "lang/expr/rpn_series_families.h"
 #include "lang/expr/rpn_statistics.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -113,5 +114,66 @@ double rpn_row_value(int32_t op, const ExprPage& page, const std::vector<ExprGro
     case kRMedian: return vector_median(x);
     case kRQuantile: return IsNA(extra) ? dNA : sample_quantile(x, extra, 0);
     default: return dNA;
+  }
+}
+
+bool rpn_row_group_is_alpha(const std::vector<ExprGroupMember>& members) {
+  if (members.empty()) return false;
+  for (const ExprGroupMember& m : members) {
+    if (!m.alpha) return false;
+  }
+  return true;
+}
+
+bool rpn_row_gives_text(int32_t op) { return op == kRFirst || op == kRLast || op == kRMin || op == kRMax; }
+
+bool rpn_row_alpha(int32_t op, const ExprPage& page, const std::vector<ExprGroupMember>& members, int groupLag, int obs,
+                   const std::string& counted, std::string& text, double& number) {
+  text.clear();
+  number = dNA;
+  const int n = static_cast<int>(members.size());
+  long present = 0;
+  long matches = 0;
+  int first = 0, last = 0, low = 0, high = 0;
+  std::string firstText, lastText, lowText, highText;
+  for (int i = 0; i < n; ++i) {
+    const ExprGroupMember& m = members[static_cast<size_t>(i)];
+    const int lag = groupLag + m.lag;
+    const std::string s = m.alpha && page.HasObs(obs, lag) ? page.AlphaAt(m.alpha, obs + lag) : std::string();
+    if (s.empty()) continue;
+    ++present;
+    if (series_fn::EqualNoCase(s, counted)) ++matches;
+    if (present == 1) {
+      first = low = high = i + 1;
+      firstText = lowText = highText = s;
+    } else {
+      if (series_fn::CompareText(s, lowText) < 0) {
+        low = i + 1;
+        lowText = s;
+      }
+      if (series_fn::CompareText(s, highText) > 0) {
+        high = i + 1;
+        highText = s;
+      }
+    }
+    last = i + 1;
+    lastText = s;
+  }
+  switch (op) {
+    case kRFirst: text = firstText; return true;
+    case kRLast: text = lastText; return true;
+    case kRMin: text = lowText; return true;
+    case kRMax: text = highText; return true;
+    case kRIFirst: number = present ? first : dNA; return false;
+    case kRILast: number = present ? last : dNA; return false;
+    case kRMinI:
+    case kRIMin: number = present ? low : dNA; return false;
+    case kRMaxI:
+    case kRIMax: number = present ? high : dNA; return false;
+    case kRObs: number = static_cast<double>(present); return false;
+    case kRNas: number = static_cast<double>(n - present); return false;
+    case kRValCount: number = counted.empty() ? 0.0 : static_cast<double>(matches); return false;
+    case kColumns: number = n; return false;
+    default: number = present ? 0.0 : dNA; return false;
   }
 }

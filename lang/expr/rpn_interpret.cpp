@@ -21,6 +21,8 @@
 #include "lang/expr/rpn_fn_finance.h"
 #include "lang/expr/rpn_fn_page_dates.h"
 #include "lang/expr/rpn_fn_rows.h"
+#include "lang/expr/rpn_fn_window_alpha.h"
+#include "lang/expr/rpn_fn_window_covariance.h"
 #include "lang/expr/rpn_fn_windows.h"
 #include "lang/expr/rpn_series_function.h"
 #include "lang/expr/rpn_opcodes.h"
@@ -230,6 +232,7 @@ template <bool Guarded>
       }
       case rpn::kSeriesRef: *++sp = static_cast<double>(pc[1]); break;
       case rpn::kGroupRef: *++sp = static_cast<double>(pc[1]); break;
+      case rpn::kAlphaRef: *++sp = static_cast<double>(pc[1]); break;
       case rpn::kRecord:
         *++sp = page ? eq.specialRecords[static_cast<size_t>(pc[1])]->ValueAt(*page, obs) : dNA;
         break;
@@ -513,16 +516,50 @@ template <bool Guarded>
           const int32_t i = static_cast<int32_t>(counts ? sp[1] : sp[0]);
           const double n = counts ? sp[2] : sp[1];
           const double value = counts ? sp[0] : 0.0;
+          if (operands[i].object.kind == ExprObjectKind::kAlpha) {
+            std::string counted;
+            if (counts) {
+              counted = string_of_value(value);
+              if (string_slot_of_value(value) >= 0) string_stack_pop();
+            }
+            std::string text;
+            double number = dNA;
+            const bool isText =
+                page && rpn_window_alpha(op, *page, operands[i].object.handle, lags[i], obs, n, counted, text, number);
+            *sp = isText ? PushString(text) : number;
+            break;
+          }
           *sp = page ? rpn_window_value(op, *page, data[i], lags[i], obs, n, value) : dNA;
+          break;
+        }
+        if (rpn_is_window_covariance_opcode(op)) {
+          sp -= 2;
+          const int32_t xi = static_cast<int32_t>(sp[0]);
+          const int32_t yi = static_cast<int32_t>(sp[1]);
+          *sp = page ? rpn_window_covariance(op, *page, data[xi], lags[xi], data[yi], lags[yi], obs, sp[2]) : dNA;
           break;
         }
         if (rpn_is_row_opcode(op)) {
           const bool twoArguments = op == 25298 || op == 25299;
           if (twoArguments) --sp;
           const RPNOperand& group = eq.objectOperands[static_cast<size_t>(sp[0])];
-          *sp = page && group.object.members
-                    ? rpn_row_value(op, *page, *group.object.members, group.lag, obs, twoArguments ? sp[1] : 0.0)
-                    : dNA;
+          if (!page || !group.object.members) {
+            *sp = dNA;
+            break;
+          }
+          if (rpn_row_group_is_alpha(*group.object.members)) {
+            std::string counted;
+            if (twoArguments) {
+              counted = string_of_value(sp[1]);
+              if (string_slot_of_value(sp[1]) >= 0) string_stack_pop();
+            }
+            std::string text;
+            double number = dNA;
+            const bool isText = rpn_row_alpha(op, *page, *group.object.members, group.lag, obs, counted, text, number);
+            *sp = isText ? PushString(text) : number;
+            break;
+          }
+          *sp = rpn_row_value(op, *page, *group.object.members, group.lag, obs, twoArguments ? sp[1] : 0.0);
           break;
         }
         if (rpn_is_page_date_opcode(op)) {

@@ -11,6 +11,8 @@
 #include "lang/expr/rpn_compiler.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_fn_rows.h"
+#include "lang/expr/rpn_number.h"
+#include "lang/expr/rpn_series_function.h"
 #include "lang/expr/rpn_opcodes.h"
 #include "lang/expr/rpn_transforms.h"
 #include "platform/tabrixcommon/na.h"
@@ -27,7 +29,9 @@ constexpr int kErrLength = 463;
 constexpr int kErrGrowth = 807;
 constexpr int kErrTooManyDraws = 1781;
 constexpr int kErrNotFunction = 452;
-constexpr int kErrBadFunctionArgument = 156;
+constexpr int kErrGroupRequired = 1782;
+constexpr int kErrStringArgument = 858;
+constexpr int kErrNumericArgument = 857;
 
 std::atomic<int> g_runningAssignments{0};
 
@@ -477,6 +481,62 @@ void RPNCompiler::ExpandLagPolynomial(int32_t op) {
   Reduce(6);
 }
 
+void RPNCompiler::WindowValueCount(int32_t op) {
+  // @MOVVALCOUNT(x, n, v) is written as v, the reference to x, n: the value is taken out of the
+  // text and written first as a constant.
+  constexpr int kErrArgumentCount = 863;
+  bool present = false;
+  const std::string inner = ParenthesisedText(false, &present);
+  const std::vector<std::string> options = rpn_split_arguments(inner);
+  if (!present || options.size() != 3 || options[0].empty() || options[1].empty() || options[2].empty()) {
+    SetErrorText(kErrArgumentCount, vstring(""), vstring(rpn_opcode_name(op) + " function"));
+    return;
+  }
+  const size_t open = text.find('(', pos);
+  text.replace(open, inner.size() + 2, "(" + options[0] + "," + options[1] + ")");
+  const std::string& v = options[2];
+  const bool text = v.front() == '"';
+  double counted = dNA;
+  if (rpn_is_number(v)) {
+    counted = rpn_number_value(v);
+  } else if (!text) {
+    RPNequation constant(page);
+    rpn_compile(constant, v, 0, tolerance);
+    if (ErrorCode() != 0) return;
+    constant.BindData(true);
+    counted = constant.EvalAt(0);
+    ClearErrorUnlessBreak();
+    if (ErrorCode() != 0) return;
+  }
+  Push(op, tokenClass);
+  if (ErrorCode() != 0) return;
+  Scan();
+  if (ErrorCode() != 0) return;
+  if (token != rpn::kOpen) {
+    SetError(kErrSyntax);
+    return;
+  }
+  OpenLevel();
+  if (ErrorCode() != 0) return;
+  if (text) {
+    const std::string unquoted = v.size() >= 2 && v.back() == '"' ? v.substr(1, v.size() - 2) : v.substr(1);
+    if (!WriteOperand(rpn::kString, equation.AddString(unquoted))) return;
+  } else if (!WriteConstant(counted)) {
+    return;
+  }
+  Comma();
+  if (ErrorCode() != 0) return;
+  Scan();
+  if (ErrorCode() != 0) return;
+  // A text is counted in an alpha series, a number in a numeric one.
+  if (token != (text ? rpn::kAlpha : rpn::kSeries)) {
+    SetErrorText(text ? kErrNumericArgument : kErrStringArgument, vstring(""), vstring(rpn_opcode_name(op) + " function"));
+    return;
+  }
+  if (!WriteOperand(text ? rpn::kAlphaRef : rpn::kSeriesRef, index)) return;
+  Reduce(6);
+}
+
 void RPNCompiler::Parse() {
   token = rpn::kStart;
   operandExpected = true;
@@ -562,12 +622,45 @@ void RPNCompiler::Parse() {
       if (ErrorCode() != 0) return;
       Scan();
       if (ErrorCode() != 0) return;
-      if (token != rpn::kSeries) {
+      if (token != rpn::kSeries && token != rpn::kAlpha) {
         SetError(kErrSyntax);
         return;
       }
-      if (!WriteOperand(rpn::kSeriesRef, index)) return;
+      if (!WriteOperand(token == rpn::kAlpha ? rpn::kAlphaRef : rpn::kSeriesRef, index)) return;
       Reduce(6);
+    } else if (t == 25422 || t == 25423) {
+      WindowValueCount(t);
+    } else if (t >= 25424 && t <= 25433) {
+      // Moving covariances read two series by reference: (x, y, n).
+      Push(t, tokenClass);
+      if (ErrorCode() != 0) return;
+      Scan();
+      if (ErrorCode() != 0) return;
+      if (token != rpn::kOpen) {
+        SetError(kErrSyntax);
+        return;
+      }
+      OpenLevel();
+      for (int series = 0; series < 2 && ErrorCode() == 0; ++series) {
+        if (series == 1) {
+          Scan();
+          if (ErrorCode() != 0) return;
+          if (token != rpn::kComma) {
+            SetError(kErrSyntax);
+            return;
+          }
+          Comma();
+        }
+        if (ErrorCode() != 0) return;
+        Scan();
+        if (ErrorCode() != 0) return;
+        if (token != rpn::kSeries) {
+          SetError(kErrSyntax);
+          return;
+        }
+        if (!WriteOperand(rpn::kSeriesRef, index)) return;
+        Reduce(6);
+      }
     } else if (rpn_is_row_opcode(t)) {
       // A row function reads the members of a group, passed as the group itself.
       Push(t, tokenClass);
@@ -585,7 +678,7 @@ void RPNCompiler::Parse() {
       groupArgument = false;
       if (ErrorCode() != 0) return;
       if (token != rpn::kGroupRef) {
-        SetErrorText(kErrBadFunctionArgument, vstring(""), vstring("function " + rpn_opcode_name(t)));
+        SetErrorText(kErrGroupRequired, vstring(rpn_opcode_name(t)), vstring(""));
         return;
       }
       if (!WriteOperand(rpn::kGroupRef, index)) return;

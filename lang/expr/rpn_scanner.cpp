@@ -424,6 +424,7 @@ void RPNCompiler::ScanAtName(const std::string& bare) {
     index = offset;
     return;
   }
+  if (bare == "GRP" && groupArgument) return ScanInlineGroup();
   if (bare == "OBSNUM") return ScanObservationKeyword(rpn::kObsNum);
   if (bare == "TREND") return ScanObservationKeyword(rpn::kTrend);
   if (bare == "TRENDBR") return ScanObservationKeyword(rpn::kTrendBr);
@@ -528,7 +529,70 @@ void RPNCompiler::ScanPlainName() {
     SetNamedError(kErrNoWorkfile, "");
     return;
   }
+  const size_t dot = word.find('.');
+  if (dot != std::string::npos && dot >= 1 && word.find("::", dot) == std::string::npos) return ScanMember(dot);
   ScanObject(word);
+}
+
+void RPNCompiler::ScanInlineGroup() {
+  // @GRP(x, y(-1), ...): a group made on the spot from its series.
+  const std::string inner = ParenthesisedText(true);
+  auto members = std::make_shared<std::vector<ExprGroupMember>>();
+  for (const std::string& part : SplitOptions(inner)) {
+    const size_t open = part.find('(');
+    const std::string name = Trim(part.substr(0, open));
+    int lag = 0;
+    if (open != std::string::npos) {
+      const size_t close = part.rfind(')');
+      if (close == std::string::npos || close < open || !ParseInteger(part.substr(open + 1, close - open - 1), lag)) {
+        return SetNamedError(kErrBadLag, "", part);
+      }
+    }
+    const ExprObjectRef object = name.empty() ? ExprObjectRef() : page->Find(name);
+    if (object.kind != ExprObjectKind::kSeries && object.kind != ExprObjectKind::kAlpha) {
+      return SetNamedError(kErrNotDefined, part.empty() ? word : part);
+    }
+    ExprGroupMember m;
+    m.name = part;
+    m.lag = lag;
+    if (object.kind == ExprObjectKind::kSeries) m.values = object.values;
+    else m.alpha = object.handle;
+    members->push_back(m);
+  }
+  if (members->empty()) return SetNamedError(kErrSyntax, word);
+  ExprObjectRef group;
+  group.kind = ExprObjectKind::kGroup;
+  group.members = std::move(members);
+  token = rpn::kGroupRef;
+  index = equation.AddSampleObject("@GRP(" + inner + ")", group, 0);
+}
+
+void RPNCompiler::ScanMember(size_t dot) {
+  constexpr int kErrNotMember = 105;
+  constexpr int kTokenWithArguments = 263;
+  constexpr int kTokenTwoArguments = 265;
+  constexpr int kTokenUnknown = 1401;
+  const std::string object = word.substr(0, dot);
+  const std::string member = word.substr(dot + 1);
+  const int cls = page->MemberToken(object, member);
+  if (cls == 0) return SetNamedError(kErrNotDefined, word);
+  std::string argument;
+  if (cls == kTokenWithArguments || cls == kTokenTwoArguments || cls == kTokenUnknown) argument = ParenthesisedText(true);
+  ExprMemberValue value;
+  if (!page->MemberValue(object, member, argument, value)) {
+    if (ErrorCode() == 0 || ErrorCode() == kErrNotMember) {
+      ClearError();
+      SetNamedError(kErrNotFunction, word);
+    }
+    return;
+  }
+  if (value.isText) {
+    token = rpn::kString;
+    index = equation.AddString(value.text);
+    return;
+  }
+  token = rpn::kConst;
+  this->value = value.number;
 }
 
 void RPNCompiler::ScanObject(const std::string& name) {

@@ -158,9 +158,7 @@ std::vector<std::string> rpn_split_arguments(const std::string& text) {
 
 bool rpn_is_series_function(int32_t op) {
   if (op == kElem2) return true;
-  if (op < 25481 || op > 25599) return false;
-  // Value maps (25595-25597) need the page's value-map objects, which the engine cannot reach.
-  return !(op >= 25595 && op <= 25597);
+  return op >= 25481 && op <= 25599;
 }
 
 // ---- SeriesArgument ----
@@ -260,6 +258,7 @@ void RPNSeriesFunction::Parse() {
   else if (op >= 25582 && op <= 25590) F::CheckTransform(*this);
   else if (op >= 25592 && op <= 25594) F::CheckDuplicates(*this);
   else if (op == 25598 || op == 25599) F::CheckRanks(*this);
+  else if (op >= 25595 && op <= 25597) F::CheckValueMap(*this);
   else SetErrorText(kErrNotFunction, vstring(nameText_), vstring(""));
   if (ErrorCode() != 0) return;
   // An argument holding a whole-series function that depends on @ELEM2 makes the record one
@@ -268,7 +267,7 @@ void RPNSeriesFunction::Parse() {
     if (args_[k].find('@') == std::string::npos) continue;
     RPNequation argument(page_);
     rpn_compile(argument, args_[k], kCompileTargetByResult, tolerance_);
-    if (ErrorCode() != 0) ClearError();
+    if (ErrorCode() != 0) ClearErrorUnlessBreak();
     else if (argument.properties & kPropNestedSeriesFunction) nested_ = true;
   }
   if (nested_) equation_->properties |= kPropNestedSeriesFunction;
@@ -351,6 +350,7 @@ bool RPNSeriesFunction::Argument(size_t k, SeriesArgument& out) const {
       out.name = name;
       out.lag = lag;
       out.values = object.values;
+      out.object = object.handle;
       return true;
     }
     if (object.kind == ExprObjectKind::kAlpha) {
@@ -358,6 +358,7 @@ bool RPNSeriesFunction::Argument(size_t k, SeriesArgument& out) const {
       out.lag = lag;
       out.alpha = true;
       out.handle = object.handle;
+      out.object = object.handle;
       return true;
     }
   }
@@ -376,8 +377,8 @@ bool RPNSeriesFunction::Argument(size_t k, SeriesArgument& out) const {
     else out.ownValues[static_cast<size_t>(t)] = v;
   }
   // Failures at single observations are NA values of the argument, not failures of the call.
-  ClearError();
-  return true;
+  ClearErrorUnlessBreak();
+  return ErrorCode() == 0;
 }
 
 double RPNSeriesFunction::NumberOf(const std::string& text) const {
@@ -390,7 +391,7 @@ double RPNSeriesFunction::NumberOf(const std::string& text) const {
     eq.BindData(true);
     if (ErrorCode() == 0 && page_->ObsCount() > 0) v = eq.EvalAt(0);
   }
-  ClearError();
+  ClearErrorUnlessBreak();
   return v;
 }
 
@@ -439,6 +440,7 @@ void RPNSeriesFunction::Compute(int option) {
   else if (op >= 25582 && op <= 25590) F::ComputeTransform(*this);
   else if (op >= 25592 && op <= 25594) F::ComputeDuplicates(*this);
   else if (op == 25598 || op == 25599) F::ComputeRanks(*this);
+  else if (op >= 25595 && op <= 25597) F::ComputeValueMap(*this);
 }
 
 double RPNSeriesFunction::ValueAt(const ExprPage& page, int obs) const {
@@ -479,7 +481,7 @@ void RPNequation::AddSeriesFunctionDependencies(std::vector<std::string>& names)
     RPNequation eq(Page());
     rpn_compile(eq, text, kCompileTargetByResult);
     if (ErrorCode() != 0) {
-      ClearError();
+      ClearErrorUnlessBreak();
       return false;
     }
     for (const RPNOperand& o : eq.operands) add(o.name);

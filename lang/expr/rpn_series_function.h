@@ -24,6 +24,7 @@ struct SeriesArgument {
   bool alpha = false;
   const double* values = nullptr;   // numeric values by page row (before the lag)
   void* handle = nullptr;           // the page's alpha series
+  void* object = nullptr;           // the page's series (numeric or alpha), when named
   std::vector<double> ownValues;    // an expression's values
   std::vector<std::string> ownTexts;  // an expression's texts
 
@@ -56,20 +57,15 @@ public:
   void Compute(int option);
   // Whether the result is an alpha series (the compiler then reads it with 25009).
   bool HasAlphaResult() const { return result_ && result_->alpha; }
-  bool HasResultSeries() const { return result_ != nullptr; }
   // The reads of evaluation: at row obs plus the lag offset; NA (the empty text) when that row
   // does not exist. Without a result series, the result value.
   double ValueAt(const ExprPage& page, int obs) const;
   const std::string& TextAt(const ExprPage& page, int obs) const;
 
-  int32_t Opcode() const { return opcode_; }
-  const std::string& CallText() const { return callText_; }
   const std::string& SampleText() const { return sampleText_; }
   const std::vector<std::string>& Arguments() const { return args_; }
   int ArgumentCount() const { return argCount_; }
   bool Nested() const { return nested_; }
-  double ResultValue() const { return resultValue_; }
-  int LagOffset() const { return lagOffset_; }
 
 private:
   friend class SeriesFunctionFamilies;

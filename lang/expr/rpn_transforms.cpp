@@ -31,7 +31,8 @@ void rpn_copy_instructions(RPNCompiler& compiler, const RPNequation& source, int
     switch (op) {
       case rpn::kSeries:
       case rpn::kAlpha:
-      case rpn::kSeriesRef: {
+      case rpn::kSeriesRef:
+      case rpn::kAlphaRef: {
         const RPNOperand& entry = source.operands[static_cast<size_t>(a)];
         const int index = target.AddOperand(entry.name, entry.object, entry.lag + shift);
         if (index == 0 && target.targetKind != 0) target.properties |= kPropReadsTarget;

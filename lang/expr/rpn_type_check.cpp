@@ -5,6 +5,7 @@
 #include "core/base/error_state.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_fn_rows.h"
+#include "lang/expr/rpn_fn_window_alpha.h"
 #include "lang/expr/rpn_opcodes.h"
 
 namespace {
@@ -150,10 +151,24 @@ RpnValueType rpn_type_check(RPNequation& equation) {
       result = T::kNumber;
     } else if (op >= 25304 && op <= 25334) {
       if (a[1] != T::kNumber) Named(kErrStringArgToNumeric, op);
+      if (a[0] == T::kString && rpn_window_alpha_gives_text(op)) result = T::kString;
     } else if (op == 25359) {
       result = T::kString;
+    } else if (op >= 25424 && op <= 25433) {
+      if (a[0] != T::kReference || a[1] != T::kReference || a[2] != T::kNumber) Named(kErrStringArgToNumeric, op);
+    } else if (op == 25422 || op == 25423) {
+      const bool numeric = a[0] == T::kNumber && a[1] == T::kReference;
+      const bool alpha = a[0] == T::kString && a[1] == T::kString;
+      if (!(numeric || alpha) || a[2] != T::kNumber) Named(kErrStringArgToNumeric, op);
     } else if (rpn_is_row_opcode(op)) {
-      if (a[0] != T::kReference || (args == 2 && a[1] != T::kNumber)) Named(kErrStringArgToNumeric, op);
+      // An alpha group gives texts for the first, last, smallest and largest member.
+      const int group = i - rpn_instruction_length(rpn::kGroupRef);
+      const bool alphaGroup = args == 1 && group >= 5 && program[static_cast<size_t>(group)] == rpn::kGroupRef &&
+                              program[static_cast<size_t>(group) + 1] < static_cast<int32_t>(equation.objectOperands.size()) &&
+                              equation.objectOperands[static_cast<size_t>(program[static_cast<size_t>(group) + 1])].object.members &&
+                              rpn_row_group_is_alpha(*equation.objectOperands[static_cast<size_t>(program[static_cast<size_t>(group) + 1])].object.members);
+      if (a[0] != T::kReference || (args == 2 && op == 25299 && a[1] != T::kNumber)) Named(kErrStringArgToNumeric, op);
+      if (alphaGroup && rpn_row_gives_text(op)) result = T::kString;
     } else if (const Signature* s = FindSignature(op)) {
       for (int k = 0; k < args; ++k) {
         const T want = s->args[k] == 's' ? T::kString : T::kNumber;

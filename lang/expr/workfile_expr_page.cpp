@@ -7,6 +7,7 @@
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
+#include "data/series/value_map.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
@@ -191,6 +192,83 @@ std::string WorkfileExprPage::SampleObjectSpec(void* handle) const {
 }
 
 std::string WorkfileExprPage::ObsLabel(int row) const { return page_.ObsText(row).str(); }
+
+namespace {
+
+// A value map object of the page, read through the engine's interface.
+class WorkfileValueMap : public ExprValueMap {
+public:
+  explicit WorkfileValueMap(const ValMap& map) : map_(map) {}
+  bool LabelOfNumber(double x, std::string& label) const override {
+    vstring text;
+    if (!map_.LabelOf(x, text)) return false;
+    label = text.str();
+    return true;
+  }
+  bool LabelOfText(const std::string& value, std::string& label) const override {
+    vstring text;
+    if (!map_.LabelOfText(vstring(value), text)) return false;
+    label = text.str();
+    return true;
+  }
+  bool NumberOfLabel(const std::string& label, double& number) const override {
+    return map_.NumberForLabel(vstring(label), number);
+  }
+  bool TextOfLabel(const std::string& label, std::string& text) const override {
+    const int i = map_.FindByLabel(vstring(label), false);
+    if (i < 0) return false;
+    text = map_.Entry(i).valueText.str();
+    return true;
+  }
+
+private:
+  const ValMap& map_;
+};
+
+}  // namespace
+
+std::shared_ptr<const ExprValueMap> WorkfileExprPage::FindValueMap(const std::string& name) {
+  nobject* object = page_.FindObject(vstring(name), 0, false);
+  if (!object || object->TypeCode() != kTypeValMapObject) return nullptr;
+  return std::make_shared<WorkfileValueMap>(*static_cast<ValMap*>(object));
+}
+
+std::shared_ptr<const ExprValueMap> WorkfileExprPage::AttachedValueMap(void* series) {
+  auto* object = static_cast<nobject*>(series);
+  if (!object || (object->TypeCode() != kTypeSeriesObject && object->TypeCode() != kTypeAlphaObject)) return nullptr;
+  ValMap* map = static_cast<::series*>(object)->ValueMap();
+  return map ? std::make_shared<WorkfileValueMap>(*map) : nullptr;
+}
+
+int WorkfileExprPage::MemberToken(const std::string& object, const std::string& member) {
+  nobject* found = page_.FindObject(vstring(object), 0, false);
+  return found ? found->LookupMember(vstring(member), nullptr) : 0;
+}
+
+bool WorkfileExprPage::MemberValue(const std::string& object, const std::string& member, const std::string& argument,
+                                   ExprMemberValue& out) {
+  nobject* found = page_.FindObject(vstring(object), 0, false);
+  if (!found) return false;
+  int code = 0;
+  found->LookupMember(vstring(member), &code);
+  MemberResult result;
+  found->GetAttribute(result, vstring(member), vstring(argument), code);
+  if (ErrorCode() != 0) return false;
+  switch (result.kind) {
+    case MemberResult::Kind::Text:
+      out.isText = true;
+      out.text = result.text.str();
+      return true;
+    case MemberResult::Kind::Number:
+      out.isText = false;
+      out.number = result.number;
+      return true;
+    default:
+      // Object-valued members (vectors, matrices) are not values of an expression.
+      SetError(14);
+      return false;
+  }
+}
 
 int WorkfileExprPage::ObsOfText(const std::string& text) const {
   ErrorState saved;

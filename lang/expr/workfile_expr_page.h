@@ -35,6 +35,11 @@ public:
   std::string SampleObjectSpec(void* handle) const override;
   int ObsOfText(const std::string& text) const override;
   std::string ObsLabel(int row) const override;
+  int MemberToken(const std::string& object, const std::string& member) override;
+  std::shared_ptr<const ExprValueMap> FindValueMap(const std::string& name) override;
+  std::shared_ptr<const ExprValueMap> AttachedValueMap(void* series) override;
+  bool MemberValue(const std::string& object, const std::string& member, const std::string& argument,
+                   ExprMemberValue& out) override;
   // Marks the adapter as the one through which a sample condition is being compiled.
   void SetSampleBeingSet(bool on) { settingSample_ = on; }
 

@@ -157,22 +157,33 @@ void DataScaleObject::Draw() {
   }
   const int lineHeight = device->lineHeight();
   double lastLabelEnd = -1e9;
+  const bool vertical = vertical_axis(axis_);
+  // Ticks point away from the plot (style 0), into it (1), across the edge (2), or not at all (3).
+  auto tick = [&](int p, int length) {
+    if (style == 3) return;
+    const int out = style == 1 ? 0 : length;
+    const int in = (style == 1 || style == 2) ? length : 0;
+    switch (axis_) {
+      case kAxisLeft: device->MoveTo(frame.left + in, p); device->LineTo(frame.left - out, p); break;
+      case kAxisRight: device->MoveTo(frame.right - in, p); device->LineTo(frame.right + out, p); break;
+      case kAxisBottom: device->MoveTo(p, frame.bottom - in); device->LineTo(p, frame.bottom + out); break;
+      default: device->MoveTo(p, frame.top + in); device->LineTo(p, frame.top - out); break;
+    }
+  };
+  const int minorCount = a.tickStyle;
+  const int minorLength = std::max(1, tickLength_ / 2);
+  int previous = kMissingPosition;
   for (double v : VisibleTicks()) {
     const int p = map.DeviceCoordinate(v);
     if (p == kMissingPosition) continue;
-    const bool vertical = vertical_axis(axis_);
     if (vertical ? (p < frame.top - 1 || p > frame.bottom + 1) : (p < frame.left - 1 || p > frame.right + 1)) continue;
-    // Ticks point away from the plot (style 0), into it (1), across the edge (2), or not at all (3).
-    const int out = style == 1 ? 0 : tickLength_;
-    const int in = (style == 1 || style == 2) ? tickLength_ : 0;
-    if (style != 3) {
-      switch (axis_) {
-        case kAxisLeft: device->MoveTo(frame.left + in, p); device->LineTo(frame.left - out, p); break;
-        case kAxisRight: device->MoveTo(frame.right - in, p); device->LineTo(frame.right + out, p); break;
-        case kAxisBottom: device->MoveTo(p, frame.bottom - in); device->LineTo(p, frame.bottom + out); break;
-        default: device->MoveTo(p, frame.top + in); device->LineTo(p, frame.top - out); break;
-      }
+    tick(p, tickLength_);
+    // Minor ticks between two major ones, on linear scales.
+    if (minorCount > 0 && !map.log && previous != kMissingPosition) {
+      const int step = (p - previous) / (minorCount + 1);
+      for (int j = 1; j <= minorCount && step != 0; ++j) tick(previous + j * step, minorLength);
     }
+    previous = p;
     if (hidden) continue;
     const std::string text = format_tick_label(v, settings_, scale_).str();
     const int tw = device->TextWidth(text);
@@ -435,7 +446,24 @@ void GraphAxes::RebuildAxes(Graph& graph) {
   if (time_series_graph(graph)) graph.SetChild(kPlaceDateScale, new TimeScaleObject(&graph));
 }
 
+// With OVERLAP, two value scales in one direction get the same number of ticks.
+static void align_overlapping_scales(Graph& graph) {
+  if (!(graph.GetAttributes()->dates.axisAttr & 0x20)) return;
+  for (const auto& [first, second] : {std::pair{kAxisLeft, kAxisRight}, std::pair{kAxisBottom, kAxisTop}}) {
+    auto* a = dynamic_cast<DataScaleObject*>(graph.GetChild(first));
+    auto* b = dynamic_cast<DataScaleObject*>(graph.GetChild(second));
+    if (!a || !b) continue;
+    auto fixed = [](const DataScaleObject& o) {
+      return o.Scale().logarithmic || o.Settings().endPoint == NumericAxisSettings::kDataRange ||
+             o.Settings().endPoint == NumericAxisSettings::kUserRange;
+    };
+    if (!fixed(*a) && !fixed(*b)) align_dual_scales(a->MutableScale(), b->MutableScale());
+    return;
+  }
+}
+
 void GraphAxes::MapAxes(Graph& graph) {
+  align_overlapping_scales(graph);
   const DeviceRect data = graph.GetPlotRect(false, 1);
   for (int axis = kAxisLeft; axis <= kAxisTop; ++axis) {
     GrAxisScale& s = graph.GetAxis(axis).scale;

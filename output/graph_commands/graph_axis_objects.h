@@ -23,6 +23,7 @@ class DataScaleObject : public GraphObject {
 
   int Axis() const { return axis_; }
   const NumericAxisScale& Scale() const { return scale_; }
+  NumericAxisScale& MutableScale() { return scale_; }
   const NumericAxisSettings& Settings() const { return settings_; }
   // Grid lines and the zero line behind the data (front false) or in front of it.
   void DrawGridPass(bool front);

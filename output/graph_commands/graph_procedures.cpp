@@ -181,6 +181,24 @@ void frame_axes_text(Graph& graph, const std::string& text) {
 
 // ---- OPTIONS ----
 
+// Dual scales: the first value element on the primary axis (left, or bottom on rotated graphs),
+// every later one on the secondary axis for D and X, on the primary one for A.
+void set_dual_scales(Graph& graph, char letter) {
+  for_each_leaf(graph, [&](Graph& g) {
+    GrAttributes& a = *g.GetAttributes();
+    const bool rotated = (g.TypeWordAt(0) & (1ULL << 55)) != 0;
+    const int primary = rotated ? kAxisBottom : kAxisLeft, secondary = rotated ? kAxisTop : kAxisRight;
+    const int first = IsXYWord(g.TypeWordAt(0)) ? 1 : 0;
+    const int n = std::max(g.seriesCount, a.SeriesCount());
+    for (int e = first; e < n; ++e) {
+      GrElemStyle* style = a.GetElem(e, true);
+      if (!style) break;
+      style->scaleSelect = static_cast<std::uint8_t>(e == first || letter == 'A' ? primary : secondary);
+    }
+    set_bit16(a.dates.axisAttr, kOverlap, letter == 'X');
+  });
+}
+
 // The letter options: D, X, A, 0, L, N, H, V, B, I, Z, K alone or with a sign.
 void letter_options(Graph& graph, const std::vector<std::string>& options) {
   GrAttributes& a = *graph.GetAttributes();
@@ -196,9 +214,9 @@ void letter_options(Graph& graph, const std::vector<std::string>& options) {
   auto all_axes = [&](auto&& f) {
     for (auto& axis : a.axes) f(axis);
   };
-  if (letter('D', &s) || letter('X', &s)) set_bit16(a.dates.axisAttr, kDualScales, s > 0);
-  if (letter('X', &s)) set_bit16(a.dates.axisAttr, kOverlap, s > 0);
-  if (letter('A', &s)) set_bit16(a.dates.axisAttr, kDualScales, false);
+  if (letter('D', &s)) set_dual_scales(graph, s > 0 ? 'D' : 'A');
+  if (letter('X', &s)) set_dual_scales(graph, s > 0 ? 'X' : 'A');
+  if (letter('A', &s)) set_dual_scales(graph, 'A');
   if (letter('0', &s)) all_axes([&](GrAxisAttr& x) { x.method = s > 0 ? 1 : 0; });
   if (letter('L', &s)) all_axes([&](GrAxisAttr& x) { x.method = s > 0 ? 2 : 0; });
   if (letter('N', &s)) all_axes([&](GrAxisAttr& x) { x.method = s > 0 ? 3 : 0; });
@@ -847,4 +865,18 @@ bool run_graph_procedure(Graph& graph, int code, const std::string& options, con
   }
   graph.Invalidate();
   return ErrorCode() == 0;
+}
+
+void apply_scale_letters(Graph& graph, const std::vector<std::string>& options) {
+  const GraphOptionWords o(options);
+  if (o.Has("D")) {
+    set_dual_scales(graph, 'D');
+  } else if (o.Has("X")) {
+    set_dual_scales(graph, 'X');
+  } else if (o.Has("N")) {
+    set_dual_scales(graph, 'A');
+    for_each_leaf(graph, [](Graph& g) { g.GetAxis(kAxisLeft).method = 3; });
+  } else if (o.Has("A")) {
+    set_dual_scales(graph, 'A');
+  }
 }

@@ -5,6 +5,7 @@
 // legend names, date labels, texts and fonts, and that save the graph to a file. A procedure on
 // a multiple graph applies itself to every sub-graph.
 #include <string>
+#include <vector>
 
 class Graph;
 
@@ -45,3 +46,7 @@ void graph_datelabel_procedure(Graph& graph, const std::string& words);
 void graph_setfont_procedure(Graph& graph, const std::string& words);
 void graph_addtext_procedure(Graph& graph, const std::string& options, const std::string& text);
 bool graph_save_procedure(Graph& graph, const std::string& options, const std::string& text);
+
+// The scale letters of graph commands: D dual scales, X dual scales crossing, N one normalised
+// scale, A one common scale (the first present decides).
+void apply_scale_letters(Graph& graph, const std::vector<std::string>& options);

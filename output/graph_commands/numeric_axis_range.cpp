@@ -527,3 +527,35 @@ std::vector<double> tick_values(const NumericAxisScale& scale, int limit) {
   }
   return ticks;
 }
+
+void align_dual_scales(NumericAxisScale& a, NumericAxisScale& b) {
+  if (!(a.step > 0) || !(b.step > 0)) return;
+  auto steps = [](const NumericAxisScale& s) { return (s.axisMax - s.firstTick) * 1.00005 / s.step; };
+  const double na = steps(a), nb = steps(b);
+  if (std::trunc(na) == std::trunc(nb)) return;
+  NumericAxisScale& fewer = na < nb ? a : b;
+  const int add = static_cast<int>(std::trunc(std::fabs(na - nb)));
+  double bottom = fewer.firstTick, top = fewer.axisMax;
+  const double step = fewer.step, eps = step * 0.001;
+  bool toTop = true;
+  for (int i = 0; i < add; ++i) {
+    if (toTop) {
+      // The top already at zero: the step goes to the bottom, the alternation stays.
+      if (top > eps - step && top <= eps) {
+        bottom -= step;
+        continue;
+      }
+      top += step;
+    } else {
+      // The bottom already at zero: the step goes to the top, the alternation stays.
+      if (bottom >= -eps && bottom < step - eps) {
+        top += step;
+        continue;
+      }
+      bottom -= step;
+    }
+    toTop = !toTop;
+  }
+  fewer.firstTick = fewer.axisMin = bottom;
+  fewer.axisMax = top;
+}

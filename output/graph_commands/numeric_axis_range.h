@@ -112,6 +112,11 @@ class NumericAxisScaler {
   NumericAxisContext& context_;
 };
 
+// Equalises the tick counts of two value scales that share the frame (dual scales with OVERLAP):
+// the scale with fewer steps grows, one step at a time, alternately at its top and its bottom,
+// never past zero at either end. Both scales must be linear with automatic ranges.
+void align_dual_scales(NumericAxisScale& a, NumericAxisScale& b);
+
 // The label text of one tick value (units, thousands separators, decimal mark, the leading zero
 // of small labels, prefix and suffix).
 vstring format_tick_label(double value, const NumericAxisSettings& settings, const NumericAxisScale& scale);

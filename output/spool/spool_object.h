@@ -125,6 +125,12 @@ public:
   // A new folder in a root spool; null with error 2976 in a nested spool.
   class SpoolFolder* AddFolder(int position);
 
+  // ---- the command language (spool_procs.cpp) ----
+  const ClassDescriptor& ClassInfo() const override;
+  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  const KeywordTable* ClassMemberTable() const override;
+  MemberResult& GetAttribute(MemberResult& result, const vstring& word, const vstring& argument, int code) override;
+
   // ---- settings ----
   uint32_t Flags() const { return flags_; }
   void SetFlags(uint32_t flags) { flags_ = flags; }

@@ -1,6 +1,9 @@
 #include "output/spool/spool_record.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/base/error_state.h"
 #include "core/objects/disk_buffer.h"
@@ -15,7 +18,8 @@ namespace {
 class Sink {
 public:
   explicit Sink(diskBuffer* buffer) : buffer_(buffer) {}
-  void Char(uint8_t v, const char* n) { buffer_ ? buffer_->PutChar(v, n) : void(size += 1); }
+  // def: the value a keyed reader assumes for a missing key (keyed writers leave it out).
+  void Char(uint8_t v, const char* n, uint8_t def = 0) { buffer_ ? buffer_->PutChar(v, n, def) : void(size += 1); }
   void Short(int v, const char* n) { buffer_ ? buffer_->PutShort(static_cast<int16_t>(v), n) : void(size += 2); }
   void Int(int32_t v, const char* n) { buffer_ ? buffer_->PutInt(v, n) : void(size += 4); }
   void Double(double v, const char* n) { buffer_ ? buffer_->PutDouble(v, n) : void(size += 8); }
@@ -59,7 +63,7 @@ void emit_member(SpoolViewObject& spool, int index, Sink& sink) {
   sink.Double(divided(r->limitScale, zoom), "scale limit");
   sink.Double(divided(r->variableScale, zoom), "base no limit");
   sink.Double(divided(r->fixedScale, zoom), "base fixed width");
-  sink.Char(r->open ? 1 : 0, "open status");
+  sink.Char(r->open ? 1 : 0, "open status", 1);
 }
 
 void emit(SpoolViewObject& s, Sink& sink) {
@@ -90,6 +94,55 @@ void emit(SpoolViewObject& s, Sink& sink) {
     sink.Int(i, "pos");
     emit_member(s, i, sink);
   }
+}
+
+// The keyed form: the font as a member of its own and the lists as arrays, whose lengths stand
+// for the counts.
+void emit_keyed(SpoolViewObject& s, diskBuffer& b) {
+  IOSpecification& spec = b.File()->Spec();
+  Sink sink(&b);
+  const double zoom = s.Zoom();
+  const int64_t font = spec.BeginObject("name font");
+  write_font_fields(s.NameFont(), b);
+  spec.EndObject(font, 0);
+  sink.Short(static_cast<int>(s.Flags() & 0xFFFF), "style");
+  sink.Short(s.TreeWidth(), "tree width");
+  sink.Short(s.VertSpacing(), "vert spacing");
+  sink.Short(s.TopMargin(), "vert indent");
+  sink.Short(s.LeftMargin(), "horz indent");
+  sink.Short(s.LastUntitled(), "last untitled");
+  sink.Short(s.ScaleMode(5), "table scale mode");
+  sink.Short(s.ScaleMode(4), "graph scale mode");
+  sink.Double(divided(s.GraphWidthLimit(), zoom), "graph width limit");
+  sink.Double(s.GraphFixedWidth(), "graph fixed width");
+  sink.Double(divided(s.TableWidthLimit(), zoom), "table width limit");
+  const int total = static_cast<int>(s.SpoolViewObject::Count());
+  std::vector<int> first, second;
+  for (int i = 0; i < total; ++i)
+    (s.SpoolViewObject::GetMember(i)->TypeCode() <= kSpoolSecondListType ? first : second).push_back(i);
+  auto member_array = [&](const char* name, const std::vector<int>& members, bool withPosition) {
+    if (members.empty()) return;
+    const int64_t array = spec.BeginArray(name);
+    for (int i : members) {
+      const int64_t item = spec.BeginObject(nullptr);
+      if (withPosition) sink.Int(i, "pos");
+      emit_member(s, i, sink);
+      spec.EndObject(item, 0);
+      if (ErrorCode()) return;
+    }
+    spec.EndArray(array);
+  };
+  member_array("obj list", first, false);
+  if (!s.Titles().empty()) {
+    const int64_t array = spec.BeginArray("titles");
+    for (const std::string& t : s.Titles()) spec.WriteText(nullptr, t);
+    spec.EndArray(array);
+  }
+  sink.Short(s.MaxTreeWidth(), "max init tree width");
+  const int32_t zero = -1;  // never left out
+  const int32_t later = static_cast<int32_t>(second.size());
+  spec.WriteField(FieldKind::Int32, &later, 1, "post 13 obj count", &zero);
+  member_array("tb13 obj list", second, true);
 }
 
 struct ReadMember {
@@ -135,15 +188,16 @@ void SpoolFolder::Write(workIOFile& file, ObjEntry& entry) {
   diskBuffer buffer(file, kRecordSpoolFolder, 4);
   buffer.PutInt(childCount_, "child count");
   if (ErrorCode()) return;
-  file.WriteEntry(&entry, kRecordSpoolFolder, &buffer, buffer.RecordSize(), nullptr, 0, 0, false);
+  file.WriteEntry(&entry, kRecordSpoolFolder, &buffer, buffer.Keyed() ? 4 : buffer.RecordSize(), nullptr, 0, 0, false);
 }
 
 void SpoolRecordIO::Write(SpoolViewObject& spool, workIOFile& file, ObjEntry& entry) {
   if (ErrorCode()) return;
-  // Only the binary form is written; a keyed file fails rather than get a record its reader
-  // could not take back.
   if (!file.IsBinary()) {
-    SetErrorText(kErrWritingFile, vstring("spool " + spool.GetName().str()), vstring());
+    diskBuffer buffer(file, kRecordSpool, 0);
+    emit_keyed(spool, buffer);
+    // The keyed record has no byte length; the entry only has to show that it exists.
+    if (!ErrorCode()) file.WriteEntry(&entry, kRecordSpool, &buffer, 1, nullptr, 0, 0, false);
     return;
   }
   Sink counter(nullptr);
@@ -158,8 +212,15 @@ void SpoolRecordIO::Write(SpoolViewObject& spool, workIOFile& file, ObjEntry& en
 SpoolViewObject* SpoolRecordIO::Read(diskBuffer& b, workIOFile& file) {
   auto spool = std::make_unique<SpoolViewObject>();
   SpoolViewObject& s = *spool;
+  const bool keyed = b.Keyed();
+  IOSpecification& spec = b.File()->Spec();
   FontRecord font;
-  read_font_fields(font, b);
+  if (!keyed) {
+    read_font_fields(font, b);
+  } else if (spec.HasMember("name font") && spec.EnterMember("name font", true)) {
+    read_font_fields(font, b);
+    spec.LeaveMember();
+  }
   s.nameFont_ = font;
   const int version = file.Version();
   uint32_t style = static_cast<uint32_t>(static_cast<int32_t>(b.GetShort("style")));
@@ -187,29 +248,54 @@ SpoolViewObject* SpoolRecordIO::Read(diskBuffer& b, workIOFile& file) {
     s.members_.insert(s.members_.begin() + at, std::move(m.object));
     s.records_.insert(s.records_.begin() + at, std::move(record));
   };
-  const int count = b.GetInt("count");
-  for (int i = 0; i < count && !ErrorCode(); ++i) {
-    ReadMember m = read_member(b);
-    if (m.object) place(m, static_cast<int>(s.members_.size()));
+  // Calls read once per item of a keyed array; a missing array has none.
+  auto each_item = [&](const char* name, const std::function<void()>& read) {
+    if (ErrorCode() || !spec.HasMember(name) || !spec.EnterMember(name, true)) return;
+    while (!ErrorCode() && spec.EnterNextItem()) {
+      read();
+      spec.LeaveMember();
+    }
+    spec.LeaveMember();
+  };
+  if (keyed) {
+    each_item("obj list", [&] {
+      ReadMember m = read_member(b);
+      if (m.object) place(m, static_cast<int>(s.members_.size()));
+    });
+  } else {
+    const int count = b.GetInt("count");
+    for (int i = 0; i < count && !ErrorCode(); ++i) {
+      ReadMember m = read_member(b);
+      if (m.object) place(m, static_cast<int>(s.members_.size()));
+    }
   }
-  if (version >= 801027) {
+  if (keyed && !spec.HasMember("title count")) {
+    each_item("titles", [&] {
+      std::string line;
+      spec.ReadText(nullptr, line);
+      s.titles_.push_back(line);
+    });
+  } else if (version >= 801027) {
     const int titles = b.GetInt("title count");
     for (int i = 0; i < titles && !ErrorCode(); ++i) s.titles_.push_back(b.GetText(nullptr).str());
   }
   s.maxTreeWidth_ = version >= 801068 ? b.GetShort("max init tree width") : s.treeWidth_;
-  if (version >= 801070) {
-    const int later = b.GetInt("post 13 obj count");
-    int missing = 0;
-    for (int i = 0; i < later && !ErrorCode(); ++i) {
-      const int pos = b.GetInt("pos");
-      ReadMember m = read_member(b);
-      if (!m.object) {
-        ++missing;
-        continue;
-      }
-      const int at = std::clamp(pos - missing, 0, static_cast<int>(s.members_.size()));
-      place(m, at);
+  int missing = 0;
+  auto read_later = [&] {
+    const int pos = b.GetInt("pos");
+    ReadMember m = read_member(b);
+    if (!m.object) {
+      ++missing;
+      return;
     }
+    const int at = std::clamp(pos - missing, 0, static_cast<int>(s.members_.size()));
+    place(m, at);
+  };
+  if (keyed) {
+    each_item("tb13 obj list", read_later);
+  } else if (version >= 801070) {
+    const int later = b.GetInt("post 13 obj count");
+    for (int i = 0; i < later && !ErrorCode(); ++i) read_later();
   }
   if (ErrorCode()) return nullptr;
   return spool.release();

@@ -124,13 +124,14 @@ void CellRecord::SetColorValue(double x, bool isText) {
 }
 
 void CellRecord::Write(diskBuffer& buffer) const {
-  buffer.PutInt(static_cast<int32_t>(flags), "fmt");
+  // The keyed form leaves out a value equal to its default: the defaults are those Read assumes.
+  buffer.PutInt(static_cast<int32_t>(flags), "fmt", 4);
   buffer.PutInt(attributes ? 1 : 0, "has attr");
   buffer.PutChar(kind, "type");
   buffer.PutChar(color, "color");
-  buffer.PutChar(indent, "indent");
+  buffer.PutChar(indent, "indent", 1);
   buffer.PutChar(static_cast<uint8_t>(font), "font", 0xFF);
-  buffer.PutShort(static_cast<int16_t>(format), "format");
+  buffer.PutShort(static_cast<int16_t>(format), "format", static_cast<int16_t>(kDefaultCellFormat));
   buffer.PutChar(area[0], "ext1");
   buffer.PutChar(area[1], "ext2");
   if (!buffer.Keyed()) buffer.PutBytes(area.data() + 2, 8);
@@ -174,24 +175,26 @@ int64_t CellRecord::AttributesSize() const {
   return size;
 }
 
+void CellRecord::WriteAttribute(diskBuffer& buffer, const CellAttribute& a) {
+  const int16_t size = element_size(a);
+  buffer.PutShort(a.kind, "type");
+  buffer.PutShort(size, "size");
+  switch (a.kind) {
+    case kAttrComment: buffer.PutChars(a.text.data(), size, "sval"); break;
+    case kAttrPrefix:
+    case kAttrSuffix:
+      buffer.PutShort(static_cast<int16_t>(a.index), "ival", -1);
+      buffer.PutShort(0, "imm");
+      break;
+    case kAttrTextColorValue:
+    case kAttrFillColorValue: buffer.PutDouble(a.value, "dval"); break;
+    default: break;
+  }
+}
+
 void CellRecord::WriteAttributes(diskBuffer& buffer) const {
   if (attributes)
-    for (const CellAttribute& a : attributes->Items()) {
-      const int16_t size = element_size(a);
-      buffer.PutShort(a.kind, "type");
-      buffer.PutShort(size, "size");
-      switch (a.kind) {
-        case kAttrComment: buffer.PutChars(a.text.data(), size, "sval"); break;
-        case kAttrPrefix:
-        case kAttrSuffix:
-          buffer.PutShort(static_cast<int16_t>(a.index), "ival");
-          buffer.PutShort(0, "imm");
-          break;
-        case kAttrTextColorValue:
-        case kAttrFillColorValue: buffer.PutDouble(a.value, "dval"); break;
-        default: break;
-      }
-    }
+    for (const CellAttribute& a : attributes->Items()) WriteAttribute(buffer, a);
   buffer.PutShort(kAttrListEnd, "type");
 }
 

@@ -90,6 +90,8 @@ struct CellRecord {
   // One element of a stored attribute list (after its kind); unknown kinds are skipped by size.
   void ReadAttribute(diskBuffer& buffer, int16_t kind);
   void WriteAttributes(diskBuffer& buffer) const;
+  // One element: "type", "size" and its data (an item of the keyed "attr" array).
+  static void WriteAttribute(diskBuffer& buffer, const CellAttribute& element);
   // Size in bytes of the stored attribute list, its end code included.
   int64_t AttributesSize() const;
 

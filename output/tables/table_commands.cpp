@@ -11,7 +11,7 @@ namespace {
 inline constexpr int kMaxReachPastTable = 20;
 }
 
-bool set_range_format(Table& table, const std::string& rangeText, uint16_t format) {
+bool for_each_range_cell(Table& table, const std::string& rangeText, const std::function<void(int col, int row)>& apply) {
   CellRangeSpec spec(rangeText, true, true, &table);
   if (ErrorCode() != 0) return false;
   CellRef range = spec.Range();
@@ -35,7 +35,6 @@ bool set_range_format(Table& table, const std::string& rangeText, uint16_t forma
   }
   if (!table.EnsureCell(range.lastCol, range.lastRow, true)) return false;
   CellRangeSpec bounded(rangeText, true, true, &table);
-  auto apply = [&](int c, int r) { table.SetCellFormat(c, r, format); };
   if (spec.Condition().empty()) {
     for (int c = range.firstCol; c <= range.lastCol; ++c)
       for (int r = range.firstRow; r <= range.lastRow; ++r) apply(c, r);
@@ -43,6 +42,10 @@ bool set_range_format(Table& table, const std::string& rangeText, uint16_t forma
     bounded.ForEachCell(table, apply);
   }
   return ErrorCode() == 0;
+}
+
+bool set_range_format(Table& table, const std::string& rangeText, uint16_t format) {
+  return for_each_range_cell(table, rangeText, [&](int c, int r) { table.SetCellFormat(c, r, format); });
 }
 
 bool copy_range_by_address(Table& source, DenseTable& target, const std::string& targetAddress,

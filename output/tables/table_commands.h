@@ -2,6 +2,7 @@
 // The command forms of the sheet procedures: range formats by address with a condition, copies
 // by address, and the command texts that interactive sorts and transposes echo.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class Table;
@@ -9,6 +10,10 @@ class DenseTable;
 
 inline constexpr int32_t kErrInvalidColumn = 1503;
 inline constexpr int32_t kErrInvalidRow = 1504;
+
+// Calls apply for every cell of the range that passes its optional condition. A range may reach
+// at most 20 columns and rows past the table, which then grows.
+bool for_each_range_cell(Table& table, const std::string& rangeText, const std::function<void(int col, int row)>& apply);
 
 // Gives every cell of the range (with its optional condition) that passes the display format.
 // A range may reach at most 20 columns and rows past the table, which then grows.

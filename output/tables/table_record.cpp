@@ -177,16 +177,17 @@ std::unique_ptr<DenseSheet> compacted_copy(DenseTable& t) {
 
 void TableRecordIO::Write(DenseTable& table, workIOFile& file, ObjEntry& entry) {
   if (pending()) return;
-  // Only the binary form is written so far; a keyed file fails rather than receive a record
-  // its reader could not take back.
-  if (!file.IsBinary()) {
-    SetErrorText(kErrWritingFile, vstring("table " + table.DisplayName()), vstring());
-    return;
-  }
   if (std::unique_ptr<DenseSheet> copy = compacted_copy(table)) {
     writing_compacted = true;
     Write(*copy, file, entry);
     writing_compacted = false;
+    return;
+  }
+  if (!file.IsBinary()) {
+    diskBuffer buffer(file, kRecordTable, 0);
+    WriteKeyed(table, buffer);
+    // The keyed record has no byte length; the entry only has to show that it exists.
+    if (!pending()) file.WriteEntry(&entry, kRecordTable, &buffer, 1, nullptr, 0, 0, false);
     return;
   }
   Sink counter(nullptr);
@@ -199,10 +200,7 @@ void TableRecordIO::Write(DenseTable& table, workIOFile& file, ObjEntry& entry) 
 }
 
 DenseSheet* TableRecordIO::Read(diskBuffer& b, workIOFile& file) {
-  if (b.Keyed()) {
-    SetError(kErrReadingFile);
-    return nullptr;
-  }
+  if (b.Keyed()) return ReadKeyed(b);
   auto sheet = std::make_unique<DenseSheet>(1, 1, 100, false);
   DenseSheet& t = *sheet;
   t.SetTitle(b.GetText(nullptr).str());
@@ -214,7 +212,7 @@ DenseSheet* TableRecordIO::Read(diskBuffer& b, workIOFile& file) {
   // Every column, row and cell takes bytes of the record: counts it cannot hold are corruption,
   // not a reason to allocate.
   const int64_t needed = 2LL * columns + 4LL * rows + CellRecord::kStoredSize * static_cast<int64_t>(columns) * rows;
-  if (columns < 0 || rows < 0 || (!b.Keyed() && needed > b.RecordSize()) ||
+  if (columns < 0 || rows < 0 || needed > b.RecordSize() ||
       static_cast<int64_t>(columns) * rows > kMaxRecordBytes / CellRecord::kStoredSize) {
     SetError(kErrBadWorkfile);
     return nullptr;

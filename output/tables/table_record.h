@@ -1,6 +1,6 @@
 #pragma once
-// The stored record of a table object (record kind 57). The binary form is written and read;
-// the keyed form is refused with an error.
+// The stored record of a table object (record kind 57), in the binary form of binary workfiles
+// and the keyed form of keyed (JSON) ones.
 #include "core/objects/disk_buffer.h"
 
 class DenseTable;
@@ -13,6 +13,10 @@ public:
   static void Write(DenseTable& table, workIOFile& file, ObjEntry& entry);
   // Builds a frozen sheet from a stored record; null with the error pending on failure.
   static DenseSheet* Read(diskBuffer& buffer, workIOFile& file);
+
+private:
+  static void WriteKeyed(DenseTable& table, diskBuffer& buffer);
+  static DenseSheet* ReadKeyed(diskBuffer& buffer);
 };
 
 // Registers the reader of record kind 57 with the object transfer.

@@ -19,3 +19,6 @@ scalar s = 2.5
 show s
 string str = "text"
 show str
+table(3,2) tb
+show tb
+scalar n = 2

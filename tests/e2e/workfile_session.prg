@@ -52,5 +52,4 @@ scalar s = @mean(y)
 = @elem(y, "2000q1")
 smpl 1990q1 1990q4
 = @sum(y)
-wfstats
 shell rm -f /tmp/tabrix-e2e-wf/Session.wf1 /tmp/tabrix-e2e-wf/Session.wf2

@@ -13,6 +13,7 @@
 #include "app/command/series_commands.h"
 #include "app/command/workfile_commands.h"
 #include "core/base/error_state.h"
+#include "data/matrix/matrix_object.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "lang/command/command_processor.h"
@@ -102,6 +103,11 @@ TEST_F(GraphCommandsTest, FreezeOfAGraphViewMakesAGraphObject) {
   EXPECT_EQ(Run("freeze(gf) g.line"), 83);  // an existing name needs mode=overwrite
   ASSERT_EQ(Run("freeze(mode=overwrite, gf) g.line"), 0);
   EXPECT_TRUE(GraphObject("GF")->HasType(0x10));
+  // A graph object freezes into a copy of itself.
+  ASSERT_EQ(Run("freeze(gcopy) gf"), 0);
+  ASSERT_NE(GraphObject("GCOPY"), nullptr);
+  EXPECT_NE(GraphObject("GCOPY"), GraphObject("GF"));
+  EXPECT_TRUE(GraphObject("GCOPY")->HasType(0x10));
 }
 
 TEST_F(GraphCommandsTest, ProceduresOnGraphObjects) {
@@ -118,6 +124,25 @@ TEST_F(GraphCommandsTest, ProceduresOnGraphObjects) {
   ASSERT_TRUE(canvas::CairoCanvas::ReadPng((folder / "saved.png").string(), &img));
   EXPECT_EQ(img.width, 180);
   EXPECT_EQ(img.height, 120);
+}
+
+TEST_F(GraphCommandsTest, MatrixColumnsAreGraphedAsSeries) {
+  auto m = std::make_unique<Matrix>(2, 4);
+  for (int r = 0; r < 4; ++r) {
+    m->At(r, 0) = r;
+    m->At(r, 1) = r * r;
+  }
+  ASSERT_TRUE(m->PlaceInPage(current_workfile(), vstring("M"), true, true));
+  m.release();
+  ASSERT_EQ(Run("freeze(gm) m.line"), 0);
+  ASSERT_NE(GraphObject("GM"), nullptr);
+  EXPECT_EQ(GraphObject("GM")->Layer(0)->columns, 2);
+  EXPECT_EQ(GraphObject("GM")->Layer(0)->rows, 4);
+}
+
+TEST_F(GraphCommandsTest, DualScalesByLetter) {
+  ASSERT_EQ(Run("graph gd.line(d) y x"), 0);
+  EXPECT_EQ(GraphObject("GD")->GetAttributes()->GetElem(1)->scaleSelect, kAxisRight);
 }
 
 TEST_F(GraphCommandsTest, OptionErrorsStopTheCommand) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "app/command/tests/object_command_fixture.h"
 #include "core/objects/type_words.h"
 #include "data/series/var_list.h"
@@ -114,6 +116,42 @@ TEST_F(CopyTest, CopiesToAnotherPageOrWorkfile) {
   PutSeries("X", 1);
   EXPECT_EQ(Run("COPY X OTHER\\X"), 998);
   EXPECT_FALSE(other->FindObject(vstring("X")));
+}
+
+TEST_F(CopyTest, DropEmptyRemovesCopiedSeriesWithoutObservations) {
+  PutSeries("X1", 1);
+  auto empty = std::make_unique<series>(*page);
+  Put(std::move(empty), "X2");
+  ASSERT_EQ(Run("COPY(DROPEMPTY) X* Y*"), 0) << Message();
+  EXPECT_TRUE(Find("Y1"));
+  EXPECT_FALSE(Find("Y2"));
+  ASSERT_EQ(Run("COPY X* Z*"), 0) << Message();
+  EXPECT_TRUE(Find("Z2"));
+}
+
+TEST_F(CopyTest, CopyAttrAddsWhatTheDestinationLacks) {
+  series* x = PutSeries("X", 1);
+  series* y = PutSeries("Y", 2);
+  x->SetAttribute(INT_MAX, vstring("Units"), vstring("dollars"), false, false, false);
+  x->SetAttribute(INT_MAX, vstring("Source"), vstring("survey"), false, false, false);
+  x->SetDescription("from x");
+  x->SetConversionMethods(3);
+  x->SetFormatCode(7);
+  y->SetAttribute(INT_MAX, vstring("Units"), vstring("euros"), false, false, false);
+  y->SetAttribute(INT_MAX, vstring("Own"), vstring("kept"), false, false, false);
+  ASSERT_EQ(Run("COPYATTR X Y"), 0) << Message();
+  EXPECT_EQ(y->AttributeText("Units").str(), "euros");
+  EXPECT_EQ(y->AttributeText("Source").str(), "survey");
+  EXPECT_EQ(y->AttributeText("Own").str(), "kept");
+  EXPECT_EQ(y->AttributeText("Description").str(), "from x");
+  EXPECT_EQ(y->ConversionMethods(), 0);
+  ASSERT_EQ(Run("COPYATTR(O, FC, FORMAT) X Y"), 0) << Message();
+  EXPECT_EQ(y->AttributeText("Units").str(), "dollars");
+  EXPECT_TRUE(y->AttributeText("Own").isNull());
+  EXPECT_EQ(y->ConversionMethods(), 3);
+  EXPECT_EQ(y->FormatCode(), 7);
+  EXPECT_EQ(Run("COPYATTR X NOPAGE\\Y"), 1635);
+  EXPECT_EQ(Run("COPYATTR X NOSUCH"), 6);
 }
 
 using DeleteTest = ObjectCommandFixture;

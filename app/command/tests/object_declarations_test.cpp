@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/command/object_declarations.h"
 #include "app/command/object_method_split.h"
 #include "app/command/tests/object_command_fixture.h"
 #include "core/objects/type_words.h"
 #include "data/sample/sample.h"
+#include "data/series/alpha_vector.h"
 #include "data/series/var_list.h"
 
 namespace {
@@ -13,6 +16,7 @@ struct KindCase {
   const char* word;
   int kind;
 };
+std::ostream& operator<<(std::ostream& out, const KindCase& c) { return out << c.word; }
 
 class KindWordTest : public ::testing::TestWithParam<KindCase> {};
 
@@ -45,6 +49,7 @@ struct SplitCase {
   const char* options;
   const char* rest;
 };
+std::ostream& operator<<(std::ostream& out, const SplitCase& c) { return out << c.line; }
 
 class MethodSplitTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -132,9 +137,22 @@ TEST_F(DeclarationTest, ErrorsOfTheDeclarationLine) {
   EXPECT_EQ(Run("NEW"), 80);                // the New Object dialog cannot open here
   EXPECT_EQ(Run("NEW TABLE 1X"), 17);       // an illegal name
   EXPECT_EQ(Run("GROUP .LS Y"), 189);       // a method without an object
-  EXPECT_EQ(Run("NEW SVECTOR(2) SV"), 998);  // a kind this build does not hold
-  EXPECT_NE(Message().find("SVECTOR objects are not available"), std::string::npos) << Message();
+  EXPECT_EQ(Run("NEW SSPACE SS"), 998);  // a kind this build does not hold
+  EXPECT_NE(Message().find("SSPACE objects are not available"), std::string::npos) << Message();
+  EXPECT_FALSE(Find("SS"));
+  EXPECT_EQ(Run("NEW SVECTOR(0) SV"), 113);
   EXPECT_FALSE(Find("SV"));
+}
+
+TEST_F(DeclarationTest, StringVectorsAreMadeWithTheirRowCount) {
+  ASSERT_EQ(Run("NEW SVECTOR(3) SV"), 0) << Message();
+  auto* v = dynamic_cast<vecAlpha*>(Find("SV"));
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->Count(), 3);
+  ASSERT_EQ(Run("NEW SVECTOR S1"), 0) << Message();
+  auto* one = dynamic_cast<vecAlpha*>(Find("S1"));
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->Count(), 1);
 }
 
 TEST_F(DeclarationTest, RedeclaringAMatrixReplacesIt) {

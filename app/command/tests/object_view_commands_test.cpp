@@ -17,9 +17,9 @@ TEST_F(ViewTest, ShowWritesAMatrixAsATableOfNumbers) {
   Put(std::move(m), "M");
   ASSERT_EQ(Run("SHOW M"), 0) << Message();
   EXPECT_EQ(out.str(),
-            "      C1      C2\n"
-            " R1    1     2.5\n"
-            " R2   -3   1e-20\n"
+            "     C1      C2\n"
+            "R1    1     2.5\n"
+            "R2   -3   1e-20\n"
             "==================\n");
 }
 
@@ -28,8 +28,8 @@ TEST_F(ViewTest, ShowWritesSeriesAndListsByObservation) {
   PutSeries("Y", 10);
   ASSERT_EQ(Run("SHOW X Y"), 0) << Message();
   const std::string text = out.str();
-  EXPECT_EQ(text.substr(0, text.find('\n')), " obs   X    Y");
-  EXPECT_NE(text.find("  5    5   14"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(0, text.find('\n')), "obs   X    Y");
+  EXPECT_NE(text.find("\n5     5   14\n"), std::string::npos) << text;
 }
 
 TEST_F(ViewTest, AGroupMemberByNumber) {
@@ -37,7 +37,7 @@ TEST_F(ViewTest, AGroupMemberByNumber) {
   PutSeries("Y", 10);
   ASSERT_EQ(Run("GROUP G X Y"), 0) << Message();
   ASSERT_EQ(Run("SHOW G(2)"), 0) << Message();
-  EXPECT_EQ(out.str().substr(0, out.str().find('\n')), " obs    Y");
+  EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "obs    Y");
   // On a series the parentheses are a lag: a list of one expression.
   ASSERT_EQ(Run("SHOW X(-1)"), 0) << Message();
   EXPECT_NE(out.str().find("NA"), std::string::npos) << out.str();
@@ -88,10 +88,10 @@ TEST_F(ViewTest, ForwardedProceduresRunOnTheObject) {
   EXPECT_EQ(Run("DO NOSUCH.LABEL x"), 6);
 }
 
-TEST_F(ViewTest, ShowWithAViewNameRemembersIt) {
+TEST_F(ViewTest, ShowWithTheDefaultViewName) {
   PutMatrix("M", 1);
   ASSERT_EQ(Run("SHOW M.DEFAULT"), 0) << Message();
-  EXPECT_NE(out.str().find(" R2"), std::string::npos);
+  EXPECT_NE(out.str().find("R2"), std::string::npos);
 }
 
 }  // namespace

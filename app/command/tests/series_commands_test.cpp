@@ -110,8 +110,11 @@ TEST_F(WorkfileCommandsTest, FormulaFailuresLeaveNoNewSeries) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     const int32_t code = Run(c.line);
-    if (c.code) EXPECT_EQ(code, c.code);
-    else EXPECT_NE(code, 0);
+    if (c.code) {
+      EXPECT_EQ(code, c.code);
+    } else {
+      EXPECT_NE(code, 0);
+    }
     EXPECT_EQ(Series(c.name), nullptr);
   }
   // A text formula for a missing name ends as an alpha series.
@@ -127,15 +130,16 @@ TEST_F(WorkfileCommandsTest, GenerationOverSamples) {
   ASSERT_EQ(Run("smpl if x > 3"), 0);
   ASSERT_EQ(Run("series z = 1"), 0);
   EXPECT_EQ(Values("Z"), "NA NA NA 1 1");
-  // R runs backwards: each value reads the one after it, already computed.
-  ASSERT_EQ(Run("series back = 0"), 0);
-  ASSERT_EQ(Run("genr(r, 1 4) back = back(1) + 1"), 0);
-  EXPECT_EQ(Values("BACK"), "4 3 2 1 0");
-  ASSERT_EQ(Run("genr(1 4) back = back(1) + 1"), 0);
-  EXPECT_EQ(Values("BACK"), "5 4 3 2 0");
   EXPECT_EQ(Run("smpl"), 80);
   EXPECT_EQ(Run("genr"), 80);
   ASSERT_EQ(Run("smpl @all"), 0);
+  // R runs backwards: each value reads the one after it, already computed.
+  ASSERT_EQ(Run("series back = 0"), 0);
+  ASSERT_EQ(Run("genr(1 4) back = back(1) + 1"), 0);
+  EXPECT_EQ(Values("BACK"), "1 1 1 1 0");
+  ASSERT_EQ(Run("genr back = 0"), 0);
+  ASSERT_EQ(Run("genr(r, 1 4) back = back(1) + 1"), 0);
+  EXPECT_EQ(Values("BACK"), "4 3 2 1 0");
   ASSERT_EQ(Run("alpha a = \"t\" + @str(x)"), 0);
   EXPECT_EQ(Values("A"), "t1 t2 t3 t4 t5");
   EXPECT_EQ(Run("series a = 1"), 83);

@@ -1,4 +1,4 @@
-// A text object saved in a ".wf1" workbook comes back with its text and its display flags.
+// A text object saved in a workbook, binary (".wf1") and keyed (".wf2"), comes back with its text and its display flags.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +16,9 @@
 
 namespace {
 
-TEST(TextObjectRecord, RoundTripsThroughAWorkfile) {
+class TextObjectRecord : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TextObjectRecord, RoundTripsThroughAWorkfile) {
   ClearError();
   register_data_record_readers();
   register_text_object_kind();
@@ -32,7 +34,7 @@ TEST(TextObjectRecord, RoundTripsThroughAWorkfile) {
   auto empty = std::make_unique<TextObject>(0, 0);
   workfile_test::add(*page, std::move(empty), "EMPTY");
   book->AddPage(std::move(page));
-  const std::string path = (folder / "texts.wf1").string();
+  const std::string path = (folder / (std::string("texts.") + GetParam())).string();
   ASSERT_TRUE(save_workbook(*book, vstring(path), vstring(""))) << ErrorCode();
   std::unique_ptr<workbook> back = open_workbook(vstring(path));
   ASSERT_NE(back, nullptr) << ErrorCode();
@@ -49,5 +51,7 @@ TEST(TextObjectRecord, RoundTripsThroughAWorkfile) {
   std::filesystem::remove_all(folder);
   ClearError();
 }
+
+INSTANTIATE_TEST_SUITE_P(BothForms, TextObjectRecord, ::testing::Values("wf1", "wf2"));
 
 }  // namespace

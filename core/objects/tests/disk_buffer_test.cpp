@@ -1,6 +1,7 @@
 // Record buffers: bounds of every field, the error texts, byte order and nested records.
 #include "core/objects/disk_buffer.h"
 #include "core/objects/vstring_tb.h"
+#include "core/objects/tests/keyed_spec_fake.h"
 #include "core/objects/tests/test_objects.h"
 #include "core/objects/tests/test_support.h"
 
@@ -195,6 +196,56 @@ TEST_F(DiskBuffer, TextAndCommandChildren) {
   EXPECT_EQ(dynamic_cast<command_tb*>(child.get())->Text(), "ls -l");
   EXPECT_EQ(in.GetText("c"), "");
   EXPECT_EQ(ErrorCode(), 0);
+}
+
+// An object with a current and an older record form: texts "new" and "old".
+class TwoForms final : public object {
+public:
+  void Write(workIOFile& file, ObjEntry& entry) override { vstring_tb(now_).Write(file, entry); }
+  void WriteAlternate(workIOFile& file, ObjEntry& entry) override { vstring_tb(old_).Write(file, entry); }
+
+private:
+  vstring now_{"new"};
+  vstring old_{"old"};
+};
+
+TEST_F(DiskBuffer, CompatObjectsAndSamplesUseTheirOwnForms) {
+  auto file = Writer();
+  diskBuffer out(*file, 33, 4 * 18);
+  TwoForms obj;
+  ObjEntry h;
+  out.PutObjectCompat(h, &obj, "summary");
+  EXPECT_EQ(h.type, 3);
+  out.PutObject(h, &obj, false, "summary");
+  out.PutSample(nullptr, "sample");
+  out.PutSample(&obj, "sample");
+  EXPECT_EQ(out.Cursor(), 4 * 18);
+  ObjEntry entry;
+  file->WriteEntry(&entry, 33, &out, out.RecordSize(), nullptr, 0, 0, false);
+  diskBuffer in;
+  ASSERT_TRUE(in.Attach(entry, *file));
+  EXPECT_EQ(in.GetText("summary"), "old");
+  EXPECT_EQ(in.GetText("summary"), "new");
+  EXPECT_EQ(in.GetObject("sample"), nullptr);
+  EXPECT_EQ(in.GetText("sample"), "new");
+  EXPECT_EQ(ErrorCode(), 0);
+}
+
+TEST_F(DiskBuffer, KeyedCompatObjectsHaveNoTypeMember) {
+  auto spec = std::make_unique<KeyedSpecFake>();
+  KeyedSpecFake* fake = spec.get();
+  workIOFile file(std::move(spec), workIOFile::kCreate, 1, nullptr, false, true);
+  diskBuffer out(file, 33, 0);
+  TwoForms obj;
+  ObjEntry h;
+  out.PutObjectCompat(h, &obj, "summary");
+  out.PutSample(nullptr, "sample");
+  ASSERT_FALSE(fake->log.empty());
+  EXPECT_EQ(fake->log.front(), "begin object summary");
+  for (const std::string& line : fake->log) {
+    EXPECT_EQ(line.find("_type"), std::string::npos) << line;
+    EXPECT_EQ(line.find("sample"), std::string::npos) << line;
+  }
 }
 
 TEST_F(DiskBuffer, EmptyWriteEntryWritesNothing) {

@@ -120,7 +120,9 @@ TEST_F(WorkfileCreateTest, ErrorsLeaveThePreviousWorkfileCurrent) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(create(c.text, c.wf, c.page), nullptr);
     EXPECT_EQ(ErrorCode(), c.code) << ErrorMessage().str();
-    if (c.message) EXPECT_EQ(ErrorMessage().str().substr(0, std::string(c.message).size()), c.message);
+    if (c.message) {
+      EXPECT_EQ(ErrorMessage().str().substr(0, std::string(c.message).size()), c.message);
+    }
     ClearError();
     EXPECT_EQ(current_workbook(), kept);
     EXPECT_EQ(open_workbook_count(), 1);

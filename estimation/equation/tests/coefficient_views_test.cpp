@@ -1,5 +1,7 @@
 #include "estimation/equation/coefficient_views.h"
 
+#include <map>
+
 #include "core/matrix/na.h"
 #include "estimation/equation/equation.h"
 #include "estimation/equation/tests/equation_fixture.h"
@@ -53,6 +55,42 @@ TEST_F(CoefficientViewsTest, ConfidenceIntervals) {
   std::vector<double> levels;
   EXPECT_FALSE(ParseConfidenceLevels(".9 abc", levels));
   EXPECT_EQ(ErrorCode(), 713);
+}
+
+// b_j sd(x_j) / sd(y) and b_j mean(x_j) / mean(y) (numpy); the constant has no standardized value.
+TEST_F(CoefficientViewsTest, ScaledCoefficients) {
+  CurrentWorkfileScope scope(&page);
+  int code = eq.ViewCodeByName(vstring("COEFSCALE"));
+  std::unique_ptr<object> view(eq.HandleCommand(code, vstring(), vstring()));
+  ASSERT_NE(view, nullptr) << ErrorCode();
+  auto* t = dynamic_cast<Table*>(view.get());
+  std::map<std::string, int> rows;
+  for (int r = 0; r < t->Rows(); ++r) rows[t->CellText(0, r, false)] = r;
+  ASSERT_TRUE(rows.count("X1") && rows.count("X2") && rows.count("C"));
+  EXPECT_NEAR(t->GetNumber(2, rows["X1"]), 1.3361367053302688, 1e-7);
+  EXPECT_NEAR(t->GetNumber(2, rows["X2"]), -0.36193603408900865, 1e-7);
+  EXPECT_NEAR(t->GetNumber(3, rows["X1"]), 1.1458915335078537, 1e-7);
+  EXPECT_NEAR(t->GetNumber(3, rows["X2"]), -0.41785006492146604, 1e-7);
+  EXPECT_NEAR(t->GetNumber(3, rows["C"]), 0.27195853193717284, 1e-7);
+  EXPECT_TRUE(is_na(t->GetNumber(2, rows["C"])));
+}
+
+// Eigenvalues of s^2 (X'X)^-1 and the shares of each coefficient's variance (numpy eigh).
+TEST_F(CoefficientViewsTest, VarianceDecomposition) {
+  VarianceDecomposition d;
+  ASSERT_TRUE(DecomposeCoefficientVariance(eq.Results(), d));
+  EXPECT_NEAR(d.eigenvalues[0], 0.1412551, 1e-7);
+  EXPECT_NEAR(d.eigenvalues[1], 0.02139542, 1e-8);
+  EXPECT_NEAR(d.eigenvalues[2], 0.00017385, 1e-8);
+  const double p[3][3] = {{9.45185482e-01, 5.47911234e-02, 2.33948877e-05},
+                          {5.10895402e-01, 4.79964090e-01, 9.14050816e-03},
+                          {7.81766199e-01, 2.16969167e-01, 1.26463370e-03}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(d.proportions[static_cast<size_t>(i * 3 + j)], p[i][j], 1e-8) << i << j;
+  int code = eq.ViewCodeByName(vstring("CVARDECOMP"));
+  std::unique_ptr<object> view(eq.HandleCommand(code, vstring(), vstring()));
+  ASSERT_NE(view, nullptr) << ErrorCode();
+  EXPECT_NE(TextOf(static_cast<nobject*>(view.get())).find("Variance Decomposition Proportions"), std::string::npos);
 }
 
 }  // namespace

@@ -206,6 +206,18 @@ TEST_F(EquationTest, WeightedLeastSquares) {
   ASSERT_GE(eq.Results().notes.size(), 4u);
   EXPECT_EQ(eq.Results().notes[2], "Weighting series: W");
   EXPECT_EQ(eq.Results().notes[3], "Weight type: Inverse variance (no scaling)");
+  // The unweighted companions from y - x'b without weights (numpy).
+  const SummaryStatList& u = eq.Results().unweighted;
+  EXPECT_NEAR(u.Get(kStatSSR), 3.229230094959826, 1e-11);
+  EXPECT_NEAR(u.Get(kStatRSquared), 0.9823486288504205, 1e-12);
+  EXPECT_NEAR(u.Get(kStatSERegression), 0.6353375180720703, 1e-12);
+  EXPECT_NEAR(u.Get(kStatDurbinWatson), 3.061217657554626, 1e-11);
+  const std::string text = TextOf(eq.MakeOutputTable().get());
+  EXPECT_NE(text.find("Weighted Statistics"), std::string::npos);
+  EXPECT_NE(text.find("Unweighted Statistics"), std::string::npos);
+  Equation back;
+  ASSERT_TRUE(DecodeEquation(EncodeEquation(eq), back));
+  EXPECT_EQ(TextOf(back.MakeOutputTable().get()), text);
 }
 
 TEST_F(EquationTest, RecordRoundTrip) {

@@ -176,7 +176,9 @@ TEST(TrustRegionStepTest, PositiveDefiniteModelInsideTheRadiusTakesTheNewtonStep
     EXPECT_NEAR(p[0], -1, 1e-14);
     EXPECT_NEAR(p[1], -1, 1e-14);
     EXPECT_NEAR(predicted, 3, 1e-14);  // -g'p - p'Hp/2 = 6 - 3
-    if (rule == kStepMarquardt) EXPECT_EQ(mu, 0);
+    if (rule == kStepMarquardt) {
+      EXPECT_EQ(mu, 0);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include "core/base/error_state.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/io_specification.h"
+#include "core/objects/object_transfer.h"
 #include "core/objects/workio_file.h"
 
 namespace {
@@ -35,6 +36,24 @@ TEST(OptOutcomeRecordTest, NothingIsWrittenWhileAnErrorIsPending) {
   WriteOptOutcome(OptOutcome{0, 3}, file, entry);
   EXPECT_EQ(entry.type, 7);
   ClearError();
+}
+
+TEST(OptOutcomeRecordTest, TheWorkfileReaderBuildsTheOutcomeObject) {
+  ClearError();
+  register_opt_outcome_record();
+  auto stream = std::make_shared<MemoryByteStream>();
+  workIOFile file(stream, workIOFile::kCreate, 1, 0, nullptr, nullptr, 0);
+  ObjEntry entry;
+  OptOutcomeObject written(OptOutcome{kOptNonZeroGradient, 17});
+  written.Write(file, entry);
+  ASSERT_EQ(ErrorCode(), 0);
+  std::unique_ptr<object> back(file.TransferObject(entry, nullptr, false));
+  ASSERT_EQ(ErrorCode(), 0);
+  auto* outcome = dynamic_cast<OptOutcomeObject*>(back.get());
+  ASSERT_NE(outcome, nullptr);
+  EXPECT_EQ(outcome->RecordType(), kRecordOptOutcome);
+  EXPECT_EQ(outcome->Outcome().status, kOptNonZeroGradient);
+  EXPECT_EQ(outcome->Outcome().niter, 17);
 }
 
 }  // namespace

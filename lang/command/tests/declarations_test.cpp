@@ -1,4 +1,7 @@
+#include "core/objects/object_creators.h"
+#include "core/objects/type_words.h"
 #include "data/matrix/matrix_object.h"
+#include "data/series/alpha_vector.h"
 #include "lang/command/declarations.h"
 #include "lang/command/tests/matrix_eval_fixture.h"
 
@@ -121,6 +124,68 @@ TEST_F(DeclarationTest, ElementAssignment) {
   page.Add("S", new Scalar(1.0));
   Run("s(1) = 2");
   EXPECT_EQ(ErrorCode(), 138);
+}
+
+// String vectors come from the creator their layer registers at start-up.
+class StringVectorStatements : public MatrixEvalTest {
+protected:
+  void SetUp() override {
+    MatrixEvalTest::SetUp();
+    register_object_creator(kObjSVector, [](const ObjectCreateRequest&) -> nobject* { return new vecAlpha(1, 1); });
+    register_object_resizer(kObjSVector, [](nobject& obj, int rows, int) {
+      auto* v = dynamic_cast<vecAlpha*>(&obj);
+      return v && v->ResizeRows(rows);
+    });
+  }
+  std::vector<std::string> Texts(const std::string& name) {
+    std::vector<std::string> out;
+    if (auto* v = Object<vecAlpha>(name))
+      for (int i = 0; i < v->Count(); ++i) out.push_back(v->GetString(i).str());
+    return out;
+  }
+};
+
+TEST_F(StringVectorStatements, DeclaredSizedAndAssignedByElement) {
+  Run("svector(3) sv");
+  ASSERT_EQ(ErrorCode(), 0);
+  Run("sv(2) = \"b\"");
+  Run("sv(3) = \"a longer text\"");
+  ASSERT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(Texts("SV"), (std::vector<std::string>{"", "b", "a longer text"}));
+  EXPECT_EQ(Text("sv(3)"), "a longer text");
+  for (const char* statement : {"sv(4) = \"x\"", "sv(0) = \"x\""}) {
+    Run(statement);
+    EXPECT_EQ(ErrorCode(), kErrMatInvalidIndex) << statement;
+    ClearError();
+  }
+  Eval("sv(4)");
+  EXPECT_EQ(ErrorCode(), kErrMatInvalidIndex);
+}
+
+TEST_F(StringVectorStatements, WholeAssignmentAndConcatenation) {
+  Run("svector(2) a");
+  Run("a = \"same\"");
+  ASSERT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(Texts("A"), (std::vector<std::string>{"same", "same"}));
+  Run("svector(2) b");
+  Run("b(1) = \"x\"");
+  Run("b(2) = \"y\"");
+  Run("svector joined = b + a");
+  Run("svector lead = \"<\" + b");
+  Run("svector tail = b + \">\"");
+  ASSERT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(Texts("JOINED"), (std::vector<std::string>{"xsame", "ysame"}));
+  EXPECT_EQ(Texts("LEAD"), (std::vector<std::string>{"<x", "<y"}));
+  EXPECT_EQ(Texts("TAIL"), (std::vector<std::string>{"x>", "y>"}));
+  Run("svector(3) three");
+  Eval("three + a");
+  EXPECT_EQ(ErrorCode(), kErrSizeMismatch);
+  ClearError();
+  Eval("a + 1");
+  EXPECT_EQ(ErrorCode(), 170);  // added to
+  ClearError();
+  Run("a = 1");
+  EXPECT_EQ(ErrorCode(), 174);  // assigned to
 }
 
 TEST_F(DeclarationTest, SelfAssignmentDoesNothing) {

@@ -77,19 +77,26 @@ TEST_F(FunctionDispatchTest, UnservedIdsAreInvalidNodes) {
   EXPECT_EQ(CurrentErrorState().detail, "- node type(1406)");
   EXPECT_EQ(ErrorMessage().str(), "Matrix parse tree contains invalid node - node type(1406).");
   ClearError();
-  dispatch_function(*call(1649, 1));
+  dispatch_function(*call(1201, 1));  // ELSE reaching evaluation
   EXPECT_EQ(ErrorCode(), kErrInvalidNode);
 }
 
 ObjectRef fixed_answer(Node& node) { return ObjectRef{scalar_ring_next(node.ChildCount()), 0}; }
 
 TEST_F(FunctionDispatchTest, RegisteredFamiliesReceiveTheirIds) {
+  dispatch_function(*call(1406, 0));  // the built-in families are in place from here on
+  ClearError();
+  const FunctionHandler rowPctiles = registered_function_handler(1649);
+  const FunctionHandler rowRanks = registered_function_handler(1651);
   register_function_family({1649, 1651}, fixed_answer);
   EXPECT_EQ(object_ref_scalar(dispatch_function(*call(1649, 2))), 2);
   EXPECT_EQ(Number("@rowranks(1, 2, 3)"), 3);
   register_function_family({1649, 1651}, nullptr);
   dispatch_function(*call(1649, 1));
   EXPECT_EQ(ErrorCode(), kErrInvalidNode);
+  ClearError();
+  register_function_family({1649}, rowPctiles);
+  register_function_family({1651}, rowRanks);
 }
 
 }  // namespace

@@ -160,3 +160,41 @@ std::string MemoryPage::FormulaOf(void* handle) const {
   }
   return std::string();
 }
+
+int MemoryPage::MemberToken(const std::string& object, const std::string& member) {
+  if (members.count(object + "." + member + "(*)")) return 263;
+  auto it = members.find(object + "." + member);
+  if (it != members.end()) return it->second.isText ? 264 : 263;
+  return objects_.count(object) || members.count(object + ".@NAME") ? 1401 : 0;
+}
+
+bool MemoryPage::MemberValue(const std::string& object, const std::string& member, const std::string& argument,
+                             ExprMemberValue& out) {
+  auto withArgument = members.find(object + "." + member + "(*)");
+  if (withArgument != members.end()) {
+    out = withArgument->second;
+    out.text += argument;
+    return true;
+  }
+  auto it = members.find(object + "." + member);
+  if (it == members.end()) {
+    SetErrorText(105, vstring(member), vstring(object));
+    return false;
+  }
+  out = it->second;
+  return true;
+}
+
+std::shared_ptr<const ExprValueMap> MemoryPage::FindValueMap(const std::string& name) {
+  auto it = valueMaps.find(name);
+  return it == valueMaps.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<const ExprValueMap> MemoryPage::AttachedValueMap(void* series) {
+  for (const auto& [name, object] : objects_) {
+    if (object.get() != series) continue;
+    auto it = attachedValueMaps.find(name);
+    return it == attachedValueMaps.end() ? nullptr : FindValueMap(it->second);
+  }
+  return nullptr;
+}

@@ -28,6 +28,17 @@ public:
   bool CurrentSampleBeingSet() const override { return sampleBeingSet; }
   std::string SampleObjectSpec(void* handle) const override;
   std::string FormulaOf(void* handle) const override;
+  int MemberToken(const std::string& object, const std::string& member) override;
+  bool MemberValue(const std::string& object, const std::string& member, const std::string& argument,
+                   ExprMemberValue& out) override;
+  // Data members by "OBJECT.@MEMBER"; a member named with "(*)" takes an argument, which is
+  // appended to its text value.
+  std::map<std::string, ExprMemberValue> members;
+  std::shared_ptr<const ExprValueMap> FindValueMap(const std::string& name) override;
+  std::shared_ptr<const ExprValueMap> AttachedValueMap(void* series) override;
+  // Value maps by name, and the map attached to a series (series name -> map name).
+  std::map<std::string, std::shared_ptr<const ExprValueMap>> valueMaps;
+  std::map<std::string, std::string> attachedValueMaps;
   // Makes an existing series a formula series with that defining expression.
   void SetFormula(const std::string& name, const std::string& formula) { objects_.at(name)->text = formula; }
 

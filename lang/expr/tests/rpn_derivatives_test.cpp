@@ -48,4 +48,21 @@ TEST_F(DerivativeTest, MissingDataIsAnError) {
   EXPECT_TRUE(IsNA(eq.CoefDerivative("C(1)", 1, 1e-4, 1e-6, false)));
 }
 
+TEST(SubstitutedTextTest, ParametersBecomeTheirValues) {
+  MemoryPage page(2);
+  page.AddSeries("X", {1, 2});
+  page.AddSeries("Y", {1, 2});
+  RPNequation eq(&page);
+  rpn_compile(eq, "y = @coef(1) + @coef(2)*x - @coef(3) + @coef(5)", kCompileAssignment);
+  ASSERT_EQ(ErrorCode(), 0);
+  eq.paramVector = {1.5, -2, -0.25, dNA};
+  EXPECT_EQ(eq.SubstitutedText(), "Y = 1.5 - 2*X + 0.25 + 0");
+  eq.paramVector[0] = dNA;
+  EXPECT_EQ(eq.SubstitutedText().substr(0, 6), "Y = NA");
+  RPNequation plain(&page);
+  rpn_compile(plain, "x + 1", 0);
+  EXPECT_EQ(plain.SubstitutedText(), plain.text);
+  ClearError();
+}
+
 }  // namespace

@@ -103,3 +103,36 @@ TEST(PageDateFunctionsTest, ObservationTextsAndLabels) {
 }
 
 }  // namespace
+
+namespace {
+
+// Data members of objects read as constants: numbers, texts, members with an argument.
+TEST(ObjectMemberTest, MembersBecomeConstants) {
+  MemoryPage page(2);
+  page.AddSeries("X", {1, 2});
+  ExprMemberValue r2;
+  r2.number = 0.75;
+  page.members["EQ1.@R2"] = r2;
+  ExprMemberValue name;
+  name.isText = true;
+  name.text = "EQ1";
+  page.members["EQ1.@NAME"] = name;
+  ExprMemberValue attribute;
+  attribute.isText = true;
+  attribute.text = "units:";
+  page.members["EQ1.@ATTR(*)"] = attribute;
+  int error = 0;
+  EXPECT_EQ(EvalScalar(page, "2 * eq1.@r2 + x", 0, &error), 2.5);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(EvalScalar(page, "eq1.@name = \"EQ1\"", 0, &error), 1);
+  // The argument text reaches the object as written: units: followed by "u" is 9 characters.
+  EXPECT_EQ(EvalScalar(page, "@len(eq1.@attr(\"u\"))", 0, &error), 9);
+  EXPECT_EQ(error, 0);
+  EvalScalar(page, "nosuch.@r2", 0, &error);
+  EXPECT_EQ(error, 6);
+  EvalScalar(page, "eq1.@nosuch", 0, &error);
+  EXPECT_EQ(error, 452);
+  ClearError();
+}
+
+}  // namespace

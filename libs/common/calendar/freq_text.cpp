@@ -381,4 +381,25 @@ const char* freq_default_format(const FreqGrid& g, int style, int date_order) {
   return grid_default_format(g, kYear[style], kPart[style], date_order);
 }
 
+bool grid_parse_at(FreqGrid& g, const char* text, CalDate date, int alignment, bool normalize) {
+  FreqGrid parsed;
+  if (!parse_freq_grid(parsed, text, -1, nullptr, nullptr, alignment, normalize, AnchorReading{})) {
+    grid_clear(g);
+    return false;
+  }
+  if (parsed.alignment >= 100) {
+    int p = freq_period_of(parsed, date, false, nullptr);
+    if (p == kIntNA) {
+      grid_clear(g);
+      return false;
+    }
+    parsed.offset += p;
+    g = parsed;
+    return true;
+  }
+  DayTimeRange range;
+  grid_get_bounds(parsed, range.first_day, range.last_day, range.first_ms, range.last_ms, false);
+  return grid_set(g, parsed.unit, parsed.mult, &range, date, alignment, normalize);
+}
+
 }  // namespace tabrix::cal

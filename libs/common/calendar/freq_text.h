@@ -25,6 +25,11 @@ bool grid_set_with_anchor_text(FreqGrid& g, int unit, int mult, const DayTimeRan
 bool grid_to_text(const FreqGrid& g, char* buffer, int length, int* out_len, bool weekday_names,
                   bool with_alignment);
 
+// Reads a frequency text and places it at date: a month or weekday alignment written in the text
+// only moves the offset so that observation 0 holds date; otherwise the grid is set up anew with
+// date as anchor and the given alignment.
+bool grid_parse_at(FreqGrid& g, const char* text, CalDate date, int alignment, bool normalize);
+
 bool parse_day_time_range(DayTimeRange& out, const char* text, int end, int* out_end);
 bool day_time_range_to_text(const DayTimeRange& r, char* buffer, int length, int* out_len, bool weekday_names);
 bool day_time_range_from_texts(DayTimeRange& out, int first_day, int last_day, const char* first_time,

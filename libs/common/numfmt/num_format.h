@@ -74,6 +74,10 @@ int num_format_length(char* buf, int size, double x, char conv, int flags, int p
 // Overflow gives +-infinity and errno ERANGE.
 int num_scan(const NumFormatSpec& spec, const char* text, int length, int* used, double* value, int* failed);
 
+// num_scan under a spec built from its pieces (conversion letter, flags, precision), trailing
+// text allowed: the characters read (0 when no number; *out then NA).
+int text_to_double(double* out, const char* text, int length, char conv, int flags, int precision);
+
 // Integer scanners: characters used (0 when nothing was read).
 int scan_u32(unsigned* out, const char* text, int length, int base, int flags);
 int scan_u64(uint64_t* out, const char* text, int length, int base, int flags);

@@ -397,4 +397,14 @@ int num_scan(const NumFormatSpec& spec, const char* text, int length, int* used,
   return result;
 }
 
+int text_to_double(double* out, const char* text, int length, char conv, int flags, int precision) {
+  NumFormatSpec spec;
+  spec.conv = conv;
+  spec.flags = flags;
+  spec.precision = precision;
+  int used = 0, failed = 0;
+  if (num_scan(spec, text, length, &used, out, &failed) == kScanNoNumber) return 0;
+  return used;
+}
+
 }  // namespace tabrix::common

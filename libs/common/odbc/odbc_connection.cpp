@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "libs/common/text/text_helpers.h"
@@ -457,6 +459,24 @@ bool odbc_statement::bind_int_column(int column, int32_t* value, int64_t* indica
 bool odbc_statement::bind_double_column(int column, double* value, int64_t* indicator) {
   return bind_column(column, SQL_C_DOUBLE, value, 8, indicator);
 }
+bool odbc_statement::bind_short_column(int column, int16_t* value, int64_t* indicator) {
+  return bind_column(column, SQL_C_SSHORT, value, sizeof *value, indicator);
+}
+
+static_assert(sizeof(OdbcDate) == sizeof(SQL_DATE_STRUCT) && sizeof(OdbcTime) == sizeof(SQL_TIME_STRUCT) &&
+              sizeof(OdbcTimestamp) == sizeof(SQL_TIMESTAMP_STRUCT));
+static_assert(offsetof(OdbcTimestamp, fraction) == offsetof(SQL_TIMESTAMP_STRUCT, fraction));
+
+// The buffer length of a fixed-size C type is the size of its record.
+bool odbc_statement::bind_date_column(int column, OdbcDate* value, int64_t* indicator) {
+  return bind_column(column, SQL_C_DATE, value, sizeof *value, indicator);
+}
+bool odbc_statement::bind_time_column(int column, OdbcTime* value, int64_t* indicator) {
+  return bind_column(column, SQL_C_TIME, value, sizeof *value, indicator);
+}
+bool odbc_statement::bind_timestamp_column(int column, OdbcTimestamp* value, int64_t* indicator) {
+  return bind_column(column, SQL_C_TIMESTAMP, value, sizeof *value, indicator);
+}
 
 bool odbc_statement::bind_parameter(int number, int io, int c_type, int sql_type, uint64_t column_size, int digits,
                                     void* value, int64_t length, int64_t* indicator) {
@@ -473,6 +493,39 @@ bool odbc_statement::bind_int_parameter(int number, int32_t* value, int64_t* ind
 }
 bool odbc_statement::bind_double_parameter(int number, double* value, int64_t* indicator) {
   return bind_parameter(number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, value, 0, indicator);
+}
+bool odbc_statement::bind_date_parameter(int number, OdbcDate* value, int64_t* indicator) {
+  return bind_parameter(number, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0, value, 0, indicator);
+}
+bool odbc_statement::bind_time_parameter(int number, OdbcTime* value, int64_t* indicator) {
+  return bind_parameter(number, SQL_PARAM_INPUT, SQL_C_TYPE_TIME, SQL_TYPE_TIME, 10, 0, value, 0, indicator);
+}
+bool odbc_statement::bind_timestamp_parameter(int number, OdbcTimestamp* value, int64_t* indicator) {
+  return bind_parameter(number, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0, value, 0,
+                        indicator);
+}
+
+bool odbc_timestamp_to_time(const OdbcTimestamp& ts, int64_t& seconds) {
+  std::tm t{};
+  t.tm_year = ts.year - 1900;
+  t.tm_mon = ts.month - 1;
+  t.tm_mday = ts.day;
+  t.tm_hour = ts.hour;
+  t.tm_min = ts.minute;
+  t.tm_sec = ts.second;
+  t.tm_isdst = -1;
+  const std::tm asked = t;
+  std::time_t r = std::mktime(&t);
+  if (r == static_cast<std::time_t>(-1)) {
+    // -1 is also one second before the epoch: accept it only when it reads back as asked.
+    std::tm back{};
+    if (!localtime_r(&r, &back) || back.tm_year != asked.tm_year || back.tm_mon != asked.tm_mon ||
+        back.tm_mday != asked.tm_mday || back.tm_hour != asked.tm_hour || back.tm_min != asked.tm_min ||
+        back.tm_sec != asked.tm_sec)
+      return false;
+  }
+  seconds = static_cast<int64_t>(r);
+  return true;
 }
 
 bool odbc_statement::get_text(int column, std::string& out) {

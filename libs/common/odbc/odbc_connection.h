@@ -37,6 +37,32 @@ bool odbc_next_data_source(bool first, std::string& name, std::string& descripti
 // A connection string with the values of PWD and PASSWORD replaced by "***", for messages.
 std::string odbc_masked_connection_string(std::string_view text);
 
+// The driver manager's date, time and timestamp records, field for field (ODBC's DATE_STRUCT,
+// TIME_STRUCT and TIMESTAMP_STRUCT), so that callers need not include the ODBC headers.
+struct OdbcDate {
+  int16_t year = 0;
+  uint16_t month = 0;
+  uint16_t day = 0;
+};
+struct OdbcTime {
+  uint16_t hour = 0;
+  uint16_t minute = 0;
+  uint16_t second = 0;
+};
+struct OdbcTimestamp {
+  int16_t year = 0;
+  uint16_t month = 0;
+  uint16_t day = 0;
+  uint16_t hour = 0;
+  uint16_t minute = 0;
+  uint16_t second = 0;
+  uint32_t fraction = 0;  // nanoseconds
+};
+
+// The timestamp read as local time (the fraction ignored, daylight saving decided by the time
+// zone rules) in seconds since 1970-01-01 UTC; false when the local-time conversion fails.
+bool odbc_timestamp_to_time(const OdbcTimestamp& ts, int64_t& seconds);
+
 class odbc_statement;
 
 class odbc_connection {
@@ -133,11 +159,18 @@ class odbc_statement {
   bool bind_text_column(int column, char* buffer, int64_t length, int64_t* indicator);
   bool bind_int_column(int column, int32_t* value, int64_t* indicator);
   bool bind_double_column(int column, double* value, int64_t* indicator);
+  bool bind_short_column(int column, int16_t* value, int64_t* indicator);
+  bool bind_date_column(int column, OdbcDate* value, int64_t* indicator);
+  bool bind_time_column(int column, OdbcTime* value, int64_t* indicator);
+  bool bind_timestamp_column(int column, OdbcTimestamp* value, int64_t* indicator);
   bool bind_parameter(int number, int io, int c_type, int sql_type, uint64_t column_size, int digits, void* value,
                       int64_t length, int64_t* indicator);
   bool bind_text_parameter(int number, char* value, int64_t length, int64_t* indicator);
   bool bind_int_parameter(int number, int32_t* value, int64_t* indicator);
   bool bind_double_parameter(int number, double* value, int64_t* indicator);
+  bool bind_date_parameter(int number, OdbcDate* value, int64_t* indicator);
+  bool bind_time_parameter(int number, OdbcTime* value, int64_t* indicator);
+  bool bind_timestamp_parameter(int number, OdbcTimestamp* value, int64_t* indicator);
 
   // One column of the current row as text (1-based); false for NULL or on error.
   bool get_text(int column, std::string& out);

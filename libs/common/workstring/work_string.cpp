@@ -5,21 +5,44 @@
 #include <cstring>
 #include <new>
 
+#include "libs/common/errors/counted_alloc.h"
+#include "libs/common/errors/db_exception.h"
+
 namespace tabrix::common {
 
+namespace {
+
+[[noreturn]] void out_of_memory() { throw db_exception(1929, "working array"); }
+
+char* alloc_chars(size_t count) {
+  auto* p = static_cast<char*>(db_alloc(count));
+  if (!p) out_of_memory();
+  return p;
+}
+
+}  // namespace
+
+// Blocks and characters come from the counted allocator, so the library's allocation counters
+// account for every text.
 work_string::Block* work_string::new_block(size_t count) {
-  auto* b = new Block;
+  auto* b = static_cast<Block*>(db_alloc(sizeof(Block)));
+  if (!b) out_of_memory();
   b->refs = 1;
   b->count = static_cast<int32_t>(count);
-  b->data = new char[count];
+  try {
+    b->data = alloc_chars(count);
+  } catch (...) {
+    db_free(b, sizeof(Block));
+    throw;
+  }
   b->data[count - 1] = '\0';
   return b;
 }
 
 void work_string::release(Block* b) {
   if (b && --b->refs == 0) {
-    delete[] b->data;
-    delete b;
+    db_free(b->data, static_cast<size_t>(b->count));
+    db_free(b, sizeof(Block));
   }
 }
 
@@ -74,10 +97,10 @@ void work_string::resize(size_t length) {
     block_->data[length] = '\0';
     return;
   }
-  char* fresh = new char[length + 1];
+  char* fresh = alloc_chars(length + 1);
   std::memcpy(fresh, block_->data, std::min<size_t>(length, block_->count));
   fresh[length] = '\0';
-  delete[] block_->data;
+  db_free(block_->data, static_cast<size_t>(block_->count));
   block_->data = fresh;
   block_->count = static_cast<int32_t>(length + 1);
 }

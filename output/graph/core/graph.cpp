@@ -379,6 +379,16 @@ void Graph::ComputeGraphSample() {
   }
 }
 
+bool Graph::FindElementAt(DevicePoint p, int tolerance, int* layer, LayerHit* hit) const {
+  for (int i = LayerCount() - 1; i >= 0; --i) {
+    if (layers_[i]->HitTest(p, tolerance, hit)) {
+      *layer = i;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string Graph::ObsLabel(int obs) const {
   if (obs >= 0 && obs < static_cast<int>(obsLabels.size())) return obsLabels[obs];
   return {};

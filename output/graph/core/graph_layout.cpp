@@ -353,6 +353,33 @@ DeviceRect Graph::GetPlotRect(bool rotated, int which) const {
   return r;
 }
 
+void Graph::AutoAxisTitles(std::string* leftTitle, std::string* bottomTitle, int* leftElement, int* bottomElement) {
+  leftTitle->clear();
+  bottomTitle->clear();
+  *leftElement = *bottomElement = -1;
+  int first[2] = {0, 0}, second[2] = {0, 0}, firstAt[2] = {-1, -1}, secondAt[2] = {-1, -1};
+  for (int n = 0; n < attributes_->SeriesCount(); ++n) {
+    GrElemStyle& e = *attributes_->GetElem(n, false);
+    e.legendFlags &= static_cast<std::uint8_t>(~0x02);
+    if (e.inUse != 1 || e.displayName.empty()) continue;
+    const int side = e.axis <= kAxisRight ? 0 : 1;
+    if (e.legendFlags & 0x01) ++first[side], firstAt[side] = n;
+    if (!(e.legendFlags & 0x04)) ++second[side], secondAt[side] = n;
+  }
+  const std::uint64_t word = TypeWordAt(0);
+  if ((word & 0xF) != 1 || TypeCodeOf(word) == kTypeXYErrorBar) return;
+  if (first[0] == 1) *leftTitle = attributes_->GetElem(*leftElement = firstAt[0])->displayName;
+  if (first[1] == 1) *bottomTitle = attributes_->GetElem(*bottomElement = firstAt[1])->displayName;
+  const Graph* holder = GetGraph();
+  const bool laterShared = holder && holder->IsMultiple() && (holder->GetAttributes()->legend.attr & kLegendShared) &&
+                           holder->GetChild(0) != this;
+  if ((attributes_->legend.attr & kLegendShown) && !laterShared && first[0] != 1 && first[1] != 1) {
+    if (second[0] == 1) *leftTitle = attributes_->GetElem(*leftElement = secondAt[0])->displayName;
+    if (second[1] == 1 + (HasType(kTypeXYBar) ? 1 : 0))
+      *bottomTitle = attributes_->GetElem(*bottomElement = secondAt[1])->displayName;
+  }
+}
+
 void Graph::PlaceTitlesAndLegend() {
   for (int place : {kPlaceLegend, kPlaceBottomTitle, kPlaceLeftTitle}) {
     if (GraphObject* old = GetChild(place)) {
@@ -367,6 +394,22 @@ void Graph::PlaceTitlesAndLegend() {
   } else {
     attributes_->legend.attr &= static_cast<std::uint8_t>(~kLegendShared);
   }
+  std::string leftTitle, bottomTitle;
+  int leftElement = -1, bottomElement = -1;
+  AutoAxisTitles(&leftTitle, &bottomTitle, &leftElement, &bottomElement);
+  auto title = [&](const std::string& text, int element, int place, int code) {
+    if (text.empty() || element < 0) return;
+    auto* t = new GrTextObject(this);
+    t->SetText(text);
+    t->positionCode = code;
+    t->justification = 2;
+    t->vertical = code == GrTextObject::kLeft;
+    t->generated = true;
+    SetChild(place, t);
+    attributes_->GetElem(element, true)->legendFlags |= 0x02;
+  };
+  title(leftTitle, leftElement, kPlaceLeftTitle, GrTextObject::kLeft);
+  title(bottomTitle, bottomElement, kPlaceBottomTitle, GrTextObject::kBottom);
   const bool laterSharedPanel =
       holder && holder->IsMultiple() && (attributes_->legend.attr & kLegendShared) && holder->GetChild(0) != this;
   if (!(attributes_->legend.attr & kLegendShown) || laterSharedPanel) return;
@@ -443,15 +486,16 @@ void Graph::ComputeDeviceRect() {
     scaleX = holder->scaleX;
     scaleY = holder->scaleY;
   } else {
-    // Children are laid out at the provisional scale, fitted, then laid out again at the final one.
-    for (int pass = 0; pass < 2; ++pass) {
+    // Children are laid out at the provisional scale and fitted twice (their extents depend on the
+    // text sizes at the scale), then laid out once more at the final scale.
+    for (int pass = 0; pass < 3; ++pass) {
       for (GraphObject* c : children)
         if (c && !AsGraph(c)) c->Layout();
       for (GraphObject* c : children)
         if (Graph* sub = AsGraph(c))
           for (GraphObject* cc : sub->children)
             if (cc && !AsGraph(cc)) cc->Layout();
-      FitToDevice();
+      if (pass < 2) FitToDevice();
     }
   }
   const double wpts = attributes_ ? WidthPoints(attributes_->frame.frameWidth) : 1;

@@ -256,9 +256,8 @@ void GraphLayer::BindData(const GraphData& data) {
     for (const auto& col : data.columns) rows = std::max(rows, static_cast<int>(col.size()));
   }
   sample = data.sample ? std::make_unique<vsample>(*data.sample) : std::make_unique<vsample>(rows);
-  const int n = static_cast<int>(data.columns.size());
-  if (n > kMaxSeries) SetError(kErrTooManyElements);
-  columns = count = std::min(n, kMaxSeries);
+  // A layer holds at most 300 series; further columns are left out.
+  columns = count = std::min(static_cast<int>(data.columns.size()), kMaxSeries);
   graph->RecountLayers();
   AttachToGraph();
   if (ErrorCode()) return;

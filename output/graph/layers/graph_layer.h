@@ -161,6 +161,17 @@ class GraphLayer {
   void DrawHighLow();
   void DrawErrorBars(bool xyForm);
   bool BreakRequested(int obs) const;
+  // Value labels of bars ("fill attr" 0x100 above the bars first, 0x200 in the bars first).
+  struct BarLabels {
+    bool on = false;
+    bool outsideFirst = false;
+    int height = 0;
+    std::uint32_t outsideColour = 0;
+    double unitsPerPoint = 1;
+  };
+  BarLabels PrepareBarLabels(double barWidth);
+  void DrawBarLabel(const BarLabels& labels, double value, int x1, int x2, int base, int end, const GraphBar& bar,
+                    const DeviceRect& data);
   void ReportFallback(std::uint64_t word, const char* message);
 };
 

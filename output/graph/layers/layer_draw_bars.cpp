@@ -28,6 +28,7 @@ void GraphLayer::DrawBars(int only) {
   const int perSlot = stacked ? 1 : n;
   const double barWidth = cluster / perSlot;
   const double gap = (fillAttr & kFillBarSpace) && perSlot > 1 ? barWidth * kBarGapShare : 0;
+  const BarLabels labels = only < 0 ? PrepareBarLabels(barWidth) : BarLabels{};
   for (int j = 0; j < n; ++j) {
     const int s = ElementAt(j);
     if (s < 0 || s >= static_cast<int>(series.size()) || (only >= 0 && s != only)) continue;
@@ -53,8 +54,70 @@ void GraphLayer::DrawBars(int only) {
       const double left = frame.obs->Position(t) - cluster / 2 + k * barWidth + gap / 2;
       const int x1 = static_cast<int>(std::lround(left)), x2 = static_cast<int>(std::lround(left + barWidth - gap));
       bar->FillRect(x1, std::min(from, y), std::max(x2, x1 + 1), std::max(from, y));
+      if (labels.on && only < 0) DrawBarLabel(labels, gs.RawValue(t), x1, std::max(x2, x1 + 1), from, y, *bar, frame.data);
     }
   }
+  if (labels.on) graph->ReleaseFont();
+}
+
+namespace {
+
+// White on dark fills, black on light ones: (R + G + B) / 3 of at most 128 is dark.
+std::uint32_t LabelColourOn(std::uint32_t fill) {
+  const int luminance = ((fill & 0xFF) + ((fill >> 8) & 0xFF) + ((fill >> 16) & 0xFF)) / 3;
+  return luminance <= 128 ? 0xFFFFFF : 0x000000;
+}
+
+}  // namespace
+
+GraphLayer::BarLabels GraphLayer::PrepareBarLabels(double barWidth) {
+  BarLabels labels;
+  const std::uint16_t fillAttr = graph->GetAttributes()->fillAttr;
+  if (!(fillAttr & (kFillLabelsAbove | kFillLabelsIn))) return labels;
+  labels.outsideFirst = fillAttr & kFillLabelsAbove;
+  const double c = labels.outsideFirst ? 2.5 : 2.25;
+  const int digits = 5;
+  const double unitsPerPoint = 100 * graph->scaleY;
+  const double axisFont = graph->GetAxis(kAxisLeft).font.PointSize() * unitsPerPoint;
+  labels.height = static_cast<int>(std::min(axisFont, c * barWidth / digits) * 0.81);
+  if (labels.height <= 3) return labels;
+  GrFont font = graph->GetAxis(kAxisLeft).font;
+  font.height = -std::max(1, static_cast<int>(labels.height / graph->scaleY));
+  auto saved = std::move(graph->font);
+  graph->font = std::make_unique<GrFont>(font);
+  graph->SelectFont(0);
+  graph->font = std::move(saved);
+  labels.height = std::max(1, graph->Device()->TextExtent("1").second);
+  labels.outsideColour = LabelColourOn(graph->GetAttributes()->frame.boxColor);
+  labels.unitsPerPoint = unitsPerPoint;
+  labels.on = true;
+  return labels;
+}
+
+void GraphLayer::DrawBarLabel(const BarLabels& labels, double value, int x1, int x2, int base, int end,
+                              const GraphBar& bar, const DeviceRect& data) {
+  if (IsNA(value)) return;
+  char text[48];
+  std::snprintf(text, sizeof text, "%.4g", value);
+  GraphDC* dc = graph->Device();
+  const bool up = end < base;
+  const int h = labels.height;
+  const int length = std::abs(base - end);
+  int m = static_cast<int>(labels.unitsPerPoint + h / 4.0);
+  const int G = static_cast<int>(1.5 * labels.unitsPerPoint);
+  const bool fitsInside = m + h <= length;
+  const bool fitsOutside = up ? end - data.top >= G + h : data.bottom - end >= G + h;
+  bool inside = labels.outsideFirst ? (!fitsOutside && fitsInside) : (fitsInside || !fitsOutside);
+  int top;
+  if (inside) {
+    if (length - m - h < m) m = (length - h) / 2;
+    top = up ? end + m + 1 : end - m - h;
+    dc->SetTextColor(LabelColourOn(bar.fillColour));
+  } else {
+    top = up ? end - G - h : end + G + 1;
+    dc->SetTextColor(labels.outsideColour);
+  }
+  dc->DrawText(text, static_cast<int>((x1 + x2) / 2.0 + 0.5), top, 2, 0, 1);
 }
 
 void GraphLayer::DrawPies(int only) {

@@ -1,5 +1,6 @@
 // Line, dot, spike, XY and XY pair drawing.
 #include <algorithm>
+#include <vector>
 
 #include "output/graph/layers/layer_draw_support.h"
 #include "output/graph/objects/line_geometry.h"
@@ -11,6 +12,19 @@ namespace {
 
 // Strokes the runs of present points of one series as a path, then draws its symbols on top.
 // Missing points break the line unless connectGaps is set.
+// Draws the runs of present points as splines of the line's tension (the "line smooth" setting).
+void StrokeSmoothRuns(GraphPath& line, const std::vector<std::vector<DevicePoint>>& runs) {
+  for (const auto& run : runs) {
+    if (run.size() < 2) continue;
+    for (size_t i = 1; i < run.size(); ++i) {
+      const DevicePoint before = i >= 2 ? run[i - 2] : DevicePoint{0, 0};
+      const DevicePoint after = i + 1 < run.size() ? run[i + 1] : DevicePoint{0, 0};
+      line.DrawSpline(run[i - 1].x, run[i - 1].y, run[i].x, run[i].y, before.x, before.y, after.x, after.y, "", false);
+    }
+  }
+  line.DrawPath();
+}
+
 template <typename PointAt>
 void StrokeSeries(GraphPath& line, const GrElemStyle& style, int n, PointAt pointAt, bool connectGaps,
                   const GraphLayer& layer) {
@@ -18,6 +32,19 @@ void StrokeSeries(GraphPath& line, const GrElemStyle& style, int n, PointAt poin
     line.pathMode = pass == 0 ? GraphPath::kLinesOnly : GraphPath::kSymbolsOnly;
     if (pass == 0 && style.LineHidden()) continue;
     if (pass == 1 && style.SymbolHidden()) continue;
+    if (pass == 0 && line.tension > 0) {
+      std::vector<std::vector<DevicePoint>> runs(1);
+      for (int t = 0; t < n; ++t) {
+        DevicePoint p;
+        if (!pointAt(t, &p) || layer.Filtered(t)) {
+          if (!connectGaps && !runs.back().empty()) runs.emplace_back();
+          continue;
+        }
+        runs.back().push_back(p);
+      }
+      StrokeSmoothRuns(line, runs);
+      continue;
+    }
     bool down = false;
     for (int t = 0; t < n; ++t) {
       DevicePoint p;

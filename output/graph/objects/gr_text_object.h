@@ -32,6 +32,7 @@ class GrTextObject : public GraphObject {
   int tabStop = 0;
   bool initAsTitle = false;
   bool vertical = false;  // drawn turned by 90 degrees (left axis titles)
+  bool generated = false;  // an automatic axis title: rebuilt by layout, never stored
   std::uint32_t textColor = 0;
 
  private:

@@ -180,6 +180,9 @@ void Legend::LayoutAndDraw(bool draw) {
     return;
   }
 
+  // Texts measured at this scale may be a little wider than at the scale of the layout.
+  for (int i = 0; i < kMaxColumns; ++i) colWidths[i] = std::max(colWidths[i], measured[i]);
+  w = static_cast<int>((sampleWidth + q) * columns + std::accumulate(colWidths, colWidths + kMaxColumns, 0));
   if (!device->IsDrawEnabled() || c == 0) {
     ReleaseFont();
     return;

@@ -35,6 +35,23 @@ bool ShadeLineObj::BarLike() const {
 }
 
 bool ShadeLineObj::SetPositions(const std::string& lowText, const std::string& highText) {
+  const Graph* g = graph;
+  const GraphLayer* first = g ? g->Layer(0) : nullptr;
+  isTime = scale == kAxisBottom && first && !IsXYWord(first->TypeWord()) ? 1 : 0;
+  if (isTime && first->sample && !first->sample->IsUndated()) {
+    // Dates (or @FIRST/@LAST forms) read in the layer's calendar.
+    vstring lowDate(lowText.c_str());
+    vstring highDate((typeSpec == 1 || highText.empty() ? lowText : highText).c_str());
+    const int lo = first->sample->ObsIndex(lowDate, 0, true);
+    if (ErrorCode()) return false;
+    const int hi = first->sample->ObsIndex(highDate, 0, false);
+    if (ErrorCode()) return false;
+    low = std::min(lo, hi);
+    high = std::max(lo, hi);
+    objectType = typeSpec;
+    if (low == high && !BarLike()) objectType = 1;
+    return true;
+  }
   auto number = [](const std::string& s, double* v) {
     char* end = nullptr;
     *v = std::strtod(s.c_str(), &end);

@@ -1,5 +1,6 @@
 #include "output/graph/records/graph_record_fields.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/base/error_state.h"
@@ -120,7 +121,7 @@ std::unique_ptr<vsample> ReadSampleRecord(diskBuffer& in) {
   char freq[64];
   in.GetChars(freq, 64, "freq", "");
   freq[63] = 0;
-  const int obs = in.GetInt("obs");
+  const int obs = std::max(0, in.GetInt("obs"));
   const DatePair first(in.GetInt("first day"), in.GetInt("first ms"));
   const DatePair last(in.GetInt("last day"), in.GetInt("last ms"));
   if (ErrorCode()) return nullptr;

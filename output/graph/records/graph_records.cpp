@@ -10,6 +10,7 @@
 #include "output/graph/attributes/gr_attributes_record.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/function_layers.h"
+#include "output/graph/objects/fill_obj.h"
 #include "output/graph/objects/gr_text_object.h"
 #include "output/graph/objects/line_geometry.h"
 #include "output/graph/objects/shade_line_obj.h"
@@ -188,6 +189,35 @@ GraphObject* ReadShadeLine(diskBuffer& in, GraphObject* parent) {
   return s;
 }
 
+void WriteFill(FillObj& f, workIOFile& file, ObjEntry& entry) {
+  diskBuffer out(file, FillObj::kRecordType, BaseRecordSize(f) + 12 + kReferenceBytes);
+  WriteBaseFields(f, out);
+  out.PutChar(static_cast<uint8_t>(f.isTime), "is time");
+  out.PutChar(static_cast<uint8_t>(f.scale), "scale");
+  out.PutChar(static_cast<uint8_t>(f.firstSeries), "first series");
+  out.PutChar(static_cast<uint8_t>(f.secondSeries), "second series");
+  out.PutInt(f.fillColour, "fill color");
+  const vstring name(f.displayName.c_str());
+  ObjEntry te;
+  out.PutString(te, &name, false, "display name");
+  file.WriteEntry(&entry, FillObj::kRecordType, &out, out.RecordSize(), nullptr, 0, 0, false);
+}
+
+GraphObject* ReadFill(diskBuffer& in, GraphObject* parent) {
+  auto* f = new FillObj(parent, 0, 0);
+  ReadBaseFields(*f, in);
+  const int version = in.File()->Version();
+  f->isTime = version >= 800042 ? in.GetChar("is time") : 1;
+  f->scale = version >= 800042 ? in.GetChar("scale") : 2;
+  if (version >= 800456) {
+    f->firstSeries = in.GetChar("first series");
+    f->secondSeries = in.GetChar("second series");
+    f->fillColour = in.GetInt("fill color", -1);
+    f->displayName = in.GetText("display name").str();
+  }
+  return f;
+}
+
 // ---- observation labels ----
 
 void WriteStringArray(const std::vector<std::string>& labels, workIOFile& file, ObjEntry& entry) {
@@ -238,6 +268,7 @@ GraphObject* ReadChild(int type, diskBuffer& in, GraphObject* parent) {
   switch (type) {
     case kRecText: return ReadTextObject(in, parent);
     case kRecShadeLine: return ReadShadeLine(in, parent);
+    case FillObj::kRecordType: return ReadFill(in, parent);
     case Graph::kRecordType: return ReadGraphFields(in, parent);
     default: return nullptr;  // kinds without records are rebuilt by layout
   }
@@ -249,8 +280,13 @@ int WidthCodeOfPoints(double points) { return WidthCode(points); }
 double PointsOfWidthCode(int code) { return WidthPoints(code); }
 
 void GrTextObject::Write(workIOFile& file, ObjEntry& entry) {
-  if (ErrorCode()) return;
+  if (ErrorCode() || generated) return;
   WriteTextObject(*this, file, entry);
+}
+
+void FillObj::Write(workIOFile& file, ObjEntry& entry) {
+  if (ErrorCode()) return;
+  WriteFill(*this, file, entry);
 }
 
 void ShadeLineObj::Write(workIOFile& file, ObjEntry& entry) {
@@ -308,10 +344,16 @@ bool GrSeries::ReadRecord(diskBuffer& in, workIOFile& file) {
       if (type != kRecDoubleArray) return;
       child.GetShort("element size");
       const int n = child.GetInt("count");
-      if (n <= 0 || n > 200000000) return;
+      // The count must match the data block before anything is allocated for it.
+      if (n <= 0 || (!child.Keyed() && static_cast<int64_t>(child.Entry().extraLength) < 8 * int64_t{n})) return;
       raw.resize(n);
       if (!ReadDataBlock(child, raw.data(), static_cast<int64_t>(n) * 8, n, FieldKind::Double)) raw.clear();
     });
+  }
+  if (!in.Keyed() && raw.empty() && static_cast<int64_t>(in.Entry().extraLength) < 2 * int64_t{rows}) {
+    // A damaged count: the data block cannot hold the codes.
+    SetError(kErrRecordReadPastEnd);
+    return false;
   }
   codes.resize(rows);
   base = min;

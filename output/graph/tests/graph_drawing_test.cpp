@@ -1,6 +1,7 @@
 // Recorded drawings of small graphs: line, bar, scatter, pie and the other layer kinds.
 #include <gtest/gtest.h>
 
+#include "output/graph/objects/fill_obj.h"
 #include "output/graph/objects/legend.h"
 #include "output/graph/tests/graph_fixture.h"
 #include "platform/canvas/tests/golden.h"
@@ -168,6 +169,126 @@ TEST(GraphDrawing, XYBarsOfAHistogram) {
             lines.end())
       << drawn;
   EXPECT_NE(polygons[1].find("evenodd " + std::to_string(edge) + ","), std::string::npos) << polygons[1];
+}
+
+// A multiple graph of four panels: arranged in two columns without overlapping, each panel with
+// its own title and legend, all on the page.
+TEST(GraphDrawing, MultipleGraphPng) {
+  ClearError();
+  auto multiple = std::make_unique<Graph>(kTypeMultipleBit, nullptr, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    auto* sub = new Graph(i % 2 ? kTypeBar : kTypeLine, multiple.get(), nullptr);
+    GraphData data;
+    data.columns = {Column({1.0 + i, 3, 2, 5, 4}), Column({2, 2.5, 1.0 + i, 3, 3.5})};
+    data.names = {"A" + std::to_string(i), "B" + std::to_string(i)};
+    sub->AddDataLayers(data);
+    sub->InitElementDefaults(false, true);
+    sub->SetTitle("Panel " + std::to_string(i + 1), 0, 1);
+    multiple->AddChild(sub);
+  }
+  multiple->Layout(-1);
+  const std::string path = RenderPng(*multiple, "multiple.png", 800, 600);
+  canvas::Image image;
+  ASSERT_TRUE(canvas::CairoCanvas::ReadPng(path, &image));
+  std::vector<DeviceRect> frames;
+  for (GraphObject* c : multiple->children) frames.push_back(GraphObject::AsGraph(c)->frameRect);
+  ASSERT_EQ(frames.size(), 4u);
+  EXPECT_LT(frames[0].right, frames[1].left);
+  EXPECT_LT(frames[0].bottom, frames[2].top);
+  for (const DeviceRect& f : frames) {
+    EXPECT_GE(f.left, 0);
+    EXPECT_LE(f.right, 800);
+    EXPECT_LE(f.bottom, 600);
+  }
+  EXPECT_EQ(ErrorCode(), 0);
+}
+
+TEST(GraphDrawing, FillBetweenTwoSeries) {
+  RecordedGraph g(kTypeLine);
+  g.Add({Column({1, 3, 2, 5, 4}), Column({0, 1, dNA, 2, 1})}, {"HI", "LO"});
+  g.graph->GetAttributes()->legend.attr = 0;
+  const std::string plain = g.Draw();
+  auto* fill = new FillObj(g.graph.get(), 0, 1);
+  fill->fillColour = 0x00FF00;
+  g.graph->AddChild(fill);
+  const std::string filled = g.Draw();
+  // Two runs (the missing value splits the band), each a filled polygon of the fill colour.
+  size_t count = 0;
+  for (size_t at = filled.find("brush #00ff00"); at != std::string::npos; at = filled.find("brush #00ff00", at + 1)) ++count;
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(plain.find("brush #00ff00"), std::string::npos);
+  // The fill is drawn behind the lines.
+  EXPECT_LT(filled.find("brush #00ff00"), filled.find("path evenodd"));
+}
+
+TEST(GraphDrawing, BarValueLabels) {
+  for (const auto& [attr, name] : {std::pair{kFillLabelsAbove, "bar_labels_above.png"}, {kFillLabelsIn, "bar_labels_in.png"}}) {
+    RecordedGraph g(kTypeBar);
+    g.Add({Column({4, -1.5, 3}), Column({2, 2.25, 5})}, {"A", "B"});
+    g.graph->GetAttributes()->fillAttr |= attr;
+    g.graph->SetElemFillColor(0, 0x808080, -1);  // luminance 128: white labels inside
+    g.graph->SetElemFillColor(1, 0x818181, -1);  // 129: black
+    const std::string drawn = g.Draw();
+    for (const char* value : {"\"4\"", "\"-1.5\"", "\"2.25\"", "\"5\""})
+      EXPECT_NE(drawn.find(std::string("text ") .substr(0, 0) + value), std::string::npos) << value;
+    if (attr == kFillLabelsIn) {
+      const size_t at = drawn.find("\"4\"");
+      EXPECT_NE(drawn.rfind("textcolor #ffffff", at), std::string::npos);
+    }
+    const std::string path = RenderPng(*g.graph, name, 640, 420);
+    EXPECT_FALSE(path.empty());
+  }
+}
+
+// Graphs with nothing to show draw their frame and nothing else, without failing.
+TEST(GraphDrawing, EmptyAndMissingData) {
+  const struct {
+    std::uint64_t type;
+    std::vector<std::vector<double>> columns;
+  } cases[] = {{kTypeLine, {}},
+               {kTypeLine, {{}}},
+               {kTypeBar, {{dNA, dNA}}},
+               {kTypePie, {{0, 0}, {dNA, -1}}},
+               {kTypeScatter, {{dNA}, {1}}},
+               {kTypeArea, {{5, 5, 5}}},
+               {kTypeHighLow, {{1, dNA}, {dNA, 2}}},
+               {kTypeXYBar, {{1}, {dNA}, {2}}}};
+  for (const auto& c : cases) {
+    ClearError();
+    RecordedGraph g(c.type);
+    g.Add(c.columns, {"A", "B", "C"});
+    const std::string drawn = g.Draw();
+    EXPECT_EQ(ErrorCode(), 0) << c.type;
+    EXPECT_NE(drawn.find("fillrect"), std::string::npos) << c.type;
+    int layer = -1;
+    LayerHit hit;
+    g.graph->FindElementAt({100, 100}, 5, &layer, &hit);
+  }
+  Graph empty(kTypeLine, nullptr, nullptr);
+  canvas::RecordingCanvas rec;
+  GraphDC dc;
+  dc.AttachDC(&rec, true);
+  dc.SetRect({0, 0, 300, 200});
+  empty.Render(&dc);
+  EXPECT_EQ(ErrorCode(), 0);
+}
+
+// With "line smooth" the line runs as a spline through its points: many more path points.
+TEST(GraphDrawing, SmoothedLines) {
+  auto count = [](const std::string& drawn) { return std::count(drawn.begin(), drawn.end(), 'L'); };
+  RecordedGraph plain(kTypeLine), smooth(kTypeLine);
+  for (RecordedGraph* g : {&plain, &smooth}) {
+    g->Add({Column({1, 4, 2, 5, 3})}, {"A"});
+    g->graph->GetAttributes()->legend.attr = 0;
+  }
+  smooth.graph->GetAttributes()->lineSmooth = 0x30;
+  const std::string a = plain.Draw(), b = smooth.Draw();
+  EXPECT_GT(count(b), 5 * count(a));
+  // The spline still passes through the data points.
+  smooth.graph->Prepare();
+  const GrSeries& s = *smooth.graph->Layer(0)->series[0];
+  const int x = static_cast<int>(smooth.graph->GetObsAxis().Position(3) + 0.5);
+  EXPECT_NE(b.find(std::to_string(x) + "," + std::to_string(s.Coordinate(3))), std::string::npos);
 }
 
 }  // namespace

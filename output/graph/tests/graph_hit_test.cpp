@@ -79,3 +79,74 @@ TEST(GraphHitTest, BarsAndPieSlices) {
 }
 
 }  // namespace
+
+#include "output/graph/objects/legend.h"
+
+namespace {
+
+TEST(GraphHitTest, ElementUnderAPointAcrossLayers) {
+  DrawnLine g;
+  int layer = -1;
+  LayerHit hit;
+  const DevicePoint p = g.PointOf(1, 2);
+  ASSERT_TRUE(g.graph->FindElementAt(p, 3, &layer, &hit));
+  EXPECT_EQ(layer, 0);
+  EXPECT_EQ(hit.series, 1);
+  EXPECT_EQ(hit.obs, 2);
+}
+
+// Legend places: below, left and right of the graph, above it, and the four inside corners.
+TEST(GraphLegend, Placement) {
+  for (int pos : {0, 1, 2, 3, 4, 6, 7, 8, 9, 10}) {
+    RecordedGraph g(kTypeLine);
+    g.Add({Column({1, 2, 3}), Column({3, 1, 2})}, {"FIRST", "SECOND"});
+    g.graph->GetAttributes()->legend.posType = static_cast<std::uint8_t>(pos);
+    g.Draw();
+    g.graph->Prepare();
+    const Legend* legend = g.graph->GetLegend();
+    ASSERT_NE(legend, nullptr) << pos;
+    const int gw = g.graph->w, gh = g.graph->h;
+    const int lx = legend->x, ly = legend->y, lw = legend->w, lh = legend->h;
+    SCOPED_TRACE(pos);
+    switch (pos) {
+      case 0: case 1: case 2: EXPECT_GT(ly, gh); break;
+      case 3: EXPECT_LT(lx + lw, 0); break;
+      case 4: EXPECT_GT(lx, gw); break;
+      case 6: EXPECT_LT(ly + lh, 0); break;
+      default:
+        EXPECT_GE(lx, 0);
+        EXPECT_LE(lx + lw, gw);
+        EXPECT_GE(ly, 0);
+        EXPECT_LE(ly + lh, gh);
+    }
+    if (pos == 0 || pos == 6) {
+      EXPECT_EQ(lx, (gw - lw) / 2);
+    } else if (pos == 1) {
+      EXPECT_EQ(lx, 0);
+    } else if (pos == 2) {
+      EXPECT_EQ(lx + lw, gw);
+    } else if (pos == 7) {
+      EXPECT_EQ(lx, 720);
+    } else if (pos == 10) {
+      EXPECT_EQ(lx + lw, gw - 720);
+    }
+    // The whole legend stays on the device.
+    const DeviceRect r = legend->GetDeviceRect();
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.right, 640);
+    EXPECT_LE(r.bottom, 420);
+  }
+}
+
+TEST(GraphLegend, ColumnsByTheAutomaticRule) {
+  EXPECT_EQ(Legend::AutoColumns({}), 1);
+  EXPECT_EQ(Legend::AutoColumns({3}), 1);
+  EXPECT_EQ(Legend::AutoColumns({1, 1, 1, 1, 1}), 5);  // short names fit in one row
+  EXPECT_EQ(Legend::AutoColumns({3, 3, 3, 3, 3}), 3);
+  EXPECT_EQ(Legend::AutoColumns({3, 3, 3, 3, 3, 3}), 3);
+  EXPECT_EQ(Legend::AutoColumns(std::vector<int>(40, 3)), 4);
+  EXPECT_EQ(Legend::AutoColumns({60, 60}), 1);
+}
+
+}  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/objects/disk_buffer.h"
 #include "core/objects/io_specification.h"
 #include "core/objects/workio_file.h"
 #include "output/graph/attributes/gr_attributes_record.h"
+#include "output/graph/objects/fill_obj.h"
 #include "output/graph/objects/gr_text_object.h"
 #include "output/graph/objects/shade_line_obj.h"
 #include "output/graph/records/graph_records.h"
@@ -39,6 +41,9 @@ void MakeRich(RecordedGraph& g) {
   g.graph->AddText("note\nsecond line", "B", 8, 0, 0, 1);
   g.graph->AddLineObj(kAxisLeft, 2.5, 0x0000FF, 2, 1.0f);
   g.graph->AddShadeObj(kAxisBottom, 1, 2, 0xEAEAEA);
+  auto* fill = new FillObj(g.graph.get(), 0, 1);
+  fill->displayName = "band";
+  g.graph->AddChild(fill);
   GrAttributes& a = *g.graph->GetAttributes();
   a.frame.height = 400;
   a.legend.posType = 4;
@@ -84,12 +89,17 @@ TEST(GraphRecords, RoundTripKeepsTheGraphAndRewritesTheSameBytes) {
   ASSERT_NE(back->TitleObject(), nullptr);
   EXPECT_EQ(back->TitleObject()->text, "Title");
   int texts = 0, lines = 0;
+  const FillObj* fillBack = nullptr;
   for (GraphObject* c : back->children) {
     if (c && c->GetKind() == kKindText) ++texts;
     if (c && c->GetKind() == kKindShadeLine) ++lines;
+    if (c && c->GetKind() == kKindFill) fillBack = static_cast<const FillObj*>(c);
   }
   EXPECT_EQ(texts, 2);
   EXPECT_EQ(lines, 2);
+  ASSERT_NE(fillBack, nullptr);
+  EXPECT_EQ(fillBack->secondSeries, 1);
+  EXPECT_EQ(fillBack->displayName, "band");
   // Fixed places stay places: the legend is rebuilt, not stored.
   EXPECT_EQ(back->GetChild(kPlaceLegend), nullptr);
 
@@ -170,6 +180,34 @@ TEST(GraphRecords, AttributeRecordReadsEveryStyle) {
   EXPECT_EQ(back.GetElem(2)->displayName, "third");
   EXPECT_EQ(back.dates.step, 1);  // a step of 0 reads as 1
   EXPECT_EQ(back.legend.font.faceName, "Arial");
+}
+
+}  // namespace
+
+namespace {
+
+// A series record whose row count the data block cannot hold is a damaged record, not a huge
+// allocation.
+TEST(GraphRecords, DamagedSeriesCountIsAnError) {
+  ClearError();
+  MemoryFile out;
+  GrSeries s(nullptr, nullptr, 0);
+  const double values[] = {1, 2, 3};
+  s.FillFromValues(values, 3, false);
+  ObjEntry entry;
+  s.WriteRecord(out.file, entry);
+  // Patch "rows" (the second int of the field block) to two billion.
+  const std::int32_t huge = 2000000000;
+  int64_t at = 0;
+  ASSERT_TRUE(out.stream->Seek(static_cast<int64_t>(entry.position) + 4, SeekOrigin::Start, &at));
+  ASSERT_EQ(out.stream->Write(&huge, 4), 4);
+  diskBuffer in;
+  ASSERT_TRUE(in.Attach(entry, out.file));
+  GrSeries back(nullptr, nullptr, 0);
+  EXPECT_FALSE(back.ReadRecord(in, out.file));
+  EXPECT_NE(ErrorCode(), 0);
+  EXPECT_TRUE(back.codes.empty());
+  ClearError();
 }
 
 }  // namespace

@@ -147,6 +147,14 @@ TEST(GraphExport, PdfPageIsSeventyTwoPointsPerInch) {
   std::string out;
   ASSERT_EQ(RunCommand("pdfinfo '" + path + "'", &out), 0) << out;
   EXPECT_NE(out.find("360 x 288 pts"), std::string::npos) << out;
+  // The labels keep their size on the page: a 10-point axis font drawn on a graph shrunk to fit
+  // 5 × 4 inches stays above 6 points (vector surfaces once measured text in a scaled space).
+  ASSERT_EQ(RunCommand("pdftotext -bbox '" + path + "' - | grep '>1,000<'", &out), 0) << out;
+  const auto number_after = [&](const std::string& key) {
+    const size_t at = out.find(key + "=\"");
+    return at == std::string::npos ? -1.0 : std::stod(out.substr(at + key.size() + 2));
+  };
+  EXPECT_GT(number_after("yMax") - number_after("yMin"), 6.0) << out;
   ASSERT_EQ(RunCommand("pdftotext '" + path + "' -", &out), 0) << out;
   EXPECT_NE(out.find("GDP"), std::string::npos) << out;
   EXPECT_NE(out.find("Consumption"), std::string::npos) << out;

@@ -7,9 +7,12 @@
 #include "core/base/error_state.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_axis_objects.h"
+#include "output/graph_commands/graph_export.h"
 #include "output/graph_commands/graph_from_data.h"
 #include "output/graph_commands/graph_option_values.h"
+#include "output/graph_commands/graph_dc.h"
 #include "platform/canvas/cairo_canvas.h"
+#include "platform/canvas/recording_canvas.h"
 
 namespace {
 
@@ -19,7 +22,8 @@ struct ProcedureGraph {
     install_graph_axes();
     GraphSourceData data;
     for (int s = 0; s < series; ++s) {
-      data.columns.push_back({1.0 + s, 4.0 + s, 2.0 + s, 5.0 + s});
+      const double k = s == 0 ? 1 : 1000;  // series of very different size
+      data.columns.push_back({k * (1.0 + s), k * (4.0 + s), k * (2.0 + s), k * (5.0 + s)});
       data.names.push_back("S" + std::to_string(s + 1));
     }
     GraphCommandSettings settings;
@@ -215,6 +219,53 @@ TEST(TemplateProcedure, BuiltInStylesAndDefaults) {
   const std::uint32_t midnight = g.A().frame.backColor;
   EXPECT_EQ(g.Run(kProcTemplate, "", "nosuchtemplate"), 0);
   EXPECT_EQ(g.A().frame.backColor, midnight);
+}
+
+// Counts the strokes of a drawing of the graph on a recording canvas.
+int recorded_lines(Graph& graph) {
+  canvas::RecordingCanvas rec;
+  GraphDC dc;
+  dc.SetKind(GraphDC::kPng);
+  dc.AttachDC(&rec, true);
+  dc.SetColorMode(1);
+  dc.SetRect({0, 0, 640, 420});
+  graph.Invalidate();
+  graph.Render(&dc);
+  int n = 0;
+  for (const std::string& call : rec.Calls()) n += call.rfind("line ", 0) == 0;
+  return n;
+}
+
+TEST(AxisProcedure, MinorTicksBetweenMajorTicks) {
+  ProcedureGraph g(0x10, 1);
+  const int before = recorded_lines(*g.graph);
+  ASSERT_EQ(g.Run(kProcAxis, "L", "MINTICKCOUNT(4)"), 0);
+  const int after = recorded_lines(*g.graph);
+  const GrAxisScale& map = g.graph->GetAxis(kAxisLeft).scale;
+  ASSERT_TRUE(map.valid);
+  auto* axis = dynamic_cast<DataScaleObject*>(g.graph->GetChild(kAxisLeft));
+  ASSERT_NE(axis, nullptr);
+  const int majors = static_cast<int>(tick_values(axis->Scale()).size());
+  EXPECT_EQ(after - before, 4 * (majors - 1));
+}
+
+TEST(ScaleLetters, DualScalesGiveTheRightAxisItsOwnScale) {
+  ProcedureGraph g;
+  apply_scale_letters(*g.graph, {"d"});
+  EXPECT_EQ(g.A().GetElem(0)->scaleSelect, kAxisLeft);
+  EXPECT_EQ(g.A().GetElem(1)->scaleSelect, kAxisRight);
+  const std::string path = (std::filesystem::temp_directory_path() / ("tabrix_dual_" + std::to_string(::getpid()) + ".png")).string();
+  GraphExportOptions o;
+  o.width = 5;
+  o.height = 3;
+  o.dpi = 96;
+  ASSERT_TRUE(export_graph(*g.graph, path, GraphFileType::Png, o));
+  EXPECT_NE(dynamic_cast<DataScaleObject*>(g.graph->GetChild(kAxisRight)), nullptr);
+  EXPECT_TRUE(g.graph->GetAxis(kAxisRight).scale.valid);
+  if (const char* keep = std::getenv("TABRIX_KEEP_PNG")) std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(path);
+  apply_scale_letters(*g.graph, {"a"});
+  EXPECT_EQ(g.A().GetElem(1)->scaleSelect, kAxisLeft);
 }
 
 TEST(OptionValues, ColoursAndPositions) {

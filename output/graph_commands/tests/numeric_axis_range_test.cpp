@@ -255,6 +255,34 @@ TEST(TickLabels, FineLogTicksWithinDecades) {
   EXPECT_EQ(tick_values(s), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30}));
 }
 
+NumericAxisScale ticks_from(double first, double max, double step) {
+  NumericAxisScale s;
+  s.firstTick = s.axisMin = first;
+  s.axisMax = max;
+  s.step = step;
+  return s;
+}
+
+TEST(DualScales, FewerStepsGrowWithoutCrossingZero) {
+  NumericAxisScale left = ticks_from(0, 10, 2), right = ticks_from(0, 100, 50);
+  align_dual_scales(left, right);
+  EXPECT_DOUBLE_EQ(right.axisMin, 0);
+  EXPECT_DOUBLE_EQ(right.axisMax, 250);  // 150, 200, 250 all at the top: the bottom is at zero
+  EXPECT_DOUBLE_EQ(left.axisMax, 10);
+
+  NumericAxisScale r2 = ticks_from(50, 100, 50);
+  left = ticks_from(0, 10, 2);
+  align_dual_scales(left, r2);
+  // Top 150, bottom 0, top 200, then the bottom is at zero so the top again: 250.
+  EXPECT_DOUBLE_EQ(r2.firstTick, 0);
+  EXPECT_DOUBLE_EQ(r2.axisMax, 250);
+
+  NumericAxisScale neg = ticks_from(-100, 0, 50), other = ticks_from(0, 10, 2);
+  align_dual_scales(neg, other);
+  EXPECT_DOUBLE_EQ(neg.axisMax, 0);  // the top stays at zero
+  EXPECT_DOUBLE_EQ(neg.firstTick, -250);
+}
+
 TEST(AxisMapping, ValuesMapIntoTheFrame) {
   NumericAxisScale s;
   s.axisMin = 0;

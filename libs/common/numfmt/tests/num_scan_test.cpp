@@ -127,6 +127,25 @@ TEST(NumScan, RomanAndFractions) {
   EXPECT_EQ(d, 2.5);
 }
 
+TEST(NumScan, TextToDoubleFromParts) {
+  struct Case { const char* text; int length; double value; int used; } cases[] = {
+      {"  -1.25e2xyz", -1, -125, 9},
+      {"3.5d-1", -1, 0.35, 6},   // Fortran-style exponent letter
+      {"2D+2", -1, 200, 4},
+      {"12345", 3, 123, 3},      // the run need not end in a NUL
+      {".5", -1, 0.5, 2},
+  };
+  for (const auto& c : cases) {
+    double v = 0;
+    EXPECT_EQ(tc::text_to_double(&v, c.text, c.length, 'g', 0, tc::kNumPrecisionAbsent), c.used) << c.text;
+    EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+  }
+  double v = 0;
+  EXPECT_GT(tc::text_to_double(&v, "1e01000", -1, 'g', 0, tc::kNumPrecisionAbsent), 0);
+  EXPECT_TRUE(std::isinf(v));
+  EXPECT_EQ(tc::text_to_double(&v, "abc", -1, 'g', 0, tc::kNumPrecisionAbsent), 0);
+}
+
 TEST(NumScan, FormatThenScanRoundTrips) {
   // Seventeen significant digits identify every double.
   const double values[] = {0.1, 1.0 / 3.0, -2.718281828459045, 1e-300, 6.02214076e23, 4.9406564584124654e-324};

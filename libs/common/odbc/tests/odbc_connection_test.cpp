@@ -144,6 +144,98 @@ TEST_F(SqliteOdbc, CatalogAndDriverInformation) {
   EXPECT_NE(conn_->connection_string().find("Database="), std::string::npos);
 }
 
+TEST_F(SqliteOdbc, DateTimeAndTimestampRoundTrip) {
+  auto s = statement();
+  ASSERT_TRUE(s->execute_direct("CREATE TABLE events (id INTEGER, d DATE, t TIME, ts TIMESTAMP)"))
+      << s->error().message();
+  ASSERT_TRUE(s->close());
+  ASSERT_TRUE(s->prepare("INSERT INTO events (id, d, t, ts) VALUES (?, ?, ?, ?)")) << s->error().message();
+  int32_t id = 0;
+  OdbcDate d;
+  OdbcTime t;
+  OdbcTimestamp ts;
+  int64_t id_ind = 0, d_ind = 0, t_ind = 0, ts_ind = 0;
+  ASSERT_TRUE(s->bind_int_parameter(1, &id, &id_ind));
+  ASSERT_TRUE(s->bind_date_parameter(2, &d, &d_ind)) << s->error().message();
+  ASSERT_TRUE(s->bind_time_parameter(3, &t, &t_ind)) << s->error().message();
+  ASSERT_TRUE(s->bind_timestamp_parameter(4, &ts, &ts_ind)) << s->error().message();
+  struct Row { OdbcDate d; OdbcTime t; OdbcTimestamp ts; } rows[] = {
+      {{2024, 2, 29}, {23, 59, 58}, {1999, 12, 31, 23, 59, 59, 0}},
+      {{1, 1, 1}, {0, 0, 0}, {2001, 1, 1, 0, 0, 0, 0}},
+  };
+  for (int k = 0; k < 2; ++k) {
+    id = k;
+    d = rows[k].d;
+    t = rows[k].t;
+    ts = rows[k].ts;
+    ASSERT_TRUE(s->execute()) << s->error().message();
+  }
+  id = 2;
+  d_ind = t_ind = ts_ind = SQL_NULL_DATA;
+  ASSERT_TRUE(s->execute()) << s->error().message();
+  ASSERT_TRUE(s->close());
+
+  ASSERT_TRUE(s->execute_direct("SELECT d, t, ts FROM events ORDER BY id")) << s->error().message();
+  ASSERT_TRUE(s->bind_date_column(1, &d, &d_ind));
+  ASSERT_TRUE(s->bind_time_column(2, &t, &t_ind));
+  ASSERT_TRUE(s->bind_timestamp_column(3, &ts, &ts_ind));
+  for (const Row& r : rows) {
+    ASSERT_TRUE(s->fetch()) << s->error().message();
+    EXPECT_EQ(d.year, r.d.year);
+    EXPECT_EQ(d.month, r.d.month);
+    EXPECT_EQ(d.day, r.d.day);
+    EXPECT_EQ(t.hour, r.t.hour);
+    EXPECT_EQ(t.minute, r.t.minute);
+    EXPECT_EQ(t.second, r.t.second);
+    EXPECT_EQ(ts.year, r.ts.year);
+    EXPECT_EQ(ts.month, r.ts.month);
+    EXPECT_EQ(ts.day, r.ts.day);
+    EXPECT_EQ(ts.hour, r.ts.hour);
+    EXPECT_EQ(ts.minute, r.ts.minute);
+    EXPECT_EQ(ts.second, r.ts.second);
+  }
+  ASSERT_TRUE(s->fetch());
+  EXPECT_EQ(d_ind, SQL_NULL_DATA);
+  EXPECT_EQ(ts_ind, SQL_NULL_DATA);
+  EXPECT_FALSE(s->fetch());
+}
+
+// Sets TZ for one test and restores it.
+class LocalZone {
+ public:
+  explicit LocalZone(const char* tz) {
+    if (const char* old = std::getenv("TZ")) saved_ = old, had_ = true;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~LocalZone() {
+    if (had_) setenv("TZ", saved_.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};
+
+TEST(OdbcTimestampToTime, LocalTimeToEpochSeconds) {
+  // Expected values from Python's calendar.timegm of the UTC times.
+  struct Case { const char* tz; OdbcTimestamp ts; int64_t seconds; } cases[] = {
+      {"UTC0", {2001, 1, 1, 0, 0, 0, 0}, 978307200},
+      {"UTC0", {2001, 1, 1, 0, 0, 0, 999999999}, 978307200},  // the fraction is ignored
+      {"UTC0", {1969, 12, 31, 23, 59, 59, 0}, -1},
+      {"EST5EDT,M3.2.0,M11.1.0", {2024, 7, 1, 12, 0, 0, 0}, 1719849600},  // summer time, UTC-4
+      {"EST5EDT,M3.2.0,M11.1.0", {2024, 1, 15, 12, 30, 0, 0}, 1705339800},  // winter, UTC-5
+  };
+  for (const auto& c : cases) {
+    LocalZone zone(c.tz);
+    int64_t got = 0;
+    ASSERT_TRUE(odbc_timestamp_to_time(c.ts, got)) << c.tz << " " << c.ts.year;
+    EXPECT_EQ(got, c.seconds) << c.tz << " " << c.ts.year;
+  }
+}
+
 TEST(OdbcConnect, FailureMessageIsReadable) {
   OdbcError err;
   auto c = odbc_connection::open("DRIVER=NoSuchDriverHere;PWD=hunter2", false, 5, 5, err);

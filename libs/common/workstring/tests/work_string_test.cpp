@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "libs/common/errors/counted_alloc.h"
+#include "libs/common/errors/db_exception.h"
+
 namespace tabrix::common {
 namespace {
 
@@ -67,6 +70,29 @@ TEST(WorkStringTest, ConcatSurroundAndFormats) {
   EXPECT_EQ(work_string_format_int(-12).str(), "-12");
   EXPECT_EQ(work_string_format_real(0.1, 17).str(), "0.10000000000000001");
   EXPECT_EQ(work_string_format_real(1e300, 17).str(), "1.0000000000000001e+300");
+}
+
+TEST(WorkStringAlloc, TextsAreCountedAndFailuresThrow1929) {
+  const int32_t blocks = db_alloc_blocks(), bytes = db_alloc_bytes();
+  {
+    work_string a("hello");
+    EXPECT_EQ(db_alloc_blocks(), blocks + 2);  // block and characters
+    work_string b = a;
+    EXPECT_EQ(db_alloc_blocks(), blocks + 2);  // shared
+    b.resize(300);
+    b.mutable_data()[0] = 'H';
+    EXPECT_EQ(db_alloc_blocks(), blocks + 4);
+  }
+  EXPECT_EQ(db_alloc_blocks(), blocks);
+  EXPECT_EQ(db_alloc_bytes(), bytes);
+  try {
+    work_string::create(size_t{0x50000000});
+    FAIL() << "no exception";
+  } catch (const db_exception& e) {
+    EXPECT_EQ(e.code(), 1929);
+    EXPECT_EQ(e.argument().str(), "working array");
+  }
+  EXPECT_EQ(db_alloc_blocks(), blocks);
 }
 
 }  // namespace

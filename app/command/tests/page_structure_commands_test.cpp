@@ -1,0 +1,103 @@
+// PAGESTRUCT re-dating, re-ranging and unstructuring the current page, from programs.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "app/command/series_commands.h"
+#include "app/command/workfile_commands.h"
+#include "core/base/error_state.h"
+#include "data/series/series.h"
+#include "data/workfile/open_workbooks.h"
+#include "data/workfile/page.h"
+#include "data/workfile/page_structure.h"
+#include "lang/command/command_processor.h"
+#include "lang/command/execution_handler.h"
+#include "lang/command/execution_handler_context.h"
+
+namespace {
+
+class PageStructCommandTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    register_workfile_commands();
+    register_page_commands();
+    register_series_commands();
+    ClearError();
+  }
+  void TearDown() override {
+    close_all_workbooks();
+    ClearError();
+  }
+  int32_t Run(const std::string& line) {
+    ClearError();
+    ExecutionHandler handler(context, true);
+    run_command(handler, vstring(line));
+    return ErrorCode();
+  }
+  workfile& Page() { return *current_workfile(); }
+  double X(int i) { return dynamic_cast<series*>(Page().FindObject(vstring("X"), 0, false))->Value(i); }
+  std::ostringstream out, err;
+  ExecutionContext context{out, err};
+};
+
+TEST_F(PageStructCommandTest, FrequencyAndStartRedateKeepingTheValues) {
+  ASSERT_EQ(Run("wfcreate u 40"), 0);
+  ASSERT_EQ(Run("series x = @trend"), 0);
+  ASSERT_EQ(Run("pagestruct(freq=q, start=1990q1)"), 0);
+  EXPECT_EQ(Page().FrequencyCode(), 12);
+  ASSERT_EQ(Page().ObsCount(), 40);
+  EXPECT_EQ(Page().ObsText(0).str(), "1990:1");
+  EXPECT_EQ(Page().ObsText(39).str(), "1999:4");
+  EXPECT_EQ(X(0), 0);
+  EXPECT_EQ(X(39), 39);
+  ASSERT_EQ(Run("pagestruct(f=a, s=2001, e=2010)"), 0);
+  ASSERT_EQ(Page().ObsCount(), 10);
+  EXPECT_EQ(Page().ObsText(9).str(), "2010");
+  EXPECT_EQ(X(9), 9);
+}
+
+TEST_F(PageStructCommandTest, EndAloneChangesOnlyTheRange) {
+  ASSERT_EQ(Run("wfcreate a 2000 2009"), 0);
+  ASSERT_EQ(Run("series x = @trend"), 0);
+  ASSERT_EQ(Run("pagestruct(end=2010)"), 0);
+  ASSERT_EQ(Page().ObsCount(), 11);
+  EXPECT_EQ(Page().ObsText(0).str(), "2000");
+  EXPECT_EQ(X(9), 9);
+  ASSERT_EQ(Run("pagestruct(start=1998)"), 0);
+  ASSERT_EQ(Page().ObsCount(), 13);
+  EXPECT_EQ(X(2), 0);
+}
+
+TEST_F(PageStructCommandTest, NoneAndRemovalMakeThePageUndated) {
+  ASSERT_EQ(Run("wfcreate q 1990q1 1999q4"), 0);
+  ASSERT_EQ(Run("pagestruct(none)"), 0);
+  EXPECT_EQ(Page().FrequencyCode(), 39);
+  EXPECT_TRUE(Page().Structure()->IsUnstructured());
+  ASSERT_EQ(Run("wfcreate a 2000 2005"), 0);
+  ASSERT_TRUE(Page().MakePanelIds(2));
+  ASSERT_EQ(Run("pagestruct(r)"), 0);
+  EXPECT_FALSE(Page().Structure()->UseIrregular());
+  EXPECT_EQ(Page().FrequencyCode(), 39);
+  EXPECT_EQ(Page().ObsCount(), 6);
+}
+
+TEST_F(PageStructCommandTest, IncompleteOrInvalidSpecifications) {
+  ASSERT_EQ(Run("wfcreate u 10"), 0);
+  const struct {
+    const char* line;
+    int error;
+  } cases[] = {{"pagestruct", 1089},
+               {"pagestruct(freq=q)", 1089},
+               {"pagestruct(freq=a, start=@first)", 1052},
+               {"pagestruct(freq=d, start=2000)", 2123},
+               {"pagestruct(freq=a, start=2000, end=1990)", 41},
+               {"pagestruct id1 @date(year, month)", 998}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.line), c.error) << c.line;
+    EXPECT_EQ(Page().ObsCount(), 10) << c.line;
+    EXPECT_EQ(Page().FrequencyCode(), 39) << c.line;
+  }
+}
+
+}  // namespace

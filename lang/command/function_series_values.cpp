@@ -1,0 +1,35 @@
+#include "lang/command/function_series_values.h"
+
+#include "data/sample/sample.h"
+#include "data/series/alpha_series.h"
+#include "data/series/series.h"
+#include "data/workfile/page.h"
+
+namespace {
+
+template <class Read>
+void for_sample(const series& s, int offset, std::vector<int>* observations, Read read) {
+  const workfile* page = s.Page();
+  const sample* current = page ? page->CurrentSample() : nullptr;
+  const int n = s.Length();
+  for (int t = 0; t < n; ++t) {
+    if (current && !current->IsIncluded(t)) continue;
+    const bool exists = page ? page->HasObs(t, offset) : (t + offset >= 0 && t + offset < n);
+    read(exists ? t + offset : -1);
+    if (observations) observations->push_back(t);
+  }
+}
+
+}  // namespace
+
+std::vector<double> series_sample_values(const series& s, int offset, std::vector<int>* observations) {
+  std::vector<double> out;
+  for_sample(s, offset, observations, [&](int i) { out.push_back(i < 0 ? dNA : s.Value(i)); });
+  return out;
+}
+
+std::vector<vstring> alpha_sample_texts(const seriesAlpha& s, int offset, std::vector<int>* observations) {
+  std::vector<vstring> out;
+  for_sample(s, offset, observations, [&](int i) { out.push_back(i < 0 ? vstring() : s.GetText(i)); });
+  return out;
+}

@@ -1,0 +1,257 @@
+// Covariance and correlation of the columns of a matrix (a new sym) or of two vectors or series
+// (a number), and the index functions that list the 1-based positions where an element-wise
+// comparison holds.
+#include <cmath>
+#include <vector>
+
+#include "core/base/error_state.h"
+#include "core/distributions/dist_dispatch.h"
+#include "data/matrix/matrix_arithmetic.h"
+#include "data/matrix/operand_errors.h"
+#include "data/series/series.h"
+#include "lang/command/function_args.h"
+#include "lang/command/function_dispatch.h"
+#include "lang/command/function_fallbacks.h"
+#include "lang/command/function_series_values.h"
+#include "lang/command/matrix_functions.h"
+
+namespace {
+
+constexpr int32_t kErrInvalidObjectType = 600;
+constexpr int32_t kErrNoWorkfile = 20;
+constexpr int32_t kErrMoreArguments = 215;
+constexpr int32_t kErrTooManyArguments = 216;
+constexpr int32_t kErrSingleColumn = 2989;
+constexpr int kFnCor = 1528;
+constexpr int kFnCov = 1529;
+constexpr int kFnCovS = 1530;
+
+// Covariance matrix of the columns over the rows that hold no NA in any column.
+std::vector<double> column_covariance(const std::vector<std::vector<double>>& columns, int divisorShift) {
+  const size_t k = columns.size();
+  const size_t n = k ? columns[0].size() : 0;
+  std::vector<size_t> rows;
+  for (size_t i = 0; i < n; ++i) {
+    bool complete = true;
+    for (const auto& c : columns) complete = complete && !IsNA(c[i]);
+    if (complete) rows.push_back(i);
+  }
+  std::vector<double> cov(k * k, dNA);
+  const double count = static_cast<double>(rows.size());
+  if (count - divisorShift <= 0) return cov;
+  std::vector<double> means(k, 0.0);
+  for (size_t a = 0; a < k; ++a) {
+    for (size_t i : rows) means[a] += columns[a][i];
+    means[a] /= count;
+  }
+  for (size_t a = 0; a < k; ++a)
+    for (size_t b = 0; b <= a; ++b) {
+      double s = 0;
+      for (size_t i : rows) s += (columns[a][i] - means[a]) * (columns[b][i] - means[b]);
+      cov[a * k + b] = cov[b * k + a] = s / (count - divisorShift);
+    }
+  return cov;
+}
+
+// Correlations from a covariance matrix.
+void to_correlation(std::vector<double>& cov, size_t k) {
+  std::vector<double> sd(k);
+  for (size_t a = 0; a < k; ++a) sd[a] = std::sqrt(cov[a * k + a]);
+  for (size_t a = 0; a < k; ++a)
+    for (size_t b = 0; b < k; ++b) cov[a * k + b] = a == b ? 1.0 : cov[a * k + b] / (sd[a] * sd[b]);
+}
+
+std::vector<double> pair_statistic(int id, std::vector<std::vector<double>> columns) {
+  std::vector<double> result = column_covariance(columns, id == kFnCovS ? 1 : 0);
+  if (id == kFnCor) to_correlation(result, columns.size());
+  return result;
+}
+
+// A series argument, optionally written name(k).
+bool read_series_argument(Node& node, int i, ObjectRef& value, int& offset) {
+  offset = 0;
+  Node* child = node.Child(i);
+  if (child && child->kind == kNodeElementRef && child->ChildCount() == 2 && child->Child(0)) {
+    ObjectRef name = evaluate_node(*child->Child(0));
+    if (!ErrorCode() && dynamic_cast<series*>(name.obj)) {
+      value = name;
+      offset = eval_arg_int(*child, 1, 0, true);
+      return !ErrorCode();
+    }
+    object_ref_release(name);
+    if (ErrorCode()) return false;
+  }
+  value = eval_arg(node, i, true);
+  return !ErrorCode();
+}
+
+void invalid_object_type(const ObjectRef& v) {
+  const int kind = object_ref_type(v);
+  vstring name = capitalised_type_word(kind);
+  if (v.obj && kind != kObjStringObj && !v.obj->GetName().isNull()) name += " " + v.obj->GetName();
+  SetErrorText(kErrInvalidObjectType, name, "");
+}
+
+ObjectRef fall_back_or(Node& node, int code) {
+  if (FunctionHandler earlier = earlier_function_handler(node.kind)) {
+    ClearError();
+    return earlier(node);
+  }
+  if (code) SetError(code);
+  return {};
+}
+
+ObjectRef covariance_function(Node& node) {
+  const int id = node.kind;
+  if (!check_argument_count(node, 1, 3)) return {};
+  if (!evaluator_host().CurrentPage()) {
+    SetError(kErrNoWorkfile);
+    return {};
+  }
+  ObjectRef first;
+  int firstOffset = 0;
+  if (!read_series_argument(node, 0, first, firstOffset)) {
+    object_ref_release(first);
+    return fall_back_or(node, 0);
+  }
+  const int kind = object_ref_type(first);
+  ObjectRef result;
+  if (kind == kObjMatrix || kind == kObjSym) {
+    if (node.ChildCount() > 1) {
+      SetError(kErrTooManyArguments);
+    } else {
+      const BaseMatrix& m = *as_matrix(first.obj);
+      std::vector<std::vector<double>> columns(static_cast<size_t>(m.Cols()), std::vector<double>(m.Rows()));
+      for (int j = 0; j < m.Cols(); ++j)
+        for (int i = 0; i < m.Rows(); ++i) columns[j][i] = m.Value(j, i);
+      const std::vector<double> stat = pair_statistic(id, columns);
+      const int k = m.Cols();
+      auto* out = new TriangularMatrix(k);
+      for (int a = 0; a < k; ++a)
+        for (int b = 0; b <= a; ++b) out->At(a, b) = stat[a * k + b];
+      if (m.HasColumnLabels()) {
+        out->SetRowLabels(m.ColumnLabels().optr());
+      }
+      result = ObjectRef{out, 1};
+    }
+  } else if (kind == kObjVector || kind == kObjCoef || kind == kObjSeries) {
+    const bool isSeries = kind == kObjSeries;
+    if (node.ChildCount() < 2) {
+      SetError(kErrMoreArguments);
+    } else if (node.ChildCount() > 2) {
+      // A sample as third argument is served by the series statistics of the application.
+      object_ref_release(first);
+      return fall_back_or(node, kErrMatNotAvailable);
+    } else {
+      ObjectRef second;
+      int secondOffset = 0;
+      if (read_series_argument(node, 1, second, secondOffset)) {
+        const int kind2 = object_ref_type(second);
+        std::vector<std::vector<double>> columns(2);
+        if (isSeries && kind2 == kObjSeries) {
+          columns[0] = series_sample_values(*dynamic_cast<series*>(first.obj), firstOffset);
+          columns[1] = series_sample_values(*dynamic_cast<series*>(second.obj), secondOffset);
+        } else if (!isSeries && (kind2 == kObjVector || kind2 == kObjCoef)) {
+          const BaseMatrix& a = *as_matrix(first.obj);
+          const BaseMatrix& b = *as_matrix(second.obj);
+          if (a.Length() != b.Length()) SetError(kErrMatSizeMismatch);
+          columns[0].assign(a.begin(), a.end());
+          columns[1].assign(b.begin(), b.end());
+        } else {
+          argument_kind_error(second, kind, kObjNoType);
+        }
+        if (!ErrorCode()) result = ObjectRef{scalar_ring_next(pair_statistic(id, columns)[1]), 0};
+      }
+      object_ref_release(second);
+    }
+  } else {
+    object_ref_release(first);
+    if (earlier_function_handler(id)) return fall_back_or(node, 0);
+    ObjectRef again = eval_arg(node, 0, true);
+    if (!ErrorCode()) invalid_object_type(again);
+    object_ref_release(again);
+    return {};
+  }
+  object_ref_release(first);
+  if (ErrorCode()) {
+    object_ref_release(result);
+    return {};
+  }
+  return result;
+}
+
+// ---- positions of comparison hits ----
+
+int comparison_code(int id) {
+  switch (id) {
+    case kFnIEEQ: return kFnEEQ;
+    case kFnIEEQNA: return kFnEEQNA;
+    case kFnIEGE: return kFnEGE;
+    case kFnIEGT: return kFnEGT;
+    case kFnIELE: return kFnELE;
+    case kFnIELT: return kFnELT;
+    case kFnIENEQ: return kFnENEQ;
+    case kFnIENEQNA: return kFnENEQNA;
+    default: return 0;
+  }
+}
+
+// A comparison that the library gives as 0/1 also counts NA operands as a hit, as the index
+// functions require.
+double compare(int code, double a, double b) {
+  if ((code == kFnEGE || code == kFnEGT || code == kFnELE || code == kFnELT || code == kFnEEQ || code == kFnENEQ) &&
+      (IsNA(a) || IsNA(b)))
+    return dNA;
+  return dist_call2(a, b, code);
+}
+
+ObjectRef index_function(Node& node) {
+  const int id = node.kind;
+  const bool naTest = id == kFnIEISNA || id == kFnIENISNA;
+  if (!check_argument_count(node, 1, naTest ? 1 : 2)) return {};
+  try {
+    ArgList args(node);
+    const BaseMatrix* x = naTest ? static_cast<BaseMatrix*>(args.VectorArg(0)) : args.MatrixArg(0);
+    if (!naTest && !args.Has(1)) args.Get(1);
+    const bool rowVector = x->TypeCode() == kObjRowVector;
+    if (x->Cols() != 1 && !rowVector) {
+      SetError(kErrSingleColumn);
+      return {};
+    }
+    const int n = x->Length();
+    std::vector<double> other(static_cast<size_t>(n), dNA);
+    if (!naTest) {
+      const ObjectRef& y = args.Get(1);
+      if (object_ref_type(y) == kObjScalar) {
+        std::fill(other.begin(), other.end(), object_ref_scalar(y));
+      } else {
+        const BaseMatrix* ym = args.MatrixArg(1);
+        if (ym->Rows() != x->Rows() || ym->Cols() != x->Cols()) {
+          SetError(kErrMatSizesDiffer);
+          return {};
+        }
+        other.assign(ym->begin(), ym->end());
+      }
+    }
+    std::vector<double> hits;
+    for (int i = 0; i < n; ++i) {
+      const double e = (*x).begin()[i];
+      const double c = naTest ? ((id == kFnIEISNA) == IsNA(e) ? 1.0 : 0.0) : compare(comparison_code(id), e, other[i]);
+      if (IsNA(c) || c != 0) hits.push_back(i + 1);
+    }
+    auto* out = new Vector(static_cast<int>(hits.size()), true, false);
+    std::copy(hits.begin(), hits.end(), out->begin());
+    return ObjectRef{out, 1};
+  } catch (const NodeArgumentError&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+void register_covariance_functions() {
+  register_family_keeping_earlier({kFnCor, kFnCov, kFnCovS}, covariance_function);
+  register_function_family({kFnIEEQ, kFnIEEQNA, kFnIEGE, kFnIEGT, kFnIELE, kFnIELT, kFnIENEQ, kFnIENEQNA, kFnIEISNA,
+                            kFnIENISNA},
+                           index_function);
+}

@@ -1,0 +1,274 @@
+// Linear algebra called as functions: the solution of a square system, the Moore-Penrose
+// inverse, quadratic forms and inner products.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/base/error_state.h"
+#include "core/matrix/blas.h"
+#include "data/matrix/matrix_linear_algebra.h"
+#include "data/matrix/operand_errors.h"
+#include "data/series/series.h"
+#include "lang/command/function_args.h"
+#include "lang/command/function_dispatch.h"
+#include "lang/command/function_series_values.h"
+#include "lang/command/matrix_functions.h"
+
+namespace {
+
+constexpr int32_t kErrNoWorkfile = 20;
+constexpr int32_t kErrNearSingular = 15;
+constexpr int32_t kErrSolveMatrix = 202;
+constexpr int32_t kErrSolveVector = 205;
+constexpr int32_t kErrInnerKind = 208;
+constexpr int32_t kErrNotValidObject = 225;
+constexpr int32_t kErrNonNegative = 603;
+constexpr int32_t kErrTooManyArguments = 216;
+constexpr double kEpsilon = 2.220446049250313e-16;
+
+enum Id : int { kInner = 1608, kPInverse = 1621, kQForm = 1639, kSolveSystem = 1659 };
+
+ObjectRef solve_system(ArgList& args) {
+  const ObjectRef& a = args.Get(0);
+  const ObjectRef& b = args.Get(1);
+  const int kindA = object_ref_type(a), kindB = object_ref_type(b);
+  if ((kindA != kObjSym && kindA != kObjMatrix) || kindB < kObjVector) {
+    SetError(kErrSolveMatrix);
+    return {};
+  }
+  const BaseMatrix& am = *as_matrix(a.obj);
+  const BaseMatrix* bm = as_matrix(b.obj);
+  if (!bm || am.HasNA() || bm->HasNA()) {
+    SetError(bm ? kErrMatNAFound : kErrSolveMatrix);
+    return {};
+  }
+  if (kindB != kObjVector) {
+    SetError(kErrSolveVector);
+    return {};
+  }
+  const int n = am.Rows();
+  if (n != am.Cols()) {
+    SetError(kErrMatNotSquare);
+    return {};
+  }
+  if (bm->Length() != n) {
+    SetError(kErrMatSizesDiffer);
+    return {};
+  }
+  std::unique_ptr<Matrix> lu = full_matrix(am);
+  std::vector<lapack_int> pivots(static_cast<size_t>(std::max(n, 1)));
+  double anorm = 0;
+  for (int j = 0; j < n; ++j) {
+    double s = 0;
+    for (int i = 0; i < n; ++i) s += std::fabs(lu->At(i, j));
+    anorm = std::max(anorm, s);
+  }
+  double rcond = 0;
+  std::vector<double> work(static_cast<size_t>(4 * std::max(n, 1)));
+  std::vector<lapack_int> iwork(static_cast<size_t>(std::max(n, 1)));
+  const lapack_int info = LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n, n, lu->Payload(), std::max(n, 1), pivots.data());
+  if (info == 0)
+    LAPACKE_dgecon_work(LAPACK_COL_MAJOR, '1', n, lu->Payload(), std::max(n, 1), anorm, &rcond, work.data(), iwork.data());
+  if (info != 0 || rcond < kEpsilon) {
+    SetError(kErrNearSingular);
+    return {};
+  }
+  auto* x = new Vector(n, true, false);
+  std::copy(bm->begin(), bm->end(), x->begin());
+  LAPACKE_dgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu->Payload(), std::max(n, 1), pivots.data(), x->Payload(),
+                      std::max(n, 1));
+  return ObjectRef{x, 1};
+}
+
+ObjectRef pseudo_inverse(ArgList& args) {
+  const ObjectRef& a = args.Get(0);
+  const int kind = object_ref_type(a);
+  if (kind != kObjSym && kind != kObjMatrix && kind != kObjVector) {
+    SetErrorText(kErrNotValidObject, "\"" + (a.obj ? a.obj->GetName() : vstring()) + "\"",
+                 "valid object for computing a Moore-Penrose inverse.");
+    return {};
+  }
+  const BaseMatrix& m = *as_matrix(a.obj);
+  if (m.HasNA()) {
+    SetError(kErrMatNAFound);
+    return {};
+  }
+  double tol = -1;
+  if (args.Has(1)) {
+    if (object_ref_type(args.Get(1)) != kObjScalar) {
+      argument_kind_error(args.Get(1), kObjScalar, kObjNoType);
+      return {};
+    }
+    tol = object_ref_scalar(args.Get(1));
+    if (tol < 0) {
+      SetError(kErrNonNegative);
+      return {};
+    }
+  }
+  const int rows = m.Rows(), cols = m.Cols();
+  if (kind != kObjSym && cols > rows) {
+    SetErrorText(kErrMatSizeMismatch, "", "- number of columns cannot exceed number of rows");
+    return {};
+  }
+  // A = U diag(s) V'; the inverse V diag(1/s) U' keeps the singular values above the cut-off.
+  std::unique_ptr<Matrix> copy = full_matrix(m);
+  const int k = std::min(rows, cols);
+  std::vector<double> s(static_cast<size_t>(k)), u(static_cast<size_t>(rows) * k), vt(static_cast<size_t>(k) * cols);
+  double query = 0;
+  LAPACKE_dgesvd_work(LAPACK_COL_MAJOR, 'S', 'S', rows, cols, copy->Payload(), rows, s.data(), u.data(), rows,
+                      vt.data(), k, &query, -1);
+  std::vector<double> work(static_cast<size_t>(std::max(query, 1.0)));
+  if (LAPACKE_dgesvd_work(LAPACK_COL_MAJOR, 'S', 'S', rows, cols, copy->Payload(), rows, s.data(), u.data(), rows,
+                          vt.data(), k, work.data(), static_cast<lapack_int>(work.size())) != 0) {
+    SetError(kErrNearSingular);
+    return {};
+  }
+  double cut;
+  if (kind == kObjSym) cut = rows * (s.empty() ? 0 : s[0]) * (tol < 0 ? kEpsilon : tol);
+  else cut = tol < 0 ? std::max(rows, cols) * 2.22e-16 * (s.empty() ? 0 : s[0]) : tol;
+  auto result = std::make_unique<Matrix>(rows, cols, true);  // cols x rows
+  for (int t = 0; t < k; ++t) {
+    if (!(s[t] > cut)) continue;
+    for (int i = 0; i < cols; ++i)
+      for (int j = 0; j < rows; ++j)
+        result->At(i, j) += vt[t + static_cast<size_t>(i) * k] * u[j + static_cast<size_t>(t) * rows] / s[t];
+  }
+  if (kind == kObjSym) {
+    auto* out = new TriangularMatrix(rows);
+    for (int j = 0; j < rows; ++j)
+      for (int i = j; i < rows; ++i) out->At(i, j) = 0.5 * (result->At(i, j) + result->At(j, i));
+    return ObjectRef{out, 1};
+  }
+  return ObjectRef{result.release(), 1};
+}
+
+ObjectRef quadratic_form(ArgList& args) {
+  TriangularMatrix* s = args.SymArg(0);
+  const ObjectRef& x = args.Get(1);
+  const int kind = object_ref_type(x);
+  if (kind != kObjSym && kind != kObjMatrix && kind != kObjVector) {
+    SetErrorText(operand_error_code('('), capitalised_type_word(x.obj ? kind : 227), "matrix, vector or sym");
+    return {};
+  }
+  const BaseMatrix& xm = *as_matrix(x.obj);
+  const int n = s->Order();
+  if (xm.Rows() != n) {
+    SetError(kErrMatSizeMismatch);
+    return {};
+  }
+  const int k = xm.Cols();
+  // X' S X element (a, b) = sum_ij X(i, a) S(i, j) X(j, b).
+  std::vector<double> sx(static_cast<size_t>(n) * k, 0.0);
+  for (int b = 0; b < k; ++b)
+    for (int i = 0; i < n; ++i) {
+      double acc = 0;
+      for (int j = 0; j < n; ++j) acc += s->At(std::max(i, j), std::min(i, j)) * xm.Value(b, j);
+      sx[i + static_cast<size_t>(b) * n] = acc;
+    }
+  if (kind == kObjVector) {
+    double q = 0;
+    for (int i = 0; i < n; ++i) q += xm.Value(0, i) * sx[static_cast<size_t>(i)];
+    return ObjectRef{scalar_ring_next(q), 0};
+  }
+  auto* out = new TriangularMatrix(k);
+  for (int a = 0; a < k; ++a)
+    for (int b = 0; b <= a; ++b) {
+      double acc = 0;
+      for (int i = 0; i < n; ++i) acc += xm.Value(a, i) * sx[i + static_cast<size_t>(b) * n];
+      out->At(a, b) = acc;
+    }
+  return ObjectRef{out, 1};
+}
+
+ObjectRef inner_product(Node& node, ArgList& args) {
+  const ObjectRef& x = args.Get(0);
+  const int kind = object_ref_type(x);
+  if (auto* s = dynamic_cast<const series*>(x.obj); s && !s->IsAlpha()) {
+    if (node.ChildCount() > 2) {
+      SetError(kErrMatNotAvailable);
+      return {};
+    }
+    const series* y = s;
+    if (args.Has(1)) {
+      y = dynamic_cast<const series*>(args.Get(1).obj);
+      if (!y || y->IsAlpha()) {
+        argument_kind_error(args.Get(1), kObjSeries, kObjNoType);
+        return {};
+      }
+    }
+    const std::vector<double> a = series_sample_values(*s, 0), b = series_sample_values(*y, 0);
+    double acc = 0;
+    for (size_t i = 0; i < a.size(); ++i) acc += a[i] * b[i];
+    return ObjectRef{scalar_ring_next(acc), 0};
+  }
+  if (node.ChildCount() > 2) {
+    SetError(kErrTooManyArguments);
+    return {};
+  }
+  if (kind == kObjScalar) {
+    const double v = object_ref_scalar(x);
+    return ObjectRef{scalar_ring_next(v * v), 0};
+  }
+  if (kind < kObjSym) {
+    SetError(kErrInnerKind);
+    return {};
+  }
+  const BaseMatrix& m = *as_matrix(x.obj);
+  if (kind == kObjSym || kind == kObjMatrix) {
+    const int k = m.Cols();
+    auto* out = new TriangularMatrix(k);
+    for (int a = 0; a < k; ++a)
+      for (int b = 0; b <= a; ++b) {
+        double acc = 0;
+        for (int i = 0; i < m.Rows(); ++i) acc += m.Value(a, i) * m.Value(b, i);
+        out->At(a, b) = acc;
+      }
+    return ObjectRef{out, 1};
+  }
+  const BaseMatrix* y = &m;
+  if (args.Has(1)) {
+    if (object_ref_type(args.Get(1)) != kObjVector) {
+      argument_kind_error(args.Get(1), kObjVector, kObjNoType);
+      return {};
+    }
+    y = as_matrix(args.Get(1).obj);
+  } else if (kind != kObjVector) {
+    argument_kind_error(x, kObjVector, kObjNoType);
+    return {};
+  }
+  if (y->Length() != m.Length()) {
+    SetError(kErrMatSizesDiffer);
+    return {};
+  }
+  double acc = 0;
+  for (int i = 0; i < m.Length(); ++i) acc += m.begin()[i] * y->begin()[i];
+  return ObjectRef{scalar_ring_next(acc), 0};
+}
+
+ObjectRef decomposition_function(Node& node) {
+  const int id = node.kind;
+  const char* name = id == kPInverse ? "Moore-Penrose inverse" : nullptr;
+  if (!check_argument_count(node, id == kInner || id == kPInverse ? 1 : 2, id == kInner ? 3 : 2, name)) return {};
+  if ((id == kQForm || id == kInner) && !evaluator_host().CurrentPage()) {
+    SetError(kErrNoWorkfile);
+    return {};
+  }
+  try {
+    ArgList args(node);
+    switch (id) {
+      case kSolveSystem: return solve_system(args);
+      case kPInverse: return pseudo_inverse(args);
+      case kQForm: return quadratic_form(args);
+      default: return inner_product(node, args);
+    }
+  } catch (const NodeArgumentError&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+void register_decomposition_functions() {
+  register_function_family({kInner, kPInverse, kQForm, kSolveSystem}, decomposition_function);
+}

@@ -1,0 +1,21 @@
+#include "lang/command/matrix_functions.h"
+
+void register_matrix_function_families() {
+  static const bool registered = [] {
+    register_statistics_functions();
+    register_numeric_functions();
+    register_routing_functions();
+    register_linear_algebra_functions();
+    register_creation_functions();
+    register_running_functions();
+    register_covariance_functions();
+    register_ordering_functions();
+    register_placement_functions();
+    register_decomposition_functions();
+    register_shape_functions();
+    register_multivariate_functions();
+    register_accuracy_functions();
+    return true;
+  }();
+  (void)registered;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The families of built-in matrix-language functions. Each registers its ids with the function
+// dispatch; register_matrix_function_families does all of them once.
+void register_matrix_function_families();
+
+void register_statistics_functions();   // whole-object, column and scalar matrix statistics
+void register_numeric_functions();      // element-wise numeric, comparison and random functions
+void register_routing_functions();      // distribution names routed by argument count
+void register_linear_algebra_functions();  // inverse and transpose
+void register_running_functions();      // running totals, demeaning, detrending, trends
+void register_covariance_functions();   // covariance, correlation and comparison positions
+void register_ordering_functions();     // sorts, ranks, standardising, eigen and other transforms
+void register_placement_functions();    // placement, extraction, reshaping and products
+void register_decomposition_functions(); // solve, pseudo-inverse, quadratic forms, inner products
+void register_shape_functions();        // triangles and concatenation
+void register_multivariate_functions();  // multivariate normal and Wishart draws and densities
+void register_accuracy_functions();     // relative difference norm and forecast accuracy
+void register_creation_functions();     // filled, patterned, random and sequence matrices

@@ -1,0 +1,28 @@
+#pragma once
+// A small host of the exported interface for the tests: writes sample files and reads a whole
+// table back as texts ("NA" for missing values, dates as YYYY-MM-DD, numbers in shortest form).
+#include <string>
+#include <vector>
+
+#include "libs/tabrixio/tabrixio.h"
+
+namespace tabrixio_test {
+
+struct read_table {
+  std::vector<std::string> names;
+  std::vector<int> classes;  // 1 text, 2 number, 3 date
+  std::vector<std::vector<std::string>> rows;
+  std::string open_info;
+  int heading_rows = 0;
+};
+
+std::string temp_path(const std::string& file_name);
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+std::string last_error();
+
+// Opens the file as a text dataset and reads the table opened with `options`; false with the
+// error recorded when a step fails.
+bool read_text_table(const std::string& path, const std::string& options, read_table& out);
+
+}  // namespace tabrixio_test

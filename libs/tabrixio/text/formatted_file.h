@@ -1,0 +1,90 @@
+#pragma once
+// The text file dataset: one table whose specification is the file-option text. Reading guesses
+// what the options leave open; writing goes to a temporary file in the same folder that replaces
+// the target when the table is closed, so a failed write never loses the old file.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libs/tabrixio/framework/dataset.h"
+#include "libs/tabrixio/framework/dataset_factory.h"
+#include "libs/tabrixio/text/file_options.h"
+#include "libs/tabrixio/text/rawfile_engine.h"
+
+namespace tabrix::io {
+
+class formatted_file : public Dataset {
+ public:
+  explicit formatted_file(const open_request& request);
+  // Reads text held in memory (a table taken from a page); `display_name` names it in messages.
+  formatted_file(const std::string& display_name, std::string contents);
+  ~formatted_file() override;
+
+  int32_t get_format() const override { return 113; }
+  int32_t get_table_count() override { return 1; }
+  bool get_table_info(std::string& name, std::string& description, int32_t* kind, int32_t index) override;
+  void delete_table(const std::string& table, int32_t flag) override;
+  void open_table(const std::string& spec, int32_t mode, int32_t option) override;
+  void close_table() override;
+  void get_open_table_info(std::string& text, int32_t* value) override;
+  int32_t get_var_count() override;
+  ds_variable& var_attributes(int32_t index) override;
+  void get_var(ds_variable& out, int32_t index) override;
+  void set_var_count(int32_t count) override;
+  void set_var(const ds_variable& var, int32_t index) override;
+  void commit_header() override;
+  int32_t get_row_count() override;
+  void seek_row(int32_t row) override;
+  int32_t tell_row() override;
+  bool read_row() override;
+  void write_row(double height) override;
+  int32_t get_col_head_row_count() override { return layout_.colhead_count; }
+  void set_col_head_row_count(int32_t count) override;
+  std::string get_var_att(int32_t index) override;
+  void set_var_att(int32_t index, const std::string& name) override;
+
+  const text_layout& layout() const { return layout_; }
+
+ private:
+  void require_open() const;
+  void check_column(int32_t index) const;
+  void apply_read_options();
+  void apply_write_options();
+  void pad_heading_kinds();
+  void name_columns(const std::vector<text_row>& heading);
+  void position_at_data();
+  void write_line(const std::vector<std::string>& fields);
+  std::string quote_field(const std::string& text, bool is_text) const;
+  void finish_write();
+  void abandon_write();
+
+  std::string name_;
+  std::string memory_;  // the text of a memory source; file_ reads it
+  int32_t disposition_ = 0;
+  int32_t mode_ = 0;
+  std::FILE* file_ = nullptr;
+  text_layout layout_;
+  std::unique_ptr<record_reader> reader_;
+  bool table_open_ = false;
+  bool writing_ = false;
+  bool header_written_ = false;
+  std::string option_text_;
+  std::string open_info_;
+  std::vector<ds_variable> columns_;
+  std::vector<common::column_stats> column_types_;  // the sampled evidence decides each field's reading
+  int64_t skip_offset_ = 0, skip_lines_ = 0;  // after the skipped lines
+  int64_t data_offset_ = 0, data_lines_ = 0;  // after the heading rows
+  int32_t next_row_ = 0;                      // index of the next data row, counted from firstobs
+  int32_t row_count_ = -1;
+  // Writing.
+  std::string temp_name_;
+  std::FILE* out_ = nullptr;
+  char out_delimiter_ = '\t';
+};
+
+// Registers the text format's constructor with the factory.
+void register_text_formats();
+
+}  // namespace tabrix::io
