@@ -1,5 +1,6 @@
 #include "data/series/series.h"
 
+#include "core/base/display_format_record.h"
 #include <algorithm>
 #include <cstdio>
 
@@ -126,3 +127,5 @@ vstring series::DisplayText(int i) const {
   std::snprintf(buffer, sizeof buffer, "%.12g", v);
   return vstring(buffer);
 }
+
+uint16_t default_series_format_code() { return display_format_default().level_code; }

@@ -35,6 +35,9 @@ const char* series_kind_name(int kind);
 // Whether a kind keeps its own value array.
 bool series_kind_owns_values(int kind);
 
+// The level code of the program's default display format.
+uint16_t default_series_format_code();
+
 class series : public nobject {
 public:
   // A series of the page's length and of a kind; the values are NA (own array) or the page's
@@ -111,7 +114,8 @@ private:
   ValMap* valueMap_ = nullptr;
   vstring nameOverride_;
   bool hasNameOverride_ = false;
-  uint16_t formatCode_ = 128;
+  // Numbers show by the program's default display format (a date kind would make it a date series).
+  uint16_t formatCode_ = default_series_format_code();
   uint8_t sortOrder_ = 0;
   bool sharedView_ = false;
 };
