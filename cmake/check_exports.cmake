@@ -1,4 +1,5 @@
-# Fails unless the shared library exports exactly its 52 Ds functions.
+# Fails unless the shared library LIB exports exactly COUNT symbols, each matching PATTERN (a
+# regular expression): a library's C interface and nothing of the code it carries.
 execute_process(COMMAND nm -D --defined-only "${LIB}" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIB}")
@@ -10,11 +11,11 @@ foreach(line IN LISTS lines)
     continue()
   endif()
   string(REGEX REPLACE "^.* " "" name "${line}")
-  if(NOT name MATCHES "^Ds[A-Z]")
+  if(NOT name MATCHES "${PATTERN}")
     message(FATAL_ERROR "unexpected export: ${name}")
   endif()
   math(EXPR count "${count} + 1")
 endforeach()
-if(NOT count EQUAL 52)
-  message(FATAL_ERROR "expected 52 exports, found ${count}")
+if(NOT count EQUAL COUNT)
+  message(FATAL_ERROR "expected ${COUNT} exports, found ${count}")
 endif()
