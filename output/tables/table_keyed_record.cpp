@@ -261,16 +261,7 @@ DenseSheet* TableRecordIO::ReadKeyed(diskBuffer& b) {
     bad_record();
     return nullptr;
   }
-  t.grid_.clear();
-  t.columns_ = t.rows_ = 0;
-  t.colWidths_.clear();
-  t.rowFlags_.clear();
-  t.rowHeights_.clear();
-  t.extendedColumns_ = 0;
-  t.SetSize(columns, rows, 100, 10);
-  t.extendedColumns_ = xcols;
-  t.SetRowHeightMode(2, true);
-  t.tableType_ = type == 0 ? kTableSheet : type;
+  PrepareSheet(t, columns, rows, xcols, type);
   const int hcols = b.GetShort("hcolumns");
   const int hrows = b.GetShort("hrows");
   t.SetHeaderCounts(hcols, hrows);

@@ -199,6 +199,19 @@ void TableRecordIO::Write(DenseTable& table, workIOFile& file, ObjEntry& entry) 
   file.WriteEntry(&entry, kRecordTable, &buffer, buffer.RecordSize(), nullptr, 0, 0, false);
 }
 
+void TableRecordIO::PrepareSheet(DenseSheet& t, int columns, int rows, int xcols, int type) {
+  t.grid_.clear();
+  t.columns_ = t.rows_ = 0;
+  t.colWidths_.clear();
+  t.rowFlags_.clear();
+  t.rowHeights_.clear();
+  t.extendedColumns_ = 0;
+  t.SetSize(columns, rows, 100, 10);
+  t.extendedColumns_ = xcols;
+  t.SetRowHeightMode(2, true);
+  t.tableType_ = type == 0 ? kTableSheet : type;
+}
+
 DenseSheet* TableRecordIO::Read(diskBuffer& b, workIOFile& file) {
   if (b.Keyed()) return ReadKeyed(b);
   auto sheet = std::make_unique<DenseSheet>(1, 1, 100, false);
@@ -217,16 +230,7 @@ DenseSheet* TableRecordIO::Read(diskBuffer& b, workIOFile& file) {
     SetError(kErrBadWorkfile);
     return nullptr;
   }
-  t.grid_.clear();
-  t.columns_ = t.rows_ = 0;
-  t.colWidths_.clear();
-  t.rowFlags_.clear();
-  t.rowHeights_.clear();
-  t.extendedColumns_ = 0;
-  t.SetSize(columns, rows, 100, 10);
-  t.extendedColumns_ = xcols;
-  t.SetRowHeightMode(2, true);
-  t.tableType_ = type == 0 ? kTableSheet : type;
+  PrepareSheet(t, columns, rows, xcols, type);
   const int hcols = b.GetShort();
   const int hrows = b.GetShort();
   t.SetHeaderCounts(hcols, hrows);

@@ -17,6 +17,8 @@ public:
 private:
   static void WriteKeyed(DenseTable& table, diskBuffer& buffer);
   static DenseSheet* ReadKeyed(diskBuffer& buffer);
+  // Empties a sheet being read and gives it the stored size, extended columns and type.
+  static void PrepareSheet(DenseSheet& t, int columns, int rows, int extendedColumns, int type);
 };
 
 // Registers the reader of record kind 57 with the object transfer.
