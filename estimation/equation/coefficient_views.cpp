@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kErrNotValidEstimates = 53;
 constexpr int kErrBadLevels = 713;
 constexpr int kErrNotInvertible = 1925;
 constexpr int kCentre = 4;

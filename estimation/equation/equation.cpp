@@ -145,6 +145,21 @@ workfile* Equation::Page() const {
   return current_workfile();
 }
 
+workfile* Equation::EstimatedListPage() const {
+  if (ErrorCode() != 0) return nullptr;
+  if (!valid_) {
+    SetError(kErrNotValidEstimates);
+    return nullptr;
+  }
+  if (IsExpressionSpec(spec_)) {
+    SetErrorText(400, "", vstring("- for an expression specification"));
+    return nullptr;
+  }
+  workfile* page = Page();
+  if (!page) SetError(kErrNoWorkfile);
+  return page;
+}
+
 std::string Equation::Dependent() const {
   const std::string s = trim_white_space(spec_);
   if (IsExpressionSpec(s)) return ToUpper(trim_white_space(s.substr(0, s.find('='))));

@@ -31,6 +31,9 @@ enum EquationViewCode : int {
   kEqProcOtherMethod = 400,
 };
 
+// "Not valid estimates" (53): a view or forecast of an equation without estimates.
+inline constexpr int kErrNotValidEstimates = 53;
+
 class Equation : public nobject {
 public:
   Equation();
@@ -75,6 +78,9 @@ public:
   std::string SubstitutedText() const;
   // The page the equation lives on, else the current workfile page.
   workfile* Page() const;
+  // The page of an estimated list-specification equation, for the views that need one; null with
+  // error 53 (no estimates), 400 (an expression specification) or 20 (no page) pending.
+  workfile* EstimatedListPage() const;
 
   // Actual and fitted values over the estimation sample; false with error 53 without estimates.
   bool FittedValues(ResidualData& out) const;

@@ -24,7 +24,6 @@ namespace {
 using tabrix::common::trim_white_space;
 
 constexpr int kErrSameAsDependent = 42;
-constexpr int kErrNotValidEstimates = 53;
 constexpr int kErrNoWorkfile = 20;
 constexpr int kErrMayNotModifyObject = 481;
 constexpr int kErrNoForecastName = 1038;
@@ -169,20 +168,8 @@ bool ParseForecastRequest(bool dynamic, const std::vector<std::string>& options,
 }
 
 object* Equation::Forecast(bool dynamic, const vstring& optionText, const vstring& argText) {
-  if (ErrorCode() != 0) return nullptr;
-  if (!valid_) {
-    SetError(kErrNotValidEstimates);
-    return nullptr;
-  }
-  if (IsExpressionSpec(spec_)) {
-    SetErrorText(400, "", vstring("- for an expression specification"));
-    return nullptr;
-  }
-  workfile* pagePtr = Page();
-  if (!pagePtr) {
-    SetError(kErrNoWorkfile);
-    return nullptr;
-  }
+  workfile* pagePtr = EstimatedListPage();
+  if (!pagePtr) return nullptr;
   workfile& page = *pagePtr;
   ForecastRequest req;
   if (!ParseForecastRequest(dynamic, split_option_text(optionText.str()), argText.str(), req)) return nullptr;

@@ -25,7 +25,6 @@ namespace {
 
 using tabrix::common::trim_white_space;
 
-constexpr int kErrNotValidEstimates = 53;
 constexpr int kErrNoWorkfile = 20;
 
 // Reads the statistic keywords before "@" and the storage names after it (by keyword position).
@@ -67,20 +66,8 @@ void parse_request(const std::string& text, const std::vector<std::string>& opti
 }  // namespace
 
 nobject* Equation::InfluenceView(const vstring& optionText, const vstring& text, bool dfbetas) {
-  if (ErrorCode() != 0) return nullptr;
-  if (!valid_) {
-    SetError(kErrNotValidEstimates);
-    return nullptr;
-  }
-  if (IsExpressionSpec(spec_)) {
-    SetErrorText(400, "", vstring("- for an expression specification"));
-    return nullptr;
-  }
-  workfile* pagePtr = Page();
-  if (!pagePtr) {
-    SetError(kErrNoWorkfile);
-    return nullptr;
-  }
+  workfile* pagePtr = EstimatedListPage();
+  if (!pagePtr) return nullptr;
   workfile& page = *pagePtr;
   const std::vector<std::string> options = split_option_text(optionText.str());
   InfluenceRequest request;

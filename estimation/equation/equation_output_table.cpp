@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kErrNotValidEstimates = 53;
 constexpr int kColumns = 5;
 constexpr float kSig9 = -9.0f;
 constexpr float kDec4 = 6.4f;

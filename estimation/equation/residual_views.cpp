@@ -19,26 +19,13 @@
 
 namespace {
 
-constexpr int kErrNotValidEstimates = 53;
 constexpr int kErrNoWorkfile = 20;
 
 }  // namespace
 
 bool Equation::FittedValues(ResidualData& out) const {
-  if (ErrorCode() != 0) return false;
-  if (!valid_) {
-    SetError(kErrNotValidEstimates);
-    return false;
-  }
-  if (IsExpressionSpec(spec_)) {
-    SetErrorText(400, "", vstring("- for an expression specification"));
-    return false;
-  }
-  workfile* page = Page();
-  if (!page) {
-    SetError(kErrNoWorkfile);
-    return false;
-  }
+  workfile* page = EstimatedListPage();
+  if (!page) return false;
   EqEstimates scratch;
   EqHandler handler(*page, scratch);
   if (!handler.ParseListSpec(vstring(spec_))) return false;
