@@ -15,7 +15,7 @@ struct ObjectMethodSplit {
   std::string rest;                  // the line after the first word, as typed
 };
 
-// False with error 189 when the specification begins with ".".
+// False with error 189 when the text begins with ".".
 bool split_object_method(const std::string& line, ObjectMethodSplit& out);
 // The comma-separated options text that object procedures read.
 std::string options_text(const std::vector<std::string>& options);

@@ -25,7 +25,7 @@ struct DatabaseSpec {
   int32_t value2 = 0;
 };
 
-// A database window's open handle, which the specification borrows and never closes.
+// A database window's open handle, which a database I/O specification borrows and never closes.
 struct DatabaseWindowHandle {
   int handle = -1;
   int linkType = -1;

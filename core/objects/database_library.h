@@ -9,7 +9,7 @@
 #include <string>
 
 // An alias map of a database: object names in the program (left side) against names in the
-// database (right side). Shared by the specification, the login and the database window.
+// database (right side). Shared by the I/O specification, the login and the database window.
 class DatabaseAliasMap {
 public:
   virtual ~DatabaseAliasMap() = default;

@@ -194,7 +194,7 @@ std::string Equation::EstimationText() const {
 
 std::string Equation::SubstitutedText() const {
   if (IsExpressionSpec(spec_)) {
-    // Each coefficient reference C(i) of the specification replaced by its estimate.
+    // Each coefficient reference C(i) of the equation text replaced by its estimate.
     std::string text = ToUpper(trim_white_space(spec_)), out;
     for (size_t i = 0; i < text.size();) {
       const bool starts = text[i] == 'C' && i + 1 < text.size() && text[i + 1] == '(' &&

@@ -68,7 +68,7 @@ public:
   const std::string& SampleText() const { return sampleText_; }
   const std::string& MethodDetail() const { return methodDetail_; }
   void SetMethodDetail(const std::string& text) { methodDetail_ = text; }
-  // The dependent variable's name: the first word of the specification.
+  // The dependent variable's name: the first word of the equation's specification.
   std::string Dependent() const;
   // "eq1.ls(options) spec" (or "ls ..." for an unnamed equation).
   std::string EstimationCommand() const;

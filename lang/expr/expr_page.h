@@ -113,11 +113,11 @@ public:
   virtual std::string CurrentSampleSpec() const { return "@ALL"; }
   // Whether the current sample is being set at this moment (its condition is being compiled).
   virtual bool CurrentSampleBeingSet() const { return false; }
-  // The specification that estimation imposes on functions written without a sample; empty
+  // The sample text that estimation imposes on functions written without a sample; empty
   // when none is imposed.
   virtual std::string SampleOverrideText() const { return std::string(); }
   // The rows a sample specification includes (one byte per row) and its normalised text; false
-  // with the thread error set when the specification is invalid. The base reads "@ALL",
+  // with the thread error set when that text is invalid. The base reads "@ALL",
   // "@FIRST", "@LAST", pairs of observation texts and an " IF " condition compiled here.
   virtual bool SampleRows(const std::string& spec, std::vector<uint8_t>& rows, std::string& normalised);
   // The specification text of a sample object; empty when handle is not one.
