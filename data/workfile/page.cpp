@@ -9,6 +9,7 @@
 #include "core/base/date_settings.h"
 #include "core/base/error_state.h"
 #include "core/base/wildcard.h"
+#include "data/matrix/matrix_object.h"
 #include "data/sample/calendar_base.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
@@ -135,6 +136,13 @@ bool workfile::InitializeUndated(int observations) {
 }
 
 void workfile::MakeBuiltins() {
+  if (!FindObject("C", 0, false)) {
+    constexpr int kDefaultCoefficients = 751;
+    auto coef = std::make_unique<coefficient>(kDefaultCoefficients);
+    coef->SetName("C", false);
+    coef_ = coef.get();
+    AddObject(std::move(coef));
+  }
   if (!FindObject("RESID", 0, false)) {
     auto resid = std::make_unique<series>(*this);
     resid->SetName("RESID", false);
@@ -476,8 +484,11 @@ bool workfile::RemoveFromList(nobject& obj, List list) {
 }
 
 int workfile::BuiltinIndex(const nobject& obj) const {
+  // The constant series is locked (protection 135); RESID and C keep their names but take
+  // new values (131).
+  if (&obj == constant_) return 0;
   if (&obj == resid_) return 1;
-  if (&obj == constant_) return 2;
+  if (&obj == coef_) return 2;
   return -1;
 }
 

@@ -107,6 +107,8 @@ public:
   const double* SharedNAValues() const { return sharedNA_.data(); }
   series* ConstantSeries() const { return constant_; }
   series* ResidSeries() const { return resid_; }
+  // The page's coefficient vector C (751 elements), where estimations keep their coefficients.
+  nobject* CoefficientVector() const { return coef_; }
   // The series that list members of missing names stand on (all NA, read-only; made on demand).
   series* PlaceholderSeries();
   // Page-owned helpers made on first request (create): a series of zeros, a scratch series and a
@@ -147,6 +149,7 @@ private:
   std::vector<double> sharedNA_;
   series* constant_ = nullptr;
   series* resid_ = nullptr;
+  nobject* coef_ = nullptr;
   std::unique_ptr<series> placeholder_;
   std::unique_ptr<series> zero_;
   std::unique_ptr<series> scratch_;

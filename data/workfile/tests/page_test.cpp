@@ -86,7 +86,7 @@ TEST_F(PageTest, PatternListsLeaveOutBuiltinsUnlessNamed) {
   page.MatchObjects(out, "resid", false, false, true);
   EXPECT_EQ(out.size(), 1u);
   page.MatchObjects(out, "*", false, true, true);
-  EXPECT_EQ(out.size(), 4u);  // RESID too; the constant series is never listed
+  EXPECT_EQ(out.size(), 5u);  // C and RESID too; the constant series is never listed
 }
 
 TEST_F(PageTest, SelectionByTypeWords) {
