@@ -312,7 +312,7 @@ bool EstimateNLS(workfile& page, const NlsRequest& request, EqEstimatesSink& est
   if (!problem.Compile(left, right)) return false;
   const int k = problem.Coefs();
   if (k == 0) {
-    SetErrorText(711, vstring(), vstring("no coefficients in the specification"));
+    SetErrorText(711, vstring(), vstring("no coefficients in the equation"));
     return false;
   }
   auto smpl = request.sampleText.str().empty() ? std::make_unique<sample>(&page)

@@ -120,7 +120,7 @@ public:
   // with the thread error set when that text is invalid. The base reads "@ALL",
   // "@FIRST", "@LAST", pairs of observation texts and an " IF " condition compiled here.
   virtual bool SampleRows(const std::string& spec, std::vector<uint8_t>& rows, std::string& normalised);
-  // The specification text of a sample object; empty when handle is not one.
+  // The sample text of a sample object; empty when handle is not one.
   virtual std::string SampleObjectSpec(void* handle) const { return std::string(); }
   // The row an observation text names (a date on dated pages, a 1-based number otherwise); -1
   // when it names no row of the page. Leaves the thread error as it was.

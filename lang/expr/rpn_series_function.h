@@ -78,7 +78,7 @@ private:
   // Argument k as a series; false with the thread error set.
   bool Argument(size_t k, SeriesArgument& out) const;
   // Whether text is a sample argument ("@ALL", a quoted text or a sample object's name); spec
-  // receives the specification it stands for.
+  // receives the sample text it stands for.
   bool IsSampleArgument(const std::string& text, std::string& spec) const;
   // A number from an argument text (an expression evaluated once); NA when it has none.
   double NumberOf(const std::string& text) const;

@@ -58,7 +58,7 @@ class TimeZone {
   void add_rule(const TzRule& rule);
   // The whole specification; on failure the zone keeps no rule of the text.
   bool parse_spec(const char* text, int length, int* used);
-  // One rule of the specification valid from a year (1 or less: from the start).
+  // One rule of the zone text valid from a year (1 or less: from the start).
   bool parse_rule(int year, const char* text, int length, int* used);
 
   // dst_flag: 1 daylight, -1 standard, 0 no rule applies.
