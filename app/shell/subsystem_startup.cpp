@@ -11,6 +11,7 @@
 #include "data/workfile/data_records.h"
 #include "data/workfile/page.h"
 #include "estimation/equation/equation_record.h"
+#include "lang/expr/expression_series_fill.h"
 #include "lang/expr/expression_text_evaluator.h"
 #include "lang/expr/object_type_registration.h"
 #include "lang/expr/sample_condition_engine.h"
@@ -32,6 +33,7 @@ void StartSubsystems() {
   set_freq_method_word_reader(parse_freq_conv_words);
   register_expr_sample_conditions();
   register_expression_text_evaluator();
+  register_expression_series_filler();
   register_object_type_vocabulary();
   register_data_record_readers();
   register_database_io_specification();

@@ -251,6 +251,15 @@ int var_list::AddSpec(const vstring& elementText, const ListParseOptions& option
     page_->AddObject(std::move(fresh));
     return Add(made, lag, vstring(), options.allowDuplicate, options.position, false);
   }
+  // An expression (LOG(X), D(Y), X/Y): the page's expression series of the text.
+  if (page_ && (!lagValid || !plainName) && !options.linkArgument) {
+    const std::string text = upper(element);
+    if (series* computed = page_->MakeLink(vstring(text), true))
+      return Add(computed, 0, vstring(text), options.allowDuplicate, options.position, false);
+    // Where new series may be made, a text that computes nothing was meant as a name.
+    if (options.create && !plainName) ClearError();
+    if (ErrorCode()) return -1;
+  }
   const vstring front = (!upperName.empty() && lagValid) ? vstring(upperName) : vstring(element);
   SetErrorText((plainName || !options.create) ? kErrNotDefined : kErrIllegalName, front, vstring());
   return -1;

@@ -3,6 +3,7 @@
 // page's current sample and its structure. Every name lookup of the program goes through a page.
 // The workbook that holds pages comes later; a page works standalone (tests build one directly).
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/base/freq_spec.h"
@@ -118,6 +119,18 @@ public:
   series* ScratchSeries(bool create);
   series_list* ScratchGroup(bool create);
 
+  // ---- expression series (page_expression_series.cpp) ----
+  // The series a text names or computes: the named series, or with create the page's expression
+  // series of the text. With report off a failure leaves no error pending.
+  series* GetExprSeries(const vstring& text, bool create, bool report);
+  // The expression series of a text such as LOG(X) or D(Y(-1)): made on first request and kept
+  // by the page under its normalised text, its values computed again on every request so that
+  // it follows its sources. A plain object name gives none; a string result makes an alpha
+  // series. On failure no series is left behind.
+  series* MakeLink(const vstring& text, bool report);
+  // The page's expression series, in the order they were made; none is listed among the objects.
+  const std::vector<std::unique_ptr<series>>& AutoSeries() const { return autoSeries_; }
+
   // ---- ObjectHolder ----
   bool Contains(const nobject& obj) const override;
   nobject* FindObject(const vstring& name) override { return FindObject(name, 0, false); }
@@ -154,7 +167,14 @@ private:
   std::unique_ptr<series> zero_;
   std::unique_ptr<series> scratch_;
   std::unique_ptr<series_list> scratchGroup_;
+  std::vector<std::unique_ptr<series>> autoSeries_;
 };
+
+// Computes the values of an expression series over the whole page: target is a numeric series,
+// or an alpha series when the expression has a string result. Installed by the language layer;
+// false with the thread error set (861 for a string result into a numeric target).
+using ExpressionSeriesFiller = bool (*)(workfile& page, const std::string& expression, series& target);
+void set_expression_series_filler(ExpressionSeriesFiller filler);
 
 // Whether a page pointer still names a live page (pages register at construction).
 bool page_is_alive(const workfile* page);
