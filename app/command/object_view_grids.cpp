@@ -80,13 +80,13 @@ bool observation_grid(workfile* page, const std::vector<ObservationColumn>& colu
   return true;
 }
 
+// An alpha series is also a series: it is tested first.
 bool series_grid(nobject& obj, TextGrid& grid) {
+  if (auto* a = dynamic_cast<seriesAlpha*>(&obj))
+    return observation_grid(a->Page(), {{obj.GetName().str(), [a](int t) { return a->Get(t).str(); }, false}}, grid);
   if (auto* s = dynamic_cast<series*>(&obj))
     return observation_grid(s->Page(), {{obj.GetName().str(), [s](int t) { return program_number_text(s->Value(t)); }}},
                             grid);
-  if (auto* a = dynamic_cast<seriesAlpha*>(&obj))
-    return observation_grid(dynamic_cast<workfile*>(obj.GetHolder() ? obj.GetHolder()->OwningPage() : nullptr),
-                            {{obj.GetName().str(), [a](int t) { return a->Get(t).str(); }, false}}, grid);
   return false;
 }
 

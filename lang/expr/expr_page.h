@@ -97,6 +97,11 @@ public:
   // What a name that does not exist stands for in a tolerant compilation: a read-only series of
   // NA values (kind kNone when the page has none).
   virtual ExprObjectRef MissingSeries() { return ExprObjectRef(); }
+  // The page's read-only series computed from an expression text (a left side such as LOG(Y)
+  // taken as a target); kind kNone, possibly with the thread error set, when it cannot be made.
+  virtual ExprObjectRef ExpressionSeries(const std::string& text) { return ExprObjectRef(); }
+  // The page's read-only series of zeros (the target of an equation written as lhs - (rhs)).
+  virtual ExprObjectRef ZeroSeries() { return ExprObjectRef(); }
   // Removes an object this engine created; false when it cannot.
   virtual bool Delete(void* handle) = 0;
   // Alpha series texts and sample membership.

@@ -104,7 +104,7 @@ void RunCompilation(RPNequation& equation, const std::string& text, int flags, b
   RPNCompiler compiler(equation, flags, tolerance);
   compiler.scanMode = (flags & kCompileScanMode) != 0;
   const bool normalise = (flags & kCompileNormalise) != 0;
-  compiler.flags = flags & ~(kCompileScanMode | 0x1000 | kCompileNormalise);
+  compiler.flags = flags & ~(kCompileScanMode | kCompileLeftExpression | kCompileNormalise);
   compiler.newSeriesAllowed = (flags & kCompileNewSeries) != 0;
   std::vector<std::string> definitions;
   std::string main = text;
@@ -121,7 +121,8 @@ void RunCompilation(RPNequation& equation, const std::string& text, int flags, b
     compiler.readingTarget = false;
     if (ErrorCode() == 0) {
       const int32_t t = compiler.token;
-      if (t == rpn::kSeries || t == rpn::kAlpha || t == rpn::kCoef) {
+      const bool leftExpression = (flags & kCompileLeftExpression) != 0;
+      if (t == rpn::kSeries || t == rpn::kAlpha || (t == rpn::kCoef && !leftExpression)) {
         targetIndex = compiler.index;
         targetKind = t;
         equation.targetName = compiler.word;
@@ -134,6 +135,36 @@ void RunCompilation(RPNequation& equation, const std::string& text, int flags, b
       }
     }
     const size_t sign = AssignmentSign(main);
+    if (ErrorCode() != 0 && (flags & kCompileLeftExpression) && sign != std::string::npos && sign > 0 &&
+        ErrorCode() != kErrUserBreak) {
+      ClearError();
+      equation.Reset();
+      equation.MutableProgram().assign(rpn::kHeaderWords, 0);
+      equation.text = text;
+      equation.compileFlags = flags;
+      const std::string lhs = Trim(main.substr(0, sign));
+      RPNequation left(equation.Page());
+      const int leftFlags = (compiler.flags & ~(kCompileAssignment | kCompileModelEquation)) | kCompileMakeCoefList;
+      rpn_compile_text(left, lhs, leftFlags, false, tolerance);
+      ExprPage* page = equation.Page();
+      ExprObjectRef target;
+      if (ErrorCode() == 0 && left.coefList.empty() && page) target = page->ExpressionSeries(lhs);
+      if (target) {
+        targetIndex = equation.AddOperand(lhs, target, 0);
+        equation.targetName = lhs;
+        compiler.pos = sign + 1;
+      } else {
+        ClearError();
+        main = lhs + "-(" + Trim(main.substr(sign + 1)) + ")";
+        compiler.text = main;
+        compiler.pos = 0;
+        target = page ? page->ZeroSeries() : ExprObjectRef();
+        if (!target) SetError(kErrSyntax);
+        else targetIndex = equation.AddOperand("", target, 0);
+        if (!left.operands.empty()) equation.targetObject = left.operands[0].object.handle;
+      }
+      targetKind = rpn::kTargetSeries;
+    }
     if (ErrorCode() != 0 && normalise && sign != std::string::npos && sign > 0 && ErrorCode() != kErrUserBreak) {
       // The left side is an expression of the target: compile it on its own and invert it.
       ClearError();

@@ -15,6 +15,9 @@ inline constexpr int kCompileResidualForm = 0x20;
 inline constexpr int kCompileModelEquation = 0x40;
 inline constexpr int kCompileNewTarget = 0x100;
 inline constexpr int kCompileNewSeries = 0x200;
+// The left side may be an expression: one without coefficients is the target as an expression
+// series; otherwise the equation becomes lhs - (rhs) against the page's zero series.
+inline constexpr int kCompileLeftExpression = 0x1000;
 inline constexpr int kCompileNormalise = 0x2000;
 inline constexpr int kCompileAssignment = 0x8000;
 // Series generation.

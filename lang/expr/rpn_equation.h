@@ -13,6 +13,7 @@
 #include "lang/expr/expr_page.h"
 
 struct ErrorState;
+class ObsSelection;
 class RPNSeriesFunction;
 
 // One (object, lag) that the program reads.
@@ -108,8 +109,9 @@ public:
   void ApplyRenames();
   // The text with every @COEF(k) replaced by the value of parameter k ("0" outside the vector,
   // "NA" for NA; a negative value after "+" or "-" flips that sign). Operators are written with
-  // one blank on each side.
-  std::string SubstitutedText() const;
+  // one blank on each side. Under a format text ("f.3") every number and scalar object of the
+  // text whose value is not a whole number is written in that format.
+  std::string SubstitutedText(const std::string& format = std::string()) const;
 
   // ---- model equations (rpn_add_factors.cpp, rpn_compile.cpp) ----
   // Marks the add-factor reads of a model variable: after each read of the variable at lag 0 and,
@@ -122,6 +124,13 @@ public:
   RPNequation& MutableResidualForm() { return residualForm_ ? *residualForm_ : *this; }
   void SetResidualForm(std::unique_ptr<RPNequation> form) { residualForm_ = std::move(form); }
   bool IsOwnResidualForm() const { return residualForm_ == nullptr; }
+
+  // ---- residuals (rpn_residuals.cpp) ----
+  // Writes actual minus the equation's value into out (page rows, outLength of them) at the
+  // included rows of selection, NA where either is NA or the value cannot be computed. actual
+  // is operand 0's data when null. A negative section fills all of out with NA first; otherwise
+  // only the rows of that cross-section are filled with NA and computed.
+  void ResidualsInto(double* out, int outLength, const ObsSelection& selection, const double* actual, int section);
 
   // ---- numeric derivatives (rpn_derivatives.cpp) ----
   // The derivative of the value at obs by central differences with the step

@@ -1,9 +1,12 @@
 // The expression text with the current values of its @COEF parameters written in.
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/base/number_text.h"
 #include "lang/expr/rpn_equation.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -38,10 +41,32 @@ bool IsHeldOperator(const std::string& t) {
   return t == "+" || t == "-" || t == "=" || t == ">" || t == "<" || t == "AND" || t == "OR" || t == "NOT";
 }
 
+bool IsNumberToken(const std::string& t) {
+  if (t.empty()) return false;
+  char* end = nullptr;
+  std::strtod(t.c_str(), &end);
+  return end == t.c_str() + t.size() && (std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '.');
+}
+
 }  // namespace
 
-std::string RPNequation::SubstitutedText() const {
-  if (paramVector.empty()) return text;
+std::string RPNequation::SubstitutedText(const std::string& format) const {
+  if (paramVector.empty() && format.empty()) return text;
+  // Under a format, numbers and scalar objects that are not whole numbers take the format.
+  auto formatted = [&](const std::string& t, std::string& out) {
+    if (format.empty()) return false;
+    double v = 0;
+    if (IsNumberToken(t)) {
+      v = std::strtod(t.c_str(), nullptr);
+    } else {
+      ExprObjectRef ref = page_ ? page_->Find(t) : ExprObjectRef();
+      if (ref.kind != ExprObjectKind::kScalar) return false;
+      v = ref.scalar;
+    }
+    if (IsNA(v) || v == std::floor(v)) return false;
+    out = number_to_text(v, format.c_str()).str();
+    return true;
+  };
   const std::vector<std::string> tokens = Tokens(text);
   std::string out;
   std::string pending;
@@ -79,7 +104,8 @@ std::string RPNequation::SubstitutedText() const {
       write(buffer);
       continue;
     }
-    write(t);
+    std::string shown;
+    write(formatted(t, shown) ? shown : t);
   }
   if (!pending.empty()) write("");
   return out;

@@ -4,6 +4,8 @@
 
 #include "core/base/date_pair.h"
 #include "core/base/error_state.h"
+#include "data/matrix/matrix_object.h"
+#include "data/matrix/scalar_string_objects.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
@@ -77,6 +79,38 @@ DatePair WorkfileExprPage::ObsDate(int row, bool end) const {
   return s ? s->ObsDate(row, end) : DatePair();
 }
 
+namespace {
+
+// Kinds without their own array read the page's shared NA values and cannot be assigned.
+ExprObjectRef SeriesRef(series& s) {
+  ExprObjectRef ref;
+  ref.handle = &s;
+  ref.kind = ExprObjectKind::kSeries;
+  double* own = s.MutableValues();
+  ref.values = own ? own : const_cast<double*>(s.Values());
+  ref.length = s.Length();
+  ref.readOnly = !own || !s.CanModify();
+  return ref;
+}
+
+}  // namespace
+
+ExprObjectRef WorkfileExprPage::ExpressionSeries(const std::string& text) {
+  series* s = page_.MakeLink(vstring(text), true);
+  if (!s || s->IsAlpha()) return ExprObjectRef();
+  ExprObjectRef ref = SeriesRef(*s);
+  ref.readOnly = true;
+  return ref;
+}
+
+ExprObjectRef WorkfileExprPage::ZeroSeries() {
+  series* s = page_.ZeroSeries(true);
+  if (!s) return ExprObjectRef();
+  ExprObjectRef ref = SeriesRef(*s);
+  ref.readOnly = true;
+  return ref;
+}
+
 ExprObjectRef WorkfileExprPage::Find(const std::string& name) {
   ExprObjectRef ref;
   nobject* object = page_.FindObject(vstring(name), 0, false);
@@ -84,16 +118,9 @@ ExprObjectRef WorkfileExprPage::Find(const std::string& name) {
   ref.handle = object;
   ref.readOnly = !object->CanModify();
   switch (object->TypeCode()) {
-    case kTypeSeriesObject: {
-      auto* s = static_cast<series*>(object);
-      ref.kind = ExprObjectKind::kSeries;
-      // Kinds without their own array read the page's shared NA values and cannot be assigned.
-      double* own = s->MutableValues();
-      ref.values = own ? own : const_cast<double*>(s->Values());
-      ref.length = s->Length();
-      if (!own) ref.readOnly = true;
+    case kTypeSeriesObject:
+      ref = SeriesRef(*static_cast<series*>(object));
       break;
-    }
     case kTypeAlphaObject:
       ref.kind = ExprObjectKind::kAlpha;
       break;
@@ -119,6 +146,23 @@ ExprObjectRef WorkfileExprPage::Find(const std::string& name) {
       ref.members = std::move(members);
       break;
     }
+    case kObjCoef:
+    case kObjVector:
+    case kObjRowVector: {
+      auto* vector = static_cast<BaseMatrix*>(object);
+      ref.kind = ExprObjectKind::kCoefVector;
+      ref.values = vector->Payload();
+      ref.length = static_cast<int>(vector->Length());
+      break;
+    }
+    case kObjScalar:
+      ref.kind = ExprObjectKind::kScalar;
+      ref.scalar = static_cast<Scalar*>(object)->Value();
+      break;
+    case kObjString:
+      ref.kind = ExprObjectKind::kString;
+      ref.text = static_cast<StringObj*>(object)->Text().str();
+      break;
     default:
       ref.kind = ExprObjectKind::kOther;
       break;

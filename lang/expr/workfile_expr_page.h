@@ -23,6 +23,8 @@ public:
   ExprObjectRef Find(const std::string& name) override;
   ExprObjectRef CreateSeries(const std::string& name, bool alpha) override;
   ExprObjectRef MissingSeries() override;
+  ExprObjectRef ExpressionSeries(const std::string& text) override;
+  ExprObjectRef ZeroSeries() override;
   bool Delete(void* handle) override;
   std::string AlphaAt(void* handle, int row) const override;
   void SetAlphaAt(void* handle, int row, const std::string& text) override;

@@ -11,6 +11,9 @@
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
 #include "lang/expr/expression_series_fill.h"
+#include "lang/expr/rpn_compile.h"
+#include "lang/expr/rpn_equation.h"
+#include "lang/expr/workfile_expr_page.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
@@ -101,6 +104,33 @@ TEST_F(ExpressionSeriesTest, ListElementsThatAreExpressions) {
   series_list bad(&page);
   EXPECT_FALSE(bad.Parse(vstring("x nosuch(-1)"), ListParseOptions{}));
   EXPECT_EQ(ErrorCode(), 6);
+}
+
+// Compile flag 0x1000: a left side that is not a plain target.
+TEST_F(ExpressionSeriesTest, LeftSideExpressionsBecomeTargets) {
+  WorkfileExprPage view(page);
+  constexpr int flags = kCompileAssignment | kCompileLeftExpression | kCompileMakeCoefList;
+  RPNequation expression(&view);
+  rpn_compile(expression, "log(x) = 2*x", flags);
+  ASSERT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(expression.targetName, "LOG(X)");
+  ASSERT_FALSE(expression.operands.empty());
+  EXPECT_NEAR(expression.operands[0].object.values[1], std::log(4.0), 1e-15);
+  expression.BindData(true);
+  EXPECT_DOUBLE_EQ(expression.EvalAt(1), 8.0);
+
+  RPNequation withCoefficients(&view);
+  rpn_compile(withCoefficients, "c(1)*log(x) = x", flags);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorMessage().str();
+  EXPECT_EQ(withCoefficients.operands[0].object.handle, page.ZeroSeries(false));
+  EXPECT_EQ(withCoefficients.targetObject, xs);
+  withCoefficients.BindData(true);
+  EXPECT_DOUBLE_EQ(withCoefficients.EvalAt(1), -4.0) << "lhs - (rhs) with C(1) = 0";
+
+  RPNequation plain(&view);
+  rpn_compile(plain, "x = 2", flags);
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(plain.operands[0].object.handle, xs);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/base/error_state.h"
+#include "lang/expr/obs_selection.h"
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/tests/memory_page.h"
@@ -63,6 +64,41 @@ TEST(SubstitutedTextTest, ParametersBecomeTheirValues) {
   rpn_compile(plain, "x + 1", 0);
   EXPECT_EQ(plain.SubstitutedText(), plain.text);
   ClearError();
+}
+
+TEST(SubstitutedTextTest, FormatAppliesToFractionalNumbersAndScalars) {
+  MemoryPage page(2);
+  page.AddSeries("X", {1, 2});
+  page.AddSeries("Y", {1, 2});
+  page.AddScalar("S", 2.5);
+  page.AddScalar("K", 3);
+  RPNequation eq(&page);
+  rpn_compile(eq, "y = 0.123456*x + s - k + 2", kCompileAssignment);
+  ASSERT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(eq.SubstitutedText("f.2"), "Y = 0.12*X + 2.50 - K + 2");
+  EXPECT_EQ(eq.SubstitutedText(), eq.text) << "no parameters and no format: the text itself";
+  ClearError();
+}
+
+TEST(ResidualsIntoTest, ActualMinusValueOverTheSelection) {
+  MemoryPage page(5);
+  page.AddSeries("X", {1, 2, 3, dNA, 5});
+  page.AddSeries("Y", {2, 5, 7, 9, 9});
+  RPNequation eq(&page);
+  rpn_compile(eq, "y = 2*x(-1) + 1", kCompileAssignment);
+  ASSERT_EQ(ErrorCode(), 0);
+  std::vector<double> out(5, 42.0);
+  eq.ResidualsInto(out.data(), 5, ObsSelection::Range(0, 3), nullptr, -1);
+  EXPECT_TRUE(IsNA(out[0]));             // before the first lag
+  EXPECT_DOUBLE_EQ(out[1], 5 - 3.0);
+  EXPECT_DOUBLE_EQ(out[2], 7 - 5.0);
+  EXPECT_DOUBLE_EQ(out[3], 9 - 7.0);
+  EXPECT_TRUE(IsNA(out[4]));             // outside the selection
+  const std::vector<double> actual = {0, 0, 0, 0, 20};
+  eq.ResidualsInto(out.data(), 5, ObsSelection::Range(4, 4), actual.data(), 0);
+  EXPECT_TRUE(IsNA(out[4])) << "x(-1) is NA at the last row";
+  EXPECT_TRUE(IsNA(out[1])) << "the section is filled with NA first";
+  EXPECT_EQ(ErrorCode(), 0);
 }
 
 }  // namespace
