@@ -134,9 +134,10 @@ public:
   // 1401 as the object's member tables give it), 0 when the page has no such object.
   virtual int MemberToken(const std::string& object, const std::string& member) { return 0; }
   // The member's value, with its argument text (empty when none); false with the thread error
-  // set when the object cannot answer it.
+  // set when the object cannot answer it. An object-valued member (a vector or matrix) gives
+  // the element that the index text names ("2" or "2,1", 1-based).
   virtual bool MemberValue(const std::string& object, const std::string& member, const std::string& argument,
-                           ExprMemberValue& out) {
+                           ExprMemberValue& out, const std::string& element = std::string()) {
     return false;
   }
   // The value map of that name, or the one attached to a series; null when there is none.

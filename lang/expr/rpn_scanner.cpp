@@ -570,6 +570,7 @@ void RPNCompiler::ScanInlineGroup() {
 void RPNCompiler::ScanMember(size_t dot) {
   constexpr int kErrNotMember = 105;
   constexpr int kTokenWithArguments = 263;
+  constexpr int kTokenObjectValued = 264;
   constexpr int kTokenTwoArguments = 265;
   constexpr int kTokenUnknown = 1401;
   const std::string object = word.substr(0, dot);
@@ -578,8 +579,11 @@ void RPNCompiler::ScanMember(size_t dot) {
   if (cls == 0) return SetNamedError(kErrNotDefined, word);
   std::string argument;
   if (cls == kTokenWithArguments || cls == kTokenTwoArguments || cls == kTokenUnknown) argument = ParenthesisedText(true);
+  // An object-valued member (a vector or matrix such as @COEFS) is read by its element index.
+  std::string element;
+  if (cls == kTokenObjectValued) element = ParenthesisedText(true);
   ExprMemberValue value;
-  if (!page->MemberValue(object, member, argument, value)) {
+  if (!page->MemberValue(object, member, argument, value, element)) {
     if (ErrorCode() == 0 || ErrorCode() == kErrNotMember) {
       ClearError();
       SetNamedError(kErrNotFunction, word);

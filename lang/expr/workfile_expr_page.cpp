@@ -1,5 +1,7 @@
 #include "lang/expr/workfile_expr_page.h"
 
+#include <cstdio>
+#include <utility>
 #include <memory>
 
 #include "core/base/date_pair.h"
@@ -289,8 +291,36 @@ int WorkfileExprPage::MemberToken(const std::string& object, const std::string& 
   return found ? found->LookupMember(vstring(member), nullptr) : 0;
 }
 
+namespace {
+
+constexpr int kErrSyntax = 14;
+constexpr int kErrBadIndex = 132;
+
+// Element (row, col) of a vector or matrix member from a 1-based index text "r" or "r,c".
+bool MemberElement(const object* value, const std::string& member, const std::string& index, double& out) {
+  const auto* matrix = dynamic_cast<const BaseMatrix*>(value);
+  if (!matrix || index.empty()) {
+    SetError(kErrSyntax);
+    return false;
+  }
+  long row = 0;
+  long col = 1;
+  char tail = 0;
+  const int read = std::sscanf(index.c_str(), " %ld , %ld %c", &row, &col, &tail);
+  const bool single = read == 1 || (read == 0 && std::sscanf(index.c_str(), " %ld %c", &row, &tail) == 1);
+  if (read != 2 && single && matrix->Rows() == 1) std::swap(row, col);  // a row vector's position
+  if (!(read == 2 || single) || row < 1 || col < 1 || row > matrix->Rows() || col > matrix->Cols()) {
+    SetErrorText(kErrBadIndex, vstring(index), vstring(member));
+    return false;
+  }
+  out = *const_cast<BaseMatrix*>(matrix)->Element(static_cast<int>(col - 1), static_cast<int>(row - 1));
+  return true;
+}
+
+}  // namespace
+
 bool WorkfileExprPage::MemberValue(const std::string& object, const std::string& member, const std::string& argument,
-                                   ExprMemberValue& out) {
+                                   ExprMemberValue& out, const std::string& element) {
   nobject* found = page_.FindObject(vstring(object), 0, false);
   if (!found) return false;
   int code = 0;
@@ -307,9 +337,12 @@ bool WorkfileExprPage::MemberValue(const std::string& object, const std::string&
       out.isText = false;
       out.number = result.number;
       return true;
+    case MemberResult::Kind::Object:
+      // A vector or matrix is a value of an expression only through one of its elements.
+      out.isText = false;
+      return MemberElement(result.value.get(), member, element, out.number);
     default:
-      // Object-valued members (vectors, matrices) are not values of an expression.
-      SetError(14);
+      SetError(kErrSyntax);
       return false;
   }
 }

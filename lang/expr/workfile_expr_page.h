@@ -41,7 +41,7 @@ public:
   std::shared_ptr<const ExprValueMap> FindValueMap(const std::string& name) override;
   std::shared_ptr<const ExprValueMap> AttachedValueMap(void* series) override;
   bool MemberValue(const std::string& object, const std::string& member, const std::string& argument,
-                   ExprMemberValue& out) override;
+                   ExprMemberValue& out, const std::string& element) override;
   // Marks the adapter as the one through which a sample condition is being compiled.
   void SetSampleBeingSet(bool on) { settingSample_ = on; }
 

@@ -169,7 +169,7 @@ int MemoryPage::MemberToken(const std::string& object, const std::string& member
 }
 
 bool MemoryPage::MemberValue(const std::string& object, const std::string& member, const std::string& argument,
-                             ExprMemberValue& out) {
+                             ExprMemberValue& out, const std::string&) {
   auto withArgument = members.find(object + "." + member + "(*)");
   if (withArgument != members.end()) {
     out = withArgument->second;

@@ -30,7 +30,7 @@ public:
   std::string FormulaOf(void* handle) const override;
   int MemberToken(const std::string& object, const std::string& member) override;
   bool MemberValue(const std::string& object, const std::string& member, const std::string& argument,
-                   ExprMemberValue& out) override;
+                   ExprMemberValue& out, const std::string& element) override;
   // Data members by "OBJECT.@MEMBER"; a member named with "(*)" takes an argument, which is
   // appended to its text value.
   std::map<std::string, ExprMemberValue> members;
