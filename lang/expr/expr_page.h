@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/base/date_pair.h"
+#include "libs/common/calendar/freq_grid.h"
 
 enum class ExprObjectKind {
   kNone,
@@ -89,6 +90,11 @@ public:
   // The date of a row's period: its start, or with end its last millisecond; the missing pair on
   // pages without dates.
   virtual DatePair ObsDate(int row, bool end) const { return DatePair(); }
+  // The page's date grid, whose period PeriodPosition(row) is row's; null on undated pages.
+  virtual const tabrix::cal::FreqGrid* DateGrid() const { return nullptr; }
+  // The date a text names at the page's frequency: the start of its period, or with end its
+  // last millisecond; the missing pair when the text names no date.
+  virtual DatePair DateOfText(const std::string& text, bool end) const { return DatePair(); }
 
   // The object of an upper-case name; kind kNone when there is none.
   virtual ExprObjectRef Find(const std::string& name) = 0;

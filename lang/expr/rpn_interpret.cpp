@@ -562,6 +562,12 @@ template <bool Guarded>
           *sp = rpn_row_value(op, *page, *group.object.members, group.lag, obs, twoArguments ? sp[1] : 0.0);
           break;
         }
+        if (rpn_is_page_calendar_opcode(op)) {
+          if (op == 25056) *++sp = dNA;
+          if (op == 25337) --sp;
+          *sp = rpn_page_calendar_value(op, page, obs, pc[1], sp[0], op == 25337 ? sp[1] : dNA);
+          break;
+        }
         if (rpn_is_page_date_opcode(op)) {
           *sp = rpn_page_date_value(op, page, obs, op == 25155 ? pc[1] : 0, *sp);
           break;

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "core/base/date_pair.h"
+#include "core/base/date_parse.h"
+#include "core/base/date_settings.h"
 #include "core/base/error_state.h"
 #include "data/matrix/matrix_object.h"
 #include "data/matrix/scalar_string_objects.h"
@@ -111,6 +113,19 @@ ExprObjectRef WorkfileExprPage::ZeroSeries() {
   ExprObjectRef ref = SeriesRef(*s);
   ref.readOnly = true;
   return ref;
+}
+
+const tabrix::cal::FreqGrid* WorkfileExprPage::DateGrid() const {
+  return page_.Structure() && page_.IsDated() ? &page_.Frequency() : nullptr;
+}
+
+DatePair WorkfileExprPage::DateOfText(const std::string& text, bool end) const {
+  if (!DateGrid()) return DatePair();
+  int day = -1;
+  int ms = -1;
+  const int hints = DateHintFromOrder(CurrentDateSettings().dateOrder);
+  if (!date_parse(&day, &ms, text.c_str(), -1, nullptr, false, end, &page_.Frequency(), hints)) return DatePair();
+  return DatePair(day, ms);
 }
 
 ExprObjectRef WorkfileExprPage::Find(const std::string& name) {

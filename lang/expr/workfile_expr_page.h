@@ -19,6 +19,8 @@ public:
   int PeriodsPerYear() const override;
   int SeasonOf(int row) const override;
   DatePair ObsDate(int row, bool end) const override;
+  const tabrix::cal::FreqGrid* DateGrid() const override;
+  DatePair DateOfText(const std::string& text, bool end) const override;
 
   ExprObjectRef Find(const std::string& name) override;
   ExprObjectRef CreateSeries(const std::string& name, bool alpha) override;
