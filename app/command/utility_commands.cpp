@@ -6,6 +6,7 @@
 #include "app/command/command_objects.h"
 #include "app/settings/tabrix_ini.h"
 #include "core/base/error_state.h"
+#include "core/objects/string_commands.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler.h"
@@ -169,6 +170,9 @@ void usesmartrefresh_command(ExecutionHandler& handler, const CommandParts& part
   status(handler, on ? "Smart refresh has been turned on." : "Smart refresh has been turned off.");
 }
 
+// PARAM C(1) 0.5 C(2) 2: starting values of coefficients.
+void param_command(ExecutionHandler&, const CommandParts& parts) { param_statement(vstring(parts.rest)); }
+
 void register_utility_commands() {
   register_command("OUTPUT", output_command);
   register_command("COMMANDCAP", commandcap_command);
@@ -176,4 +180,5 @@ void register_utility_commands() {
   register_command("SETSIZE", setsize_command);
   register_command("USEFILEBUFFER", usefilebuffer_command);
   register_command("USESMARTREFRESH", usesmartrefresh_command);
+  register_command("PARAM", param_command);
 }

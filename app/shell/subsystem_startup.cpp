@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include "app/command/application_commands.h"
+#include "app/shell/application_environment.h"
 #include "app/shell/freq_conv_methods.h"
 #include "core/base/freq_spec_current_page.h"
 #include "core/base/number_format.h"
@@ -10,6 +11,7 @@
 #include "data/series/series_conversion.h"
 #include "data/workfile/data_records.h"
 #include "data/workfile/page.h"
+#include "data/workfile/string_command_bindings.h"
 #include "estimation/equation/equation_record.h"
 #include "lang/expr/expression_series_fill.h"
 #include "lang/expr/expression_text_evaluator.h"
@@ -25,6 +27,7 @@ void StartSubsystems() {
   std::setlocale(LC_COLLATE, "");
   configure_number_digits(15);
   InstallCommonSettingsPort();
+  install_application_environment();
 
   set_current_page_frequency_hook([]() -> const FreqSpec* {
     const workfile* page = current_workfile();
@@ -34,6 +37,7 @@ void StartSubsystems() {
   register_expr_sample_conditions();
   register_expression_text_evaluator();
   register_expression_series_filler();
+  register_string_command_bindings();
   register_object_type_vocabulary();
   register_data_record_readers();
   register_database_io_specification();

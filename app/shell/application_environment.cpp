@@ -1,0 +1,27 @@
+#include "app/shell/application_environment.h"
+
+#include "core/objects/object_hooks.h"
+#include "data/workfile/page.h"
+#include "lang/command/execution_handler.h"
+#include "platform/ui/ui_host.h"
+
+namespace {
+
+class ApplicationEnvironment final : public ObjectEnvironment {
+public:
+  ObjectHolder* CurrentPage() override { return current_workfile(); }
+  bool ProgramRunning() const override { return ExecutionHandler::ProgramRunning(); }
+  int AskYesNo(const vstring& question) override {
+    MessageBoxRequest request;
+    request.templateId = kMsgYesNo;
+    request.text = question.str();
+    return ui_host().ShowMessageBox(request);
+  }
+};
+
+}  // namespace
+
+void install_application_environment() {
+  static ApplicationEnvironment environment;
+  set_object_environment(&environment);
+}
