@@ -1,6 +1,7 @@
 #include "lang/command/command_dispatch.h"
 
 #include <map>
+#include <set>
 
 #include "core/base/error_state.h"
 #include "lang/command/execution_handler.h"
@@ -10,6 +11,7 @@
 namespace {
 
 inline constexpr int32_t kErrNamedMessageOnly = 998;  // the message is the name alone
+inline constexpr int32_t kErrLocalSampleCommand = 1988;
 
 std::map<std::string, CommandHandler>& table() {
   static std::map<std::string, CommandHandler> handlers;
@@ -23,6 +25,16 @@ void ensure_language_commands() {
   if (registered) return;
   registered = true;
   register_language_commands();
+}
+
+// Commands that change the current workfile or page, or the structure of a page: under a local
+// sample they would leave the sample to be restored on another page.
+bool refused_under_local_sample(const std::string& word) {
+  static const std::set<std::string> words = {
+      "WFOPEN", "LOAD", "OPEN", "LOADPAGE", "PAGELOAD", "PAGEOPEN", "IMPORT", "WFSELECT", "WFUSE", "WORKFILE", "WF",
+      "PAGESELECT", "DELETEPAGE", "PAGEDELETE", "SORT", "PAGESORT", "WFCREATE", "CREATE", "PAGECREATE", "PAGESTRUCT",
+      "WFSTRUCT", "WFSTRUCTURE", "PAGESTACK", "PAGEUNSTACK", "PAGEAPPEND", "PAGECONTRACT"};
+  return words.count(word) != 0;
 }
 
 }  // namespace
@@ -39,6 +51,10 @@ bool has_command_handler(const std::string& word) {
 
 void dispatch_command(ExecutionHandler& handler, const CommandParts& parts) {
   ensure_language_commands();
+  if (refused_under_local_sample(parts.word) && ExecutionHandler::LocalSampleInForce()) {
+    SetError(kErrLocalSampleCommand);
+    return;
+  }
   auto it = table().find(parts.word);
   if (it != table().end()) {
     it->second(handler, parts);

@@ -16,6 +16,7 @@
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/execution_handler.h"
@@ -162,6 +163,16 @@ void rndseed(ExecutionHandler&, const CommandParts& parts) {
   rndseed_command(options, parts.rest);
 }
 
+// LOCAL SMPL and GLOBAL SMPL.
+void sample_scope(ExecutionHandler& handler, const CommandParts& parts) {
+  if (tabrix::common::upper_ascii(tabrix::common::trim_white_space(parts.rest)) != "SMPL") {
+    SetErrorText(kErrSyntax, vstring(parts.line), vstring());
+    return;
+  }
+  if (parts.word == "LOCAL") handler.LocalSmpl();
+  else handler.GlobalSmpl();
+}
+
 }  // namespace
 
 void register_language_commands() {
@@ -181,4 +192,6 @@ void register_language_commands() {
   register_command("SHELL", shell_command);
   register_command("SPAWN", spawn_command);
   register_command("CTIME", grouping_timing);
+  register_command("LOCAL", sample_scope);
+  register_command("GLOBAL", sample_scope);
 }

@@ -4,6 +4,8 @@
 
 #include "core/base/error_state.h"
 #include "data/matrix/scalar_string_objects.h"
+#include "data/sample/sample.h"
+#include "data/workfile/page.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler.h"
 #include "platform/tabrixcommon/na.h"
@@ -366,4 +368,31 @@ void ExecutionHandler::EndSub(int kind) {
   context_.Page().PopFrame();
   calls_.Pop();
   if (flow_.Top() && flow_.Top()->kind == kStmtCall) flow_.Pop();
+}
+
+bool ExecutionHandler::LocalSampleInForce() {
+  ExecutionHandler* h = Current();
+  CallRecord* call = h ? h->calls_.Top() : nullptr;
+  return call && call->samplePage;
+}
+
+void ExecutionHandler::LocalSmpl() {
+  CallRecord* call = calls_.Top();
+  workfile* page = current_workfile();
+  if (!call) {
+    SetError(kErrLocalOutsideSubroutine);
+    return;
+  }
+  if (call->samplePage || !page || !page->CurrentSample()) return;
+  call->samplePage = page;
+  call->savedSample = page->CurrentSample()->Spec().str();
+}
+
+void ExecutionHandler::GlobalSmpl() {
+  CallRecord* call = calls_.Top();
+  if (!call) {
+    SetError(kErrLocalOutsideSubroutine);
+    return;
+  }
+  restore_local_sample(*call);
 }

@@ -15,6 +15,7 @@ inline constexpr int32_t kErrIllegalLoopCounter = 210;  // "Illegal loop counter
 inline constexpr int32_t kErrArgumentsRequired = 215;   // "More arguments required"
 inline constexpr int32_t kErrTooManyArgs = 216;         // "Too many arguments"
 inline constexpr int32_t kErrUndefinedRoutine = 218;    // "is not a defined subroutine"
+inline constexpr int32_t kErrLocalOutsideSubroutine = 2141;  // LOCAL / GLOBAL SMPL outside a call
 inline constexpr int32_t kErrInvalidReturn = 220;       // "Internal error - invalid return"
 inline constexpr int32_t kErrFlowFromCommandLine = 224; // "Flow of control statement executed from the command line"
 inline constexpr int32_t kErrTypeMismatch = 227;        // "Type mismatch"
@@ -52,6 +53,8 @@ private:
   std::vector<FlowEntry> entries_;
 };
 
+class workfile;
+
 struct CallRecord {
   std::vector<ObjectRef> arguments;  // the values passed, owned ones freed at the end
   int32_t callerRoutine = 0;
@@ -63,7 +66,14 @@ struct CallRecord {
   std::map<std::string, object*> aliases;
   // Objects created by a local subroutine: deleted when it returns.
   std::vector<nobject*> localObjects;
+  // LOCAL SMPL: the page whose sample the call saved and the saved specification, put back when
+  // the call returns or at GLOBAL SMPL.
+  workfile* samplePage = nullptr;
+  std::string savedSample;
 };
+
+// Puts the sample a LOCAL SMPL saved back on its page (when the page is still open).
+void restore_local_sample(CallRecord& call);
 
 class CallStack {
 public:

@@ -2,6 +2,8 @@
 
 #include "core/base/error_state.h"
 #include "lang/command/control_flow.h"
+#include "data/sample/sample.h"
+#include "data/workfile/page.h"
 #include "platform/tabrixcommon/na.h"
 
 void FlowStack::Pop() {
@@ -10,10 +12,23 @@ void FlowStack::Pop() {
   entries_.pop_back();
 }
 
+void restore_local_sample(CallRecord& call) {
+  workfile* page = call.samplePage;
+  call.samplePage = nullptr;
+  if (!page || !page_is_alive(page) || !page->CurrentSample()) return;
+  // The saved text described observations of this page a moment ago: it applies again.
+  ErrorState pending;
+  SaveError(pending);
+  ClearError();
+  page->CurrentSample()->Set(vstring(call.savedSample), 0, true);
+  RestoreError(pending);
+}
+
 void CallStack::Pop() {
   if (records_.empty()) return;
   std::unique_ptr<CallRecord> record = std::move(records_.back());
   records_.pop_back();
+  restore_local_sample(*record);
   for (ObjectRef& value : record->arguments) object_ref_release(value);
   for (nobject* obj : record->localObjects) delete obj;
 }

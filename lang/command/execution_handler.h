@@ -31,6 +31,13 @@ public:
   static ExecutionHandler* Current();
   // A handler of the chain is running a program.
   static bool ProgramRunning();
+  // The current handler's innermost subroutine call runs under a local sample (LOCAL SMPL):
+  // commands that change workfiles or pages refuse to run (error 1988).
+  static bool LocalSampleInForce();
+  // LOCAL SMPL and GLOBAL SMPL: sample changes of the running subroutine stay local (the page's
+  // sample is put back when it returns), or become global again.
+  void LocalSmpl();
+  void GlobalSmpl();
   ExecutionHandler* Outer() const { return outer_; }
   ExecutionContext& Context() const { return context_; }
   ProgramSymbols& Symbols() { return symbols_; }
