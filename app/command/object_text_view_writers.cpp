@@ -91,6 +91,15 @@ void register_object_text_view_writers() {
 
 std::unique_ptr<Table> object_view_as_table(nobject& obj) {
   if (auto* table = dynamic_cast<Table*>(&obj)) return std::unique_ptr<Table>(table->MakeFrozenCopy());
+  // An object whose current view is a table of its own (an equation's output) freezes that table.
+  if (!dynamic_cast<Table*>(&obj)) {
+    std::unique_ptr<nobject> view(obj.MakeView(-2, 0, nullptr));
+    if (auto* table = dynamic_cast<Table*>(view.get())) {
+      view.release();
+      return std::unique_ptr<Table>(table);
+    }
+    ClearError();
+  }
   // Spreadsheet views keep their cells; other views become one line per row.
   TextGrid grid;
   if (object_view_grid(obj, grid)) return grid_table(grid);

@@ -1,4 +1,6 @@
 // The load sequence of the settings store and its group loads and saves.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -108,9 +110,13 @@ void TTabrixIni::Load() {
   o.backupPrg = ReadInt(S::Options, K::BackupPRG, 1);
   o.graphFreezePrompt = ReadInt(S::Options, K::GrFreezePrompt, 1);
 
-  // Current data folder: the documents folder while none is stored.
+  // Current data folder: a terminal program works in the folder it was started from, so that
+  // relative file names mean the same to every command; the stored folder (or the documents
+  // folder) serves when that cannot be read.
   std::string path = ReadString(S::Position, K::PathV14);
   if (path == "none") path = folders_.documents;
+  char started[4096];
+  if (::getcwd(started, sizeof started)) path = started;
   SetCurrentPath(path, false);
 
   LoadRecentFiles();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/base/error_state.h"
+#include "core/objects/table_cell_writer.h"
 #include "core/objects/object_creators.h"
 #include "core/objects/type_words.h"
 #include "data/matrix/matrix_object.h"
@@ -23,6 +24,7 @@ constexpr int32_t kErrIllegalNameCode = 17;
 constexpr int32_t kErrSeriesFromMatrix = 128;
 constexpr int32_t kErrStringElements = 137;
 constexpr int32_t kErrNoElements = 138;
+constexpr int32_t kErrTableCellValue = 211;  // "Only strings or numbers can be placed in tables"
 constexpr int32_t kErrUndefinedCommand = 169;
 constexpr int32_t kErrInvalidType = 178;
 constexpr int32_t kErrTooManyArguments = 216;
@@ -166,6 +168,20 @@ void assign_element(Node& node, const ObjectRef& targetRef, const ObjectRef& val
     if (ErrorCode() || !texts->CheckRow(row, true)) return;
     const vstring text = text_of(value);
     if (!ErrorCode()) texts->SetString(row, text);
+    return;
+  }
+  if (auto* cells = dynamic_cast<TableCellWriter*>(targetRef.obj)) {
+    const int row = eval_arg_int(node, 2, 1, false) - 1;
+    const int col = node.Child(3) ? eval_arg_int(node, 3, 1, false) - 1 : 0;
+    if (ErrorCode()) return;
+    const int valueType = object_ref_type(value);
+    if (valueType != kObjScalar && !is_text_kind(valueType)) {
+      SetError(kErrTableCellValue);
+      return;
+    }
+    if (!cells->AcceptsCell(col, row, true)) return;
+    if (valueType == kObjScalar) cells->WriteCellNumber(col, row, object_ref_scalar(value));
+    else cells->WriteCellText(col, row, text_of(value).str());
     return;
   }
   if (!m) {

@@ -43,7 +43,10 @@ std::string output_cell_text(Table& table, int col, int row, const TableRange& r
   const char* na = range.naText ? range.naText->c_str() : nullptr;
   if (cell->IsNumber()) {
     if (range.rawNumbers && !(range.naText && IsNA(cell->Value()))) return general_number_text(cell->Value());
-    return cell->Text(&table, false, na);
+    // The blank a format keeps for the sign is layout, not part of the number.
+    std::string text = cell->Text(&table, false, na);
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
   }
   return cell->Text(&table, false, na);
 }

@@ -19,3 +19,9 @@ protected:
   // The plain-text form repeats the header row and column of a selection; CSV does not.
   virtual bool WritesHeaders() const { return true; }
 };
+
+// Space-separated plain text (the space-delimited save type of tables and matrices).
+class SpaceTextFilter final : public TextFilter {
+protected:
+  char Separator() const override { return ' '; }
+};

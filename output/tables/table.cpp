@@ -248,6 +248,12 @@ void Table::SetCellFormat(int col, int row, uint16_t format) {
   PutCell(col, row, copy);
 }
 
+void Table::WriteCellNumber(int col, int row, double x) {
+  constexpr uint16_t kFifteenSignificantDigits = kFormatKindSignificant | 15;
+  PutFormattedNumber(col, row, x, kFifteenSignificantDigits);
+  MarkTableModified();
+}
+
 void Table::PutNumberText(int col, int row, double x) {
   SetChars(col, row, IsNA(x) ? "NA" : format_fixed(x, -999, 0));
 }

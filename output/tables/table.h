@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/objects/nobject.h"
+#include "core/objects/table_cell_writer.h"
 #include "output/tables/cell_data.h"
 #include "output/tables/table_entries.h"
 #include "output/tables/table_flags.h"
@@ -37,7 +38,7 @@ struct TableSelection {
 std::string table_date_stamp();
 void set_table_stamp_clock(std::function<std::time_t()> clock);
 
-class Table : public nobject {
+class Table : public nobject, public TableCellWriter {
 public:
   Table(int columns, int rows, int defaultWidth);
   Table();
@@ -105,6 +106,11 @@ public:
   bool IsCellEmpty(int col, int row, bool any);
   int CellIndent(int col, int row);
   virtual void UsedExtent(int& rows, int& columns, int mode);
+  // ---- TableCellWriter ----
+  bool AcceptsCell(int col, int row, bool report) override { return EnsureCell(col, row, report); }
+  // A number cell shown with 15 significant digits.
+  void WriteCellNumber(int col, int row, double x) override;
+  void WriteCellText(int col, int row, const std::string& text) override { SetText(col, row, text); }
 
   // ---- settings ----
   const std::string& Title() const { return title_; }

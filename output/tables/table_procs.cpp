@@ -16,6 +16,7 @@
 #include "output/tables/cell_style_spec.h"
 #include "output/tables/dense_table.h"
 #include "output/tables/table.h"
+#include "output/tables/table_save.h"
 #include "output/tables/table_commands.h"
 #include "output/tables/table_insert_delete.h"
 #include "platform/tabrixcommon/na.h"
@@ -97,6 +98,7 @@ constexpr KeywordEntry kTableProcs[] = {
     {"DELETECELLS", 0, kProcDeleteCells, 0}, {"SORT", 0, kProcSort, 0},
     {"TRANSPOSE", 0, kProcTranspose, 0},  {"FIXCOL", 0, kProcFixCol, 0},
     {"FIXROW", 0, kProcFixRow, 0},        {"FIXROWCOL", 0, kProcFixRowCol, 0},
+    {"SAVE", 0, kProcSave, 0},
 };
 const KeywordTable kTableProcTable{kTableProcs, static_cast<int>(std::size(kTableProcs))};
 
@@ -561,7 +563,12 @@ bool Table::ProcPrintable(int code) {
 
 object* Table::HandleCommand(int& code, const vstring& options, const vstring& text) {
   if (ErrorCode() != 0) return nullptr;
-  if (code < kProcComment || code > kProcFixRowCol || code == kProcSetFormat || code == kProcSave)
+  if (code == kProcSave) {
+    TableSaveAs(*this, argument_words(options.isNull() ? std::string() : options.str()),
+                text.isNull() ? std::string() : text.str());
+    return nullptr;
+  }
+  if (code < kProcComment || code > kProcFixRowCol || code == kProcSetFormat)
     return nobject::HandleCommand(code, options, text);
   const std::vector<std::string> words = argument_words(options.isNull() ? std::string() : options.str());
   const std::string typed = text.isNull() ? std::string() : text.str();

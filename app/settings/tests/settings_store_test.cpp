@@ -191,7 +191,7 @@ TEST_F(SettingsStoreTest, LoadDefaultsOnAnEmptyFile) {
   EXPECT_EQ(ini.printerFont.height, 10);
   EXPECT_EQ(ini.commandCapturePlacement.left, -1);
   EXPECT_DOUBLE_EQ(ini.page.width, 8.5);
-  EXPECT_EQ(ini.CurrentPath(), ini.Folders().documents);
+  EXPECT_EQ(ini.CurrentPath(), std::filesystem::current_path().string()) << "the folder the program started in";
 }
 
 TEST_F(SettingsStoreTest, LoadReadsDatesFontsPageAndLiveStats) {

@@ -96,7 +96,7 @@ TEST(FilterReaders, CsvReadsBackOneFieldPerCell) {
   // Three fields in every row; the comma, the quotes and the line break stay inside their cells.
   EXPECT_EQ(out,
             "[[\"\", \"Estimates\", \"\"], [\"Variable\", \"Coefficient\", \"Std. Error\"], "
-            "[\"a_b & c%, \\\"q\\\"\", \"1.2346\", \" (0.2500)\"], [\"x\\\\{y}\\nz\", \"NA\", \"-0.5000\"], "
+            "[\"a_b & c%, \\\"q\\\"\", \"1.2346\", \"(0.2500)\"], [\"x\\\\{y}\\nz\", \"NA\", \"-0.5000\"], "
             "[\"\", \"\", \"\"], [\"<Obs> caf\\u00e9\", \"42\", \"\"]]\n");
 }
 
@@ -127,7 +127,7 @@ TEST(FilterReaders, HtmlParsesToTheCellTexts) {
   ASSERT_EQ(errors, 0);
   const std::string nb = "\xc2\xa0";
   const std::vector<std::string> expected = {nb, "Estimates", "Variable", "Coefficient", "Std. Error",
-                                             "a_b & c%, \"q\"", "1.2346", " (0.2500)", "x\\{y}\nz\n", "NA\n",
+                                             "a_b & c%, \"q\"", "1.2346", "(0.2500)", "x\\{y}\nz\n", "NA\n",
                                              "-0.5000\n", "<Obs> caf\xc3\xa9", "42", nb};
   EXPECT_EQ(cells, expected);
 }

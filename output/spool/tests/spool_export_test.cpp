@@ -66,7 +66,7 @@ TEST_F(SpoolSave, OptionWords) {
 TEST_F(SpoolSave, CsvFileWithNamesAndComments) {
   ASSERT_TRUE(SpoolSaveAs(spool_, {"t=csv", "title", "comment"}, "\"" + Path("out") + "\"")) << ErrorMessage().str();
   EXPECT_EQ(read_file(Path("out.csv")),
-            "Results\r\nt1\r\n\r\n\"a,T1\",\r\n, 2.500000\r\n\r\nt2\r\nsecond table\r\n\r\n\"a,T2\",\r\n, 2.500000\r\n\r\n\r\n\r\n\r\n");
+            "Results\r\nt1\r\n\r\n\"a,T1\",\r\n,2.500000\r\n\r\nt2\r\nsecond table\r\n\r\n\"a,T2\",\r\n,2.500000\r\n\r\n\r\n\r\n\r\n");
 }
 
 TEST_F(SpoolSave, EveryTypeWritesAFile) {
