@@ -130,8 +130,8 @@ bool ValMap::Overlaps(const ValLabel& cur, const ValLabel& other) {
 
 int ValMap::LookupNumber(double x) const {
   if (IsNA(x)) return 1;
-  if (Count() <= 2) return -1;
-  int lo = -1, hi = Count() - 2;
+  // The search stays within the index as built (entries added since are not in it yet).
+  int lo = -1, hi = static_cast<int>(numericIndex_.size());
   while (hi - lo > 1) {
     const int mid = (lo + hi) >> 1;
     const int pos = numericIndex_[static_cast<size_t>(mid)];

@@ -52,3 +52,17 @@ TEST(ValMapProcsTest, SetMissingAndSort) {
 }
 
 }  // namespace
+
+// Entries added one by one, before the index is rebuilt, are not found yet but never read past
+// the index.
+TEST(ValMapLookupTest, StaleIndexIsNeverReadPastItsEnd) {
+  ClearError();
+  ValMap map;
+  for (int i = 1; i <= 20; ++i) map.AddEntry(vstring(std::to_string(i)), vstring("l" + std::to_string(i)), false, false);
+  vstring label;
+  EXPECT_FALSE(map.LabelOf(7, label));
+  map.RebuildIndex();
+  ASSERT_TRUE(map.LabelOf(7, label));
+  EXPECT_EQ(label.str(), "l7");
+  EXPECT_FALSE(map.LabelOf(21, label));
+}
