@@ -13,6 +13,9 @@
 namespace tabrix::io {
 namespace {
 
+// 9999-12-31 is day 3652058: a date value at or past the next day names no calendar date.
+constexpr double kDaysBeyondLastDate = 3652059.0;
+
 constexpr int32_t kSizes[37] = {0,  -1, -1, -2, -1, -1, 1, 1, 1, 2, 2, 4, 4, 8, 8, -1, -1, 19, -1,
                                 4,  8,  4,  8,  8,  -1, -1, 4, 6, 4, 6, 8, 8, 16, -1, -1, -2, 256};
 constexpr int32_t kClasses[37] = {0, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
@@ -116,8 +119,10 @@ bool ds_cell::format_text(std::string& out) const {
     case 20: v = load<double>(p); break;
     case 30:
     case 31: {
+      // Type 30 counts days, type 31 seconds, both from 0001-01-01.
       v = load<double>(p);
-      if (std::isnan(v)) return false;
+      if (spec_.type == 31) v /= 86400.0;
+      if (!(v >= 0 && v < kDaysBeyondLastDate)) return false;
       const double day = std::floor(v);
       int y = 0, m = 0, d = 0;
       cal::date_ymd(static_cast<int>(day), y, m, d);
@@ -210,7 +215,8 @@ int32_t ds_cell::parse_text(std::string_view text, uint32_t options, const std::
       state_ = 1;
       return used;
     }
-    const double v = date.day + std::max(date.ms, 0) / 86400000.0;
+    double v = date.day + std::max(date.ms, 0) / 86400000.0;
+    if (t == 31) v = date.day * 86400.0 + std::max(date.ms, 0) / 1000.0;
     std::memcpy(data_.data(), &v, 8);
     return used;
   }

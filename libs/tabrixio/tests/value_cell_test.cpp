@@ -71,6 +71,32 @@ TEST(ValueCell, ParseNumbersAndDates) {
   EXPECT_EQ(d.state(), 0);
 }
 
+// Type 31 holds seconds since 0001-01-01 (type 30 days): both read and write in their unit, and
+// a value outside the calendar is no date.
+TEST(ValueCell, DateTimeSecondsAndDays) {
+  ds_cell s;
+  s.set_type(31, 0, 0, "");
+  const double noonJan2 = 730120 * 86400.0 + 12 * 3600.0;  // Python: date(2000, 1, 2).toordinal() - 1
+  ASSERT_TRUE(s.take_bytes(reinterpret_cast<const uint8_t*>(&noonJan2), 8, 1));
+  std::string out;
+  ASSERT_TRUE(s.format_text(out));
+  EXPECT_EQ(out, "2000-01-02 12:00:00");
+  ASSERT_GT(s.parse_text("2000-01-02", 0, {}), 0);
+  double v = 0;
+  std::memcpy(&v, s.data(), 8);
+  EXPECT_EQ(v, 730120 * 86400.0);
+  for (double bad : {1e300, -5.0}) {
+    ASSERT_TRUE(s.take_bytes(reinterpret_cast<const uint8_t*>(&bad), 8, 1));
+    EXPECT_FALSE(s.format_text(out)) << bad;
+  }
+  ds_cell d;
+  d.set_type(30, 0, 0, "");
+  const double day = 730120.5;
+  ASSERT_TRUE(d.take_bytes(reinterpret_cast<const uint8_t*>(&day), 8, 1));
+  ASSERT_TRUE(d.format_text(out));
+  EXPECT_EQ(out, "2000-01-02 12:00:00");
+}
+
 TEST(ValueCell, TakeAndGiveBytes) {
   ds_cell c;
   c.set_type(9, 0, 0, "");
