@@ -84,9 +84,11 @@ bool observation_grid(workfile* page, const std::vector<ObservationColumn>& colu
 bool series_grid(nobject& obj, TextGrid& grid) {
   if (auto* a = dynamic_cast<seriesAlpha*>(&obj))
     return observation_grid(a->Page(), {{obj.GetName().str(), [a](int t) { return a->Get(t).str(); }, false}}, grid);
-  if (auto* s = dynamic_cast<series*>(&obj))
-    return observation_grid(s->Page(), {{obj.GetName().str(), [s](int t) { return program_number_text(s->Value(t)); }}},
-                            grid);
+  if (auto* s = dynamic_cast<series*>(&obj)) {
+    // Date series show their dates; other numbers keep the program's full number text.
+    auto text = [s](int t) { return s->HasDateFormat() ? s->DisplayText(t).str() : program_number_text(s->Value(t)); };
+    return observation_grid(s->Page(), {{obj.GetName().str(), text}}, grid);
+  }
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command/command_objects.h"
 #include "app/command/range_commands.h"
 #include "app/command/workfile_command_support.h"
 #include "app/command/workfile_commands_statistics.h"
@@ -305,7 +306,8 @@ void pagesave(ExecutionHandler&, const CommandParts& parts) {
   RestoreError(saved);
 }
 
-// WFSTATS: the workfile's statistics as text on the command output.
+// WFSTATS [name] [(out=table)]: the workfile's statistics as text on the command output, and as
+// a table object of the current page when an output name is given.
 void wfstats(ExecutionHandler& handler, const CommandParts& parts) {
   if (require_open_workbook()) return;
   const std::vector<std::string> words = split_command_words(parts.rest);
@@ -313,6 +315,11 @@ void wfstats(ExecutionHandler& handler, const CommandParts& parts) {
   std::unique_ptr<DenseTable> table = workbook_statistics_table(*current_workbook());
   if (!table) return;
   for (const std::string& line : table->AsText(-1, -1, -1, -1, false)) handler.Context().Out() << line << "\n";
+  const std::string out = upper_text(option_value(parts, "OUT"));
+  workfile* page = current_workfile();
+  if (out.empty() || !page) return;
+  if (!object_cmd::place_replacing(*page, *table, out)) return;
+  table.release();
 }
 
 }  // namespace

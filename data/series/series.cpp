@@ -1,5 +1,6 @@
 #include "data/series/series.h"
 
+#include "core/base/display_format.h"
 #include "core/base/display_format_record.h"
 #include <algorithm>
 #include <cstdio>
@@ -123,9 +124,15 @@ vstring series::DisplayText(int i) const {
     if (valueMap_->LabelOf(v, label)) return label;
   }
   if (IsNA(v)) return vstring("NA");
+  if (HasDateFormat()) {
+    const ::FormatCode code = formatCode_;
+    return vstring(format_value(v, &code, false));
+  }
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%.12g", v);
   return vstring(buffer);
 }
+
+bool series::HasDateFormat() const { return format_code_kind(formatCode_) >= kFormatKindPeriod; }
 
 uint16_t default_series_format_code() { return display_format_default().level_code; }

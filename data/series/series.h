@@ -101,7 +101,10 @@ public:
   int SortOrder() const { return sortOrder_; }
   void SetSortOrder(int order) { sortOrder_ = static_cast<uint8_t>(order); }
   // The value shown for observation i: the value-map label when one applies, else the number.
+  // Value i as shown: its value-map label, its date under a date format, else the number.
   virtual vstring DisplayText(int i) const;
+  // The display format shows dates (periods, days, times).
+  bool HasDateFormat() const;
 
 protected:
   workfile* page_;

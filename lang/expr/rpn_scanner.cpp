@@ -233,8 +233,9 @@ void RPNCompiler::CheckArguments(int32_t& op) {
   }
   if (op == rpn::kLog2Pi || op == rpn::kPi) {
     if (n == 0) {
-      token = rpn::kConst;
+      // op may be the token itself: take the value before the token changes.
       value = op == rpn::kPi ? std::numbers::pi : 1.8378770664093453;
+      token = rpn::kConst;
       return;
     }
     SetNamedError(kErrArgumentCount, "", rpn_opcode_name(op) + " function");

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/base/display_format.h"
 #include "core/base/error_state.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
@@ -164,3 +165,18 @@ TEST_F(SeriesTest, ValueMapFromAlphaSeries) {
 }
 
 }  // namespace
+
+// A series under a day format shows its values as dates (day numbers count from 0001-01-01).
+TEST(SeriesDisplayTest, DateFormatShowsDates) {
+  ClearError();
+  workfile page;
+  page.InitializeUndated(2);
+  series s(page);
+  s.SetValue(0, 737488);  // Python: date(2020, 3, 5).toordinal() - 1
+  s.SetValue(1, 1.5);
+  EXPECT_FALSE(s.HasDateFormat());
+  EXPECT_EQ(s.DisplayText(1).str(), "1.5");
+  s.SetFormatCode(kFormatKindDay);
+  ASSERT_TRUE(s.HasDateFormat());
+  EXPECT_NE(s.DisplayText(0).str().find("2020"), std::string::npos) << s.DisplayText(0).str();
+}

@@ -37,6 +37,8 @@ TEST_F(NumericFunctionTest, ValuesNAAndErrors) {
   };
   const double NA = dNA;
   const Case cases[] = {
+      {"@pi", 3.141592653589793, 0},
+      {"@log2pi", 1.8378770664093453, 0},
       {"@logx(8, 2)", 3, 0},
       {"@logx(8, 0.5)", NA, 194},
       {"@logx(8, 1)", NA, 194},

@@ -277,6 +277,13 @@ bool date_parts_stats::decide_layout(bool check_day_numbers, double x, int32_t* 
         const double m = period.maximum;
         kind_flag = m <= 2 ? kLayoutHalfYears : m <= 4 ? kLayoutQuarters : (m >= 10 && m <= 12) ? kLayoutYearMonth
                   : (m >= 32 && m <= 53) ? kLayoutWeeks : (m >= 54 && m <= 366) ? kLayoutDaysOfYear : 0;
+        // A frequency letter shared by every value ("2020M01", "1999Q3") names the period
+        // itself: a few months stay months although their numbers would fit quarters.
+        const char letter = letter_separator_ ? static_cast<char>(std::toupper(static_cast<unsigned char>(separator_))) : 0;
+        if (letter == 'M' && m <= 12) kind_flag = kLayoutYearMonth;
+        else if (letter == 'Q' && m <= 4) kind_flag = kLayoutQuarters;
+        else if ((letter == 'S' || letter == 'H') && m <= 2) kind_flag = kLayoutHalfYears;
+        else if (letter == 'W' && m <= 53) kind_flag = kLayoutWeeks;
       }
       const bool dull = period.changes < year.changes && period.words == 0 && separator_ == ' ';
       if (kind_flag == 0 || dull) {

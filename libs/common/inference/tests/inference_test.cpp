@@ -122,6 +122,28 @@ TEST(DatePartsStats, YearsWithQuartersEitherOrder) {
   EXPECT_EQ(d.day, 727013);  // 1991-07-01, the first day of the third quarter
 }
 
+// A frequency letter between year and period decides the period kind, also for a few months
+// whose numbers would fit quarters.
+TEST(DatePartsStats, FrequencyLetterNamesThePeriod) {
+  struct Case {
+    std::vector<std::string> texts;
+    uint32_t kind;
+  } const cases[] = {
+      {{"2020M01", "2020M02", "2020M03"}, kLayoutYearMonth},
+      {{"2020m1", "2020m2"}, kLayoutYearMonth},
+      {{"2020Q1", "2020Q2", "2020Q3"}, kLayoutQuarters},
+      {{"2020 1", "2020 2", "2020 3"}, kLayoutQuarters},
+  };
+  for (const Case& c : cases) {
+    date_parts_stats s;
+    for (const std::string& t : c.texts) s.add_text(t.data(), static_cast<int32_t>(t.size()));
+    int32_t bad = -1, code = 0;
+    uint32_t def = 0;
+    ASSERT_TRUE(s.decide_layout(false, 0.95, &bad, &def, &code)) << c.texts.front();
+    EXPECT_NE(s.flags() & c.kind, 0u) << c.texts.front();
+  }
+}
+
 TEST(DatePartsStats, SingleYearsAndPackedNumbers) {
   date_parts_stats years;
   for (int y = 1950; y <= 2020; ++y) {
