@@ -8,13 +8,14 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libopenblas-openmp-dev liblapacke-dev
   zlib1g-dev libedit-dev rapidjson-dev
-  libcurl4-openssl-dev libssl-dev unixodbc-dev tzdata
+  libcurl4-openssl-dev libssl-dev unixodbc-dev tzdata duktape-dev
   libsqliteodbc odbcinst
   locales
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   ghostscript poppler-utils
-  libxml2-dev libminizip-dev libhpdf-dev python3-openpyxl
+  libxml2-dev libminizip-dev libhpdf-dev python3-openpyxl python3-xlrd r-cran-readxl
   python3-pandas
+  pspp r-cran-haven r-cran-foreign r-cran-readstata13
 )
 
 missing=()

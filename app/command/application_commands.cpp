@@ -3,8 +3,13 @@
 #include "app/command/command_window_commands.h"
 #include "app/command/estimation_commands.h"
 #include "app/command/graph_commands.h"
+#include "app/command/import_commands.h"
+#include "app/command/link_commands.h"
 #include "app/command/object_command_registration.h"
+#include "app/command/page_data_commands.h"
+#include "app/command/readwrite_commands.h"
 #include "app/command/sample_commands.h"
+#include "app/command/sendkeys_command.h"
 #include "app/command/series_commands.h"
 #include "app/command/workfile_commands.h"
 
@@ -12,9 +17,14 @@ void register_application_commands() {
   register_object_commands();
   register_workfile_commands();
   register_page_commands();
+  register_page_data_commands();
   register_sample_commands();
   register_series_commands();
   register_command_window_commands();
   register_estimation_commands();
   register_graph_commands();
+  register_readwrite_commands();
+  register_link_commands();
+  register_import_commands();
+  register_sendkeys_commands();
 }

@@ -1,6 +1,11 @@
 #include "app/command/command_capture.h"
 
+#include <ostream>
+
+#include "app/settings/tabrix_ini.h"
 #include "lang/command/command_entry.h"
+#include "lang/command/execution_handler.h"
+#include "lang/command/execution_handler_context.h"
 #include "platform/settings/atomic_file.h"
 
 void CaptureStore::AddCommand(const std::string& text, bool dialogBuilt, int64_t changeTime) {
@@ -42,3 +47,10 @@ CaptureStore& capture_store() {
 }
 
 std::string capture_file_path(const std::string& settingsFolder) { return settingsFolder + "/commandCapturelog.txt"; }
+
+void record_command(ExecutionHandler& handler, const std::string& text) {
+  if (text.find_first_not_of(" \t") == std::string::npos) return;
+  if (handler.InProgram() || ExecutionHandler::ProgramRunning()) return;
+  add_command_capture(text);
+  if (TabrixIni().commandCapture.addToCommandWindow != 0) handler.Context().Out() << text << "\n";
+}

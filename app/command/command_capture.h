@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class ExecutionHandler;
+
 inline constexpr int kCaptureStoreSize = 150;
 
 struct CapturedCommand {
@@ -40,3 +42,8 @@ private:
 CaptureStore& capture_store();
 // The capture file of a settings folder.
 std::string capture_file_path(const std::string& settingsFolder);
+
+// Records the command an action stands for (built by the program, not typed): it joins the
+// session's captured lines in order and, with the setting "AddCmdCaptureToCmdWnd" on, is echoed
+// as a line of the command window's output. Nothing for a blank text or while a program runs.
+void record_command(ExecutionHandler& handler, const std::string& text);

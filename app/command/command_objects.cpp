@@ -7,6 +7,7 @@
 #include "core/base/name_rules.h"
 #include "core/base/wildcard.h"
 #include "core/objects/nobject.h"
+#include "data/workfile/object_filter.h"
 #include "data/workfile/page.h"
 #include "lang/command/execution_handler.h"
 
@@ -41,11 +42,11 @@ std::vector<nobject*> match_objects(ObjectHolder& page, const std::string& patte
     if (nobject* obj = page.FindObject(vstring(pattern))) out.push_back(obj);
     return out;
   }
+  // The name test of the object filter, over every object type.
+  const ObjectFilter filter = ObjectFilter::ForNames(pattern);
   for (nobject* obj : page_objects(page)) {
-    const std::string name = obj->GetName().str();
-    if (!name.empty() && wildcard_match(name.c_str(), static_cast<int>(name.size()), pattern.c_str(),
-                                        static_cast<int>(pattern.size()), true))
-      out.push_back(obj);
+    const vstring name = obj->GetName();
+    if (!name.isNull() && !name.str().empty() && filter.NameMatches(name)) out.push_back(obj);
   }
   return out;
 }

@@ -32,6 +32,18 @@ void ls_command(ExecutionHandler& handler, const CommandParts& parts) {
   present_untitled_object(handler, std::move(eq));
 }
 
+void tsls_command(ExecutionHandler& handler, const CommandParts& parts) {
+  if (ErrorCode()) return;
+  workfile* page = command_workfile(handler);
+  if (!page) {
+    SetError(kErrNoWorkfile);
+    return;
+  }
+  auto eq = std::make_unique<Equation>();
+  if (!eq->EstimateTSLS(*page, parts.options, parts.rest, "")) return;
+  present_untitled_object(handler, std::move(eq));
+}
+
 void other_estimator(ExecutionHandler&, const CommandParts&) {
   if (!ErrorCode()) SetError(kErrNotImplemented);
 }
@@ -40,7 +52,8 @@ void other_estimator(ExecutionHandler&, const CommandParts&) {
 
 void register_estimation_commands() {
   register_command("LS", ls_command);
-  for (const char* word : {"TSLS", "NLS", "ARCH", "BINARY", "LOGIT", "PROBIT", "CENSORED", "TOBIT", "COUNT",
+  register_command("TSLS", tsls_command);
+  for (const char* word : {"NLS", "ARCH", "BINARY", "LOGIT", "PROBIT", "CENSORED", "TOBIT", "COUNT",
                            "ORDERED", "GMM", "GLM", "QREG", "ROBUSTLS", "STEPLS", "BREAKLS", "THRESHOLD",
                            "SWITCHREG", "COINTREG", "ARDL", "MIDAS", "ENET", "HECKIT", "LIML", "FUNCOEF", "DID"})
     register_command(word, other_estimator);

@@ -12,6 +12,7 @@
 #include "data/series/series.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
+#include "data/workfile/page_structure.h"
 #include "lang/expr/object_vocabulary.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_axis_objects.h"
@@ -21,6 +22,7 @@
 #include "output/graph_commands/graph_procedures.h"
 #include "output/graph_commands/graph_template.h"
 #include "output/graph_commands/graph_words.h"
+#include "output/graph_commands/panel_graphs.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
@@ -93,6 +95,66 @@ std::vector<double> series_column(const series& s, const PageRange& r) {
 }
 
 std::vector<std::string> option_list(const std::string& options) { return split_graph_words(options, true); }
+
+// The cross-sections of a panel page over common rows: the periods from the earliest to the
+// latest observed in the sample (dated panels), or positions within the cross-section
+// (undated panels). Values outside the sample or a cross-section's own periods read as NA.
+struct PanelRows {
+  PanelGraphSource source;
+  std::unique_ptr<vsample> sample;
+};
+
+PanelRows panel_rows(workfile& page, const WFStructure& structure, const std::vector<const series*>& members,
+                     const PageRange& range) {
+  PanelRows r;
+  const bool dated = !structure.IsUndatedFrequency();
+  struct Span {
+    int first = 0, last = -1;
+  };
+  std::vector<Span> spans;
+  int lowKey = 0, highKey = -1;
+  int lowObs = -1, highObs = -1;
+  auto key = [&](int i, int first) { return dated ? structure.ObsPeriod(i) : i - first; };
+  for (int j = 0; j < structure.SectionCount(); ++j) {
+    Span s;
+    int first = 0, last = -1;
+    if (structure.SectionRange(j, first, last)) {
+      s.first = std::max(first, range.first);
+      s.last = std::min(last, range.last);
+    }
+    for (int i = s.first; i <= s.last; ++i) {
+      if (range.mask && !range.mask->IsIncluded(i)) continue;
+      const int k = key(i, first);
+      if (highKey < lowKey || k < lowKey) lowKey = k, lowObs = i;
+      if (highKey < lowKey || k > highKey) highKey = k, highObs = i;
+    }
+    s.first = first;  // keys count from the cross-section's own first observation
+    s.last = std::min(last, range.last);
+    spans.push_back(s);
+  }
+  const int rows = highKey >= lowKey ? highKey - lowKey + 1 : 0;
+  if (rows > 0) {
+    if (dated) r.sample = std::make_unique<vsample>(page.Frequency(), structure.ObsDate(lowObs, false),
+                                                    structure.ObsDate(highObs, false));
+    else r.sample = std::make_unique<vsample>(rows);
+  }
+  r.source.sample = r.sample.get();
+  for (int j = 0; j < static_cast<int>(spans.size()); ++j) {
+    PanelSection section;
+    section.id = structure.ObsIdText(j).str();
+    for (const series* m : members) {
+      std::vector<double> column(static_cast<size_t>(rows), dNA);
+      for (int i = std::max(spans[j].first, range.first); i <= spans[j].last; ++i) {
+        if (range.mask && !range.mask->IsIncluded(i)) continue;
+        const int k = key(i, spans[j].first) - lowKey;
+        if (k >= 0 && k < rows) column[static_cast<size_t>(k)] = m->Value(i);
+      }
+      section.columns.push_back(std::move(column));
+    }
+    r.source.sections.push_back(std::move(section));
+  }
+  return r;
+}
 
 // The view code of a graph view word, or of a graph procedure word on a graph object.
 int graph_word_code(const nobject& obj, const vstring& word) {
@@ -178,6 +240,8 @@ std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::stri
   GraphSourceInfo source;
   source.seriesCount = static_cast<int>(members.size());
   source.pageFrequency = page->FrequencyCode();
+  const WFStructure* structure = page->Structure();
+  source.panelPage = structure && structure->IsPanel();
   GraphCommandSettings settings;
   const std::uint64_t word =
       parse_graph_command_options(code, GraphCommandWords{option_list(options), text}, source, settings);
@@ -186,6 +250,23 @@ std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::stri
   if (!range.sample) {
     SetError(kErrWrongObjectForGraph);
     return nullptr;
+  }
+  const int panelMode = source.panelPage ? panel_mode_of_options(option_list(options), kPanelStack) : kPanelStack;
+  if (panelMode != kPanelStack) {
+    PanelRows rows = panel_rows(*page, *structure, members, range);
+    rows.source.names = names;
+    rows.source.sourceName = obj.GetDisplayName().isNull() ? obj.GetName().str() : obj.GetDisplayName().str();
+    if (!rows.sample) {
+      SetError(kErrNoDataValues);
+      return nullptr;
+    }
+    std::unique_ptr<Graph> graph = build_panel_graph(word, panelMode, settings, rows.source);
+    if (graph) {
+      apply_command_template_options(*graph, option_list(options));
+      apply_scale_letters(*graph, option_list(options));
+    }
+    if (ErrorCode()) return nullptr;
+    return graph;
   }
   GraphSourceData data;
   for (const series* s : members) data.columns.push_back(series_column(*s, range));

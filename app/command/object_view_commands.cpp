@@ -1,6 +1,7 @@
 #include "app/command/object_view_commands.h"
 
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/objects/nobject.h"
 #include "core/objects/object_text_views.h"
 #include "core/objects/type_words.h"
+#include "core/objects/view_object.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/execution_handler.h"
 #include "output/spool/spool_object.h"
@@ -87,7 +89,7 @@ nobject* shown_view(CommandResult& result) {
 
 // A printed view under OUTPUT redirection: frozen as a table under the output name (the next
 // free name when it is taken), or added to the output spool (made when missing).
-void redirect_printed_view(ExecutionHandler& handler, ObjectHolder& page, nobject& view) {
+void redirect_printed_view(ObjectHolder& page, nobject& view, const std::function<void(const vstring&)>& status) {
   const PrintRedirection& r = print_redirection();
   std::unique_ptr<Table> frozen = object_view_as_table(view);
   if (!frozen) return;
@@ -104,14 +106,28 @@ void redirect_printed_view(ExecutionHandler& handler, ObjectHolder& page, nobjec
       return;
     }
     std::unique_ptr<nobject> member(frozen.release());
-    if (spool->AddMember(member)) handler.Context().StatusLine(vstring("Output directed to " + r.spoolName));
+    if (spool->AddMember(member)) status(vstring("Output directed to " + r.spoolName));
     return;
   }
   const std::string name = page.FindObject(vstring(r.frozenName)) ? page.NextFreeName(vstring(r.frozenName)).str()
                                                                   : r.frozenName;
   if (!place_replacing(page, *frozen, name)) return;
   frozen.release();
-  handler.Context().StatusLine(vstring("Output frozen as " + name));
+  status(vstring("Output frozen as " + name));
+}
+
+bool print_redirected() {
+  const PrintRedirection& r = print_redirection();
+  return r.redirectionOn && (r.destination == 2 || r.destination == 3);
+}
+
+// Views printed outside the PRINT command (procedures, programs) take the same redirection.
+bool redirect_view_print(viewObject& view) {
+  if (!print_redirected()) return false;
+  ObjectHolder* page = object_environment().CurrentPage();
+  if (!page) return false;
+  redirect_printed_view(*page, view, [](const vstring& text) { object_environment().StatusMessage(text); });
+  return true;
 }
 
 void show_or_print(ExecutionHandler& handler, const CommandParts& parts, bool print) {
@@ -120,9 +136,9 @@ void show_or_print(ExecutionHandler& handler, const CommandParts& parts, bool pr
   if (result.view && !dynamic_cast<nobject*>(result.view)) return;
   nobject* view = shown_view(result);
   if (!view) return;
-  const PrintRedirection& r = print_redirection();
-  if (print && r.redirectionOn && (r.destination == 2 || r.destination == 3)) {
-    if (ObjectHolder* page = require_command_page(handler)) redirect_printed_view(handler, *page, *view);
+  if (print && print_redirected()) {
+    if (ObjectHolder* page = require_command_page(handler))
+      redirect_printed_view(*page, *view, [&handler](const vstring& text) { handler.Context().StatusLine(text); });
     return;
   }
   write_object_view(handler, *view);
@@ -208,6 +224,7 @@ void freeze_command(ExecutionHandler& handler, const CommandParts& parts) {
 }
 
 void register_object_view_commands() {
+  set_view_print_redirect(&redirect_view_print);
   register_command("DO", do_command);
   register_command("DO_", do_command);
   register_command("SHOW", show_command);

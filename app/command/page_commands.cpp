@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command/command_capture.h"
+#include "app/command/page_data_commands.h"
 #include "app/command/workfile_command_support.h"
 #include "app/command/workfile_commands.h"
 #include "core/base/error_state.h"
@@ -15,14 +17,12 @@
 
 namespace {
 
-inline constexpr int32_t kErrNamedMessageOnly = 998;
 
 void pagecreate(ExecutionHandler&, const CommandParts& parts) {
   if (require_open_workbook()) return;
   for (const char* word : {"I", "ID", "BYID", "IDCROSS", "IDUNION", "IDINTERSECT"})
     if (has_option(parts, word)) {
-      SetErrorText(kErrNamedMessageOnly,
-                   vstring("Pages made from identifier series are not available in this version of Tabrix"), vstring());
+      pagecreate_by_ids(parts);
       return;
     }
   if (has_option(parts, "?")) {
@@ -78,13 +78,14 @@ bool delete_page(workbook& book, const vstring& name) {
   return true;
 }
 
-void pagedelete(ExecutionHandler&, const CommandParts& parts) {
+void pagedelete(ExecutionHandler& handler, const CommandParts& parts) {
   if (require_open_workbook()) return;
   const bool noerr = has_option(parts, "noerr");
   workbook& book = *current_workbook();
   const std::vector<std::string> words = split_command_words(parts.rest);
   if (words.empty()) {
-    delete_page(book, book.CurrentPage()->Name());
+    if (delete_page(book, book.CurrentPage()->Name()) && has_option(parts, "cmdstr"))
+      record_command(handler, "pagedelete");
     return;
   }
   for (const std::string& word : words) {

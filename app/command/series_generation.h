@@ -1,7 +1,8 @@
 #pragma once
 // Series generation on a page: an assignment "target = expression" evaluated over a sample, and
-// the formulas of formula series, which are assignments kept with the series and evaluated
-// again over the whole page whenever the page's data change.
+// the formulas of formula series, which are assignments kept with the series. A change to an
+// object recomputes only the formulas (and the samples following an IF condition) that read it,
+// directly or through others, each once and after everything it reads.
 #include <string>
 
 #include "platform/tabrixcommon/vstring.h"
@@ -19,7 +20,14 @@ nobject* generate_series(workfile& page, const std::string& assignment, sample* 
 // The formula of a series, empty when it has none.
 vstring series_formula(const nobject& obj);
 // Gives the series a formula (its values are computed at once over the whole page); an empty
-// text removes it. Error 1055 when the formula reads the series itself.
+// text removes it. Error 1055 when the formula reads the series itself, directly or through
+// other formulas.
 bool set_series_formula(workfile& page, nobject& obj, const std::string& expression);
-// Computes every formula series of the page again, in the order of the page's objects.
+// Recomputes what depends on the named object (which need not exist: a formula whose operand is
+// made later comes alive then).
+void update_dependents(workfile& page, const vstring& name);
+// Computes every formula series and following sample of the page again, in dependency order.
 void refresh_page_formulas(workfile& page);
+// Installs the page hooks: renames and deletions update what depends on the names involved,
+// and a rename into a name the object reads is refused (error 1787).
+void register_dependency_updating();

@@ -14,8 +14,10 @@
 
 int require_open_workbook() {
   if (require_workfile(true, true)) return 1;
+  // A current page outside every open workfile (a stand-alone or half-read page) has no
+  // workfile whose data pages a command could use.
   if (!current_workbook()) {
-    SetError(20);
+    SetError(kErrNoDataPages);
     return 1;
   }
   return 0;

@@ -10,6 +10,7 @@ class workbook;
 class workfile;
 
 inline constexpr int32_t kErrPageNameMissing = 865;  // "Workfile page name not specified"
+inline constexpr int32_t kErrNoDataPages = 868;      // "Workfile has no valid data pages"
 inline constexpr int32_t kErrInvalidPageNumber = 1931;
 inline constexpr int32_t kErrSyntaxError = 14;
 

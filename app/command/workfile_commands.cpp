@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "app/command/command_objects.h"
+#include "app/command/import_commands.h"
 #include "app/command/range_commands.h"
+#include "app/command/series_generation.h"
 #include "app/command/workfile_command_support.h"
 #include "app/command/workfile_commands_statistics.h"
 #include "app/command/workfile_commands_structure.h"
+#include "app/settings/tabrix_ini.h"
 #include "core/base/error_state.h"
+#include "data/datasets/export_foreign.h"
 #include "data/workfile/file_types.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
@@ -75,6 +79,10 @@ void wfopen_file(const CommandParts& parts) {
   const int kind = detect_file_type(path, vstring(), true, &format);
   if (ErrorCode()) return;
   if (kind != kFileWorkfile && kind != kFileKeyedWorkfile) {
+    if (kind == kFileUnknown || kind == kFileText || kind == kFileDataset) {
+      open_foreign_workfile(parts, path.str());  // foreign data become a new workfile
+      return;
+    }
     SetErrorText(kErrNotWorkfile, path, vstring());
     return;
   }
@@ -102,7 +110,21 @@ void wfopen_file(const CommandParts& parts) {
   if (partial.code.load() != 0) RestoreError(partial);
 }
 
-void wfopen(ExecutionHandler&, const CommandParts& parts) { wfopen_file(parts); }
+// With "PreventDuplicateOpenWF" on, opening a workfile that is open already (by name, else by
+// path) selects the open copy instead of reading the file again.
+bool selected_open_copy(const CommandParts& parts) {
+  if (ErrorCode() || TabrixIni().windows.preventDuplicateOpenWf == 0) return false;
+  const std::vector<std::string> words = split_command_words(parts.rest);
+  if (words.empty()) return false;
+  if (select_open_workfile(vstring(words.front()))) return true;
+  ClearError();
+  return false;
+}
+
+void wfopen(ExecutionHandler&, const CommandParts& parts) {
+  if (selected_open_copy(parts)) return;
+  wfopen_file(parts);
+}
 
 // Saving over the file a workfile was only partly read from drops what could not be read: a
 // program is refused (456), a typed command asks first (No is the default).
@@ -140,6 +162,11 @@ void wfsave(ExecutionHandler& handler, const CommandParts& parts) {
   }
   const std::string type = upper_text(option_value(parts, "type").empty() ? option_value(parts, "t")
                                                                            : option_value(parts, "type"));
+  // A dataset-library format (by the type word or the extension): the page's series are exported.
+  if (!words.empty() && names_foreign_dataset(vstring(target), vstring(type))) {
+    export_foreign_dataset(vstring(parts.rest), parts.options, nullptr);
+    return;
+  }
   if (std::filesystem::path(target).extension().empty()) target += type == "JSON" ? ".wf2" : ".wf1";
   else if (type == "JSON" && upper_text(std::filesystem::path(target).extension().string()) == ".WF1") {
     SetErrorText(kErrUnrecognizedFormat, vstring(target), vstring("- the JSON form is saved as .wf2"));
@@ -284,7 +311,13 @@ void pagesave(ExecutionHandler&, const CommandParts& parts) {
     return;
   }
   std::string target = words.front();
-  const std::string type = upper_text(option_value(parts, "type"));
+  const std::string type = upper_text(option_value(parts, "type").empty() ? option_value(parts, "t")
+                                                                           : option_value(parts, "type"));
+  // A dataset-library format: the current page's series are exported.
+  if (names_foreign_dataset(vstring(target), vstring(type))) {
+    export_foreign_dataset(vstring(parts.rest), parts.options, nullptr);
+    return;
+  }
   if (std::filesystem::path(target).extension().empty()) target += type == "JSON" ? ".wf2" : ".wf1";
   workbook& book = *current_workbook();
   const int position = book.CurrentPagePosition();
@@ -344,5 +377,6 @@ void register_workfile_commands() {
   register_command("PAGELOAD", pageload);
   register_command("PAGESAVE", pagesave);
   register_range_commands();
+  register_dependency_updating();
   register_page_structure_commands();
 }

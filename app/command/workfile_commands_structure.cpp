@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command/page_data_commands.h"
 #include "app/command/workfile_command_support.h"
 #include "core/base/error_state.h"
 #include "data/sample/calendar_base.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-inline constexpr int kErrIncompleteStructure = 1089;  // "Incomplete WFSTRUCT specification"
 
 // The identifier words: cross-section names, and the parts of an "@DATE(...)" word.
 struct IdentifierWords {
@@ -31,7 +31,7 @@ void append_word(std::string& list, const std::string& word) {
 
 IdentifierWords identifier_words(const std::string& rest, workfile& page) {
   IdentifierWords ids;
-  const std::vector<std::string> words = split_command_words(rest);
+  const std::vector<std::string> words = split_words_keeping_groups(rest);
   if (!words.empty() && words.front() == "*") {
     const WFIrregular* irr = page.Structure()->UseIrregular() ? page.Structure()->Irregular() : nullptr;
     for (int k = irr ? irr->IdCount() - 1 : -1; k >= 0; --k)
@@ -107,8 +107,34 @@ void pagestruct(ExecutionHandler&, const CommandParts& parts) {
     return;
   }
   if (!ids.Empty()) {
-    SetErrorText(998, vstring("Structuring a page by identifier series is not available in this version of Tabrix"),
-                 vstring());
+    IdRestructureRequest request;
+    request.crossIds = vstring(ids.crossSections);
+    request.dateIds = vstring(ids.dates);
+    request.start = vstring(start);
+    request.end = vstring(end);
+    FreqSpec freq;
+    if (freqGiven && !ids.dates.empty()) {
+      if (code == 150 || !freq_spec_for_code(freq, code, DatePair())) {
+        SetError(kErrInvalidRestructureFreq);
+        return;
+      }
+      request.freq = &freq;
+    }
+    std::string balance = option_value(parts, "bal");
+    if (balance.empty()) balance = option_value(parts, "balance");
+    for (char c : upper_text(balance)) {
+      if (c == 'S') request.balanceStart = true;
+      if (c == 'M') request.fillMiddle = true;
+      if (c == 'E') request.balanceEnd = true;
+    }
+    if (!ids.dates.empty() && (has_option(parts, "REG") || has_option(parts, "REGULAR"))) {
+      request.fillMiddle = true;
+      request.notRegular = false;
+    }
+    request.createId = has_option(parts, "CREATE") || has_option(parts, "CREATEID");
+    request.dropNA = has_option(parts, "DROPNA");
+    request.dropBad = has_option(parts, "DROPBAD");
+    restructure_page_by_ids(page, request);
     return;
   }
   // The structure dialog would ask for what is missing; the console, like a program, has none.

@@ -1,8 +1,11 @@
 #include "app/shell/clipboard_text_reader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
+#include "platform/tabrixcommon/na.h"
 #include "platform/ui/ui_host.h"
 
 namespace {
@@ -122,6 +125,7 @@ void ClipboardTextReader::SetDelimiterType(int type) {
 void ClipboardTextReader::Rewind() {
   pos_ = 0;
   field_ = 0;
+  line_ = 0;
   endOfLine_ = false;
 }
 
@@ -200,6 +204,7 @@ bool ClipboardTextReader::NextLine() {
   if (c == '\r' && p < text_.size() && text_[p] == '\n') ++p;
   pos_ = p;
   field_ = 0;
+  ++line_;
   endOfLine_ = false;
   return p < text_.size();
 }
@@ -207,4 +212,111 @@ bool ClipboardTextReader::NextLine() {
 void ClipboardTextReader::SkipRestOfLine() {
   while (!AtLineEnd(pos_)) ++pos_;
   endOfLine_ = true;
+}
+
+const ClipboardValueAnalyser* ClipboardTextReader::Analyser(int series) const {
+  return series >= 0 && series < static_cast<int>(analysers_.size()) ? &analysers_[static_cast<size_t>(series)] : nullptr;
+}
+
+bool ClipboardTextReader::NumberField(double& value) {
+  const int series = FieldSeries();
+  std::string field;
+  value = dNA;
+  if (!NextField(field)) return false;
+  const ClipboardValueAnalyser* analyser = Analyser(series);
+  return analyser && analyser->Number(field, value);
+}
+
+// The fields of the first record, one per series (empty where a line has none).
+std::vector<std::string> ClipboardTextReader::FirstRecord() {
+  std::vector<std::string> record(static_cast<size_t>(series_));
+  Rewind();
+  std::string field;
+  do {
+    if (byRows_) {
+      if (line_ < series_ && NextField(field)) record[static_cast<size_t>(line_)] = field;
+    } else {
+      for (int i = 0; i < series_ && NextField(field); ++i) record[static_cast<size_t>(i)] = field;
+      break;
+    }
+  } while (NextLine());
+  return record;
+}
+
+namespace {
+
+// A letter or "_" first, then letters, digits, "$", "." or "_".
+bool name_like(const std::string& field) {
+  if (field.empty() || !(std::isalpha(static_cast<unsigned char>(field[0])) || field[0] == '_')) return false;
+  for (char c : field)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '$' && c != '.' && c != '_') return false;
+  return true;
+}
+
+}  // namespace
+
+void ClipboardTextReader::Analyse(int headerMode, int recordLimit, double threshold) {
+  analysers_.assign(2, ClipboardValueAnalyser());
+  records_ = series_ = 0;
+  header_ = 0;
+  const auto within = [recordLimit](int record) { return recordLimit <= 0 || record < recordLimit; };
+  const auto analyser = [this](int series) -> ClipboardValueAnalyser& {
+    while (static_cast<int>(analysers_.size()) <= series) analysers_.resize(analysers_.size() * 2);
+    return analysers_[static_cast<size_t>(series)];
+  };
+  Rewind();
+  std::string field;
+  do {
+    const int line = line_;
+    int fields = 0;
+    while (NextField(field)) {
+      if (byRows_) {
+        if (fields > 0 && within(fields)) analyser(line).Learn(field);
+      } else if (line > 0 && within(line)) {
+        analyser(fields).Learn(field);
+      }
+      ++fields;
+    }
+    if (fields == 0) continue;
+    if (byRows_) {
+      series_ = line + 1;
+      records_ = std::max(records_, fields);
+    } else {
+      if (within(line)) series_ = std::max(series_, fields);
+      records_ = line + 1;
+    }
+  } while (NextLine());
+  if (series_ > 0) analyser(series_ - 1);
+
+  if (records_ >= 2) {
+    for (ClipboardValueAnalyser& a : analysers_) a.Settle(threshold);
+    const std::vector<std::string> first = FirstRecord();
+    int empty = 0, data = 0, names = 0, firstFilled = -1, lastFilled = -1;
+    for (int i = 0; i < series_; ++i) {
+      const std::string& f = first[static_cast<size_t>(i)];
+      if (f.empty()) {
+        ++empty;
+        continue;
+      }
+      if (firstFilled < 0) firstFilled = i;
+      lastFilled = i;
+      if (analysers_[static_cast<size_t>(i)].Reads(f)) ++data;
+      if (name_like(f)) ++names;
+    }
+    const bool allNames = names == series_;
+    const bool namesOverColumns = empty + names == series_ && names >= 0.75 * (series_ - empty) && firstFilled >= 0 &&
+                                  firstFilled <= 1 && names == lastFilled - firstFilled + 1;
+    const bool allData = empty + data == series_;
+    if (headerMode == 0) header_ = allData ? 0 : 1;
+    else if (headerMode == 2) header_ = allNames ? 2 : namesOverColumns ? 3 : 4;
+    else header_ = allData ? 0 : allNames ? 2 : namesOverColumns ? 3 : names > data ? 4 : 1;
+  }
+  if (header_ <= 1) {
+    const std::vector<std::string> first = FirstRecord();
+    for (int i = 0; i < series_; ++i) analysers_[static_cast<size_t>(i)].Learn(first[static_cast<size_t>(i)]);
+    for (ClipboardValueAnalyser& a : analysers_) a.Settle(threshold);
+  }
+  while (series_ > 1 && analysers_[static_cast<size_t>(series_ - 1)].Inferred() == ClipboardValueAnalyser::kEmpty)
+    --series_;
+  Rewind();
 }

@@ -35,3 +35,10 @@ bool CloudPathFile::PrepareWrite() {
   refuse(path_);
   return false;
 }
+
+bool clear_cloud_cache_entry(const std::string& path) {
+  const CloudPathFile file(path, false, false);
+  if (!file.IsCloud()) return true;
+  refuse(file.Path());
+  return false;
+}

@@ -30,3 +30,7 @@ private:
 
 // Whether the path names a cloud-storage location: "<provider>" at its start.
 bool is_cloud_path(const std::string& path);
+
+// Drops the local cached copy of a cloud file. This build keeps no cloud cache: a cloud path is
+// refused as every cloud access is (false, error pending); any other path has nothing cached.
+bool clear_cloud_cache_entry(const std::string& path);

@@ -9,13 +9,40 @@
 #include "core/base/status_line.h"
 #include "core/base/thread_context.h"
 #include "lang/command/execution_handler.h"
+#include "lang/command/interface_requests.h"
 #include "platform/ui/status_sink.h"
 
 namespace {
 
 constexpr int64_t kRedrawMs = 500;
+// Interface-thread request codes of the status line.
+constexpr int kRequestRefreshStatus = 15;
+constexpr int kRequestStatusText = 19;
+constexpr int kRequestClearProgress = 23;
 
-bool may_draw() { return CurrentThreadContext().isInterfaceThread && !ErrorCode() && status_sink(); }
+bool on_interface_thread() { return CurrentThreadContext().isInterfaceThread != 0; }
+
+// Off the interface thread the text is drawn by the interface thread when one serves requests.
+bool may_draw() { return !ErrorCode() && (!on_interface_thread() || status_sink()); }
+
+// Shows a progress text; a worker's text is posted to the interface thread without waiting.
+// False when nobody draws it.
+bool show_progress_text(const std::string& text) {
+  return interface_thread_post(kRequestStatusText, [text] {
+    if (status_sink()) show_status_message(vstring(text));
+  });
+}
+
+void clear_status_text(int code, bool immediate) {
+  interface_thread_post(code, [immediate] {
+    if (StatusSink* sink = status_sink()) sink->SetText("", immediate);
+  });
+}
+
+// The break check belongs to the interface thread; a worker sees a break as its pending error.
+void check_break_here() {
+  if (on_interface_thread()) CheckBreak();
+}
 
 std::string number(double v) {
   char text[64];
@@ -55,10 +82,10 @@ void progress_update(ProgressScope* scope, double current, double total, int64_t
   if (!may_draw()) return;
   const int64_t now = progress_clock_ms();
   if (static_cast<double>(now - last) / 1000.0 <= interval) return;
+  if (!show_progress_text(progress_text(current, total, prefix, suffix, showTotal))) return;
   if (scope && scope->active && total > 0 && showTotal) scope->rangeSet = true;
-  show_status_message(vstring(progress_text(current, total, prefix, suffix, showTotal)));
   last = now;
-  CheckBreak();
+  check_break_here();
 }
 
 void progress_percent(double current, double total, int64_t& last, const std::string& text) {
@@ -66,15 +93,13 @@ void progress_percent(double current, double total, int64_t& last, const std::st
   const int64_t now = progress_clock_ms();
   if (now - last <= kRedrawMs) return;
   const double done = static_cast<double>(static_cast<long long>(current * 1000 / total)) / 10.0;
-  show_status_message(vstring(text + number(done) + "% done"));
+  if (!show_progress_text(text + number(done) + "% done")) return;
   last = now;
-  CheckBreak();
+  check_break_here();
 }
 
 void check_user_break(bool clear) {
-  if (!CurrentThreadContext().isInterfaceThread) return;
-  if (clear)
-    if (StatusSink* sink = status_sink()) sink->SetText("", false);
+  if (clear) clear_status_text(kRequestRefreshStatus, false);
 }
 
 void poll_break_interval(int64_t& last) {
@@ -107,10 +132,7 @@ ParallelProgress::ParallelProgress(int64_t outer, int64_t inner, bool carry, con
   nextRedraw_ = progress_clock_ms() + kRedrawMs;
 }
 
-ParallelProgress::~ParallelProgress() {
-  if (CurrentThreadContext().isInterfaceThread)
-    if (StatusSink* sink = status_sink()) sink->SetText("", true);
-}
+ParallelProgress::~ParallelProgress() { clear_status_text(kRequestClearProgress, true); }
 
 void ParallelProgress::Add(int level, int64_t amount) {
   const size_t grand = counters_.size() - 1;

@@ -154,6 +154,9 @@ public:
   virtual nobject* MakeView(int code, int flags, vstring* commandOut) { return nullptr; }
   virtual object* HandleCommand(int& code, const vstring& options, const vstring& text);
   object* LabelCommand(const vstring& text, const vstring& options);
+  // Prepares a view for display: its view code and button bar set, or, with an error pending, the
+  // view deleted and the error handled by errorMode (1 report, 0 clear, -1 give null).
+  object* ShowView(int code, object* view, const void* buttonBar, int errorMode, vstring* commandOut);
   virtual int ViewCodeByName(const vstring& word);
   virtual bool HasMember(const vstring& word);
   virtual vstring MemberList() const { return vstring(); }

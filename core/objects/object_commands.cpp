@@ -6,6 +6,7 @@
 #include "core/base/break_check.h"
 #include "core/base/error_state.h"
 #include "core/objects/nobject.h"
+#include "core/objects/view_object.h"
 #include "core/objects/object_type_records.h"
 #include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
@@ -102,7 +103,7 @@ object* nobject::HandleCommand(int& code, const vstring& options, const vstring&
       if (has_option(options, "err")) SetErrorText(kErrNoActiveLink, GetName() + ".OLEPUSH failed.", "for " + GetName());
       return nullptr;
     case 198:
-      return object_environment().DisplayCommand(*this, text);
+      return display_object_path(*this, text);
     default: {
       bool handled = false;
       return object_view_from_hooks(*this, code, options, rawText, &handled);

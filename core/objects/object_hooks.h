@@ -94,8 +94,10 @@ public:
   virtual vstring DefaultFolder() const { return vstring("."); }
   // The label view of an object (the tables layer); null without one.
   virtual object* MakeLabelView(nobject& obj) { return nullptr; }
-  // The DISPLAY procedure (views and graphs live in the window and graph layers); null without one.
-  virtual object* DisplayCommand(nobject& obj, const vstring& text) { return nullptr; }
+  // Rebuilds a live graph from the current data before DISPLAY copies it (the graph layer).
+  virtual void RefreshLiveGraph(nobject& graph) {}
+  // Records a command text that a view was built from (the command log of the program).
+  virtual void RecordCommand(const vstring& text, uint32_t colour) {}
 };
 
 // The installed environment (never null: a default one serves until the program installs its own).

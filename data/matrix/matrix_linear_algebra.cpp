@@ -57,6 +57,22 @@ std::unique_ptr<Matrix> full_matrix(const BaseMatrix& m) {
   return out;
 }
 
+Vector* matrix_solve(const BaseMatrix& a, const BaseMatrix& b) {
+  const int n = a.Rows();
+  std::vector<double> lu = column_data(a);
+  std::vector<lapack_int> pivots;
+  bool exactlySingular = false;
+  if (!lu_factor(lu, n, pivots, exactlySingular)) {
+    SetError(kErrNearSingular);
+    return nullptr;
+  }
+  auto* x = new Vector(n, true, false);
+  std::copy(b.begin(), b.begin() + n, x->begin());
+  LAPACKE_dgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu.data(), std::max(n, 1), pivots.data(), x->Payload(),
+                      std::max(n, 1));
+  return x;
+}
+
 void matrix_inverse_lu(Matrix& m) {
   const int n = m.Rows();
   if (n != m.Cols()) {

@@ -14,6 +14,9 @@ std::unique_ptr<Matrix> full_matrix(const BaseMatrix& m);
 void matrix_inverse_lu(Matrix& m);
 // A new inverse of the same kind (a SYM gives a SYM); null on error.
 BaseMatrix* matrix_inverse(const BaseMatrix& m);
+// The column vector x with a x = b for the square a and b of a's order elements (the caller
+// checks shapes); null with error 15 when a is singular or ill-conditioned.
+Vector* matrix_solve(const BaseMatrix& a, const BaseMatrix& b);
 double matrix_determinant(const BaseMatrix& m);
 // Norm types: 0 Frobenius, 1 largest column sum, 2 spectral, -1 largest row sum (error 122 for
 // others). Vectors: -1 largest |x|, 0 and 2 Euclidean, other p >= 1 the p-norm.

@@ -150,6 +150,10 @@ public:
   virtual void AssignFrom(object* source, bool resizeAllowed, bool dropNA = true);
   // Deletes rows (rows set) or columns at 0-based positions; true on success.
   virtual bool DeleteRowsCols(bool rows, std::vector<int> positions);
+  // The matrix members (@ROW, @COL, @SUB, @T, @DIAG, the drops and the position members;
+  // matrix_members.cpp); the argument holds the member's arguments separated by commas. Other
+  // codes go to the object model.
+  MemberResult& GetAttribute(MemberResult& result, const vstring& word, const vstring& argument, int code) override;
 
   // The whole payload as one array of Length() doubles.
   double* begin() const { return Payload(); }
@@ -166,6 +170,8 @@ protected:
 };
 
 // General rows x cols matrix, stored by columns.
+class TriangularMatrix;
+
 class Matrix : public BaseMatrix {
 public:
   Matrix();
@@ -183,6 +189,15 @@ public:
   void MakeIdentity(int n);
   // Refused with error 481 when the object may not be changed.
   virtual bool TransposeInPlace();
+  // A = U diag(s) V' with k = min(rows, cols): u rows x k, s k x 1, v cols x k (resized, refused
+  // when in use). This matrix is overwritten; error 122 when the library fails to converge.
+  bool SvdEconomy(Matrix& u, Matrix& s, Matrix& v);
+  // The full form: u rows x rows, s rows x cols holding the singular values on its diagonal,
+  // v cols x cols. This matrix is overwritten; error 122 on failure.
+  bool SvdFull(Matrix& u, Matrix& s, Matrix& v);
+  // X'X into target (error 125 when its order is not the column count) or a new sym; null on
+  // error.
+  TriangularMatrix* CrossProduct(TriangularMatrix* target) const;
 
   double& At(int row, int col) { return Payload()[row + static_cast<int64_t>(col) * Rows()]; }
   double At(int row, int col) const { return Payload()[row + static_cast<int64_t>(col) * Rows()]; }
@@ -255,6 +270,14 @@ public:
   int Order() const { return Rows(); }
   double At(int row, int col) const { return Payload()[LinearIndex(row, col)]; }
   double& At(int row, int col) { return Payload()[LinearIndex(row, col)]; }
+  // S S into target (set to this order) or a new sym; null when the target refuses.
+  TriangularMatrix* CrossProduct(TriangularMatrix* target) const;
+  // New lower Cholesky factor L (L L' = this); null with error 15 when not positive definite.
+  Matrix* CholeskyFactor() const;
+  // New vector of the eigenvalues in ascending order; null with error 15 when the library fails.
+  Vector* Eigenvalues() const;
+  // New matrix of the eigenvectors as columns, by ascending eigenvalue; null with error 15.
+  Matrix* Eigenvectors() const;
 };
 
 // The size check of a general object of cols x rows: false (error 1769) when too large.

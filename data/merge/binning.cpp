@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/error_state.h"
 #include "core/base/sorting.h"
 #include "data/merge/nice_bin_scale.h"
 #include "platform/tabrixcommon/na.h"
@@ -194,6 +195,12 @@ template <class Keys>
 int quantile_bins(CellCodes cells, int n, const Keys& keys, int* index, int* groupSizes, int bins,
                   const double* probabilities, int* flags, int multiplier) {
   bins = std::max(bins, 1);
+  // A cut probability that is NaN or outside [0, 1] would place no boundary: refuse it.
+  for (int i = 0; probabilities && i + 1 < bins; ++i)
+    if (!(probabilities[i] >= 0.0 && probabilities[i] <= 1.0)) {
+      SetError(kErrBadCutProbability);
+      return 0;
+    }
   const NonNAPart part = set_na_aside(n, index, keys, *flags);
   std::vector<double> p(bins - 1);
   for (int i = 1; i < bins; ++i) p[i - 1] = probabilities ? probabilities[i - 1] : static_cast<double>(i) / bins;

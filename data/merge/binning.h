@@ -18,6 +18,8 @@ inline constexpr int kBinTotalCategory = 0x400;   // one extra category after th
 inline constexpr int kBinHadNA = 0x1000;          // set on return when the key had NA values
 inline constexpr int kBinFastest = 0x8000;        // the new key varies fastest in the cell code
 
+inline constexpr int kErrBadCutProbability = 605;  // "Probabilities must be between 0 and 1"
+
 // Where the category numbers go: codes[rowMap[obs]] (or codes[obs]).
 struct CellCodes {
   int* codes = nullptr;
@@ -40,7 +42,8 @@ int CategoriseByValue(CellCodes cells, int n, const StrnVectorL& values, int* in
                       int limit, int multiplier);
 
 // bins quantile bins; groupSizes holds bins + 1 entries (the NA group first or last unless bit
-// 0x200). probabilities: bins - 1 cut probabilities, or null for i / bins.
+// 0x200). probabilities: bins - 1 cut probabilities, or null for i / bins; one outside [0, 1] is
+// error 605 and no category.
 int CategoriseByQuantile(CellCodes cells, int n, const double* values, int* index, int* groupSizes, int bins,
                          const double* probabilities, int* flags, int multiplier);
 

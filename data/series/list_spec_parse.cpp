@@ -6,11 +6,11 @@
 
 #include "core/base/error_state.h"
 #include "core/base/name_rules.h"
-#include "core/base/wildcard.h"
 #include "data/sample/integer_text.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
 #include "data/series/var_list.h"
+#include "data/workfile/object_filter.h"
 #include "data/workfile/page.h"
 
 namespace {
@@ -53,6 +53,16 @@ std::string trim(const std::string& s) {
   if (a == std::string::npos) return std::string();
   const size_t b = s.find_last_not_of(" \t");
   return s.substr(a, b - a + 1);
+}
+
+// Quoted texts keep their case: they are string values of the expression.
+std::string upper_outside_quotes(std::string s) {
+  bool quoted = false;
+  for (char& c : s) {
+    if (c == '"') quoted = !quoted;
+    else if (!quoted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return s;
 }
 
 bool is_series_family(const nobject* obj) { return obj && obj->IsSeries(); }
@@ -105,6 +115,11 @@ bool var_list::Parse(const vstring& text, const ListParseOptions& options) {
 int var_list::AddSpec(const vstring& elementText, const ListParseOptions& options) {
   if (ErrorCode()) return -1;
   std::string element = trim(elementText.str());
+  // A categorical term adds one dummy per category combination.
+  if (upper(element).find("@EXPAND") != std::string::npos) {
+    ExpandCategories(vstring(element), nullptr);
+    return ErrorCode() ? -1 : Count() - 1;
+  }
   std::string name, argument;
   const size_t open = element.find('(');
   name = trim(element.substr(0, open));
@@ -230,6 +245,13 @@ int var_list::AddSpec(const vstring& elementText, const ListParseOptions& option
     for (nobject* m : matches) last = Add(m, lag, vstring(), true, -1, false);
     return last;
   }
+  // Where missing names stand as placeholders (a list read from a file), expressions are still
+  // computed members.
+  if (options.linkArgument && page_ && !found && (!lagValid || !plainName)) {
+    if (series* computed = page_->MakeLink(vstring(upper_outside_quotes(element)), true))
+      return Add(computed, 0, vstring(upper_outside_quotes(element)), options.allowDuplicate, options.position, false);
+    ClearError();
+  }
   const bool mayCreate = plainName && (options.create || options.linkArgument) && !found;
   if (mayCreate && page_) {
     if (!lagValid) {
@@ -253,7 +275,7 @@ int var_list::AddSpec(const vstring& elementText, const ListParseOptions& option
   }
   // An expression (LOG(X), D(Y), X/Y): the page's expression series of the text.
   if (page_ && (!lagValid || !plainName) && !options.linkArgument) {
-    const std::string text = upper(element);
+    const std::string text = upper_outside_quotes(element);
     if (series* computed = page_->MakeLink(vstring(text), true))
       return Add(computed, 0, vstring(text), options.allowDuplicate, options.position, false);
     // Where new series may be made, a text that computes nothing was meant as a name.
@@ -273,8 +295,9 @@ void var_list::Exclude(const vstring& text, bool keepMatching) {
       if (!std::isspace(static_cast<unsigned char>(c))) word += c;
     word = upper(word);
     if (word.find_first_of("*?") != std::string::npos) {
+      const ObjectFilter filter = ObjectFilter::ForNames(word);
       for (size_t i = 0; i < members_.size(); ++i)
-        if (match_first_token(members_[i].name.optr(), word.c_str(), true)) marked[i] = true;
+        if (filter.NameMatches(members_[i].name)) marked[i] = true;
       continue;
     }
     nobject* obj = page_ ? page_->FindObject(vstring(word), kTypeGroupObject, false) : nullptr;

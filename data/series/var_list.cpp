@@ -30,7 +30,9 @@ var_list::var_list(workfile* page, int memberKind, int capacity)
   members_.reserve(static_cast<size_t>(std::max(capacity, 0)));
 }
 
-var_list::var_list(const var_list& other) : nobject(), page_(other.page_), memberKind_(other.memberKind_) {
+var_list::var_list(const var_list& other)
+    : nobject(), page_(other.page_), memberKind_(other.memberKind_), descending_(other.descending_),
+      format_(other.format_) {
   Append(other);
 }
 
@@ -91,7 +93,18 @@ void var_list::Clear() {
 }
 
 void var_list::Append(const var_list& other) {
-  for (const ListMember& m : other.members_) Add(m.object, m.lag, m.name, true, -1, false);
+  // A copy of the other list's entries shares their objects and keeps their display state.
+  const std::vector<ListMember> entries = other.members_;
+  for (const ListMember& m : entries) {
+    const int at = Add(m.object, m.lag, m.name, true, -1, false);
+    if (at < 0) continue;
+    ListMember& e = members_[static_cast<size_t>(at)];
+    e.caption = m.caption;
+    e.flags = m.flags;
+    e.sortKey = m.sortKey;
+    e.transform = m.transform;
+    e.format = m.format;
+  }
 }
 
 int var_list::IndexOf(const vstring& name) const {
@@ -214,4 +227,67 @@ bool series_list::CheckNumeric(bool report, bool hint) const {
     return false;
   }
   return true;
+}
+
+void var_list::SetMemberSortKey(int i, int key) {
+  if (i >= 0 && i < Count() && key >= -3 && key <= 3) members_[static_cast<size_t>(i)].sortKey = static_cast<int8_t>(key);
+}
+
+void var_list::SetMemberFormat(int i, const DisplayFormat& format) {
+  if (i >= 0 && i < Count()) members_[static_cast<size_t>(i)].format = format;
+}
+
+vstring var_list::DependencyNames() const {
+  std::string out;
+  std::set<std::string> seen;
+  for (const ListMember& m : members_) {
+    if (!m.object) continue;
+    const vstring name = m.object->GetName();
+    if (name.isNull() || name.str().empty() || !seen.insert(name.str()).second) continue;
+    out += name.str();
+    out += ' ';
+  }
+  return vstring(std::move(out));
+}
+
+std::vector<int> var_list::MapNames(const var_list& other) const {
+  std::vector<int> out;
+  out.reserve(static_cast<size_t>(other.Count()));
+  for (int i = 0; i < other.Count(); ++i) out.push_back(IndexOf(other.ItemName(i)));
+  return out;
+}
+
+void var_list::ReplaceMember(nobject* old, nobject* fresh, bool lagZeroOnly, bool firstOnly) {
+  if (!old || !fresh) return;
+  const size_t examined = firstOnly && members_.size() > 1 ? 1 : members_.size();
+  for (size_t i = 0; i < examined; ++i) {
+    ListMember& m = members_[i];
+    if (m.object != old || (lagZeroOnly && m.lag != 0)) continue;
+    fresh->AddUse();
+    ReleaseMember(m);
+    m.object = fresh;
+    m.own = false;
+    m.memberType = static_cast<uint8_t>(fresh->TypeCode());
+    m.sortKey = 0;
+  }
+}
+
+std::vector<double> var_list::GetRowValues(int row) const {
+  std::vector<double> out;
+  out.reserve(members_.size());
+  for (int i = 0; i < Count(); ++i) out.push_back(ValueAt(i, row));
+  return out;
+}
+
+void var_list::SetRowValues(int row, const std::vector<double>& values, bool markModified, std::vector<double>* saved) {
+  if (saved) *saved = GetRowValues(row);
+  for (int i = 0; i < Count() && i < static_cast<int>(values.size()); ++i) {
+    nobject* obj = Member(i);
+    if (!obj || !obj->IsSeries()) continue;
+    auto* s = static_cast<series*>(obj);
+    if (s->DataKind() != kTypeSeriesObject || !s->OwnsValues()) continue;
+    s->SetValue(row + Lag(i), values[static_cast<size_t>(i)]);
+    if (markModified) s->MarkModified();
+  }
+  if (markModified) MarkModified();
 }

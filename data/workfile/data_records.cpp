@@ -17,6 +17,9 @@
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
 #include "data/series/alpha_vector.h"
+#include "data/series/dependency_fields.h"
+#include "data/series/link_series.h"
+#include "data/series/group_record.h"
 #include "data/series/series.h"
 #include "data/series/series_formula.h"
 #include "data/workfile/page.h"
@@ -235,18 +238,17 @@ uint64_t write_series_attributes(series& s, workIOFile& file) {
   ObjEntry h;
   const vstring map = s.ValueMapName();
   buffer.PutString(h, map.isNull() ? nullptr : &map, false, "map");
-  const SeriesFormula* formula = series_formula_of(s);
-  const vstring definition = formula ? formula->Text() : vstring();
-  buffer.PutString(h, formula ? &definition : nullptr, false, "dependency spec");
+  const SeriesDependencyFields dependency = series_dependency_fields(s);
+  const vstring definition(dependency.definition);
+  buffer.PutString(h, dependency.definition.empty() ? nullptr : &definition, false, "dependency spec");
   buffer.PutChar(static_cast<uint8_t>(s.SortOrder()), "sort");
-  const int kind = s.Kind();
-  const uint8_t storedKind = static_cast<uint8_t>(kind >= kSeriesDbLink ? (s.IsNumeric() ? 0 : 1) : kind);
+  const uint8_t storedKind = static_cast<uint8_t>(dependency.kind);
   buffer.PutChar(storedKind, "series type");
   buffer.PutString(h, nullptr, false, "db id stamp");
-  buffer.PutTime(0, "db id time");
+  buffer.PutTime(dependency.refreshed, "db id time");
   buffer.PutString(h, nullptr, false, "dependency spec 2");
   buffer.PutChar(storedKind, "series type 1");
-  buffer.PutChar(static_cast<uint8_t>(s.PreviousKind()), "series type 2");
+  buffer.PutChar(static_cast<uint8_t>(dependency.savedKind), "series type 2");
   buffer.PutChar(0);
   buffer.PutLong(0, "split index");
   ObjEntry entry;
@@ -311,6 +313,7 @@ void register_readers_once() {
   register_record_reader(kRecScalar, &read_scalar);
   register_record_reader(kRecStringObject, &read_string_object);
   register_matrix_record_readers();
+  register_group_record_readers();
   register_record_reader(kRecSeriesSingle, &read_numeric_series);
   register_record_reader(kRecSeriesDouble, &read_numeric_series);
   register_record_reader(kRecSeriesCompact, &read_numeric_series);
@@ -318,6 +321,7 @@ void register_readers_once() {
   register_record_reader(kRecAlphaCompact, &read_alpha_series);
   register_record_reader(kRecSample, &read_sample);
   register_record_reader(kRecAlphaVector, &read_alpha_vector_record);
+  register_link_record_reader();
 }
 
 }  // namespace
@@ -364,6 +368,8 @@ int32_t write_page_object(nobject& obj, workIOFile& file) {
   auto* scalar = dynamic_cast<Scalar*>(&obj);
   auto* text = dynamic_cast<StringObj*>(&obj);
   if (!s && !smpl && !scalar && !text) return obj.WriteObject(file);
+  // A link keeps only its specification, in a record of its own.
+  if (obj.TypeCode() == kTypeLinkObject) return obj.WriteObject(file);
   if (ErrorCode() != 0) return 0;
   set_error_context_object(obj.GetDisplayName());
   NobEntry entry;
@@ -398,10 +404,19 @@ void read_series_attributes(series& s, workIOFile& file, int32_t index) {
   const vstring map = buffer.GetText("map");
   if (!map.isNull() && !map.str().empty()) s.SetValueMapName(map);
   // A formula comes back as its text alone; it is computed again only when its inputs change.
-  const vstring definition = buffer.GetText("dependency spec");
-  if (!definition.isNull() && !definition.str().empty()) set_series_formula_text(s, definition.str());
-  if (file.Version() >= 800478) s.SetSortOrder(buffer.GetChar("sort"));
+  SeriesDependencyFields dependency;
+  dependency.definition = buffer.GetText("dependency spec").str();
+  if (file.Version() >= 800478) {
+    s.SetSortOrder(buffer.GetChar("sort"));
+    dependency.kind = buffer.GetChar("series type");
+    buffer.GetText("db id stamp");
+    dependency.refreshed = buffer.GetTime("db id time");
+    buffer.GetText("dependency spec 2");
+    buffer.GetChar("series type 1");
+    dependency.savedKind = buffer.GetChar("series type 2");
+  }
   if ((ErrorCode() != 0)) return;
+  apply_series_dependency_fields(s, dependency);
 }
 
 void write_structure_record(workfile& page, workIOFile& file, ObjEntry& entry) {

@@ -15,8 +15,11 @@
 #include "data/matrix/scalar_string_objects.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
+#include "data/series/dependency_fields.h"
+#include "data/series/link_series.h"
 #include "data/series/series.h"
 #include "data/series/series_formula.h"
+#include "data/series/series_source.h"
 #include "data/workfile/borrowed_specification.h"
 #include "data/workfile/identifier_structure.h"
 #include "data/workfile/json_spec.h"
@@ -107,11 +110,41 @@ void write_labels(JSONFileSpecification& spec, const nobject& obj) {
   if (!text.isNull() && !text.str().empty()) spec.WriteText("_label", text.str());
 }
 
+// The dependency fields: a formula keeps its "formula" member as before; an external or
+// switched-off source writes its text under "source" with its kinds and refresh time.
+void write_dependency(JSONFileSpecification& spec, const series& s) {
+  const SeriesDependencyFields f = series_dependency_fields(s);
+  if (f.definition.empty()) return;
+  if (!series_source_of(s)) {
+    spec.WriteText("formula", f.definition);
+    return;
+  }
+  spec.WriteText("source", f.definition);
+  put_int(spec, "source kind", f.kind, -1);
+  put_int(spec, "saved kind", f.savedKind, -1);
+  if (f.refreshed) spec.WriteText("refreshed", keyed_time_text(f.refreshed));
+}
+
+void read_dependency(JSONFileSpecification& spec, series& s) {
+  SeriesDependencyFields f;
+  const std::string formula = get_text(spec, "formula");
+  if (!formula.empty()) {
+    f.definition = formula;
+    f.kind = 2;
+  } else {
+    f.definition = get_text(spec, "source");
+    f.kind = get_int(spec, "source kind", 0);
+    f.savedKind = get_int(spec, "saved kind", 0);
+    f.refreshed = parse_keyed_time_text(get_text(spec, "refreshed"));
+  }
+  if (ErrorCode() == 0) apply_series_dependency_fields(s, f);
+}
+
 void write_series(JSONFileSpecification& spec, series& s) {
   if (auto* alpha = dynamic_cast<seriesAlpha*>(&s)) {
     spec.WriteText("_type", kTypeAlpha);
     put_int(spec, "width", std::max(alpha->Width(), 1), 0);
-    if (const SeriesFormula* formula = series_formula_of(s)) spec.WriteText("formula", formula->Expression());
+    write_dependency(spec, s);
     const int64_t array = spec.BeginArray("data");
     for (int i = 0; i < alpha->Count(); ++i) spec.WriteText(nullptr, alpha->Get(i).str());
     spec.EndArray(array);
@@ -121,7 +154,7 @@ void write_series(JSONFileSpecification& spec, series& s) {
   put_int(spec, "format", s.FormatCode(), 0);
   const vstring map = s.ValueMapName();
   if (!map.isNull() && !map.str().empty()) spec.WriteText("map", map.str());
-  if (const SeriesFormula* formula = series_formula_of(s)) spec.WriteText("formula", formula->Expression());
+  write_dependency(spec, s);
   put_int(spec, "sort", s.SortOrder(), 0);
   write_doubles(spec, s.Values(), s.Length(), s.HoldsDates());
 }
@@ -160,6 +193,8 @@ bool write_object(JSONFileSpecification& spec, nobject& obj) {
   auto* scalar = dynamic_cast<Scalar*>(&obj);
   auto* text = dynamic_cast<StringObj*>(&obj);
   const char* matrixWord = m ? matrix_type_word(obj.TypeCode()) : nullptr;
+  // A link keeps only its specification, in a record of its own.
+  if (obj.TypeCode() == kTypeLinkObject) return write_record_object(spec, obj);
   if (!s && !smpl && !matrixWord && !scalar && !text) {
     if (m) {
       refuse_object(spec, obj);
@@ -210,14 +245,16 @@ bool write_page(JSONFileSpecification& spec, workfile& page, int activePage, int
   spec.WriteText("smpl", smpl.isNull() ? std::string() : smpl.str());
   put_int(spec, "_oo", 1, 0);
   spec.EndObject(own, 0);
-  for (const auto& o : page.Objects()) {
-    if (!o || o->GetName() == kConstSeriesName) continue;
-    if (!write_object(spec, *o)) return false;
-    if (CheckBreak()) {
-      if (ErrorCode() == 0) SetError(kErrUserBreak);
-      return false;
+  // Groups come after every other object: reading a group looks its members up on the page.
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& o : page.Objects()) {
+      if (!o || o->GetName() == kConstSeriesName || o->IsSeriesList() != (pass == 1)) continue;
+      if (!write_object(spec, *o)) return false;
+      if (CheckBreak()) {
+        if (ErrorCode() == 0) SetError(kErrUserBreak);
+        return false;
+      }
     }
-  }
   spec.EndArray(objects);
   spec.EndObject(depth, 1);
   return ErrorCode() == 0;
@@ -305,10 +342,10 @@ std::unique_ptr<nobject> read_series(JSONFileSpecification& spec, workfile& page
     const int32_t width = get_int(spec, "width", 0);
     if (ErrorCode() != 0) return nullptr;
     if (width < 1 || width > kMaxAlphaWidth) bad_file(spec);
-    const std::string formula = get_text(spec, "formula");
-    if (!has_data_count(spec, n) || !spec.EnterMember("data", true)) return nullptr;
+    if (!has_data_count(spec, n)) return nullptr;
     auto s = std::make_unique<seriesAlpha>(page, width);
-    if (!formula.empty()) set_series_formula_text(*s, formula);
+    read_dependency(spec, *s);
+    if (ErrorCode() != 0 || !spec.EnterMember("data", true)) return nullptr;
     for (int i = 0; i < n && ErrorCode() == 0 && spec.EnterNextItem(); ++i) {
       std::string text;
       spec.ReadText(nullptr, text);
@@ -332,8 +369,7 @@ std::unique_ptr<nobject> read_series(JSONFileSpecification& spec, workfile& page
   s->SetSortOrder(sort);
   const std::string map = get_text(spec, "map");
   if (!map.empty()) s->SetValueMapName(vstring(map));
-  const std::string formula = get_text(spec, "formula");
-  if (!formula.empty()) set_series_formula_text(*s, formula);
+  read_dependency(spec, *s);
   if (!read_doubles(spec, s->MutableValues(), n)) return nullptr;
   return s;
 }

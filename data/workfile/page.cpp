@@ -13,6 +13,7 @@
 #include "data/sample/calendar_base.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
+#include "data/series/dependency_groups.h"
 #include "data/series/series.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page_structure.h"
@@ -32,6 +33,12 @@ std::unordered_set<const workfile*>& live_pages() {
 }
 workfile* g_activePage = nullptr;
 nobject* g_activeObject = nullptr;
+RenameGuard g_renameGuard = nullptr;
+NameChangeNotifier g_nameNotifier = nullptr;
+
+void notify_name(workfile& page, const vstring& name) {
+  if (g_nameNotifier && !name.str().empty()) g_nameNotifier(page, name);
+}
 
 bool type_accepts(int wanted, int type) {
   if (wanted == 0 || wanted == type) return true;
@@ -66,6 +73,11 @@ int require_regular_page(bool report) {
   if (g_current && g_current->Structure() && !g_current->Structure()->UseIrregular()) return 0;
   if (report) SetError(kErrNeedsRegular);
   return 1;
+}
+
+void set_page_dependency_hooks(RenameGuard guard, NameChangeNotifier notifier) {
+  g_renameGuard = guard;
+  g_nameNotifier = notifier;
 }
 
 bool page_is_alive(const workfile* page) { return page && live_pages().count(page) != 0; }
@@ -331,10 +343,19 @@ nobject* workfile::FindReplaceable(const vstring& name, int type, bool report) {
 int workfile::DeleteObject(const vstring& name, int type, bool report) {
   nobject* obj = FindObject(name, type, report);
   if (!obj) return 0;
-  if (BuiltinIndex(*obj) >= 0 || !obj->CanDelete() || obj->UseCount() > 0) {
+  // Groups and lists let go of a deleted member (it stands on the NA series under its name);
+  // any other use still keeps the object.
+  const bool onlyListUses = obj->UseCount() > 0 && obj->UseCount() == list_uses_of(*this, *obj);
+  if (BuiltinIndex(*obj) >= 0 || !obj->CanDelete() || (obj->UseCount() > 0 && !onlyListUses)) {
     SetErrorText(kErrCannotRename, obj->GetName(), vstring());
     return 0;
   }
+  if (onlyListUses) lists_forget_object(*this, *obj);
+  if (obj->UseCount() > 0) {
+    SetErrorText(kErrCannotRename, obj->GetName(), vstring());
+    return 0;
+  }
+  const vstring gone = obj->GetName();
   if (g_activeObject == obj) g_activeObject = nullptr;
   for (size_t i = 0; i < objects_.size(); ++i)
     if (objects_[i].get() == obj) {
@@ -342,7 +363,27 @@ int workfile::DeleteObject(const vstring& name, int type, bool report) {
       break;
     }
   modified_ = true;
+  notify_name(*this, gone);
   return 1;
+}
+
+void workfile::NotifyDependents(nobject& obj) {
+  // Called before an object takes another name (it has left the name list then) and after the
+  // data of an object changed.
+  if (obj.GetName().str().empty()) return;
+  if (!Contains(obj)) lists_forget_object(*this, obj);
+  notify_name(*this, obj.GetName());
+}
+
+bool workfile::RenameObject(nobject& obj, const vstring& name, bool check, bool visible) {
+  if (ErrorCode()) return false;
+  if (g_renameGuard && !obj.GetName().str().empty() && !g_renameGuard(*this, obj, name)) return false;
+  if (!ObjectHolder::RenameObject(obj, name, check, visible)) return false;
+  if (!ErrorCode()) {
+    lists_adopt_object(*this, obj);
+    notify_name(*this, obj.GetName());
+  }
+  return true;
 }
 
 bool workfile::AddObject(std::unique_ptr<nobject> obj) {

@@ -142,6 +142,10 @@ public:
   vstring NextFreeName(const vstring& base) const override { return LookupName(base); }
   nobject* CurrentSampleObject() const override;
   vstring CurrentSampleText() const override;
+  // An object leaves its name or its data changed: its dependents follow (see
+  // set_page_dependency_hooks).
+  void NotifyDependents(nobject& obj) override;
+  bool RenameObject(nobject& obj, const vstring& name, bool check, bool visible) override;
 
   // Named samples and other objects that follow the page's observations (set by the sample).
   void RegisterSample(sample* s);
@@ -175,6 +179,13 @@ private:
 // false with the thread error set (861 for a string result into a numeric target).
 using ExpressionSeriesFiller = bool (*)(workfile& page, const std::string& expression, series& target);
 void set_expression_series_filler(ExpressionSeriesFiller filler);
+
+// What the dependency records of a page's objects learn from the page (the command layer
+// installs them): whether an object may take a name (false with the error set when it would
+// read itself), and that the object under a name changed, appeared or left.
+using RenameGuard = bool (*)(workfile& page, nobject& obj, const vstring& name);
+using NameChangeNotifier = void (*)(workfile& page, const vstring& name);
+void set_page_dependency_hooks(RenameGuard guard, NameChangeNotifier notifier);
 
 // Whether a page pointer still names a live page (pages register at construction).
 bool page_is_alive(const workfile* page);

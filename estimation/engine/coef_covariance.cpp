@@ -8,6 +8,7 @@
 #include "core/base/error_state.h"
 #include "core/base/number_text.h"
 #include "core/matrix/na.h"
+#include "estimation/engine/hac_long_run.h"
 
 namespace {
 
@@ -164,14 +165,6 @@ std::string hc_line(const LsCovSettings& s) {
   }
 }
 
-std::string bandwidth_text(const LsCovSettings& s, double bandwidth) {
-  static const char* const names[] = {"Bartlett", "Parzen", "Quadratic-spectral"};
-  std::string text = std::string(names[static_cast<int>(s.kernel)]) + " kernel, " +
-                     (s.bandwidth == "fixednw" ? "Newey-West fixed" : "User") + " bandwidth";
-  if (!is_na(bandwidth)) text += " = " + number_to_text(bandwidth, "f.4").str();
-  return text;
-}
-
 bool robust_ordinary(const CovarianceData& d, const SymmMatrix& v, const LsCovSettings& s, CovarianceResult& out) {
   const int k = v.order;
   const double s2 = d.seRegression * d.seRegression;
@@ -187,32 +180,27 @@ bool white_or_hac(const CovarianceData& d, const SymmMatrix& v, const LsCovSetti
   const int k = v.order;
   const std::vector<double> ones(static_cast<size_t>(d.rows), 1.0);
   const std::vector<double> u = scaled_residuals(d, ones);
-  Full m = outer_middle(d, u, k);
+  Full m;
+  HacOutcome hac;
   if (s.method == CovMethod::Hac) {
-    const double bw = s.bandwidth == "fixednw" ? NeweyWestFixedBandwidth(d.n) : std::atof(s.bandwidth.c_str());
-    out.bandwidth = bw;
-    for (int lag = 1; lag < d.rows; ++lag) {
-      const double weight = HacKernelWeight(s.kernel, lag / bw);
-      if (weight == 0 && s.kernel != HacKernel::QuadraticSpectral) break;
-      Full g(static_cast<size_t>(k) * k, 0.0);
-      for (int t = lag; t < d.rows; ++t) {
-        const double ut = u[static_cast<size_t>(t)], ul = u[static_cast<size_t>(t - lag)];
-        for (int i = 0; i < k; ++i) {
-          const double a = x_at(d, t, i) * ut;
-          for (int j = 0; j < k; ++j) g[static_cast<size_t>(i) * k + j] += a * x_at(d, t - lag, j) * ul;
-        }
-      }
-      for (int i = 0; i < k; ++i)
-        for (int j = 0; j < k; ++j)
-          m[static_cast<size_t>(i) * k + j] += weight * (g[static_cast<size_t>(i) * k + j] + g[static_cast<size_t>(j) * k + i]);
-    }
+    ScoreMatrix scores;
+    scores.rows = d.rows;
+    scores.k = k;
+    scores.values.resize(static_cast<size_t>(d.rows) * k);
+    for (int t = 0; t < d.rows; ++t)
+      for (int j = 0; j < k; ++j) scores.values[static_cast<size_t>(t) * k + j] = x_at(d, t, j) * u[static_cast<size_t>(t)];
+    if (!HacMiddleMatrix(s, scores, hac)) return false;
+    m = hac.middle;
+    out.bandwidth = hac.bandwidth;
+  } else {
+    m = outer_middle(d, u, k);
   }
   const double df = d.n > k ? d.n / (d.n - k) : 1.0;
   store(sandwich(to_full(v), m, k), k, df, out.cov);
   if (s.method == CovMethod::White)
     out.notes.push_back(std::string("Huber-White") + (s.dfAdjust ? "-Hinkley (HC1) " : " (HC0) ") + kWhiteLabels);
   else
-    out.notes.push_back("HAC standard errors & covariance (" + bandwidth_text(s, out.bandwidth) + ")");
+    out.notes.push_back("HAC standard errors & covariance (" + DescribeHac(s, hac) + ")");
   if (!s.dfAdjust && d.n > k) {
     out.cov.Scale((d.n - k) / d.n);
     out.notes.push_back(kNoDfLine);
@@ -302,7 +290,6 @@ bool cluster_robust(const CovarianceData& d, const SymmMatrix& v, const LsCovSet
 
 }  // namespace
 
-double NeweyWestFixedBandwidth(double n) { return std::floor(4.0 * std::pow(n / 100.0, 2.0 / 9.0)) + 1.0; }
 
 double HacKernelWeight(HacKernel kernel, double x) {
   const double a = std::fabs(x);

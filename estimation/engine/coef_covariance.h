@@ -43,5 +43,3 @@ std::vector<double> Leverages(const CovarianceData& data, const SymmMatrix& unsc
 
 // The HAC kernel weight at x = lag / bandwidth.
 double HacKernelWeight(HacKernel kernel, double x);
-// The Newey-West fixed bandwidth for n observations: floor(4 (n/100)^(2/9)) + 1.
-double NeweyWestFixedBandwidth(double n);

@@ -4,6 +4,7 @@
 #include "libs/common/text/text_helpers.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/base/error_state.h"
@@ -15,6 +16,7 @@ namespace {
 using tabrix::common::trim_white_space;
 
 constexpr int kErrInvalidSpecification = 1912;
+constexpr int kErrIllegalSpecification = 713;
 
 const char* const kMethodWords[] = {"ordinary", "white", "glm", "hac", "hc", "hcuser", "cr"};
 const char* const kHcWords[] = {"hc0", "hc1", "hc2", "hc3", "hc4", "hc4m", "hc5", "hcuser"};
@@ -85,8 +87,27 @@ void LsCovSettings::Read(const std::vector<std::string>& options) {
     const std::string kern = lower(OptionValue(options, "covkern"));
     for (int i = 0; i < 3; ++i)
       if (kern == kKernelWords[i]) kernel = static_cast<HacKernel>(i);
-    const std::string bw = lower(OptionValue(options, "covbw"));
+    const std::string bw = lower(trim_white_space(OptionValue(options, "covbw")));
     if (!bw.empty()) bandwidth = bw;
+    const int rule = BandwidthMethod();
+    const std::string lag = trim_white_space(OptionValue(options, "covnwlag"));
+    if (rule == 2 && !lag.empty() && !is_na(number_of(lag)) && number_of(lag) == std::floor(number_of(lag))) nwLag = lag;
+    const std::string offset = trim_white_space(OptionValue(options, "covbwoffset"));
+    if (!offset.empty() && !is_na(number_of(offset))) bwOffset = offset;
+    bwInteger = HasOptionWord(options, "covbwint");
+    const std::string whiten = lower(trim_white_space(OptionValue(options, "covlag")));
+    if (whiten == "a") {
+      const std::string info = lower(trim_white_space(OptionValue(options, "covinfosel")));
+      whitenMethod = info.empty() || info == "sic" || info == "sc" || info == "bic" ? kWhitenSic
+                     : info == "aic"                                            ? kWhitenAic
+                     : info == "hqc" || info == "hq"                            ? kWhitenHq
+                                                                                : kWhitenUnknown;
+      const std::string maxLag = trim_white_space(OptionValue(options, "covmaxlag"));
+      if (!maxLag.empty()) whitenMaxLags = maxLag;
+    } else if (!whiten.empty()) {
+      whitenMethod = kWhitenFixed;
+      whitenLags = whiten;
+    }
   }
 }
 
@@ -114,6 +135,15 @@ std::vector<std::string> LsCovSettings::Write() const {
   if (method == CovMethod::Hac) {
     if (kernel != HacKernel::Bartlett) words.push_back(std::string("covkern=") + kKernelWords[static_cast<int>(kernel)]);
     if (bandwidth != "fixednw") words.push_back("covbw=" + bandwidth);
+    if (BandwidthMethod() == 2 && nwLag != "*") words.push_back("covnwlag=" + nwLag);
+    if ((BandwidthMethod() == 1 || BandwidthMethod() == 2) && bwOffset != "0") words.push_back("covbwoffset=" + bwOffset);
+    if (bwInteger) words.push_back("covbwint");
+    if (whitenMethod == kWhitenFixed) words.push_back("covlag=" + whitenLags);
+    if (whitenMethod == kWhitenAic || whitenMethod == kWhitenSic || whitenMethod == kWhitenHq) {
+      words.push_back("covlag=a");
+      words.push_back(std::string("covinfosel=") + (whitenMethod == kWhitenAic ? "aic" : whitenMethod == kWhitenSic ? "sic" : "hqc"));
+      if (whitenMaxLags != "*") words.push_back("covmaxlag=" + whitenMaxLags);
+    }
   }
   return words;
 }
@@ -140,11 +170,47 @@ bool LsCovSettings::Check() const {
   }
   if (UsesUserWeights() && UserWeightSeries().empty())
     return fail(std::string("for the user-specified ") + (cr ? "CR" : "HC") + " weight series");
-  if (method == CovMethod::Hac && bandwidth != "fixednw") {
-    const double b = number_of(bandwidth);
-    if (is_na(b) || b <= 0) return fail("(\"" + bandwidth + "\") for the HAC bandwidth");
+  if (method == CovMethod::Hac) {
+    const int rule = BandwidthMethod();
+    if (rule == 4) return fail("for the kernel bandwidth.");
+    if (rule == 3 && (is_na(UserBandwidth()) || UserBandwidth() < 0))
+      return fail("for the user-specified bandwidth (must be greater than or equal to 0)");
+    if (whitenMethod == kWhitenFixed && (is_na(number_of(whitenLags)) || number_of(whitenLags) < 0 ||
+                                         number_of(whitenLags) != std::floor(number_of(whitenLags)))) {
+      SetErrorText(kErrIllegalSpecification, "",
+                   vstring("for the user-specified number of lags (must be greater than or equal to 0)."));
+      return false;
+    }
+    if (whitenMethod == kWhitenUnknown) return fail("for the whitening lag method.");
+    if (whitenMethod >= kWhitenAic && whitenMaxLags != "*" && !(number_of(whitenMaxLags) >= 1)) {
+      SetErrorText(kErrIllegalSpecification, "", vstring("for the maximum number of lags (must be greater than 0)."));
+      return false;
+    }
   }
   return true;
+}
+
+int LsCovSettings::BandwidthMethod() const {
+  const std::string b = lower(trim_white_space(bandwidth));
+  if (!is_na(number_of(b))) return 3;
+  if (b == "fixednw") return 0;
+  if (b == "andrews") return 1;
+  if (b == "neweywest") return 2;
+  return 4;
+}
+
+double LsCovSettings::UserBandwidth() const { return BandwidthMethod() == 3 ? number_of(bandwidth) : na_value(); }
+
+double LsCovSettings::Offset() const {
+  const double v = number_of(bwOffset);
+  return is_na(v) ? 0 : v;
+}
+
+int LsCovSettings::MaxWhitenLags(int observations) const {
+  if (trim_white_space(whitenMaxLags) == "*")
+    return observations < 0 ? -1 : static_cast<int>(std::floor(std::pow(observations, 1.0 / 3.0)));
+  const double v = number_of(whitenMaxLags);
+  return is_na(v) ? -2 : static_cast<int>(v);
 }
 
 double LsCovSettings::K1() const { return number_of(k1); }

@@ -13,6 +13,14 @@ inline constexpr int kCovTypeUser = 7;
 
 enum class HacKernel { Bartlett = 0, Parzen = 1, QuadraticSpectral = 2 };
 
+// Pre-whitening lag methods of the HAC covariance (single bits).
+inline constexpr int kWhitenNone = 1;
+inline constexpr int kWhitenFixed = 2;
+inline constexpr int kWhitenAic = 4;
+inline constexpr int kWhitenSic = 8;
+inline constexpr int kWhitenHq = 16;
+inline constexpr int kWhitenUnknown = 64;
+
 struct LsCovSettings {
   CovMethod method = CovMethod::Ordinary;
   int information = 0;   // 0 opg, 1 observed Hessian, 2 expected Hessian
@@ -23,7 +31,13 @@ struct LsCovSettings {
   std::string k1 = "1.0", k2 = "1.5", k = ".7";
   std::string userWeightName;
   HacKernel kernel = HacKernel::Bartlett;
-  std::string bandwidth = "fixednw";  // "fixednw" or a positive number
+  std::string bandwidth = "fixednw";  // "fixednw", "andrews", "neweywest" or a number
+  std::string nwLag = "*";            // lag of the Newey-West automatic rule; "*" computed
+  std::string bwOffset = "0";         // added to an automatic bandwidth
+  bool bwInteger = false;             // round the bandwidth down
+  int whitenMethod = kWhitenNone;
+  std::string whitenLags = "1";       // lags of the fixed method
+  std::string whitenMaxLags = "*";    // largest lag of the criteria; "*" floor(T^(1/3))
 
   // Reads the option words (key=value or bare words, any letter case); unknown words are ignored.
   void Read(const std::vector<std::string>& options);
@@ -42,6 +56,13 @@ struct LsCovSettings {
   double K1() const;
   double K2() const;
   double K() const;
+  // HAC bandwidth rule: 0 Newey-West fixed, 1 Andrews, 2 Newey-West automatic, 3 a given value,
+  // 4 unrecognised.
+  int BandwidthMethod() const;
+  double UserBandwidth() const;  // NA unless the rule is 3
+  double Offset() const;         // 0 unless a number
+  // The maximum pre-whitening lag for T observations.
+  int MaxWhitenLags(int observations) const;
   std::vector<std::string> ClusterSeries() const;  // upper case
   std::string UserWeightSeries() const;             // upper case
 };

@@ -3,6 +3,8 @@
 // summary statistics by identifier and the notes. The equation object implements it.
 #include <vector>
 
+#include "estimation/engine/pdl_terms.h"
+
 #include "core/matrix/symm_matrix.h"
 #include "core/matrix/vectors.h"
 #include "platform/tabrixcommon/vstring.h"
@@ -20,4 +22,6 @@ public:
   virtual void SetClusterCounts(const std::vector<int>& /*counts*/) {}
   // Weighted estimates: a statistic of the unweighted fit (residuals y - x'b without weights).
   virtual void SetUnweightedStat(int /*id*/, double /*value*/) {}
+  // Specifications with PDL terms: each term's lag coefficients, their sum and standard errors.
+  virtual void SetPdlLags(const std::vector<PdlLagTable>& /*tables*/) {}
 };

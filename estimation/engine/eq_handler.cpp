@@ -17,6 +17,14 @@
 namespace {
 
 constexpr int kErrResidNotAllowed = 406;
+constexpr int kErrInsufficientInstruments = 76;
+constexpr int kErrIncompleteSpec = 37;
+constexpr int kErrNoCoefficients = 24;
+constexpr int kErrInsufficientObservations = 29;
+constexpr int kErrProcedureNotSupported = 461;
+constexpr int kErrArmaNotAllowed = 474;
+constexpr double kInstrumentDropTolerance = 1e-9;
+constexpr int kErrInvalidFrequencyWeight = 1912;
 
 // The words of a list text; a parenthesised part ("X(-1 TO -4)") stays with its word.
 std::vector<std::string> spec_words(const std::string& text) {
@@ -39,6 +47,12 @@ std::vector<std::string> spec_words(const std::string& text) {
 
 bool is_constant_word(const std::string& w) { return w.size() == 1 && (w[0] == 'C' || w[0] == 'c'); }
 
+bool is_arma_word(const std::string& w) {
+  std::string name = w.substr(0, w.find('('));
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return w.find('(') != std::string::npos && (name == "AR" || name == "MA" || name == "SAR" || name == "SMA");
+}
+
 bool list_holds(const var_list* list, const nobject* obj) {
   for (int i = 0; list && obj && i < list->Count(); ++i)
     if (list->Member(i) == obj) return true;
@@ -56,6 +70,8 @@ void EqHandler::Reset() {
   estSample_.reset();
   regressorList_.reset();
   weightingList_.reset();
+  freqWeightList_.reset();
+  instrumentList_.reset();
   robustList_.reset();
   linear_ = LinearLsResult();
   covariance_ = CovarianceResult();
@@ -67,7 +83,16 @@ bool EqHandler::ParseListSpec(const vstring& text) {
   // A regressor given twice stays twice: the estimation must report the collinearity.
   ListParseOptions options;
   options.allowDuplicate = true;
+  pdlTerms_.clear();
   for (const std::string& w : spec_words(text.str())) {
+    const size_t open = w.find('(');
+    if (open != std::string::npos && w.back() == ')' && open == 3 && (w[0] == 'P' || w[0] == 'p') &&
+        (w[1] == 'D' || w[1] == 'd') && (w[2] == 'L' || w[2] == 'l')) {
+      PdlTerm term;
+      if (!ParsePdlTerm(w.substr(open + 1, w.size() - open - 2), term)) return false;
+      pdlTerms_.push_back(term);
+      continue;
+    }
     if (is_constant_word(w)) {
       if (methodFamily_ == kMethodFamilyOrdered) continue;
       regressorList_->Add(page_.ConstantSeries(), 0, vstring("C"), true, -1, false);
@@ -76,8 +101,50 @@ bool EqHandler::ParseListSpec(const vstring& text) {
     }
     if (ErrorCode() != 0) return false;
   }
+  if (regressorList_->Count() == 0) {
+    SetError(kErrIncompleteSpec);
+    return false;
+  }
+  int number = 1;
+  for (const PdlTerm& term : pdlTerms_) {
+    if (!AddPdlRegressors(page_, term, number, *regressorList_)) return false;
+    number += term.CoefCount();
+  }
   coefCount_ = regressorList_->Count() - 1;
   return true;
+}
+
+bool EqHandler::ParseInstrumentSpec(const vstring& text, bool withConstant) {
+  if (ErrorCode() != 0) return false;
+  instrumentList_ = std::make_unique<series_list>(&page_);
+  ListParseOptions options;
+  options.allowDuplicate = true;
+  bool constant = false;
+  for (const std::string& w : spec_words(text.str())) {
+    if (is_arma_word(w)) {
+      SetErrorText(kErrArmaNotAllowed, "", vstring("in instrument lists"));
+      return false;
+    }
+    if (is_constant_word(w)) {
+      if (!constant) instrumentList_->Add(page_.ConstantSeries(), 0, vstring("C"), true, -1, false);
+      constant = true;
+    } else {
+      instrumentList_->AddSpec(vstring(w), options);
+    }
+    if (ErrorCode() != 0) return false;
+  }
+  if (withConstant && !constant) instrumentList_->Add(page_.ConstantSeries(), 0, vstring("C"), true, -1, false);
+  constantInstrument_ = constant || withConstant;
+  return ErrorCode() == 0;
+}
+
+bool EqHandler::SetFrequencyWeightSeries(series* weights) {
+  if (ErrorCode() != 0) return false;
+  freqWeightList_.reset();
+  if (!weights) return true;
+  freqWeightList_ = std::make_unique<series_list>(&page_);
+  freqWeightList_->Add(weights, 0, vstring(), false, -1, false);
+  return ErrorCode() == 0;
 }
 
 bool EqHandler::SetWeightSeries(series* weights) {
@@ -97,13 +164,18 @@ bool EqHandler::TakeSampleSpec(const vstring& text) {
 
 bool EqHandler::SetupSampleAndWeights(const vstring& sampleText) {
   if (ErrorCode() != 0 || !TakeSampleSpec(sampleText)) return false;
-  if (list_holds(regressorList_.get(), page_.ResidSeries())) {
+  if (list_holds(regressorList_.get(), page_.ResidSeries()) || list_holds(instrumentList_.get(), page_.ResidSeries())) {
     SetError(kErrResidNotAllowed);
     return false;
   }
   AdjustSample();
   if (ErrorCode() != 0) return false;
   observations_ = effectiveObservations_ = estSample_->Count();
+  if (freqWeightList_) {
+    const std::vector<int>* index = estSample_->GetIndex();
+    effectiveObservations_ = 0;
+    for (int t : *index) effectiveObservations_ += freqWeightList_->ValueAt(0, t);
+  }
   return true;
 }
 
@@ -111,6 +183,8 @@ void EqHandler::AdjustSample() {
   if (ErrorCode() != 0 || !estSample_) return;
   if (regressorList_) estSample_->AdjustForList(*regressorList_, 0);
   if (weightingList_ && ErrorCode() == 0) estSample_->AdjustForList(*weightingList_, 0);
+  if (freqWeightList_ && ErrorCode() == 0) estSample_->AdjustForList(*freqWeightList_, 0);
+  if (instrumentList_ && ErrorCode() == 0) estSample_->AdjustForList(*instrumentList_, 0);
   if (robustList_ && ErrorCode() == 0) estSample_->AdjustForList(*robustList_, 0);
 }
 
@@ -178,20 +252,203 @@ bool EqHandler::EstimateLinear() {
     w.SetSize(pageRows);
     for (int t : *index) w[t] = weightingList_->ValueAt(weightingList_->Count() - 1, t);
   }
+  DblVector f;
+  if (freqWeightList_) {
+    f.SetSize(pageRows);
+    for (int t : *index) {
+      f[t] = freqWeightList_->ValueAt(0, t);
+      // A frequency weight counts cases: a negative one has no meaning.
+      if (f[t] < 0) {
+        SetErrorText(kErrInvalidFrequencyWeight, "", vstring("for the frequency weights (they must not be negative)"));
+        return false;
+      }
+    }
+  }
+  // A two-stage fit regresses y on the instrumented regressors.
+  std::vector<std::vector<double>> fittedCopies;
+  std::vector<double*> fitted = columns;
+  if (methodFamily_ == kMethodFamilyTSLS) {
+    if (!InstrumentRegressors(columns, weightingList_ ? &w : nullptr, *index, fittedCopies)) return false;
+    for (int j = 1; j < cols; ++j) fitted[static_cast<size_t>(j)] = fittedCopies[static_cast<size_t>(j - 1)].data();
+  }
   LinearLsData data;
-  data.columns = GroupMatrix(columns.data(), pageRows, cols);
+  data.columns = GroupMatrix(fitted.data(), pageRows, cols);
   data.rows = &obs;
   data.obs = &obs;
   data.weights = weightingList_ ? &w : nullptr;
+  data.freqWeights = freqWeightList_ ? &f : nullptr;
   data.interceptPosition = FindUnmappedCoef();
   if (!EstimateLinearLS(data, linear_)) return false;
-  if (!AdjustCovariance(columns, weightingList_ ? &w : nullptr, *index)) return false;
+  if (methodFamily_ == kMethodFamilyTSLS) RestateTwoStageFit(columns, weightingList_ ? &w : nullptr, *index);
+  freqValues_.clear();
+  if (freqWeightList_)
+    for (int t : *index) freqValues_.push_back(f[t]);
+  if (!AdjustCovariance(fitted, columns, weightingList_ ? &w : nullptr, *index)) return false;
   StoreEstimates();
   return ErrorCode() == 0;
 }
 
-bool EqHandler::AdjustCovariance(const std::vector<double*>& columns, const DblVector* weights,
-                                 const std::vector<int>& index) {
+int EqHandler::Estimate(series* resid) {
+  if (ErrorCode() != 0) return 1;
+  if (resid) residSeries_ = resid;
+  if (!PrepareEstimates()) return 1;
+  return EstimateByFamily();
+}
+
+bool EqHandler::PrepareEstimates() {
+  if (ErrorCode() != 0) return false;
+  if (observations_ < coefCount_) {
+    SetError(kErrInsufficientObservations);
+    return false;
+  }
+  if (coefCount_ == 0) {
+    SetError(kErrNoCoefficients);
+    return false;
+  }
+  estimates_.Clear();
+  return true;
+}
+
+int EqHandler::EstimateByFamily() {
+  if (ErrorCode() != 0) return 1;
+  switch (methodFamily_) {
+    case kMethodFamilyLS:
+    case kMethodFamilyTSLS: return EstimateLinear() ? 0 : 1;
+    default: SetError(kErrProcedureNotSupported); return 1;
+  }
+}
+
+int EqHandler::EstimateOnSample(const vstring& sampleText) {
+  if (ErrorCode() != 0) return 1;
+  if (!SetupSampleAndWeights(sampleText)) return 1;
+  if (observations_ < coefCount_) {
+    SetError(kErrInsufficientObservations);
+    return 1;
+  }
+  estimates_.Clear();
+  return EstimateByFamily();
+}
+
+bool EqHandler::InstrumentRegressors(const std::vector<double*>& columns, const DblVector* weights,
+                                     const std::vector<int>& index, std::vector<std::vector<double>>& fitted) {
+  if (!instrumentList_) {
+    SetError(kErrInternal);
+    return false;
+  }
+  const int b = static_cast<int>(columns.size());
+  const int rows = static_cast<int>(index.size());
+  const int pageRows = page_.ObsCount();
+  const std::vector<LaggedColumn> table = instrumentList_->ColumnTable();
+  // Instrument values at the sample rows, then their weighted moments; an instrument that is a
+  // linear combination of the earlier ones is dropped.
+  std::vector<std::vector<double>> z;
+  for (const LaggedColumn& c : table) {
+    std::vector<double> v(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) v[static_cast<size_t>(i)] = c.At(index[static_cast<size_t>(i)]);
+    z.push_back(std::move(v));
+  }
+  auto wt = [&](int i) { return weights ? (*weights)[index[static_cast<size_t>(i)]] : 1.0; };
+  std::vector<int> kept;
+  std::vector<double> l;  // packed rows of the Cholesky factor of the kept instruments
+  for (size_t a = 0; a < z.size(); ++a) {
+    std::vector<double> row(kept.size() + 1, 0.0);
+    double diag = 0;
+    for (int i = 0; i < rows; ++i) diag += wt(i) * z[a][static_cast<size_t>(i)] * z[a][static_cast<size_t>(i)];
+    for (size_t c = 0; c < kept.size(); ++c) {
+      double s = 0;
+      for (int i = 0; i < rows; ++i) s += wt(i) * z[a][static_cast<size_t>(i)] * z[static_cast<size_t>(kept[c])][static_cast<size_t>(i)];
+      const double* lc = &l[c * (c + 1) / 2];
+      for (size_t m = 0; m < c; ++m) s -= row[m] * lc[m];
+      row[c] = s / lc[c];
+    }
+    double d = diag;
+    for (size_t m = 0; m < kept.size(); ++m) d -= row[m] * row[m];
+    if (!(d > kInstrumentDropTolerance * diag)) continue;
+    row[kept.size()] = std::sqrt(d);
+    l.insert(l.end(), row.begin(), row.end());
+    kept.push_back(static_cast<int>(a));
+  }
+  const int a = static_cast<int>(kept.size());
+  if (a + 1 < b) {
+    SetError(kErrInsufficientInstruments);
+    return false;
+  }
+  fitted.assign(static_cast<size_t>(b - 1), std::vector<double>(static_cast<size_t>(pageRows), 0.0));
+  for (int j = 1; j < b; ++j) {
+    // d solves (Z'WZ) d = Z'W x_j through the factor.
+    std::vector<double> d(static_cast<size_t>(a), 0.0);
+    for (int c = 0; c < a; ++c)
+      for (int i = 0; i < rows; ++i)
+        d[static_cast<size_t>(c)] += wt(i) * z[static_cast<size_t>(kept[c])][static_cast<size_t>(i)] *
+                                     columns[static_cast<size_t>(j)][index[static_cast<size_t>(i)]];
+    for (int c = 0; c < a; ++c) {
+      const double* lc = &l[static_cast<size_t>(c) * (c + 1) / 2];
+      double s = d[static_cast<size_t>(c)];
+      for (int m = 0; m < c; ++m) s -= lc[m] * d[static_cast<size_t>(m)];
+      d[static_cast<size_t>(c)] = s / lc[c];
+    }
+    for (int c = a - 1; c >= 0; --c) {
+      double s = d[static_cast<size_t>(c)];
+      for (int m = c + 1; m < a; ++m) s -= l[static_cast<size_t>(m) * (m + 1) / 2 + c] * d[static_cast<size_t>(m)];
+      d[static_cast<size_t>(c)] = s / l[static_cast<size_t>(c) * (c + 1) / 2 + c];
+    }
+    std::vector<double>& out = fitted[static_cast<size_t>(j - 1)];
+    for (int i = 0; i < rows; ++i) {
+      double v = 0;
+      for (int c = 0; c < a; ++c) v += z[static_cast<size_t>(kept[c])][static_cast<size_t>(i)] * d[static_cast<size_t>(c)];
+      out[static_cast<size_t>(index[static_cast<size_t>(i)])] = v;
+    }
+  }
+  instrumentRank_ = a;
+  return true;
+}
+
+void EqHandler::RestateTwoStageFit(const std::vector<double*>& columns, const DblVector* weights,
+                                   const std::vector<int>& index) {
+  const int rows = static_cast<int>(index.size());
+  const int k = coefCount_;
+  const double secondStageSSR = linear_.stats.stats[kStatSSR];
+  std::vector<double> y(static_cast<size_t>(rows)), sqrtW(static_cast<size_t>(rows)), wt(static_cast<size_t>(rows));
+  std::vector<double> freq(static_cast<size_t>(rows)), e(static_cast<size_t>(rows));
+  std::vector<int> obs(index.begin(), index.end());
+  double ssr = 0, n = 0;
+  for (int i = 0; i < rows; ++i) {
+    const int t = index[static_cast<size_t>(i)];
+    double fit = 0;
+    for (int j = 0; j < k; ++j) fit += columns[static_cast<size_t>(j + 1)][t] * linear_.coefs[j];
+    y[static_cast<size_t>(i)] = columns[0][t];
+    wt[static_cast<size_t>(i)] = weights ? (*weights)[t] : 1.0;
+    sqrtW[static_cast<size_t>(i)] = std::sqrt(wt[static_cast<size_t>(i)]);
+    freq[static_cast<size_t>(i)] = freqWeightList_ ? freqWeightList_->ValueAt(0, t) : 1.0;
+    e[static_cast<size_t>(i)] = sqrtW[static_cast<size_t>(i)] * (y[static_cast<size_t>(i)] - fit);
+    linear_.resid[i] = e[static_cast<size_t>(i)];
+    ssr += freq[static_cast<size_t>(i)] * e[static_cast<size_t>(i)] * e[static_cast<size_t>(i)];
+    n += freq[static_cast<size_t>(i)];
+  }
+  RegStatsInput in;
+  in.rows = rows;
+  in.resid = e.data();
+  in.dependent = y.data();
+  in.obs = obs.data();
+  in.weights = weights ? wt.data() : nullptr;
+  in.depScale = weights ? sqrtW.data() : nullptr;
+  in.freqWeights = freqWeightList_ ? freq.data() : nullptr;
+  in.k = k;
+  in.dfCoefs = k;
+  in.n = n;
+  in.ssr = ssr;
+  in.hasIntercept = FindUnmappedCoef() >= 0;
+  // The F-test refers to the second-stage sum when the constant is an instrument.
+  in.restrictedSSR = constantInstrument_ ? secondStageSSR : na_value();
+  in.gaussianLogLikelihood = false;
+  ComputeRegStats(in, linear_.stats);
+  const double s2 = n > k ? ssr / (n - k) : na_value();
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j <= i; ++j) linear_.cov(i, j) = is_na(s2) ? s2 : s2 * linear_.unscaledCov(i, j);
+}
+
+bool EqHandler::AdjustCovariance(const std::vector<double*>& fitted, const std::vector<double*>& columns,
+                                 const DblVector* weights, const std::vector<int>& index) {
   const int rows = static_cast<int>(index.size());
   const int k = coefCount_;
   // The ordinary residuals: the fit's own when unweighted, else recomputed (a zero weight leaves
@@ -213,9 +470,10 @@ bool EqHandler::AdjustCovariance(const std::vector<double*>& columns, const DblV
   CovarianceData data;
   data.rows = rows;
   data.rowIndex = index.data();
-  for (int j = 0; j < k; ++j) data.x.push_back(columns[static_cast<size_t>(j + 1)]);
+  for (int j = 0; j < k; ++j) data.x.push_back(fitted[static_cast<size_t>(j + 1)]);
   data.resid = weights ? resid.data() : linear_.resid.data;
   data.weights = weights ? sampleWeights.data() : nullptr;
+  data.freqWeights = freqValues_.empty() ? nullptr : freqValues_.data();
   data.n = linear_.stats.stats[kStatObservations];
   data.seRegression = linear_.stats.stats[kStatSERegression];
   // Cluster and user weight values at the sample rows.
@@ -303,6 +561,18 @@ void EqHandler::StoreEstimates() {
   if (!is_na(s.weightedMeanDep)) estimates_.SetSummaryStat(kStatWeightedMeanDependent, s.weightedMeanDep);
   if (!is_na(s.rootMSE)) estimates_.SetSummaryStat(kStatRootMSE, s.rootMSE);
   if (!is_na(covariance_.bandwidth)) estimates_.SetSummaryStat(kStatHacBandwidth, covariance_.bandwidth);
+  if (!pdlTerms_.empty()) {
+    std::vector<PdlLagTable> tables;
+    const std::vector<double> b(linear_.coefs.data, linear_.coefs.data + linear_.coefs.count);
+    int first = 0;
+    for (const PdlTerm& term : pdlTerms_) first += term.CoefCount();
+    first = coefCount_ - first;
+    for (const PdlTerm& term : pdlTerms_) {
+      tables.push_back({term.seriesText, PdlLagDistribution(term, b, linear_.cov, first)});
+      first += term.CoefCount();
+    }
+    estimates_.SetPdlLags(tables);
+  }
   for (const auto& [id, value] : unweightedStats_)
     if (!is_na(value)) estimates_.SetUnweightedStat(id, value);
   if (covSettings_.Robust()) {

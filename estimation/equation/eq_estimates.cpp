@@ -13,6 +13,7 @@ void EqEstimates::Clear() {
   covariance.clear();
   summary.Clear();
   unweighted.Clear();
+  pdl.clear();
   notes.clear();
   clusterCounts.clear();
   estimationTime = 0;

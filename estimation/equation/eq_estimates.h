@@ -22,6 +22,7 @@ public:
   void AddNote(const vstring& text) override;
   void SetClusterCounts(const std::vector<int>& counts) override { clusterCounts = counts; }
   void SetUnweightedStat(int id, double value) override { unweighted.Set(value, id); }
+  void SetPdlLags(const std::vector<PdlLagTable>& tables) override { pdl = tables; }
 
   int CoefCount() const { return static_cast<int>(coefs.size()); }
   double Cov(int i, int j) const { return covariance[static_cast<size_t>(i) * coefs.size() + static_cast<size_t>(j)]; }
@@ -38,5 +39,6 @@ public:
   SummaryStatList unweighted;        // weighted estimates: the unweighted companions (else empty)
   std::vector<std::string> notes;
   std::vector<int> clusterCounts;
+  std::vector<PdlLagTable> pdl;      // the lag distributions of the PDL terms, in order
   int64_t estimationTime = 0;        // seconds since the epoch
 };

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "core/base/error_state.h"
+#include "core/base/number_text.h"
 #include "core/matrix/na.h"
 #include "core/objects/type_words.h"
 #include "data/matrix/matrix_object.h"
@@ -20,6 +21,7 @@
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/equation/coefficient_views.h"
 #include "estimation/equation/equation_output_table.h"
+#include "estimation/equation/equation_view_panel.h"
 #include "estimation/equation/equation_weights.h"
 #include "estimation/equation/residual_table.h"
 
@@ -30,11 +32,14 @@ using tabrix::common::trim_white_space;
 constexpr int kErrNoWorkfile = 20;
 constexpr int kErrNotImplemented = 400;
 constexpr int kErrInvalidSpecification = 1912;
+constexpr int kErrInsufficientInstruments = 76;
+constexpr int kErrUndefinedName = 6;
 constexpr int kRecordEquation = 183;
 constexpr int kDefaultCoefLength = 751;
 
 const KeywordEntry kViewEntries[] = {
     {"LS", 0, kEqProcLS, 0},
+    {"TSLS", 0, kEqProcTSLS, 0},
     {"FORECAST", 0, kEqProcForecast, 0},
     {"FORCST", 0, kEqProcForecast, 2},
     {"FIT", 0, kEqProcFit, 0},
@@ -54,7 +59,6 @@ const KeywordEntry kViewEntries[] = {
     {"MAKERESIDS", 0, kEqProcMakeResids, 0},
     {"DEFAULT", 0, -2, 2},
     // Estimators of other families are not part of this build.
-    {"TSLS", 0, kEqProcOtherMethod, 0},
     {"NLS", 0, kEqProcOtherMethod, 0},
     {"ARCH", 0, kEqProcOtherMethod, 0},
     {"BINARY", 0, kEqProcOtherMethod, 0},
@@ -171,7 +175,7 @@ bool IsExpressionSpec(const std::string& spec) { return spec.find('=') != std::s
 
 std::string Equation::EstimationCommand() const {
   std::string text = GetName().isNull() ? std::string() : GetName().str() + ".";
-  text += "ls";
+  for (char c : method_) text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (!options_.empty()) {
     text += "(";
     for (size_t i = 0; i < options_.size(); ++i) text += (i ? ", " : "") + options_[i];
@@ -180,15 +184,36 @@ std::string Equation::EstimationCommand() const {
   return text + " " + spec_;
 }
 
+namespace {
+
+// Coefficients of the constructed PDL regressors: the trailing labels PDL01, PDL02, ...
+size_t pdl_regressor_count(const EqEstimates& r) {
+  if (r.pdl.empty()) return 0;
+  size_t n = 0;
+  for (size_t j = r.labels.size(); j-- > 0 && r.labels[j].rfind("PDL0", 0) == 0;) ++n;
+  return n;
+}
+
+}  // namespace
+
 std::string Equation::EstimationText() const {
   if (IsExpressionSpec(spec_)) return ToUpper(trim_white_space(spec_));
+  // PDL terms appear by their lags, with the lag coefficients that follow the estimated ones.
+  const size_t shown = results_.labels.size() - pdl_regressor_count(results_);
   std::string text = Dependent() + " =";
-  for (size_t j = 0; j < results_.labels.size(); ++j) {
+  for (size_t j = 0; j < shown; ++j) {
     const std::string coef = "C(" + std::to_string(j + 1) + ")";
     const std::string& label = results_.labels[j];
     text += j ? " + " : " ";
     text += label == "C" ? coef : coef + "*" + label;
   }
+  size_t next = results_.labels.size() + 1;
+  for (const PdlLagTable& term : results_.pdl)
+    for (const PdlLagCoef& lag : term.rows) {
+      if (lag.lag < 0) continue;
+      const std::string name = ToUpper(term.seriesText) + (lag.lag ? "(-" + std::to_string(lag.lag) + ")" : "");
+      text += (text.back() == '=' ? " " : " + ") + ("C(" + std::to_string(next++) + ")*" + name);
+    }
   return text;
 }
 
@@ -217,23 +242,74 @@ std::string Equation::SubstitutedText() const {
     return out;
   }
   std::string text = Dependent() + " =";
-  for (size_t j = 0; j < results_.labels.size(); ++j) {
-    const double b = results_.coefs[j];
-    const std::string& label = results_.labels[j];
-    std::string value = number_text(j && b < 0 ? -b : b);
-    text += j ? (b < 0 ? " - " : " + ") : " ";
+  const size_t shown = results_.labels.size() - pdl_regressor_count(results_);
+  bool first = true;
+  auto put = [&](double b, const std::string& label) {
+    const std::string value = number_text(!first && b < 0 ? -b : b);
+    text += first ? " " : (b < 0 ? " - " : " + ");
     text += label == "C" ? value : value + "*" + label;
-  }
+    first = false;
+  };
+  for (size_t j = 0; j < shown; ++j) put(results_.coefs[j], results_.labels[j]);
+  for (const PdlLagTable& term : results_.pdl)
+    for (const PdlLagCoef& lag : term.rows)
+      if (lag.lag >= 0) put(lag.coef, ToUpper(term.seriesText) + (lag.lag ? "(-" + std::to_string(lag.lag) + ")" : ""));
   return text;
 }
 
 bool Equation::EstimateLS(workfile& page, const std::vector<std::string>& options, const std::string& specText,
                           const std::string& sampleText) {
+  return EstimateLinearFamily(page, "LS", options, specText, sampleText);
+}
+
+bool Equation::Reestimate(workfile& page, const std::string& sampleText) {
+  return EstimateLinearFamily(page, method_, options_, spec_, sampleText);
+}
+
+EqViewLayout& Equation::ViewLayout() {
+  if (!viewLayout_) viewLayout_ = std::make_unique<EqViewLayout>();
+  return *viewLayout_;
+}
+
+bool Equation::EstimateTSLS(workfile& page, const std::vector<std::string>& options, const std::string& specText,
+                            const std::string& sampleText) {
+  return EstimateLinearFamily(page, "TSLS", options, specText, sampleText);
+}
+
+bool Equation::EstimateLinearFamily(workfile& page, const std::string& method, const std::vector<std::string>& options,
+                                    const std::string& specText, const std::string& sampleText) {
   if (ErrorCode() != 0) return false;
   const std::string spec = trim_white_space(specText);
   if (spec.empty()) {
     SetErrorText(kErrInvalidSpecification, "", vstring("- the equation has no specification"));
     return false;
+  }
+  const bool twoStage = method == "TSLS";
+  const size_t at = spec.find('@');
+  std::string listPart = at == std::string::npos ? spec : trim_white_space(spec.substr(0, at));
+  const std::string instruments = at == std::string::npos ? std::string() : trim_white_space(spec.substr(at + 1));
+  if (twoStage && IsExpressionSpec(listPart)) {
+    SetErrorText(kErrNotImplemented, "", vstring("- two-stage least squares of an expression specification"));
+    return false;
+  }
+  if (twoStage && instruments.empty()) {
+    SetErrorText(kErrInsufficientInstruments, "", vstring("- no instrument list after @"));
+    return false;
+  }
+  if (!twoStage) listPart = spec;
+  // Frequency weights: whole cases, so observation counts become their sum.
+  series* freqSeries = nullptr;
+  const std::string freqName = trim_white_space(OptionValue(options, "fwgt"));
+  if (!freqName.empty()) {
+    freqSeries = dynamic_cast<series*>(page.FindObject(vstring(freqName), 0, false));
+    if (!freqSeries) {
+      SetErrorText(kErrUndefinedName, vstring(freqName), vstring());
+      return false;
+    }
+    if (IsExpressionSpec(listPart)) {
+      SetErrorText(kErrNotImplemented, "", vstring("- frequency weights with an expression specification"));
+      return false;
+    }
   }
   LsCovSettings cov;
   cov.Read(options);
@@ -277,11 +353,29 @@ bool Equation::EstimateLS(workfile& page, const std::vector<std::string>& option
     coefVector = result.coefVector;
     methodDetail = result.description;
   } else {
-    EqHandler handler(page, fresh);
-    if (!handler.ParseListSpec(vstring(spec)) || !handler.SetWeightSeries(weightSeries.get()) ||
+    EqHandler handler(page, fresh, twoStage ? kMethodFamilyTSLS : kMethodFamilyLS);
+    if (!handler.ParseListSpec(vstring(listPart)) ||
+        (twoStage && !handler.ParseInstrumentSpec(vstring(instruments), !HasOptionWord(options, "nocinst"))) ||
+        !handler.SetWeightSeries(weightSeries.get()) || !handler.SetFrequencyWeightSeries(freqSeries) ||
         !handler.SetCovarianceSettings(cov) || !handler.SetupSampleAndWeights(vstring(sample)) ||
-        !handler.EstimateLinear())
+        handler.Estimate(nullptr) != 0)
       return false;
+    if (freqSeries) {
+      // "Included cases" and the total of the weights below the sample line.
+      if (fresh.notes.size() >= 2) {
+        std::string& cases = fresh.notes[1];
+        const std::string from = "Included observations: ";
+        if (cases.rfind(from, 0) == 0) cases = "Included cases: " + cases.substr(from.size());
+        fresh.notes.insert(fresh.notes.begin() + 2,
+                           "Total observations: " + number_to_text(handler.EffectiveObservations(), "g.12").str());
+      }
+      fresh.notes.insert(fresh.notes.begin() + std::min<size_t>(fresh.notes.size(), 3),
+                         "Frequency weight series: " + ToUpper(freqName));
+    }
+    if (twoStage) {
+      fresh.notes.push_back("Instrument specification: " + ToUpper(instruments));
+      fresh.notes.push_back("Instrument rank: " + std::to_string(handler.InstrumentRank()));
+    }
   }
   if (weightSeries) {
     const auto at = fresh.notes.begin() + std::min<size_t>(fresh.notes.size(), 2);
@@ -294,7 +388,7 @@ bool Equation::EstimateLS(workfile& page, const std::vector<std::string>& option
     restore_resid();
     return false;
   }
-  Restore("LS", options, spec, sample, true, std::move(fresh));
+  Restore(method, options, spec, sample, true, std::move(fresh));
   methodDetail_ = methodDetail;
   MarkModified();
   return true;
@@ -317,6 +411,14 @@ bool Equation::UpdateCoefVector(workfile& page, const EqEstimates& results, cons
     return false;
   }
   for (int j = 0; j < k; ++j) (*c)[j] = whole.empty() ? results.coefs[static_cast<size_t>(j)] : whole[static_cast<size_t>(j)];
+  // The lag coefficients of PDL terms follow the estimated ones.
+  int at = k;
+  for (const PdlLagTable& term : results.pdl)
+    for (const PdlLagCoef& lag : term.rows) {
+      if (lag.lag < 0) continue;
+      if (c->Length() <= at && !c->Resize(1, at + 1, 0.0, true)) return false;
+      (*c)[at++] = lag.coef;
+    }
   c->MarkModified();
   return ErrorCode() == 0;
 }
@@ -331,6 +433,15 @@ object* Equation::HandleCommand(int& code, const vstring& options, const vstring
         return nullptr;
       }
       if (!EstimateLS(*page, split_option_text(options.str()), text.str(), std::string())) return nullptr;
+      return MakeOutputTable().release();
+    }
+    case kEqProcTSLS: {
+      workfile* page = Page();
+      if (!page) {
+        SetError(kErrNoWorkfile);
+        return nullptr;
+      }
+      if (!EstimateTSLS(*page, split_option_text(options.str()), text.str(), std::string())) return nullptr;
       return MakeOutputTable().release();
     }
     case kEqProcOtherMethod:

@@ -11,10 +11,12 @@
 
 class workfile;
 struct ResidualData;
+struct EqViewLayout;
 
 // View and procedure codes of the equation's keyword table.
 enum EquationViewCode : int {
   kEqProcLS = 1,
+  kEqProcTSLS = 2,
   kEqViewResults = 20,
   kEqViewCovariance = 21,
   kEqViewRepresentations = 22,
@@ -54,11 +56,21 @@ public:
   // empty). On failure the error is pending and nothing changed.
   bool EstimateLS(workfile& page, const std::vector<std::string>& options, const std::string& spec,
                   const std::string& sampleText);
+  // Two-stage least squares of a list specification with its instruments after "@"
+  // ("y c x @ c z1 z2"); the constant joins the instruments unless the option "nocinst" is given.
+  bool EstimateTSLS(workfile& page, const std::vector<std::string>& options, const std::string& spec,
+                    const std::string& sampleText);
   // The results table ("Dependent Variable: ..."), a Table; null with error 53 without valid
   // estimates.
   std::unique_ptr<nobject> MakeOutputTable() const;
   // The coefficient covariance matrix as a labelled table; error 53 without estimates.
   std::unique_ptr<nobject> MakeCovarianceTable() const;
+
+  // Estimates the equation again with its method, options and specification over the sample
+  // text, which becomes its sample.
+  bool Reestimate(workfile& page, const std::string& sampleText);
+  // The layout of the view panel, made with its defaults on first use (not stored).
+  EqViewLayout& ViewLayout();
 
   bool HasValidEstimates() const { return valid_; }
   const EqEstimates& Results() const { return results_; }
@@ -70,7 +82,7 @@ public:
   void SetMethodDetail(const std::string& text) { methodDetail_ = text; }
   // The dependent variable's name: the first word of the equation's specification.
   std::string Dependent() const;
-  // "eq1.ls(options) spec" (or "ls ..." for an unnamed equation).
+  // "eq1.ls(options) spec" (or "ls ..." for an unnamed equation); the method word in lower case.
   std::string EstimationCommand() const;
   // The estimation equation with coefficients as C(i): "Y = C(1) + C(2)*X".
   std::string EstimationText() const;
@@ -99,6 +111,9 @@ private:
   // Writes the coefficients into the page's coefficient vector C (made, or lengthened, when
   // needed).
   // An expression's fit gives the whole vector; a list's coefficients fill its first elements.
+  // The linear families (LS, TSLS) and the nonlinear road of LS expressions.
+  bool EstimateLinearFamily(workfile& page, const std::string& method, const std::vector<std::string>& options,
+                            const std::string& spec, const std::string& sampleText);
   static bool UpdateCoefVector(workfile& page, const EqEstimates& results, const std::vector<double>& whole);
 
   std::string method_ = "LS";
@@ -108,6 +123,7 @@ private:
   std::string methodDetail_;  // the optimiser description of a nonlinear fit
   bool valid_ = false;
   EqEstimates results_;
+  std::unique_ptr<EqViewLayout> viewLayout_;
 };
 
 // A specification "y = f(c(1), ...)" (as opposed to a list "y c x").

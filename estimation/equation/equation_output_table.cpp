@@ -53,7 +53,7 @@ void PutSampleLines(Table& table, int& row, const EqEstimates& results) {
 namespace {
 
 // One pass of the statistics block over a list: two statistics a row.
-void put_statistics(Table& table, int& row, const SummaryStatList& list) {
+void put_statistics(Table& table, int& row, const SummaryStatList& list, bool twoStage) {
   bool right = false;
   for (int i = 0; i < list.Count(); ++i) {
     const SummaryStat& s = list.At(i);
@@ -61,7 +61,7 @@ void put_statistics(Table& table, int& row, const SummaryStatList& list) {
     float format = 0;
     std::string label;
     // Second-stage SSR belongs to two-stage estimators only.
-    if (s.id == 17 || !s.GetDisplay(value, format, label, 9)) continue;
+    if ((s.id == 17 && !twoStage) || !s.GetDisplay(value, format, label, 9)) continue;
     if (!right) {
       table.PutString(0, row, label, kJustLeftCode);
       table.PutNumber(1, row, value, format, kJustRightCode);
@@ -85,17 +85,45 @@ void statistics_title(Table& table, int& row, const char* title) {
 
 }  // namespace
 
-void PutStatisticsBlock(Table& table, int& row, const EqEstimates& results) {
+void PutStatisticsBlock(Table& table, int& row, const EqEstimates& results, bool twoStage) {
   if (ErrorCode() != 0) return;
   const bool weighted = results.unweighted.Count() > 0;
   if (weighted) statistics_title(table, row, "Weighted Statistics");
-  put_statistics(table, row, results.summary);
+  put_statistics(table, row, results.summary, twoStage);
   if (weighted) {
     rule(table, row);
     statistics_title(table, row, "Unweighted Statistics");
-    put_statistics(table, row, results.unweighted);
+    put_statistics(table, row, results.unweighted, false);
   }
   rule(table, row);
+}
+
+void PutPdlSection(Table& table, int& row, const EqEstimates& results) {
+  if (ErrorCode() != 0) return;
+  for (const PdlLagTable& term : results.pdl) {
+    row += 1;
+    table.PutString(0, row, "Lag Distribution of " + term.seriesText, kJustLeftCode);
+    table.PutString(1, row, "i", kJustRightCode);
+    table.PutString(2, row, "Coefficient", kJustRightCode);
+    table.PutString(3, row, "Std. Error", kJustRightCode);
+    table.PutString(4, row, "t-Statistic", kJustRightCode);
+    ++row;
+    rule(table, row);
+    for (const PdlLagCoef& lag : term.rows) {
+      if (lag.lag < 0) {
+        rule(table, row);
+        table.PutString(0, row, "Sum of Lags", kJustLeftCode);
+      } else {
+        table.PutNumber(1, row, lag.lag, 0.0f, kJustRightCode);
+      }
+      const double t = !is_na(lag.stdError) && lag.stdError > 0 ? lag.coef / lag.stdError : na_value();
+      table.PutNumber(2, row, lag.coef, kSig9, kJustRightCode);
+      table.PutNumber(3, row, lag.stdError, kSig9, kJustRightCode);
+      table.PutNumber(4, row, t, kSig9, kJustRightCode);
+      ++row;
+    }
+    rule(table, row);
+  }
 }
 
 std::unique_ptr<nobject> Equation::MakeOutputTable() const {
@@ -105,11 +133,13 @@ std::unique_ptr<nobject> Equation::MakeOutputTable() const {
     return nullptr;
   }
   const int k = results_.CoefCount();
-  auto table = new_result_table(k + static_cast<int>(spec_.size()) / 40 + 32);
+  int pdlRows = 0;
+  for (const PdlLagTable& term : results_.pdl) pdlRows += static_cast<int>(term.rows.size()) + 5;
+  auto table = new_result_table(k + static_cast<int>(spec_.size()) / 40 + 32 + pdlRows);
   Table& t = *table;
   int row = 0;
   put_note(t, row, "Dependent Variable: " + Dependent());
-  put_note(t, row, "Method: Least Squares" + methodDetail_);
+  put_note(t, row, std::string(method_ == "TSLS" ? "Method: Two-Stage Least Squares" : "Method: Least Squares") + methodDetail_);
   t.PutString(0, row, table_date_stamp(), kJustLeftCode);
   ++row;
   for (size_t i = 0; i < results_.notes.size(); ++i) {
@@ -139,7 +169,8 @@ std::unique_ptr<nobject> Equation::MakeOutputTable() const {
     ++row;
   }
   rule(t, row);
-  PutStatisticsBlock(t, row, results_);
+  PutStatisticsBlock(t, row, results_, method_ == "TSLS");
+  PutPdlSection(t, row, results_);
   if (ErrorCode() != 0) return nullptr;
   t.HideRowsFrom(row);
   return table;

@@ -10,89 +10,19 @@
 #include "core/objects/type_words.h"
 #include "core/objects/workio_file.h"
 #include "estimation/equation/equation.h"
+#include "estimation/equation/record_bytes.h"
 #include "estimation/optim/opt_outcome_record.h"
 #include "output/tables/table.h"
 
 namespace {
 
+using record_bytes::Reader;
+using record_bytes::Writer;
+
 constexpr int kRecordEquation = 183;
 constexpr int32_t kLayoutVersion = 1;
 constexpr int64_t kFieldBytes = 8;  // layout version and the length of the data block
 constexpr int kErrBadWorkfile = 51;
-constexpr uint32_t kMaxCount = 1u << 24;  // far beyond any equation; guards allocations
-
-class Writer {
-public:
-  void U8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
-  void I32(int32_t v) { Raw(&v, sizeof v); }
-  void I64(int64_t v) { Raw(&v, sizeof v); }
-  void F64(double v) { Raw(&v, sizeof v); }
-  void Text(const std::string& s) {
-    I32(static_cast<int32_t>(s.size()));
-    out_ += s;
-  }
-  std::string Take() { return std::move(out_); }
-
-private:
-  void Raw(const void* p, size_t n) { out_.append(static_cast<const char*>(p), n); }
-  std::string out_;
-};
-
-class Reader {
-public:
-  explicit Reader(const std::string& in) : in_(in) {}
-  bool ok = true;
-  uint8_t U8() {
-    uint8_t v = 0;
-    Raw(&v, 1);
-    return v;
-  }
-  int32_t I32() {
-    int32_t v = 0;
-    Raw(&v, sizeof v);
-    return v;
-  }
-  int64_t I64() {
-    int64_t v = 0;
-    Raw(&v, sizeof v);
-    return v;
-  }
-  double F64() {
-    double v = 0;
-    Raw(&v, sizeof v);
-    return v;
-  }
-  // A count that the remaining bytes can hold at elementBytes each.
-  uint32_t Count(size_t elementBytes) {
-    const int32_t n = I32();
-    if (!ok || n < 0 || static_cast<uint32_t>(n) > kMaxCount || static_cast<size_t>(n) * elementBytes > Left()) {
-      ok = false;
-      return 0;
-    }
-    return static_cast<uint32_t>(n);
-  }
-  std::string Text() {
-    const uint32_t n = Count(1);
-    if (!ok) return {};
-    std::string s = in_.substr(pos_, n);
-    pos_ += n;
-    return s;
-  }
-  bool AtEnd() const { return pos_ == in_.size(); }
-
-private:
-  size_t Left() const { return in_.size() - pos_; }
-  void Raw(void* p, size_t n) {
-    if (!ok || Left() < n) {
-      ok = false;
-      return;
-    }
-    std::memcpy(p, in_.data() + pos_, n);
-    pos_ += n;
-  }
-  const std::string& in_;
-  size_t pos_ = 0;
-};
 
 void write_stats(Writer& w, const SummaryStatList& list) {
   w.I32(list.Count());
@@ -187,6 +117,19 @@ std::string EncodeEquation(const Equation& eq) {
   for (int c : r.clusterCounts) w.I32(c);
   w.I64(r.estimationTime);
   w.Text(eq.MethodDetail());
+  // PDL lag distributions: an optional trailing block, so records without it read as before.
+  if (!r.pdl.empty()) {
+    w.I32(static_cast<int32_t>(r.pdl.size()));
+    for (const PdlLagTable& t : r.pdl) {
+      w.Text(t.seriesText);
+      w.I32(static_cast<int32_t>(t.rows.size()));
+      for (const PdlLagCoef& row : t.rows) {
+        w.I32(row.lag);
+        w.F64(row.coef);
+        w.F64(row.stdError);
+      }
+    }
+  }
   return w.Take();
 }
 
@@ -218,6 +161,23 @@ bool DecodeEquation(const std::string& bytes, Equation& eq) {
   for (uint32_t i = 0; i < clusters && r.ok; ++i) res.clusterCounts.push_back(r.I32());
   res.estimationTime = r.I64();
   std::string detail = r.Text();
+  if (r.ok && !r.AtEnd()) {
+    const uint32_t terms = r.Count(8);
+    for (uint32_t i = 0; i < terms && r.ok; ++i) {
+      PdlLagTable t;
+      t.seriesText = r.Text();
+      const uint32_t rows = r.Count(20);
+      for (uint32_t j = 0; j < rows && r.ok; ++j) {
+        PdlLagCoef row;
+        row.lag = r.I32();
+        row.coef = r.F64();
+        row.stdError = r.F64();
+        t.rows.push_back(row);
+      }
+      res.pdl.push_back(std::move(t));
+    }
+    if (r.ok && terms == 0) r.ok = false;
+  }
   if (!r.ok || !r.AtEnd() || (valid && (k == 0 || cells != k * k))) return false;
   eq.Restore(std::move(method), std::move(options), std::move(spec), std::move(sample), valid, std::move(res));
   eq.SetMethodDetail(detail);

@@ -8,9 +8,9 @@
 namespace {
 
 template <class Read>
-void for_sample(const series& s, int offset, std::vector<int>* observations, Read read) {
+void for_sample(const series& s, int offset, std::vector<int>* observations, Read read, const sample* over = nullptr) {
   const workfile* page = s.Page();
-  const sample* current = page ? page->CurrentSample() : nullptr;
+  const sample* current = over ? over : page ? page->CurrentSample() : nullptr;
   const int n = s.Length();
   for (int t = 0; t < n; ++t) {
     if (current && !current->IsIncluded(t)) continue;
@@ -22,14 +22,16 @@ void for_sample(const series& s, int offset, std::vector<int>* observations, Rea
 
 }  // namespace
 
-std::vector<double> series_sample_values(const series& s, int offset, std::vector<int>* observations) {
+std::vector<double> series_sample_values(const series& s, int offset, std::vector<int>* observations,
+                                         const sample* over) {
   std::vector<double> out;
-  for_sample(s, offset, observations, [&](int i) { out.push_back(i < 0 ? dNA : s.Value(i)); });
+  for_sample(s, offset, observations, [&](int i) { out.push_back(i < 0 ? dNA : s.Value(i)); }, over);
   return out;
 }
 
-std::vector<vstring> alpha_sample_texts(const seriesAlpha& s, int offset, std::vector<int>* observations) {
+std::vector<vstring> alpha_sample_texts(const seriesAlpha& s, int offset, std::vector<int>* observations,
+                                        const sample* over) {
   std::vector<vstring> out;
-  for_sample(s, offset, observations, [&](int i) { out.push_back(i < 0 ? vstring() : s.GetText(i)); });
+  for_sample(s, offset, observations, [&](int i) { out.push_back(i < 0 ? vstring() : s.GetText(i)); }, over);
   return out;
 }

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 #include "core/base/error_state.h"
 #include "core/base/thread_context.h"
@@ -21,7 +22,29 @@ struct Request {
 std::mutex lock;
 std::condition_variable answered;
 std::deque<Request*> pending;
+std::deque<std::function<void()>> posted;  // work whose poster does not wait
 bool served = false;
+
+// Runs what was posted, keeping the interface thread's error state around it.
+int run_posted() {
+  int count = 0;
+  for (;;) {
+    std::function<void()> work;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      if (posted.empty()) break;
+      work = std::move(posted.front());
+      posted.pop_front();
+    }
+    ErrorState own;
+    SaveError(own);
+    ClearError();
+    work();
+    RestoreError(own);
+    ++count;
+  }
+  return count;
+}
 
 }  // namespace
 
@@ -47,9 +70,20 @@ bool interface_thread_request(int code, const std::function<void()>& work) {
   return request.done;
 }
 
+bool interface_thread_post(int /*code: the kind of work; what runs is the function*/, std::function<void()> work) {
+  if (CurrentThreadContext().isInterfaceThread) {
+    work();
+    return true;
+  }
+  std::lock_guard<std::mutex> guard(lock);
+  if (!served) return false;
+  posted.push_back(std::move(work));
+  return true;
+}
+
 int serve_interface_requests() {
   if (!CurrentThreadContext().isInterfaceThread) return 0;
-  int count = 0;
+  int count = run_posted();
   for (;;) {
     Request* request = nullptr;
     {
@@ -84,6 +118,7 @@ void set_interface_requests_served(bool on) {
     if (!on) {
       for (Request* r : pending) r->cancelled = true;
       pending.clear();
+      posted.clear();
     }
   }
   answered.notify_all();

@@ -11,6 +11,12 @@
 // thread did the work; false, running nothing, when no interface thread serves requests.
 bool interface_thread_request(int code, const std::function<void()>& work);
 
+// Status and progress requests (13, 15-24) must never stall a worker on an interface thread
+// that is busy, perhaps waiting for that worker: they are queued and the caller goes on. On the
+// interface thread the work runs at once; false, queuing nothing, when no interface thread
+// serves requests.
+bool interface_thread_post(int code, std::function<void()> work);
+
 // On the interface thread: does every pending request; the number done. The session calls it
 // from its break polling and between commands.
 int serve_interface_requests();

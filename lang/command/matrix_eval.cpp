@@ -15,6 +15,8 @@
 #include "data/matrix/operand_errors.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/matrix/string_value.h"
+#include "data/sample/sample.h"
+#include "data/workfile/page.h"
 #include "lang/command/declarations.h"
 #include "lang/command/function_dispatch.h"
 #include "lang/command/symbol_table.h"
@@ -168,9 +170,18 @@ bool EvaluatorHost::IsValidObjectName(const vstring& name) const {
   return ok;
 }
 
-object* EvaluatorHost::NewSample(const vstring&) {
-  SetError(kErrMatNotAvailable);
-  return nullptr;
+object* EvaluatorHost::NewSample(const vstring& specification) {
+  auto* page = dynamic_cast<workfile*>(CurrentPage());
+  if (!page) {
+    SetError(kErrMatNotAvailable);
+    return nullptr;
+  }
+  auto* made = new sample(page, specification);
+  if (ErrorCode()) {
+    delete made;
+    return nullptr;
+  }
+  return made;
 }
 
 void EvaluatorHost::StatusLine(const vstring& text) { object_environment().StatusMessage(text); }

@@ -49,7 +49,7 @@ public:
   // type cannot be made here.
   virtual nobject* NewDeclaredObject(int typeId) { return nullptr; }
   // A new sample over the current page set from a specification text (its errors stay pending);
-  // null when it cannot be made.
+  // null when it cannot be made (error 1324 when the current page is not a workfile page).
   virtual object* NewSample(const vstring& specification);
   // A worker thread's request to evaluate on the interface thread; false when it cannot be sent.
   virtual bool EvaluateOnInterfaceThread(Node& node, ObjectRef& result) { return false; }

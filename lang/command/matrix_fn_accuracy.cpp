@@ -1,11 +1,12 @@
 // The largest relative difference of two vectors (@DIFFNORM) and the forecast accuracy
-// statistics of two series over the current sample (@RMSE, @MAE, @MAPE, @SMAPE, @THEIL, @THEIL2,
+// statistics of two series over the current or a given sample (@RMSE, @MAE, @MAPE, @SMAPE, @THEIL, @THEIL2,
 // @MSE).
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "core/base/error_state.h"
+#include "data/sample/sample.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
 #include "lang/command/function_args.h"
@@ -119,20 +120,18 @@ ObjectRef accuracy_function(Node& node) {
     return {};
   }
   if (!check_argument_count(node, 2, 3)) return {};
-  if (node.ChildCount() > 2) {
-    SetError(kErrMatNotAvailable);  // a sample argument needs the series layer's sample objects
-    return {};
-  }
-  ObjectRef xv, yv;
+  ObjectRef xv, yv, over;
   int kx = 0, ky = 0;
   const series* xs = series_argument(node, 0, xv, kx);
   const series* ys = xs ? series_argument(node, 1, yv, ky) : nullptr;
+  if (ys && node.ChildCount() > 2) over = eval_arg_sample(node, 2, true);
   double result = dNA;
-  if (xs && ys) {
+  if (xs && ys && !ErrorCode()) {
+    const auto* within = dynamic_cast<const sample*>(over.obj);
     std::vector<int> obs;
-    const std::vector<double> xa = series_sample_values(*xs, kx, &obs);
-    const std::vector<double> ya = series_sample_values(*ys, ky);
-    const std::vector<double> yPrev = series_sample_values(*ys, ky - 1);
+    const std::vector<double> xa = series_sample_values(*xs, kx, &obs, within);
+    const std::vector<double> ya = series_sample_values(*ys, ky, nullptr, within);
+    const std::vector<double> yPrev = series_sample_values(*ys, ky - 1, nullptr, within);
     const workfile* page = xs->Page();
     std::vector<double> x, y, previous;
     for (size_t t = 0; t < obs.size(); ++t) {
@@ -147,6 +146,7 @@ ObjectRef accuracy_function(Node& node) {
   }
   object_ref_release(xv);
   object_ref_release(yv);
+  object_ref_release(over);
   if (ErrorCode()) return {};
   return ObjectRef{scalar_ring_next(result), 0};
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/base/error_state.h"
-#include "core/matrix/blas.h"
+#include "data/matrix/matrix_cross_products.h"
 #include "data/matrix/matrix_linear_algebra.h"
 #include "data/matrix/operand_errors.h"
 #include "data/series/series.h"
@@ -56,28 +56,8 @@ ObjectRef solve_system(ArgList& args) {
     SetError(kErrMatSizesDiffer);
     return {};
   }
-  std::unique_ptr<Matrix> lu = full_matrix(am);
-  std::vector<lapack_int> pivots(static_cast<size_t>(std::max(n, 1)));
-  double anorm = 0;
-  for (int j = 0; j < n; ++j) {
-    double s = 0;
-    for (int i = 0; i < n; ++i) s += std::fabs(lu->At(i, j));
-    anorm = std::max(anorm, s);
-  }
-  double rcond = 0;
-  std::vector<double> work(static_cast<size_t>(4 * std::max(n, 1)));
-  std::vector<lapack_int> iwork(static_cast<size_t>(std::max(n, 1)));
-  const lapack_int info = LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n, n, lu->Payload(), std::max(n, 1), pivots.data());
-  if (info == 0)
-    LAPACKE_dgecon_work(LAPACK_COL_MAJOR, '1', n, lu->Payload(), std::max(n, 1), anorm, &rcond, work.data(), iwork.data());
-  if (info != 0 || rcond < kEpsilon) {
-    SetError(kErrNearSingular);
-    return {};
-  }
-  auto* x = new Vector(n, true, false);
-  std::copy(bm->begin(), bm->end(), x->begin());
-  LAPACKE_dgetrs_work(LAPACK_COL_MAJOR, 'N', n, 1, lu->Payload(), std::max(n, 1), pivots.data(), x->Payload(),
-                      std::max(n, 1));
+  Vector* x = matrix_solve(am, *bm);
+  if (!x) return {};
   return ObjectRef{x, 1};
 }
 
@@ -114,25 +94,23 @@ ObjectRef pseudo_inverse(ArgList& args) {
   // A = U diag(s) V'; the inverse V diag(1/s) U' keeps the singular values above the cut-off.
   std::unique_ptr<Matrix> copy = full_matrix(m);
   const int k = std::min(rows, cols);
-  std::vector<double> s(static_cast<size_t>(k)), u(static_cast<size_t>(rows) * k), vt(static_cast<size_t>(k) * cols);
-  double query = 0;
-  LAPACKE_dgesvd_work(LAPACK_COL_MAJOR, 'S', 'S', rows, cols, copy->Payload(), rows, s.data(), u.data(), rows,
-                      vt.data(), k, &query, -1);
-  std::vector<double> work(static_cast<size_t>(std::max(query, 1.0)));
-  if (LAPACKE_dgesvd_work(LAPACK_COL_MAJOR, 'S', 'S', rows, cols, copy->Payload(), rows, s.data(), u.data(), rows,
-                          vt.data(), k, work.data(), static_cast<lapack_int>(work.size())) != 0) {
+  Matrix u, s, v;
+  if (!copy->SvdEconomy(u, s, v)) {
+    // A decomposition that does not converge leaves no usable inverse.
+    ClearError();
     SetError(kErrNearSingular);
     return {};
   }
+  const double largest = k > 0 ? s.begin()[0] : 0.0;
   double cut;
-  if (kind == kObjSym) cut = rows * (s.empty() ? 0 : s[0]) * (tol < 0 ? kEpsilon : tol);
-  else cut = tol < 0 ? std::max(rows, cols) * 2.22e-16 * (s.empty() ? 0 : s[0]) : tol;
+  if (kind == kObjSym) cut = rows * largest * (tol < 0 ? kEpsilon : tol);
+  else cut = tol < 0 ? std::max(rows, cols) * 2.22e-16 * largest : tol;
   auto result = std::make_unique<Matrix>(rows, cols, true);  // cols x rows
   for (int t = 0; t < k; ++t) {
-    if (!(s[t] > cut)) continue;
+    const double st = s.begin()[t];
+    if (!(st > cut)) continue;
     for (int i = 0; i < cols; ++i)
-      for (int j = 0; j < rows; ++j)
-        result->At(i, j) += vt[t + static_cast<size_t>(i) * k] * u[j + static_cast<size_t>(t) * rows] / s[t];
+      for (int j = 0; j < rows; ++j) result->At(i, j) += v.At(i, t) * u.At(j, t) / st;
   }
   if (kind == kObjSym) {
     auto* out = new TriangularMatrix(rows);
@@ -157,28 +135,14 @@ ObjectRef quadratic_form(ArgList& args) {
     SetError(kErrMatSizeMismatch);
     return {};
   }
-  const int k = xm.Cols();
-  // X' S X element (a, b) = sum_ij X(i, a) S(i, j) X(j, b).
-  std::vector<double> sx(static_cast<size_t>(n) * k, 0.0);
-  for (int b = 0; b < k; ++b)
-    for (int i = 0; i < n; ++i) {
-      double acc = 0;
-      for (int j = 0; j < n; ++j) acc += s->At(std::max(i, j), std::min(i, j)) * xm.Value(b, j);
-      sx[i + static_cast<size_t>(b) * n] = acc;
-    }
   if (kind == kObjVector) {
-    double q = 0;
-    for (int i = 0; i < n; ++i) q += xm.Value(0, i) * sx[static_cast<size_t>(i)];
+    const double q = quad_form_sym(*s, xm);
+    if (ErrorCode()) return {};
     return ObjectRef{scalar_ring_next(q), 0};
   }
-  auto* out = new TriangularMatrix(k);
-  for (int a = 0; a < k; ++a)
-    for (int b = 0; b <= a; ++b) {
-      double acc = 0;
-      for (int i = 0; i < n; ++i) acc += xm.Value(a, i) * sx[i + static_cast<size_t>(b) * n];
-      out->At(a, b) = acc;
-    }
-  return ObjectRef{out, 1};
+  auto out = std::make_unique<TriangularMatrix>(xm.Cols());
+  if (!quadratic_form(*s, xm, *out)) return {};
+  return ObjectRef{out.release(), 1};
 }
 
 ObjectRef inner_product(Node& node, ArgList& args) {
@@ -216,14 +180,9 @@ ObjectRef inner_product(Node& node, ArgList& args) {
   }
   const BaseMatrix& m = *as_matrix(x.obj);
   if (kind == kObjSym || kind == kObjMatrix) {
-    const int k = m.Cols();
-    auto* out = new TriangularMatrix(k);
-    for (int a = 0; a < k; ++a)
-      for (int b = 0; b <= a; ++b) {
-        double acc = 0;
-        for (int i = 0; i < m.Rows(); ++i) acc += m.Value(a, i) * m.Value(b, i);
-        out->At(a, b) = acc;
-      }
+    TriangularMatrix* out = kind == kObjSym ? static_cast<const TriangularMatrix&>(m).CrossProduct(nullptr)
+                                            : static_cast<const Matrix&>(m).CrossProduct(nullptr);
+    if (!out) return {};
     return ObjectRef{out, 1};
   }
   const BaseMatrix* y = &m;

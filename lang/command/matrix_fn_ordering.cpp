@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/base/error_state.h"
-#include "core/matrix/blas.h"
 #include "data/matrix/matrix_arithmetic.h"
 #include "data/matrix/matrix_linear_algebra.h"
 #include "data/series/series.h"
@@ -21,11 +20,9 @@
 
 namespace {
 
-constexpr int32_t kErrNearSingular = 15;
 constexpr int32_t kErrRequiresMatrix = 1934;
 constexpr int32_t kErrVectorArgument = 205;
 constexpr int32_t kErrTooManyArguments = 216;
-constexpr double kCholeskyTolerance = 1e-11;
 
 enum Id : int {
   kCholesky = 1500, kColPctiles = 1520, kColRanks = 1522, kColSort = 1523, kColStdize = 1536, kColStdizeP = 1537,
@@ -117,52 +114,6 @@ void standardise(double* x, int n, int stride, bool population) {
   const double variance = k - (population ? 0 : 1) > 0 ? ss / (k - (population ? 0 : 1)) : dNA;
   const bool usable = !IsNA(variance) && variance > 0;
   for (int i = 0; i < n; ++i) x[i * stride] = usable ? x[i * stride] / std::sqrt(variance) : dNA;
-}
-
-std::unique_ptr<Matrix> dense_copy(const BaseMatrix& m) { return full_matrix(m); }
-
-Matrix* cholesky_factor(const TriangularMatrix& s) {
-  const int n = s.Order();
-  auto* l = new Matrix(n, n, true);
-  for (int c = 0; c < n && !ErrorCode(); ++c) {
-    double d = s.At(c, c);
-    for (int k = 0; k < c; ++k) d -= l->At(c, k) * l->At(c, k);
-    if (IsNA(d) || d <= 0 || d <= kCholeskyTolerance * s.At(c, c)) {
-      SetError(kErrNearSingular);
-      break;
-    }
-    const double pivot = std::sqrt(d);
-    l->At(c, c) = pivot;
-    for (int r = c + 1; r < n; ++r) {
-      double v = s.At(r, c);
-      for (int k = 0; k < c; ++k) v -= l->At(r, k) * l->At(c, k);
-      l->At(r, c) = v / pivot;
-    }
-  }
-  if (ErrorCode()) {
-    delete l;
-    return nullptr;
-  }
-  return l;
-}
-
-// Eigenvalues in ascending order with their eigenvectors as the columns of vectors.
-bool symmetric_eigen(const TriangularMatrix& s, std::vector<double>& values, Matrix* vectors) {
-  const int n = s.Order();
-  std::unique_ptr<Matrix> a = full_matrix(s);
-  values.assign(static_cast<size_t>(n), 0.0);
-  double query = 0;
-  const char job = vectors ? 'V' : 'N';
-  LAPACKE_dsyev_work(LAPACK_COL_MAJOR, job, 'L', n, a->Payload(), std::max(n, 1), values.data(), &query, -1);
-  std::vector<double> work(static_cast<size_t>(std::max(query, 1.0)));
-  const lapack_int info = LAPACKE_dsyev_work(LAPACK_COL_MAJOR, job, 'L', n, a->Payload(), std::max(n, 1),
-                                             values.data(), work.data(), static_cast<lapack_int>(work.size()));
-  if (info != 0) {
-    SetError(kErrNearSingular);
-    return false;
-  }
-  if (vectors) std::copy(a->begin(), a->end(), vectors->begin());
-  return true;
 }
 
 BaseMatrix* make_diagonal(const BaseMatrix& v, int k) {
@@ -285,20 +236,10 @@ ObjectRef ordering_function(Node& node) {
       }
       require_no_na(*s);
       if (ErrorCode()) break;
-      if (id == kCholesky) {
-        if (Matrix* l = cholesky_factor(*s)) result = ObjectRef{l, 1};
-        break;
-      }
-      std::vector<double> values;
-      auto vectors = id == kEigenvectors ? std::make_unique<Matrix>(s->Order(), s->Order(), false) : nullptr;
-      if (!symmetric_eigen(*s, values, vectors.get())) break;
-      if (vectors) {
-        result = ObjectRef{vectors.release(), 1};
-      } else {
-        auto* out = new Vector(static_cast<int>(values.size()), true, false);
-        std::copy(values.begin(), values.end(), out->begin());
-        result = ObjectRef{out, 1};
-      }
+      BaseMatrix* out = id == kCholesky       ? static_cast<BaseMatrix*>(s->CholeskyFactor())
+                        : id == kEigenvalues ? static_cast<BaseMatrix*>(s->Eigenvalues())
+                                             : static_cast<BaseMatrix*>(s->Eigenvectors());
+      if (out) result = ObjectRef{out, 1};
       break;
     }
     case kMakeDiagonal: {

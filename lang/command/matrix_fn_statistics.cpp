@@ -10,6 +10,7 @@
 #include "data/matrix/matrix_statistics.h"
 #include "data/matrix/operand_errors.h"
 #include "data/series/alpha_series.h"
+#include "data/series/alpha_vector.h"
 #include "data/series/series.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"
@@ -146,17 +147,16 @@ int quantile_method(Node& node, int index) {
   return method;
 }
 
-// Texts of an alpha series over the sample: first/last, extremes and counts.
-ObjectRef alpha_statistic(int id, const seriesAlpha& s, int offset, Node& node) {
-  std::vector<int> obs;
-  const std::vector<vstring> texts = alpha_sample_texts(s, offset, &obs);
+// Texts of an alpha series over the sample, or of an svector: first/last, extremes and counts.
+// obs holds the 0-based position of each text; rows is the length of the object.
+ObjectRef text_statistic(int id, const std::vector<vstring>& texts, const std::vector<int>& obs, int rows, Node& node) {
   int empty = 0;
   for (const vstring& t : texts) empty += t.isNull();
   switch (id) {
     case kNAs: return number_result(empty);
     case kObs: return number_result(static_cast<double>(texts.size()) - empty);
     case kColumns: return number_result(1);
-    case kRows: return number_result(s.Length());
+    case kRows: return number_result(rows);
     case kValCount: {
       const vstring v = eval_arg_string(node, 1, true);
       if (ErrorCode()) return {};
@@ -219,7 +219,20 @@ ObjectRef whole_object_statistic(Node& node) {
     SetErrorText(operand_error_code('('), "String", "svector or alpha");
     return {};
   }
-  if (auto* alpha = dynamic_cast<seriesAlpha*>(arg.value.obj)) return alpha_statistic(id, *alpha, arg.offset, node);
+  if (auto* alpha = dynamic_cast<seriesAlpha*>(arg.value.obj)) {
+    std::vector<int> obs;
+    const std::vector<vstring> texts = alpha_sample_texts(*alpha, arg.offset, &obs);
+    return text_statistic(id, texts, obs, alpha->Length(), node);
+  }
+  if (auto* svector = dynamic_cast<vecAlpha*>(arg.value.obj)) {
+    std::vector<vstring> texts;
+    std::vector<int> obs;
+    for (int i = 0; i < svector->Count(); ++i) {
+      texts.push_back(svector->Get(i));
+      obs.push_back(i);
+    }
+    return text_statistic(id, texts, obs, svector->Count(), node);
+  }
   if (id == kRows || id == kColumns) {
     if (const BaseMatrix* m = as_matrix(arg.value.obj)) return number_result(id == kRows ? m->Rows() : m->Cols());
     if (const auto* s = dynamic_cast<const series*>(arg.value.obj)) return number_result(id == kRows ? s->Length() : 1);

@@ -12,6 +12,16 @@ void register_covariance_functions();   // covariance, correlation and compariso
 void register_ordering_functions();     // sorts, ranks, standardising, eigen and other transforms
 void register_placement_functions();    // placement, extraction, reshaping and products
 void register_decomposition_functions(); // solve, pseudo-inverse, quadratic forms, inner products
+void register_factorisation_functions(); // SVD, LU, QR, sweeps and the regression table
+void register_polynomial_functions();   // polynomial roots
+void register_conversion_functions();   // series and groups to matrices, sym forms, table cells
+void register_scaling_functions();      // row and column scaling, increments and rank reorderings
+void register_selection_functions();    // positions in a range and groups of identical rows
+void register_financial_functions();    // annuity rate, values, payment and periods
+void register_date_functions();         // date arithmetic, parts, texts, the clock and time zones
+void register_text_search_functions();  // text search, lists, range tests, environment, extreme positions
+void register_string_functions();       // element-wise text and word-list functions, name tests
+void register_environment_functions();  // version, process, current page, pages and sample
 void register_shape_functions();        // triangles and concatenation
 void register_multivariate_functions();  // multivariate normal and Wishart draws and densities
 void register_accuracy_functions();     // relative difference norm and forecast accuracy

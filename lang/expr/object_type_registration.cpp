@@ -12,7 +12,9 @@
 #include "data/matrix/matrix_object.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
+#include "data/series/group_data_ops.h"
 #include "data/series/series.h"
+#include "data/series/series_members.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
 #include "lang/expr/object_vocabulary.h"
@@ -26,6 +28,7 @@ constexpr int kMemberLast = 1601;
 constexpr int kMemberFirstAll = 1602;
 constexpr int kMemberLastAll = 1603;
 constexpr int kMemberObs = 1628;
+constexpr int kMemberDepends = 1752;
 constexpr int kMemberHighToLow = 1354;
 constexpr int kMemberLowToHigh = 1356;
 constexpr int kMemberColumnLabels = 1354;
@@ -35,23 +38,14 @@ constexpr int kMemberCols = 1692;
 constexpr int kMemberCount = 1626;
 constexpr int kMemberSeriesName = 1345;
 constexpr int kMemberNameList = 1354;
+constexpr int kMemberCommonObs = 1631;
+constexpr int kMemberMaxObs = 1632;
+constexpr int kMemberMinObs = 1633;
 constexpr int32_t kErrBadIndex = 33;  // "Invalid (or out of range) coefficient or matrix index"
 
 bool series_missing_at(const series& s, int i) {
   if (const auto* alpha = dynamic_cast<const seriesAlpha*>(&s)) return alpha->GetText(i).isNull();
   return IsNA(s.Value(i));
-}
-
-// The label of the first (or last) observation at which the series has a value; "None" when it
-// has none.
-vstring first_last_label(const series& s, bool last) {
-  workfile* page = s.Page();
-  const int n = page ? page->ObsCount() : 0;
-  for (int k = 0; k < n; ++k) {
-    const int i = last ? n - 1 - k : k;
-    if (!series_missing_at(s, i)) return page->ObsText(i);
-  }
-  return vstring("None");
 }
 
 // Observations of the page's current sample at which the series has a value.
@@ -70,8 +64,11 @@ bool series_member_value(nobject& obj, MemberResult& result, const vstring&, con
   if (!s) return false;
   switch (code) {
     case kMemberObs: result.SetNumber(observations_with_values(*s)); return true;
-    case kMemberFirst: case kMemberFirstAll: result.SetText(first_last_label(*s, false)); return true;
-    case kMemberLast: case kMemberLastAll: result.SetText(first_last_label(*s, true)); return true;
+    case kMemberFirst: result.SetText(series_first_last(*s, false, false)); return true;
+    case kMemberLast: result.SetText(series_first_last(*s, true, false)); return true;
+    case kMemberFirstAll: result.SetText(series_first_last(*s, false, true)); return true;
+    case kMemberLastAll: result.SetText(series_first_last(*s, true, true)); return true;
+    case kMemberDepends: result.SetText(series_depends_text(*s)); return true;
     case kMemberHighToLow: result.SetText(conversion_word_high_to_low(s->ConversionMethods())); return true;
     case kMemberLowToHigh: result.SetText(conversion_word_low_to_high(s->ConversionMethods())); return true;
     default: return false;
@@ -119,6 +116,9 @@ bool group_member_value(nobject& obj, MemberResult& result, const vstring&, cons
     case kMemberCount: result.SetNumber(list->Count()); return true;
     case kMemberSeriesName: return group_member_name(*list, argument, result);
     case kMemberNameList: result.SetText(list->GetText(true, false)); return true;
+    case kMemberCommonObs: result.SetNumber(group_common_obs(*list)); return true;
+    case kMemberMaxObs: result.SetNumber(group_max_obs(*list)); return true;
+    case kMemberMinObs: result.SetNumber(group_min_obs(*list)); return true;
     default: return false;
   }
 }

@@ -12,6 +12,7 @@
 #include "data/matrix/scalar_string_objects.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
+#include "data/series/link_series.h"
 #include "data/series/series.h"
 #include "data/series/value_map.h"
 #include "data/series/var_list.h"
@@ -97,6 +98,28 @@ ExprObjectRef SeriesRef(series& s) {
   return ref;
 }
 
+// A link reads the values it computes (all NA while it cannot be computed); they stay valid
+// until the link computes again.
+ExprObjectRef LinkValues(seriesLink& link) {
+  link.Acquire();
+  const series* values = link.CachedValues();
+  link.ReleaseLink();
+  ExprObjectRef ref;
+  if (values && values->IsAlpha()) {
+    ref.kind = ExprObjectKind::kAlpha;
+    ref.handle = static_cast<nobject*>(const_cast<series*>(values));
+  } else if (values) {
+    ref = SeriesRef(*const_cast<series*>(values));
+  } else {
+    ref.kind = ExprObjectKind::kSeries;
+    ref.handle = &link;
+    ref.values = const_cast<double*>(link.Page()->SharedNAValues());
+    ref.length = link.Page()->ObsCount();
+  }
+  ref.readOnly = true;
+  return ref;
+}
+
 }  // namespace
 
 ExprObjectRef WorkfileExprPage::ExpressionSeries(const std::string& text) {
@@ -134,6 +157,7 @@ ExprObjectRef WorkfileExprPage::Find(const std::string& name) {
   if (!object) return ref;
   ref.handle = object;
   ref.readOnly = !object->CanModify();
+  if (object->TypeCode() == kTypeLinkObject) return LinkValues(*static_cast<seriesLink*>(object));
   switch (object->TypeCode()) {
     case kTypeSeriesObject:
       ref = SeriesRef(*static_cast<series*>(object));

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/base/date_repr.h"
 #include "core/base/error_state.h"
 #include "core/objects/io_specification.h"
 #include "output/filters/table_walk.h"
+#include "output/filters/xlsx_number_formats.h"
 #include "output/filters/zip_package.h"
 #include "output/tables/table.h"
 #include "platform/tabrixcommon/na.h"
@@ -28,9 +28,6 @@ std::string f64(double x) {
   std::memcpy(b, &x, 8);
   return std::string(b, 8);
 }
-
-// Day 0 of the spreadsheet's serial numbers is 1899-12-30 in the day count of date numbers.
-constexpr double kSerialOffset = 693593.0;
 
 }  // namespace
 
@@ -54,10 +51,7 @@ void XLTableWriteFilter::WriteValue(Spool& spool, const OutputValue& v, bool) {
     case kValueNumber:
     case kValueDate: {
       double x = v.number;
-      if (!IsNA(x) && v.type == kValueDate) {
-        const tabrix::cal::CalDate d = date_split_ms(x);
-        x = d.day < 0 ? dNA : d.day - kSerialOffset + d.ms / 86400000.0;
-      }
+      if (!IsNA(x) && v.type == kValueDate) x = xlsx_serial_day(x);
       if (IsNA(x)) put_record(spool, 0x0004, u16(42));
       else put_record(spool, 0x0001, f64(x));
       break;
@@ -131,6 +125,7 @@ int XLSXTableWriteFilter::WriteTable(Spool& spool, Table& table, const TableRang
       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
   std::string merges;
   int mergeCount = 0;
+  XlsxStyleTable styles;
   for (size_t ri = 0; ri < rows.size(); ++ri) {
     const int r = rows[ri];
     sheet += "<row r=\"" + std::to_string(ri + 1) + "\">";
@@ -144,8 +139,21 @@ int XLSXTableWriteFilter::WriteTable(Spool& spool, Table& table, const TableRang
       }
       CellData* cell = textCol < table.Columns() ? table.GetCell(textCol, r) : nullptr;
       if (!cell || (textCol == c && covered_by_merge(table, c, r))) continue;
-      if (cell->IsNumber() && !IsNA(cell->Value())) {
-        sheet += "<c r=\"" + ref + "\"><v>" + general_number_text(cell->Value()) + "</v></c>";
+      // Numbers keep their value and get the number format they show with; dates become serial
+      // days, and period dates (no spreadsheet form) their text.
+      const FormatCode format = cell->record.format;
+      const bool period = format_code_kind(format) == kFormatKindPeriod;
+      const double value = cell->IsNumber() && xlsx_is_serial_date(format) ? xlsx_serial_day(cell->Value())
+                                                                         : (cell->IsNumber() ? cell->Value() : dNA);
+      if (cell->IsNumber() && !IsNA(value) && !period) {
+        const int style = styles.StyleOf(xlsx_number_format(format));
+        sheet += "<c r=\"" + ref + "\"" + (style ? " s=\"" + std::to_string(style) + "\"" : std::string()) + "><v>" +
+                 general_number_text(value) + "</v></c>";
+        continue;
+      }
+      if (cell->IsNumber() && period && !IsNA(cell->Value())) {
+        const std::string shown = output_cell_text(table, textCol, r, range);
+        sheet += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + xml_escape(shown) + "</t></is></c>";
         continue;
       }
       std::string text = cell->IsNumber() ? (range.naText ? *range.naText : std::string()) : output_cell_text(table, textCol, r, range);
@@ -165,6 +173,7 @@ int XLSXTableWriteFilter::WriteTable(Spool& spool, Table& table, const TableRang
                   "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
                   "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
                   "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                  "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
                   "</Types>\n");
   package.AddPart("_rels/.rels",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -180,7 +189,9 @@ int XLSXTableWriteFilter::WriteTable(Spool& spool, Table& table, const TableRang
                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                   "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                  "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
                   "</Relationships>\n");
+  package.AddPart("xl/styles.xml", styles.StylesXml());
   package.AddPart("xl/worksheets/sheet1.xml", std::move(sheet));
   std::string why;
   if (!package.Save(disk->Path(), why)) {

@@ -3,26 +3,11 @@
 #include "core/base/error_state.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/layer_type_codes.h"
+#include "output/graph_commands/multiple_graph_plan.h"
 
 namespace {
 
 constexpr int kErrWrongObjectForGraph = 1767;
-
-// The series of one sub-graph of a multiple graph: one series, or a pair (first series with each
-// other one) for XY kinds.
-std::vector<std::vector<int>> sub_graph_series(std::uint64_t word, int n) {
-  std::vector<std::vector<int>> groups;
-  if (IsXYWord(word)) {
-    if (word & kGraphPairs) {
-      for (int i = 0; i + 1 < n; i += 2) groups.push_back({i, i + 1});
-    } else {
-      for (int i = 1; i < n; ++i) groups.push_back({0, i});
-    }
-  } else {
-    for (int i = 0; i < n; ++i) groups.push_back({i});
-  }
-  return groups;
-}
 
 GraphData layer_data(const GraphSourceData& data, const std::vector<int>& which) {
   GraphData d;
@@ -52,17 +37,24 @@ std::unique_ptr<Graph> build_graph_from_data(std::uint64_t typeWord, const Graph
     SetError(kErrWrongObjectForGraph);
     return nullptr;
   }
+  constexpr std::uint64_t kBuildBits =
+      kGraphMultiple | kGraphScatterMatrix | kGraphLowerTriangle | kGraphContracted | kGraphCategorical | kGraphOneGraph;
   // The layer kinds keep the type word without the command's build bits.
-  const std::uint64_t layerWord = typeWord & ~(kGraphMultiple | kGraphScatterMatrix | kGraphLowerTriangle |
-                                               kGraphContracted | kGraphCategorical | kGraphOneGraph);
+  const std::uint64_t layerWord = typeWord & ~kBuildBits;
   std::unique_ptr<Graph> graph;
   if ((typeWord & kGraphMultiple) && n > 1) {
-    graph = std::make_unique<Graph>(kTypeMultipleBit | (layerWord & 0xFF), nullptr, nullptr);
-    for (const std::vector<int>& which : sub_graph_series(layerWord, n)) {
-      auto* sub = new Graph(layerWord, graph.get(), nullptr);
+    const MultipleGraphPlan plan = plan_multiple_graph(typeWord, data.names.size() == static_cast<size_t>(n)
+                                                                     ? data.names
+                                                                     : std::vector<std::string>(static_cast<size_t>(n)));
+    const std::uint64_t subWord = plan.typeWord & ~kBuildBits;
+    graph = std::make_unique<Graph>(kTypeMultipleBit | (subWord & 0xFF), nullptr, nullptr);
+    for (const SubGraphPlan& part : plan.subGraphs) {
+      auto* sub = new Graph(subWord, graph.get(), nullptr);
       graph->AddChild(sub);
-      sub->AddDataLayers(layer_data(data, which));
+      sub->AddDataLayers(layer_data(data, part.members));
       sub->InitElementDefaults(false, true);
+      if (!part.title.empty()) sub->SetTitle(part.title, 0, 1);
+      if (!part.legend) sub->GetAttributes()->legend.attr &= static_cast<std::uint8_t>(~kLegendShown);
       if (ErrorCode()) return nullptr;
     }
     graph->Layout(-1);

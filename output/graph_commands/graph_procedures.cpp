@@ -12,6 +12,7 @@
 #include "output/graph/layers/graph_layer.h"
 #include "output/graph/objects/line_geometry.h"
 #include "output/graph_commands/date_label_formats.h"
+#include "output/graph_commands/graph_draw_procedure.h"
 #include "output/graph_commands/graph_export.h"
 #include "output/graph_commands/graph_option_values.h"
 #include "output/graph_commands/graph_template.h"
@@ -839,6 +840,17 @@ bool graph_save_procedure(Graph& graph, const std::string& options, const std::s
   return ok;
 }
 
+void graph_align_procedure(Graph& graph, const std::string& options) {
+  // ALIGN(columns, horizontal space, vertical space), the spaces in inches.
+  const std::vector<std::string> opts = split_graph_words(options, true);
+  if (opts.size() < 3 || !graph.IsMultiple()) return;
+  const double columns = graph_number(opts[0]), h = graph_number(opts[1]), v = graph_number(opts[2]);
+  if (IsNA(columns) || IsNA(h) || IsNA(v) || columns < 1 || h < 0 || v < 0) return;
+  graph.ArrangeObjects(static_cast<int>(columns), static_cast<int>(std::lround(h * 100)),
+                       static_cast<int>(std::lround(v * 100)));
+  graph.Invalidate();
+}
+
 bool run_graph_procedure(Graph& graph, int code, const std::string& options, const std::string& text) {
   if (ErrorCode()) return false;
   graph.Invalidate();
@@ -854,6 +866,9 @@ bool run_graph_procedure(Graph& graph, int code, const std::string& options, con
     case kProcDateLabel: graph_datelabel_procedure(graph, text); break;
     case kProcSave: graph_save_procedure(graph, options, text); break;
     case kProcSetFont: graph_setfont_procedure(graph, text); break;
+    case kProcDraw: graph_draw_procedure(graph, options, text); break;
+    case kProcDrawDefault: graph_drawdefault_procedure(graph, text); break;
+    case kProcAlign: graph_align_procedure(graph, options); break;
     case kProcTypeNotLinked: SetError(kErrTypeNotLinked); break;
     default:
       if (code >= kProcChangeTypeFirst && code <= kProcChangeTypeLast && change_type_word(code) != 0) {

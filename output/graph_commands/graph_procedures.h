@@ -25,6 +25,7 @@ enum GraphProcedureCode {
   kProcDateLabel = 213,
   kProcPostScript = 214,
   kProcSave = 216,
+  kProcDrawDefault = 219,
   kProcSetFont = 225,
   kProcChangeTypeFirst = 230,
   kProcChangeTypeLast = 250,
@@ -46,6 +47,8 @@ void graph_datelabel_procedure(Graph& graph, const std::string& words);
 void graph_setfont_procedure(Graph& graph, const std::string& words);
 void graph_addtext_procedure(Graph& graph, const std::string& options, const std::string& text);
 bool graph_save_procedure(Graph& graph, const std::string& options, const std::string& text);
+// ALIGN(columns, horizontal space, vertical space): arranges the sub-graphs of a multiple graph.
+void graph_align_procedure(Graph& graph, const std::string& options);
 
 // The scale letters of graph commands: D dual scales, X dual scales crossing, N one normalised
 // scale, A one common scale (the first present decides).

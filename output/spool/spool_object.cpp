@@ -16,6 +16,13 @@ using tabrix::common::upper_ascii;
 namespace {
 bool same_name(const std::string& a, const std::string& b) { return upper_ascii(a) == upper_ascii(b); }
 std::string name_of(const nobject* o) { return o ? o->GetName().str() : std::string(); }
+
+// A copy of a member: sheets have no plain copy, and their frozen copy keeps every cell.
+std::unique_ptr<nobject> copy_of_member(nobject& member) {
+  std::unique_ptr<nobject> copy(member.Copy());
+  if (auto* table = dynamic_cast<Table*>(&member); !copy && table) copy.reset(table->MakeFrozenCopy());
+  return copy;
+}
 }  // namespace
 
 FontRecord default_name_font() {
@@ -66,10 +73,10 @@ SpoolViewObject::SpoolViewObject(const SpoolViewObject& other) : SpoolViewObject
       f->SetName(folder->GetName(), false);
       copy = std::move(f);
     } else {
-      copy.reset(source->Copy());
+      copy = copy_of_member(*source);
     }
     if (!copy) {
-      SetError(kErrSpoolCopy);
+      if (ErrorCode() == 0) SetError(kErrSpoolCopy);
       return;
     }
     copy->SetName(source->GetName(), false);
@@ -435,8 +442,9 @@ bool SpoolViewObject::IsNameFree(const std::string& name, int skip) const {
 
 std::unique_ptr<nobject> SpoolViewObject::CopyMemberOut(int index) const {
   nobject* member = GetMember(index);
-  std::unique_ptr<nobject> copy(member ? member->Copy() : nullptr);
-  if (!copy) SetError(kErrSpoolCopy);
+  std::unique_ptr<nobject> copy = member ? copy_of_member(*member) : nullptr;
+  if (copy) copy->SetName(member->GetName(), false);
+  if (!copy && ErrorCode() == 0) SetError(kErrSpoolCopy);
   return copy;
 }
 

@@ -10,6 +10,8 @@
 
 #include "core/base/error_state.h"
 #include "core/objects/object_hooks.h"
+#include "output/spool/spool_arrangement.h"
+#include "output/spool/spool_display_settings.h"
 #include "output/spool/spool_members.h"
 #include "output/spool/spool_object.h"
 #include "output/tables/table.h"
@@ -34,6 +36,17 @@ enum SpoolCode : int {
   kProcLeftMargin = 212,
   kProcOptions = 213,
   kProcAppend = 214,
+  kProcExtract = 203,
+  kProcMove = 215,
+  kProcWidth = 216,
+  kProcTableMode = 217,
+  kProcGraphMode = 218,
+  kProcFlatten = 219,
+  kProcHide = 220,
+  kProcShow = 221,
+  kProcSetFont = 231,
+  kProcTitle = 232,
+  kProcSetZoom = 233,
   kProcAddFolder = 234,
   kMemberCount = 1,
   kMemberTotalCount = 2,
@@ -43,6 +56,7 @@ enum SpoolCode : int {
 
 constexpr int32_t kErrAppendMissing = 1537;
 constexpr int32_t kErrRemoveMissing = 1538;
+constexpr int32_t kErrMoveMissing = 1539;
 constexpr int32_t kErrNameMissing = 1578;
 constexpr int32_t kErrSpoolIndent = 1565;
 constexpr int32_t kErrSpoolSpacing = 1564;
@@ -53,8 +67,8 @@ constexpr int32_t kErrNameTaken = 1587;
 constexpr int32_t kErrFolderLevel = 2976;
 constexpr int32_t kErrNoSuchObject = 1548;
 
-// Procs whose handlers are not built yet (EXTRACT, PRINT, MOVE, WIDTH, the scale modes, FLATTEN,
-// HIDE, SHOW, SAVE, SETFONT, TITLE, SETZOOM) are not listed, so they are refused, not ignored.
+// Procs whose handlers are not built yet (PRINT, SAVE) are not listed, so they are
+// refused, not ignored.
 constexpr KeywordEntry kSpoolProcs[] = {
     {"DISPLAY", 0, kViewDisplay, 2},          {"INSERT", 0, kProcInsert, 0},
     {"REMOVE", 0, kProcRemove, 0},            {"NAME", 0, kProcName, 0},
@@ -63,7 +77,12 @@ constexpr KeywordEntry kSpoolProcs[] = {
     {"VERTSPACING", 0, kProcVertSpacing, 0},  {"TOPMARGIN", 0, kProcTopMargin, 0},
     {"LEFTMARGIN", 0, kProcLeftMargin, 0},    {"OPTIONS", 0, kProcOptions, 0},
     {"APPEND", 0, kProcAppend, 0},            {"ADD", 0, kProcAppend, 2},
-    {"ADDFOLDER", 0, kProcAddFolder, 0},
+    {"ADDFOLDER", 0, kProcAddFolder, 0},      {"EXTRACT", 0, kProcExtract, 0},
+    {"MOVE", 0, kProcMove, 0},                {"TABLEMODE", 0, kProcTableMode, 0},
+    {"GRAPHMODE", 0, kProcGraphMode, 0},      {"FLATTEN", 0, kProcFlatten, 0},
+    {"HIDE", 0, kProcHide, 1},                {"SHOW", 0, kProcShow, 1},
+    {"SETFONT", 0, kProcSetFont, 0},          {"TITLE", 0, kProcTitle, 0},
+    {"SETZOOM", 0, kProcSetZoom, 0},          {"WIDTH", 0, kProcWidth, 0},
 };
 const KeywordTable kSpoolProcTable{kSpoolProcs, static_cast<int>(std::size(kSpoolProcs))};
 
@@ -104,6 +123,20 @@ std::vector<std::string> argument_words(const std::string& text) {
   }
   if (any) words.push_back(word);
   return words;
+}
+
+// The option words as given, split at commas and trimmed.
+std::vector<std::string> option_words(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = text.find(',', start);
+    const std::string item = trim_white_space(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (!item.empty()) out.push_back(item);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return out;
 }
 
 // The option words as KEY=value (keys upper-cased; a word without "=" has an empty value).
@@ -229,6 +262,26 @@ bool proc_insert(SpoolViewObject& spool, const std::map<std::string, std::string
   return true;
 }
 
+// The member goes where INSERT with the same LOC and OFFSET would put a new object.
+bool proc_move(SpoolViewObject& spool, const std::map<std::string, std::string>& options,
+               const std::vector<std::string>& words) {
+  if (words.empty()) {
+    SetError(kErrMoveMissing);
+    return false;
+  }
+  auto option = [&](const char* key) {
+    const auto it = options.find(key);
+    return it == options.end() ? std::string() : it->second;
+  };
+  InsertPlace place;
+  if (!insert_place(spool, option("LOC"), option("OFFSET"), place)) return false;
+  const SpoolMemberRef ref = ResolveMemberPath(spool, words[0]);
+  if (!ref.spool) return false;
+  if (!spool.MoveMember(ref.index, *ref.spool, place.position, *place.spool)) return false;
+  spool.MarkModified();
+  return true;
+}
+
 bool proc_remove(SpoolViewObject& spool, const std::vector<std::string>& words) {
   if (words.empty()) {
     SetError(kErrRemoveMissing);
@@ -318,6 +371,13 @@ void proc_options(SpoolViewObject& spool, const std::vector<std::string>& words)
   if (any) spool.MarkModified();
 }
 
+// The argument text trimmed, enclosing double quotes removed.
+std::string unquoted_text(const vstring& text) {
+  std::string t = trim_white_space(text.isNull() ? std::string() : text.str());
+  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+  return t;
+}
+
 }  // namespace
 
 const ClassDescriptor& SpoolViewObject::ClassInfo() const { return kSpoolDescriptor; }
@@ -358,6 +418,23 @@ object* SpoolViewObject::HandleCommand(int& code, const vstring& options, const 
     case kProcTopMargin:
     case kProcLeftMargin: proc_spacing(*this, opts, words, code); break;
     case kProcOptions: proc_options(*this, words); break;
+    case kProcMove: proc_move(*this, opts, words); break;
+    case kProcFlatten: ProcFlatten(*this, words); break;
+    case kProcExtract: {
+      bool show = false;
+      ProcExtract(*this, option_words(options.isNull() ? std::string() : options.str()), words, show);
+      break;
+    }
+    case kProcHide:
+    case kProcShow:
+      ProcHideShow(*this, option_words(options.isNull() ? std::string() : options.str()), code == kProcShow);
+      break;
+    case kProcTitle: SetSpoolTitles(*this, unquoted_text(text)); break;
+    case kProcSetZoom: ProcSetZoom(*this, words.empty() ? std::string() : words[0]); break;
+    case kProcSetFont: ProcSetSpoolFont(*this, text.isNull() ? std::string() : text.str()); break;
+    case kProcTableMode: ProcTableMode(*this, opts, words); break;
+    case kProcGraphMode: ProcGraphMode(*this, opts, words); break;
+    case kProcWidth: ProcWidth(*this, opts, words); break;
     default: return nobject::HandleCommand(code, options, text);
   }
   return nullptr;

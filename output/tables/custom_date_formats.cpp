@@ -1,5 +1,6 @@
 #include "output/tables/custom_date_formats.h"
 
+#include "core/base/display_format_text.h"
 #include "core/base/error_state.h"
 
 namespace {
@@ -178,4 +179,13 @@ bool ParseCustomDateFormat(const std::string& given, uint16_t& code) {
     if (s.rfind("WF", 0) == 0 || s.rfind("wf", 0) == 0) return set_code(code, kFormatKindPeriod, 0, flags);
   }
   return invalid(given);
+}
+
+void install_custom_date_display_reader() {
+  set_date_display_format_reader([](const char* text, FormatCode& code) {
+    uint16_t working = code;
+    if (!ParseCustomDateFormat(text ? text : "", working)) return false;
+    code = working;
+    return true;
+  });
 }

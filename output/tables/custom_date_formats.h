@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/base/display_format.h"
+
 inline constexpr int32_t kErrInvalidDisplayFormat = 1502;
 
-inline constexpr uint16_t kFormatKindPeriod = 0x70;
-inline constexpr uint16_t kFormatKindDate = 0x80;
-inline constexpr uint16_t kFormatKindDateTime = 0x90;
-inline constexpr uint16_t kFormatKindTime = 0xA0;
-inline constexpr uint16_t kFormatTwoDigitYear = 0x100;
-inline constexpr uint16_t kFormatDayFirst = 0x2000;
+inline constexpr uint16_t kFormatKindDate = kFormatKindDay;
+inline constexpr uint16_t kFormatKindDateTime = kFormatKindDayTime;
+inline constexpr uint16_t kFormatDayFirst = kFormatCommaOrDayFirst;
 
 // The first token of the list that occurs anywhere in the text; position and index are left
 // unchanged when none does.
@@ -21,3 +20,6 @@ bool FindFirstToken(const std::vector<std::string>& tokens, const std::string& t
 // True with kind, subtype and flags set in code for a custom date pattern; false without an error
 // for an empty text; false with error 1502 otherwise.
 bool ParseCustomDateFormat(const std::string& text, uint16_t& code);
+// Hands non-numeric display-format texts of the base layer's reader to ParseCustomDateFormat
+// (idempotent; a text that is no date pattern then sets error 1502).
+void install_custom_date_display_reader();

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/base/display_format_text.h"
 #include "core/base/error_state.h"
 #include "output/tables/cell_address.h"
 #include "output/tables/cell_range_spec.h"
 #include "output/tables/cell_ranges.h"
 #include "output/tables/cell_style_spec.h"
+#include "output/tables/custom_date_formats.h"
 #include "output/tables/dense_table.h"
 #include "output/tables/table.h"
 #include "output/tables/table_save.h"
@@ -79,8 +81,6 @@ constexpr int32_t kErrNotATable = 2009;
 constexpr int32_t kErrSortColumn = 2095;
 constexpr int kReachPastTable = 20;
 
-// SAVE (213) and SETFORMAT (212) are not listed: their file and display-format parts are not
-// available to tables yet, and an unlisted word is refused rather than ignored.
 constexpr KeywordEntry kTableProcs[] = {
     {"TABLE", 0, kViewTable, 0},          {"SHEET", 0, kViewTable, 0},
     {"COMMENT", 0, kProcComment, 0},      {"SETINDENT", 0, kProcSetIndent, 0},
@@ -98,7 +98,7 @@ constexpr KeywordEntry kTableProcs[] = {
     {"DELETECELLS", 0, kProcDeleteCells, 0}, {"SORT", 0, kProcSort, 0},
     {"TRANSPOSE", 0, kProcTranspose, 0},  {"FIXCOL", 0, kProcFixCol, 0},
     {"FIXROW", 0, kProcFixRow, 0},        {"FIXROWCOL", 0, kProcFixRowCol, 0},
-    {"SAVE", 0, kProcSave, 0},
+    {"SAVE", 0, kProcSave, 0},            {"SETFORMAT", 0, kProcSetFormat, 0},
 };
 const KeywordTable kTableProcTable{kTableProcs, static_cast<int>(std::size(kTableProcs))};
 
@@ -551,6 +551,22 @@ bool proc_copy_table(Table& t, const std::vector<std::string>& words) {
   return target && copy_table_to(t, *target, col, row);
 }
 
+// The rest as typed (date patterns are case-sensitive) is a numeric format or a date pattern; a
+// text that neither reads is refused before any cell changes.
+void proc_format(Table& t, const std::vector<std::string>& words, const std::string& typed) {
+  static const bool dateReaderInstalled = (install_custom_date_display_reader(), true);
+  (void)dateReaderInstalled;
+  const std::string text = unquote(typed);
+  FormatCode code = 0;  // no accepted format has neither kind nor digits
+  if (!text.empty()) parse_display_format(code, text.c_str());
+  if (ErrorCode() != 0) return;
+  if (code == 0) {
+    SetErrorText(kErrInvalidDisplayFormat, vstring(), vstring(typed));
+    return;
+  }
+  set_range_format(t, joined(words), code);
+}
+
 }  // namespace
 
 const ClassDescriptor& Table::ClassInfo() const { return kTableDescriptor; }
@@ -568,7 +584,7 @@ object* Table::HandleCommand(int& code, const vstring& options, const vstring& t
                 text.isNull() ? std::string() : text.str());
     return nullptr;
   }
-  if (code < kProcComment || code > kProcFixRowCol || code == kProcSetFormat)
+  if (code < kProcComment || code > kProcFixRowCol)
     return nobject::HandleCommand(code, options, text);
   const std::vector<std::string> words = argument_words(options.isNull() ? std::string() : options.str());
   const std::string typed = text.isNull() ? std::string() : text.str();
@@ -587,6 +603,7 @@ object* Table::HandleCommand(int& code, const vstring& options, const vstring& t
     case kProcSetLines: proc_lines(*this, words, rest); break;
     case kProcSetMerge: proc_merge(*this, words); break;
     case kProcTitle: SetTitle(unquote(typed)); break;
+    case kProcSetFormat: proc_format(*this, words, typed); break;
     case kProcSetPrefix: proc_affix(*this, words, typed, true); break;
     case kProcSetSuffix: proc_affix(*this, words, typed, false); break;
     case kProcInsertRow:

@@ -351,4 +351,7 @@ void register_table_record_reader() {
   register_record_reader(kRecordTable, [](diskBuffer& buffer, workIOFile& file, bool) -> object* {
     return TableRecordIO::Read(buffer, file);
   });
+  register_record_reader(kRecordTableOld, [](diskBuffer& buffer, workIOFile& file, bool) -> object* {
+    return TableRecordIO::ReadOld(buffer, file);
+  });
 }

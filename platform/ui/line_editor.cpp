@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "platform/ui/break_source.h"
 
@@ -43,6 +44,12 @@ public:
     rl_getc_function = read_key;
     using_history();
     stifle_history(historySize);
+    // Ctrl+Up and Ctrl+Down recall older and newer lines as the command window's keys do, in
+    // the forms xterm, VT and rxvt terminals send ("^[" is the escape character).
+    for (const char* key : {"^[[1;5A", "^[[5A", "^[Oa"})
+      rl_parse_and_bind((std::string("bind ") + key + " ed-prev-history").c_str());
+    for (const char* key : {"^[[1;5B", "^[[5B", "^[Ob"})
+      rl_parse_and_bind((std::string("bind ") + key + " ed-next-history").c_str());
   }
   bool ReadLine(const std::string& prompt, std::string& line) override {
     char* text = readline(prompt.c_str());

@@ -4,9 +4,47 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 
+#include "app/settings/tabrix_ini.h"
+#include "lang/command/command_entry.h"
+#include "lang/command/execution_handler.h"
+#include "lang/command/execution_handler_context.h"
+
 namespace {
+
+// Recorded commands join the session's captured lines; the setting echoes them on the command
+// window's output; programs record nothing.
+TEST(RecordCommandTest, CapturesAndEchoesUnderTheSetting) {
+  std::ostringstream out, err;
+  ExecutionContext context{out, err};
+  const int saved = TabrixIni().commandCapture.addToCommandWindow;
+  clear_command_capture();
+  struct Case {
+    bool inProgram;
+    int echo;
+    const char* text;
+    bool captured;
+    const char* echoed;
+  } cases[] = {
+      {false, 0, "pagedelete", true, ""},
+      {false, 1, "pagedelete", true, "pagedelete\n"},
+      {true, 1, "pagedelete", false, ""},
+      {false, 1, "   ", false, ""},
+  };
+  for (const Case& c : cases) {
+    clear_command_capture();
+    out.str("");
+    TabrixIni().commandCapture.addToCommandWindow = c.echo;
+    ExecutionHandler handler(context, c.inProgram);
+    record_command(handler, c.text);
+    EXPECT_EQ(!command_capture().empty(), c.captured) << c.text << " program " << c.inProgram;
+    EXPECT_EQ(out.str(), c.echoed) << c.text << " echo " << c.echo;
+  }
+  TabrixIni().commandCapture.addToCommandWindow = saved;
+  clear_command_capture();
+}
 
 TEST(CaptureStoreTest, KeepsTheLast150InOrderAndCountsAll) {
   CaptureStore store;

@@ -11,6 +11,7 @@
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
+#include "platform/tabrixcommon/na.h"
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
@@ -92,12 +93,38 @@ TEST_F(PageStructCommandTest, IncompleteOrInvalidSpecifications) {
                {"pagestruct(freq=a, start=@first)", 1052},
                {"pagestruct(freq=d, start=2000)", 2123},
                {"pagestruct(freq=a, start=2000, end=1990)", 41},
-               {"pagestruct id1 @date(year, month)", 998}};
+               {"pagestruct id1 @date(year, month)", 6}};  // no such series
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.line), c.error) << c.line;
     EXPECT_EQ(Page().ObsCount(), 10) << c.line;
     EXPECT_EQ(Page().FrequencyCode(), 39) << c.line;
   }
+}
+
+TEST_F(PageStructCommandTest, IdentifiersWithBalanceAndProgramAnswers) {
+  ASSERT_EQ(Run("wfcreate u 5"), 0);
+  ASSERT_EQ(Run("series firm = 1 + (@trend >= 3)"), 0);
+  ASSERT_EQ(Run("series yr = 2000 + @trend - 3 * (@trend >= 3)"), 0);  // 2000-2002, 2000-2001
+  ASSERT_EQ(Run("series x = @trend"), 0);
+  ASSERT_EQ(Run("pagestruct(bal=e) firm @date(yr)"), 0);
+  ASSERT_EQ(Page().ObsCount(), 6);  // firm 2 gains 2002
+  EXPECT_TRUE(Page().IsPanel());
+  EXPECT_EQ(X(2), 2);
+  EXPECT_TRUE(IsNA(X(5)));
+  // A five-day page switched to seven days keeps its dates and gains the weekend.
+  ASSERT_EQ(Run("wfcreate d5 1/5/2001 1/8/2001"), 0);  // Friday and Monday
+  ASSERT_EQ(Run("series x = @trend"), 0);
+  ASSERT_EQ(Run("pagestruct(freq=d7, start=1/5/2001)"), 0);
+  EXPECT_EQ(Page().FrequencyCode(), 19);
+  ASSERT_EQ(Page().ObsCount(), 4);
+  EXPECT_EQ(X(0), 0);
+  EXPECT_TRUE(IsNA(X(1)));
+  EXPECT_EQ(X(3), 1);
+  // CREATEID numbers the duplicates of a non-unique identifier.
+  ASSERT_EQ(Run("wfcreate u 3"), 0);
+  ASSERT_EQ(Run("series g = 1"), 0);
+  EXPECT_EQ(Run("pagestruct(createid) g"), 0);
+  EXPECT_NE(Page().FindObject(vstring("CELLID"), 0, false), nullptr);
 }
 
 }  // namespace

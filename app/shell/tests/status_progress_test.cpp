@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "core/base/thread_context.h"
+#include "lang/command/interface_requests.h"
 #include "platform/ui/status_sink.h"
 
 namespace {
@@ -55,6 +57,25 @@ TEST_F(ProgressFixture, WorkerThreadsDrawNothing) {
   });
   worker.join();
   EXPECT_TRUE(sink.texts.empty());
+}
+
+// A worker's texts wait, in order, for the interface thread's next serve; the worker never
+// waits for the interface thread.
+TEST_F(ProgressFixture, WorkerTextsArePostedToTheServingInterfaceThread) {
+  set_interface_requests_served(true);
+  std::thread worker([] {
+    int64_t last = 0;
+    progress_update(nullptr, 1, 10, last, "W ", "", true);
+    EXPECT_GT(last, 0);
+    last = 0;
+    progress_percent(1, 4, last, "P ");
+    check_user_break(true);
+  });
+  worker.join();
+  EXPECT_TRUE(sink.texts.empty());
+  EXPECT_EQ(serve_interface_requests(), 3);
+  EXPECT_EQ(sink.texts, (std::vector<std::string>{"W 2 of 10 (90% remaining)", "P 25% done", ""}));
+  set_interface_requests_served(false);
 }
 
 TEST_F(ProgressFixture, PercentDone) {

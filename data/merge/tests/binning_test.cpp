@@ -7,6 +7,7 @@
 #include <numeric>
 #include <vector>
 
+#include "core/base/error_state.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
@@ -324,6 +325,21 @@ TEST(SelectNth, PlacesTheOrderStatistic) {
   for (int i = 0; i < 20; ++i) even.push_back(v[2 * i]);
   std::sort(even.begin(), even.end());
   EXPECT_EQ(v[2 * index[3]], even[3]);
+}
+
+TEST(QuantileBins, CutProbabilityOutsideZeroToOneIsRefused) {
+  for (double bad : {std::nan(""), -0.1, 1.5}) {
+    ClearError();
+    std::vector<double> v{1, 2, 3, 4};
+    std::vector<int> index{0, 1, 2, 3}, codes(4, 0), sizes(3, 0);
+    int flags = 0;
+    const double p[] = {bad};
+    EXPECT_EQ(CategoriseByQuantile({codes.data(), nullptr}, 4, v.data(), index.data(), sizes.data(), 2, p, &flags, 1),
+              0);
+    EXPECT_EQ(ErrorCode(), kErrBadCutProbability);
+    EXPECT_EQ(codes, (std::vector<int>(4, 0)));
+  }
+  ClearError();
 }
 
 }  // namespace

@@ -149,3 +149,50 @@ TEST_F(EqHandlerTest, SpecificationErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EqHandlerTest, EstimateDispatchesByFamilyAndChecksCounts) {
+  AddSeries("Y", {6, 5, 7, 10});
+  AddSeries("X", {1, 2, 3, 4});
+  AddSeries("X2", {1, 0, 2, 5});
+  struct Case {
+    const char* spec;
+    const char* sample;
+    int family;
+    int code;
+  } cases[] = {
+      {"y c x", "", kMethodFamilyLS, 0},
+      {"y", "", kMethodFamilyLS, 24},            // no coefficients
+      {"y c x x2", "1 2", kMethodFamilyLS, 29},  // two observations, three coefficients
+      {"y c x", "", kMethodFamilyOrdered, 461},  // no estimator in this build
+  };
+  for (const Case& c : cases) {
+    ClearError();
+    EqHandler h(page, estimates, c.family);
+    ASSERT_TRUE(h.ParseListSpec(c.spec) && h.SetupSampleAndWeights(c.sample)) << c.spec;
+    EXPECT_EQ(h.Estimate(nullptr), c.code ? 1 : 0) << c.spec;
+    EXPECT_EQ(ErrorCode(), c.code) << c.spec;
+  }
+  ClearError();
+}
+
+// Re-estimation of the prepared specification over another sample: the regression of the last
+// three observations (y = 5, 7, 10 on x = 2, 3, 4: slope 2.5, intercept 22/3 - 7.5 = -1/6).
+TEST_F(EqHandlerTest, EstimateOnAnotherSample) {
+  AddSeries("Y", {6, 5, 7, 10});
+  AddSeries("X", {1, 2, 3, 4});
+  EqHandler h(page, estimates);
+  ASSERT_TRUE(h.ParseListSpec("y c x") && h.SetupSampleAndWeights(""));
+  ASSERT_EQ(h.Estimate(nullptr), 0);
+  EXPECT_NEAR(estimates.coefs[1], 1.4, 1e-12);
+  ASSERT_EQ(h.EstimateOnSample("2 4"), 0);
+  EXPECT_NEAR(estimates.coefs[0], -1.0 / 6, 1e-12);
+  EXPECT_NEAR(estimates.coefs[1], 2.5, 1e-12);
+  EXPECT_DOUBLE_EQ(h.Observations(), 3);
+  EXPECT_EQ(h.EstimateOnSample("4 4"), 1);
+  EXPECT_EQ(ErrorCode(), 29);
+  ClearError();
+}
+
+}  // namespace

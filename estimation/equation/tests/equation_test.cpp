@@ -242,9 +242,9 @@ TEST_F(EquationTest, RecordRoundTrip) {
 
 TEST_F(EquationTest, OtherEstimatorsAreNotImplemented) {
   Equation eq;
-  int code = eq.ViewCodeByName(vstring("TSLS"));
+  int code = eq.ViewCodeByName(vstring("ARCH"));
   EXPECT_EQ(code, kEqProcOtherMethod);
-  EXPECT_EQ(eq.HandleCommand(code, vstring(), vstring("y c x1 @ c x2")), nullptr);
+  EXPECT_EQ(eq.HandleCommand(code, vstring(), vstring("y c x1")), nullptr);
   EXPECT_EQ(ErrorCode(), 400);
 }
 

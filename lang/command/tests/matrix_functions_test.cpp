@@ -1,5 +1,6 @@
 // The built-in function families over the evaluator: reference values are closed forms, hand
 // computation or numpy/statistics values computed once.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -614,6 +615,312 @@ TEST_F(MultivariateFunctionsTest, DensitiesAndDraws) {
   EXPECT_EQ(ErrorOf("@rmvnorm(withna)"), 265);
   EXPECT_EQ(ErrorOf("@rwish(sw, 5, 1)"), 216);
   EXPECT_EQ(ErrorOf("@dmvnorm(@fill(0, 0, 0), sw)"), 127);
+}
+
+TEST_F(MatrixFunctionsTest, TrimmedMeans) {
+  AddVector("TR", {1, 2, 3, 4, 100});
+  AddVector("ALLNA", {dNA, dNA});
+  EXPECT_DOUBLE_EQ(Number("@trmean(tr, 20)"), 3);
+  // g = 1.5: (0.5 (2 + 4) + 3) / (5 - 3).
+  EXPECT_DOUBLE_EQ(Number("@trmean(tr, 30)"), 3);
+  // Four values at 10%: g = 0.4, (0.6 (1 + 4) + 2 + 3) / (4 - 0.8) = 2.5.
+  EXPECT_DOUBLE_EQ(Number("@trmean(@vec(m), 10)"), 2.5);
+  EXPECT_TRUE(IsNA(Number("@trmean(allna, 10)")));
+  const std::vector<double> columns = Elements("@ctrmean(m, 10)");
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_NEAR(columns[0], 2, 1e-15);
+  EXPECT_NEAR(columns[1], 3, 1e-15);
+  Eval("@trmean(tr, 50)");
+  EXPECT_EQ(ErrorMessage().str(), "Trimmed mean percentile must be greater than 0 and less than 50.");
+  struct Case { const char* expression; int error; };
+  const Case cases[] = {
+      {"@trmean(tr, 0)", 3101}, {"@ctrmean(m, 50)", 3101}, {"@trmean(tr, 10, 1)", 216},
+      {"@ctrmean(m)", 215},     {"@trmean(\"x\", 10)", 247},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(ErrorOf(c.expression), c.error);
+  }
+}
+
+TEST_F(MatrixFunctionsTest, PolynomialRoots) {
+  AddVector("P1", {1, -1});
+  AddVector("P2", {2, -1});
+  AddVector("P3", {1, 0, 1});
+  AddVector("P4", {1, -6, 11, -6});
+  AddVector("PNA", {1, dNA});
+  EXPECT_EQ(Elements("@polyroots(p1)"), (std::vector<double>{1, 0, 1}));
+  EXPECT_EQ(Elements("@polyroots(p2)"), (std::vector<double>{0.5, 0, 0.5}));
+  // z^2 + 1: the pair +-i, columns real, imaginary, modulus.
+  std::vector<double> r = Elements("@polyroots(p3)");
+  ASSERT_EQ(r.size(), 6u);
+  EXPECT_NEAR(r[0], 0, 1e-15);
+  EXPECT_NEAR(r[1], 0, 1e-15);
+  EXPECT_NEAR(std::fabs(r[2]), 1, 1e-15);
+  EXPECT_NEAR(r[2] + r[3], 0, 1e-15);
+  EXPECT_NEAR(r[4], 1, 1e-15);
+  // numpy.roots([1, -6, 11, -6]): 3, 2, 1; the text form reads the same coefficients.
+  for (const char* expression : {"@polyroots(p4)", "@polyroots(\"1, -6, 11,-6\")"}) {
+    SCOPED_TRACE(expression);
+    r = Elements(expression);
+    ASSERT_EQ(r.size(), 9u);
+    std::vector<double> real(r.begin(), r.begin() + 3);
+    std::sort(real.begin(), real.end());
+    EXPECT_NEAR(real[0], 1, 1e-12);
+    EXPECT_NEAR(real[1], 2, 1e-12);
+    EXPECT_NEAR(real[2], 3, 1e-12);
+    for (int i = 3; i < 6; ++i) EXPECT_EQ(r[static_cast<size_t>(i)], 0);
+  }
+  ObjectRef labelled = Eval("@polyroots(p4)");
+  ASSERT_NE(as_matrix(labelled.obj), nullptr);
+  EXPECT_EQ(as_matrix(labelled.obj)->ColumnLabel(2, true).str(), "Modulus");
+  struct Case { const char* expression; int error; };
+  const Case cases[] = {
+      {"@polyroots(pna)", 265}, {"@polyroots(\"1, x\")", 265}, {"@polyroots(m)", 194},
+      {"@polyroots(p1, p2)", 216}, {"@polyroots(@vec(@fill(0, 1)))", 66},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(ErrorOf(c.expression), c.error);
+  }
+}
+
+TEST_F(MatrixFunctionsTest, SymmetricAndFullForms) {
+  Run("sym sy = @transpose(m) * m");
+  ASSERT_EQ(ErrorCode(), 0);
+  // m'm = [[10, 14], [14, 20]]; @implode of m keeps its lower triangle without a symmetry test.
+  ObjectRef full = Eval("@explode(sy)");
+  EXPECT_EQ(object_ref_type(full), kObjMatrix);
+  EXPECT_EQ(Elements("@explode(sy)"), (std::vector<double>{10, 14, 14, 20}));
+  ObjectRef packed = Eval("@implode(m)");
+  EXPECT_EQ(object_ref_type(packed), kObjSym);
+  EXPECT_EQ(Elements("@explode(@implode(m))"), (std::vector<double>{1, 3, 3, 4}));
+  struct Case { const char* expression; int error; };
+  const Case cases[] = {
+      {"@explode(m)", 247}, {"@implode(sy)", 247}, {"@implode(m, m, m)", 216}, {"@convert(m)", 163},
+      {"@convert(1)", 163},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(ErrorOf(c.expression), c.error);
+  }
+  Eval("@explode(m)");
+  EXPECT_EQ(ErrorMessage().str(), "Matrix sent to function which operates on a sym.");
+}
+
+TEST_F(MatrixFunctionsTest, ScalingIncrementsAndRankReorderings) {
+  // m = [[1, 2], [3, 4]] stored by columns as 1, 3, 2, 4.
+  AddVector("C2", {2, 10});
+  Run("rowvector(2) r2");
+  Run("r2(1) = 2");
+  Run("r2(2) = 10");
+  Run("sym sy = @transpose(m) * m");
+  ASSERT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(Elements("@scale(m, c2)"), (std::vector<double>{2, 30, 4, 40}));
+  EXPECT_EQ(Elements("@scale(m, r2)"), (std::vector<double>{2, 6, 20, 40}));
+  EXPECT_EQ(Elements("@scale(m, r2, -1)"), (std::vector<double>{0.5, 1.5, 0.2, 0.4}));
+  EXPECT_EQ(Elements("@scale(m, c2, 2)"), (std::vector<double>{4, 300, 8, 400}));
+  // D S D of [[10, 14], [14, 20]] with D = diag(2, 10): packed 40, 280, 2000.
+  EXPECT_EQ(Elements("@scale(sy, c2)"), (std::vector<double>{40, 280, 2000}));
+  EXPECT_EQ(Elements("@incr(m, c2)"), (std::vector<double>{3, 13, 4, 14}));
+  EXPECT_EQ(Elements("@incr(m, r2, 2)"), (std::vector<double>{5, 7, 22, 24}));
+  AddVector("ABC", {7, 8, 9});
+  AddVector("RK", {2, 3, 1});
+  AddVector("RKBAD", {1, 1, 2});
+  AddVector("SWAP", {2, 1});
+  EXPECT_EQ(Elements("@capplyranks(abc, rk)"), (std::vector<double>{9, 7, 8}));
+  EXPECT_EQ(Elements("@rapplyranks(m, swap)"), (std::vector<double>{2, 4, 1, 3}));
+  EXPECT_EQ(Elements("@capplyranks(m, swap, 2)"), (std::vector<double>{1, 3, 4, 2}));
+  Eval("@capplyranks(m, rk)");
+  EXPECT_EQ(ErrorMessage().str(), "Matrix size error - index is wrong size.");
+  ClearError();
+  Eval("@capplyranks(m, 1)");
+  EXPECT_EQ(ErrorMessage().str(), "Operation requires a vector for the index.");
+  struct Case { const char* expression; int error; };
+  const Case cases[] = {
+      {"@incr(sy, c2)", 1324},          {"@scale(m, abc)", 16},         {"@scale(m, sy)", 601},
+      {"@scale(1, c2)", 601},           {"@incr(m)", 215},              {"@capplyranks(abc, rkbad)", 1932},
+      {"@capplyranks(sy, rk)", 1934},   {"@capplyranks(m, swap, 3)", 1503}, {"@rapplyranks(m, swap, 0)", 1504},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(ErrorOf(c.expression), c.error);
+  }
+}
+
+TEST_F(MatrixFunctionsTest, RangePositionsAndDuplicateRows) {
+  AddVector("X1", {5, 1, 7});
+  AddVector("X2", {3, 9, 4});
+  AddVector("D1", {3, 1, 3, 3});
+  AddVector("DNA", {dNA, 2, dNA});
+  AddVector("K1", {1, 1, 2, 1});
+  AddVector("K2", {1, 2, 1, 1});
+  AddVector("SHORT", {1, 2});
+  EXPECT_EQ(Elements("@ibetween(x1, 2, 6)"), (std::vector<double>{1}));
+  EXPECT_EQ(Elements("@iebtw(x2, 2, 6)"), (std::vector<double>{1, 3}));
+  Eval("@ibetween(x1, 6, 2)");
+  EXPECT_EQ(ErrorCode(), 1523);
+  EXPECT_EQ(ErrorMessage().str(), "Invalid value for comparisons (low > high).");
+  ClearError();
+  EXPECT_EQ(ErrorOf("@ibetween(1, 0, 2)"), 194);
+  EXPECT_EQ(Elements("@dupsobs(d1)"), (std::vector<double>{3, 1, 3, 3}));
+  // Sorted order: the 1 forms group 1, the three 3s group 2 (numbered in row order).
+  EXPECT_EQ(Elements("@dupsid(d1)"), (std::vector<double>{2, 1, 2, 2}));
+  EXPECT_EQ(Elements("@dupselem(d1)"), (std::vector<double>{1, 1, 2, 3}));
+  EXPECT_EQ(Elements("@dupsobs(dna)"), (std::vector<double>{2, 1, 2}));
+  // Rows (1,1), (1,2), (2,1), (1,1) over two arguments.
+  EXPECT_EQ(Elements("@dupsobs(k1, k2)"), (std::vector<double>{2, 1, 1, 2}));
+  EXPECT_EQ(Elements("@dupsid(k1, k2)"), (std::vector<double>{1, 2, 3, 1}));
+  EXPECT_EQ(ErrorOf("@dupsobs(k1, short)"), 2628);
+}
+
+TEST_F(MatrixFunctionsTest, SvectorStatistics) {
+  auto* texts = page.Add("SVS", new vecAlpha(4, 8));
+  texts->SetString(0, vstring("pear"));
+  texts->SetString(1, vstring("apple"));
+  texts->SetString(3, vstring("fig"));
+  EXPECT_EQ(Number("@rows(svs)"), 4);
+  EXPECT_EQ(Number("@columns(svs)"), 1);
+  EXPECT_EQ(Number("@obs(svs)"), 3);
+  EXPECT_EQ(Number("@nas(svs)"), 1);
+  EXPECT_EQ(Number("@imin(svs)"), 2);
+  EXPECT_EQ(Number("@imax(svs)"), 1);
+  EXPECT_EQ(Number("@ilast(svs)"), 4);
+  EXPECT_EQ(Text("@min(svs)"), "apple");
+  EXPECT_EQ(Text("@last(svs)"), "fig");
+  EXPECT_EQ(Number("@valcount(svs, \"fig\")"), 1);
+  EXPECT_EQ(ErrorOf("@mean(svs)"), 247);
+}
+
+TEST_F(MatrixFunctionsTest, AnnuityFunctions) {
+  // Rate 0: fv = pv - nper pmt; pv = nper pmt + fv gives rate 0.
+  EXPECT_DOUBLE_EQ(Number("@fv(0, 10, 5, 100)"), 50);
+  EXPECT_NEAR(Number("@rate(10, 5, 60, 10)"), 0, 1e-10);
+  EXPECT_TRUE(IsNA(Number("@rate(10, 5, 60, na)")));
+  EXPECT_TRUE(IsNA(Number("@pv(na, 10, 5)")));
+  // Closed form: pv of 10 payments of 100 at 5%: 100 (1 - 1.05^-10) / 0.05.
+  EXPECT_NEAR(std::fabs(Number("@pv(0.05, 10, 100)")), 772.1734929184813, 1e-9);
+  AddVector("RATES", {0, 0});
+  EXPECT_EQ(Elements("@fv(rates, 2, 1, 10)"), (std::vector<double>{8, 8}));
+  EXPECT_EQ(ErrorOf("@pmt(0.1, 2)"), 2111);
+  EXPECT_EQ(ErrorOf("@pmt(0.1, 2, 1, 1, 1, 1)"), 2111);
+}
+
+TEST_F(MatrixFunctionsTest, TextSearchListsAndRanges) {
+  EXPECT_EQ(Number("@instr(\"abcabc\", \"bc\")"), 2);
+  EXPECT_EQ(Number("@instr(\"abcabc\", \"bc\", 1, 2)"), 5);
+  EXPECT_EQ(Number("@instr(\"abc\", \"x\")"), 0);
+  EXPECT_EQ(Number("@rinstr(\"abcabc\", \"bc\")"), 5);
+  AddVector("STARTS", {1, 3});
+  EXPECT_EQ(Elements("@instr(\"abcabc\", \"bc\", starts)"), (std::vector<double>{2, 5}));
+  EXPECT_EQ(Text("@insert(\"abef\", \"cd\", 3)"), "abcdef");
+  EXPECT_EQ(Number("@inlist(\"b c\", \"a \"\"b c\"\" d\")"), 1);
+  EXPECT_EQ(Number("@inlist(\"b\", \"a \"\"b c\"\" d\")"), 0);
+  EXPECT_EQ(Number("@inlist(3, \"1 3 5\")"), 1);
+  EXPECT_EQ(Number("@between(3, 1, 5)"), 1);
+  EXPECT_EQ(Number("@ebtw(na, 1, 5)"), 0);
+  EXPECT_EQ(Number("@between(\"b\", \"a\", \"c\")"), 1);
+  Eval("@between(3, 5, 1)");
+  EXPECT_EQ(ErrorMessage().str(), "Invalid value for comparisons (low > high).");
+  ClearError();
+  EXPECT_EQ(Text("@env(\"TABRIX_SURELY_UNSET_VARIABLE\")"), "");
+  struct Case { const char* expression; int error; };
+  const Case cases[] = {
+      {"@instr(\"a\", \"a\", 1, 0)", 194}, {"@rinstr(\"a\", \"a\", 1, -1)", 194}, {"@env(\"a\", \"b\")", 216},
+      {"@instr(\"a\")", 2111},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(ErrorOf(c.expression), c.error);
+  }
+}
+
+TEST_F(MatrixFunctionsTest, ExtremePositions) {
+  AddVector("E5", {4, 9, 7, 7, 1});
+  AddVector("ENA", {4, dNA, 7});
+  EXPECT_EQ(Elements("@imaxes(e5, 1)"), (std::vector<double>{2}));
+  // The second and third largest are equal: three positions.
+  EXPECT_EQ(Elements("@imaxes(e5, 2)"), (std::vector<double>{2, 3, 4}));
+  EXPECT_EQ(Elements("@imins(e5, 2)"), (std::vector<double>{5, 1}));
+  EXPECT_EQ(Elements("@imaxes(e5, 5)"), (std::vector<double>{2, 3, 4, 1, 5}));
+  EXPECT_EQ(Elements("@imins(ena, 3)"), (std::vector<double>{1, 3}));
+  auto* texts = page.Add("SVX", new vecAlpha(3, 8));
+  texts->SetString(0, vstring("b"));
+  texts->SetString(1, vstring("c"));
+  texts->SetString(2, vstring("a"));
+  EXPECT_EQ(Elements("@imaxes(svx, 2)"), (std::vector<double>{2, 1}));
+  EXPECT_EQ(ErrorOf("@imaxes(e5, 6)"), 33);
+  EXPECT_EQ(ErrorOf("@imaxes(e5, 0)"), 33);
+  EXPECT_EQ(ErrorOf("@imaxes(m, 1)"), 247);
+  EXPECT_EQ(ErrorOf("@imaxes(e5, 1, 2)"), 216);
+}
+
+TEST_F(MatrixFunctionsTest, TextAndWordFunctions) {
+  struct Case { const char* expression; const char* expected; };
+  const Case texts[] = {
+      {"@left(\"abcdef\", 2)", "ab"},        {"@mid(\"abcdef\", 3)", "cdef"},      {"@mid(\"abcdef\", 2, 3)", "bcd"},
+      {"@right(\"abcdef\", 2)", "ef"},       {"@word(\"a bb c\", 2)", "bb"},       {"@wleft(\"a b c\", 2)", "a b"},
+      {"@wright(\"a b c\", 1)", "c"},        {"@chr(65)", "A"},                    {"@chr(0)", ""},
+      {"@chr(256)", ""},                     {"@trim(\"  a   b \")", "a b"},        {"@ltrim(\"  a \")", "a "},
+      {"@stripcommas(\", a, b,\")", "a, b"}, {"@str(na)", "NA"},                  {"@str(2.5)", "2.5"},
+      {"@winsert(\"a b c\", \" x \", 1)", "a x b c"}, {"@wunique(\"a b a c\")", "a b c"},
+      {"@wsort(\"c a b\")", "a b c"},        {"@wsort(\"c a b\", \"d\")", "c b a"},
+  };
+  for (const Case& c : texts) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(Text(c.expression), c.expected);
+  }
+  struct NumberCase { const char* expression; double expected; };
+  const NumberCase numbers[] = {
+      {"@len(\"abc\")", 3},  {"@strlen(\"\")", 0},     {"@wcount(\"a b c\")", 3}, {"@val(\"1.5\")", 1.5},
+      {"@asc(\"A\")", 65},   {"@asc(\"\")", 0},        {"@wfind(\"a b c\", \"c\")", 3},
+      {"@wfindnc(\"a b c\", \"B\")", 2}, {"@isvalidname(\"x1\")", 1}, {"@isvalidname(\"1x\")", 0},
+      {"@isobject(\"m\")", 1}, {"@isobject(\"nothere\")", 0},
+  };
+  for (const NumberCase& c : numbers) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(Number(c.expression), c.expected);
+  }
+  EXPECT_TRUE(IsNA(Number("@val(\"abc\")")));
+  // Code 200 reads as a signed byte.
+  EXPECT_EQ(Number("@asc(@chr(200))"), -56);
+  auto* words = page.Add("SVW", new vecAlpha(2, 8));
+  words->SetString(0, vstring("a b"));
+  words->SetString(1, vstring("c d"));
+  ObjectRef second = Eval("@word(svw, 2)");
+  const auto* out = dynamic_cast<const vecAlpha*>(second.obj);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->Get(0).str(), "b");
+  EXPECT_EQ(out->Get(1).str(), "d");
+  EXPECT_EQ(Text("@wjoin(svw)"), "\"a b\" \"c d\"");
+  ObjectRef split = Eval("@wsplit(\"x y z\")");
+  const auto* parts = dynamic_cast<const vecAlpha*>(split.obj);
+  ASSERT_NE(parts, nullptr);
+  EXPECT_EQ(parts->Count(), 3);
+  EXPECT_EQ(ErrorOf("@left(\"a\")"), 2111);
+  EXPECT_EQ(ErrorOf("@wjoin(m)"), 247);
+  EXPECT_EQ(ErrorOf("@wsplit(\"a\", \"b\")"), 216);
+}
+
+TEST_F(MatrixFunctionsTest, EnvironmentWithoutAWorkfilePage) {
+  // The fixture's page is no workfile page: counts are 0 and page texts need one.
+  EXPECT_EQ(Number("@obsrange"), 0);
+  EXPECT_EQ(Number("@obssmpl"), 0);
+  EXPECT_EQ(Number("@ispanel"), 0);
+  EXPECT_EQ(Number("@vernum"), 14);
+  EXPECT_GT(Number("@pid"), 0);
+  EXPECT_EQ(ErrorOf("@pagename"), 20);
+  EXPECT_EQ(ErrorOf("@pagesmplidx"), 20);
+}
+
+TEST_F(MatrixFunctionsTest, SetcellRefusesWhatIsNoTableCell) {
+  ClearError();
+  Run("setcell(m, 1, 1, 2)");
+  EXPECT_EQ(ErrorCode(), 209);
+  ClearError();
+  Run("setcell(m, 1)");
+  EXPECT_EQ(ErrorCode(), 215);
+  ClearError();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "libs/common/net/pac_proxy.h"
+
 namespace tabrix::net {
 
 namespace {
@@ -123,6 +125,7 @@ bool internet_fetch(const FetchSink& sink, std::string_view url, bool use_cache,
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_s);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.stall_timeout_s);
+  if (options.total_timeout_s > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.total_timeout_s);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
@@ -134,7 +137,14 @@ bool internet_fetch(const FetchSink& sink, std::string_view url, bool use_cache,
 
   const InternetSettings& p = options.proxy;
   bool secure = target.rfind("https://", 0) == 0;
-  const std::string& proxy = secure && !p.ssl_proxy_server.empty() ? p.ssl_proxy_server : p.proxy_server;
+  std::string proxy = secure && !p.ssl_proxy_server.empty() ? p.ssl_proxy_server : p.proxy_server;
+  // The script's answer was given for this very URL, so it serves https as well.
+  if (!p.pac_url.empty()) {
+    PacOptions pac;
+    pac.fetch.ca_file = options.ca_file;
+    std::string proxy_host, proxy_port;
+    proxy_for_url(p.pac_url, target, proxy, proxy_host, proxy_port, pac);
+  }
   if (!proxy.empty()) {
     curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1");

@@ -17,6 +17,7 @@ struct FetchOptions {
   std::string ca_file;
   long connect_timeout_s = 20;
   long stall_timeout_s = 60;  // no data for this long ends the download
+  long total_timeout_s = 0;   // the whole download, 0 for no limit
 };
 
 // Gets each block of the body; false stops the download (reported as the sink's failure).

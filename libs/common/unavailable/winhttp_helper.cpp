@@ -1,6 +1,9 @@
 #include "libs/common/unavailable/winhttp_helper.h"
 
 #include <atomic>
+#include <string>
+
+#include "libs/common/net/pac_proxy.h"
 
 namespace tabrix::sys {
 
@@ -13,7 +16,13 @@ void WinHttpHelper::Initialize() { g_initialised = true; }
 
 const char* WinHttpHelper::GetProxyFromPac(const char* pac_url, const char* url) {
   Initialize();
-  return nullptr;
+  if (!pac_url || !url) return nullptr;
+  thread_local std::string answer;
+  answer.clear();
+  std::string proxies, error;
+  if (net::find_proxy_from_pac(pac_url, url, net::PacOptions{}, proxies, error))
+    answer = proxies.substr(0, kMaxProxyAnswer);
+  return answer.c_str();
 }
 
 WinHttpHelper::WinHttpHelper() {

@@ -1,7 +1,9 @@
 #pragma once
 // The Windows HTTP services helper of the web data clients. The services do not exist on this
 // system: a helper can be made, but every request fails at once with the report of a session
-// that cannot be opened (error kind 6). The network clients of libs/common/net do this work here.
+// that cannot be opened (error kind 6). The network clients of libs/common/net do this work here;
+// the proxy-script look-up runs the script with libs/common/net's own engine.
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -31,7 +33,10 @@ class WinHttpHelper {
 
   static void Initialize();
   static bool IsAvailable() { return false; }
-  // Null: no proxy script can be run.
+  static constexpr size_t kMaxProxyAnswer = 999;
+  // The proxy list that the auto-config script at pac_url names for url (entries joined by ";",
+  // not yet picked for the scheme); "" when it answers DIRECT or cannot be fetched or run; null
+  // when either text is absent. The text stays valid on this thread until its next call.
   static const char* GetProxyFromPac(const char* pac_url, const char* url);
 
   WinHttpHelper();  // throws WinHttpError before Initialize

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -241,5 +243,168 @@ bool zip_add_file(zip_handle archive, const std::string& source, const std::stri
 }
 
 int32_t zip_close_archive(zip_handle archive) { return zipClose(archive, nullptr); }
+
+zip_reader::zip_reader(const std::string& archive, uint64_t max_entry_bytes)
+    : archive_(archive), max_entry_bytes_(max_entry_bytes) {
+  handle_ = open_archive(archive);
+  unzFile z = static_cast<unzFile>(handle_);
+  for (int rc = unzGoToFirstFile(z); rc == UNZ_OK; rc = unzGoToNextFile(z)) {
+    unz_file_info64 info;
+    std::vector<char> name(4096);
+    if (unzGetCurrentFileInfo64(z, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) !=
+        UNZ_OK)
+      break;
+    const std::string stored(name.data());
+    if (info.size_filename < name.size() && !safe_entry_path(stored).empty()) names_.push_back(stored);
+    else common::db_trace("refused entry name %s\n", stored.c_str());
+  }
+}
+
+zip_reader::~zip_reader() {
+  close_entry();
+  unzClose(static_cast<unzFile>(handle_));
+}
+
+std::string zip_reader::find_entry(const std::string& name) const {
+  for (const std::string& n : names_) {
+    if (n.size() != name.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < n.size() && same; ++i) {
+      char a = n[i], b = name[i];
+      if (a == '\\') a = '/';
+      if (b == '\\') b = '/';
+      same = std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    }
+    if (same) return n;
+  }
+  return std::string();
+}
+
+bool zip_reader::open_entry(const std::string& stored_name) {
+  close_entry();
+  unzFile z = static_cast<unzFile>(handle_);
+  if (unzLocateFile(z, stored_name.c_str(), 1) != UNZ_OK) return false;
+  if (unzOpenCurrentFilePassword(z, nullptr) != UNZ_OK) return false;
+  open_ = true;
+  budget_ = max_entry_bytes_;
+  return true;
+}
+
+int32_t zip_reader::read(void* buffer, int32_t count) {
+  if (!open_) return -1;
+  const int n = unzReadCurrentFile(static_cast<unzFile>(handle_), buffer, static_cast<unsigned>(count));
+  if (n < 0) return -1;
+  if (static_cast<uint64_t>(n) > budget_) return -1;
+  budget_ -= static_cast<uint64_t>(n);
+  return n;
+}
+
+void zip_reader::close_entry() {
+  if (!open_) return;
+  unzCloseCurrentFile(static_cast<unzFile>(handle_));
+  open_ = false;
+}
+
+std::string zip_reader::read_entry(const std::string& stored_name) {
+  if (!open_entry(stored_name)) raise(1500, archive_);
+  std::string out;
+  std::vector<char> buffer(kCopyBuffer * 8);
+  for (;;) {
+    const int32_t n = read(buffer.data(), static_cast<int32_t>(buffer.size()));
+    if (n < 0) {
+      close_entry();
+      raise(1500, archive_);
+    }
+    if (n == 0) break;
+    out.append(buffer.data(), static_cast<size_t>(n));
+  }
+  // A CRC mismatch shows only when the entry is closed.
+  const int rc = unzCloseCurrentFile(static_cast<unzFile>(handle_));
+  open_ = false;
+  if (rc != UNZ_OK) raise(1500, archive_);
+  return out;
+}
+
+zip_reader::raw_entry zip_reader::read_raw(const std::string& stored_name) {
+  close_entry();
+  unzFile z = static_cast<unzFile>(handle_);
+  raw_entry e;
+  unz_file_info64 info;
+  if (unzLocateFile(z, stored_name.c_str(), 1) != UNZ_OK ||
+      unzGetCurrentFileInfo64(z, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+      unzOpenCurrentFile2(z, &e.method, &e.level, 1) != UNZ_OK)
+    raise(1500, archive_);
+  if (info.compressed_size > max_entry_bytes_) {
+    unzCloseCurrentFile(z);
+    raise(1500, archive_);
+  }
+  e.name = stored_name;
+  e.crc = static_cast<uint32_t>(info.crc);
+  e.uncompressed_size = info.uncompressed_size;
+  e.dos_date = static_cast<uint32_t>(info.dosDate);
+  e.internal_attributes = static_cast<uint16_t>(info.internal_fa);
+  e.external_attributes = static_cast<uint32_t>(info.external_fa);
+  std::vector<char> buffer(kCopyBuffer * 8);
+  for (;;) {
+    const int n = unzReadCurrentFile(z, buffer.data(), static_cast<unsigned>(buffer.size()));
+    if (n < 0 || e.bytes.size() + static_cast<size_t>(std::max(n, 0)) > info.compressed_size) {
+      unzCloseCurrentFile(z);
+      raise(1500, archive_);
+    }
+    if (n == 0) break;
+    e.bytes.append(buffer.data(), static_cast<size_t>(n));
+  }
+  unzCloseCurrentFile(z);
+  return e;
+}
+
+zip_writer::zip_writer(const std::string& path) : path_(path) {
+  handle_ = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+  if (!handle_) raise(103, path);
+}
+
+zip_writer::~zip_writer() {
+  if (handle_) zipClose(static_cast<zipFile>(handle_), nullptr);
+}
+
+void zip_writer::add(const std::string& name, const std::string& bytes) {
+  zip_fileinfo info{};
+  info.dosDate = unix_to_dos_time(std::time(nullptr));
+  zipFile z = static_cast<zipFile>(handle_);
+  if (!z || zipOpenNewFileInZip64(z, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6,
+                                  bytes.size() >= 0xFFFFFFFFull) != ZIP_OK)
+    raise(103, path_);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const unsigned n = static_cast<unsigned>(std::min<size_t>(bytes.size() - done, 1u << 20));
+    if (zipWriteInFileInZip(z, bytes.data() + done, n) != ZIP_OK) raise(103, path_);
+    done += n;
+  }
+  if (zipCloseFileInZip(z) != ZIP_OK) raise(103, path_);
+}
+
+void zip_writer::add_raw(const zip_reader::raw_entry& e) {
+  zip_fileinfo info{};
+  info.dosDate = e.dos_date;
+  info.internal_fa = e.internal_attributes;
+  info.external_fa = e.external_attributes;
+  zipFile z = static_cast<zipFile>(handle_);
+  if (!z || zipOpenNewFileInZip2_64(z, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, e.method, e.level, 1,
+                                    e.uncompressed_size >= 0xFFFFFFFFull) != ZIP_OK)
+    raise(103, path_);
+  size_t done = 0;
+  while (done < e.bytes.size()) {
+    const unsigned n = static_cast<unsigned>(std::min<size_t>(e.bytes.size() - done, 1u << 20));
+    if (zipWriteInFileInZip(z, e.bytes.data() + done, n) != ZIP_OK) raise(103, path_);
+    done += n;
+  }
+  if (zipCloseFileInZipRaw64(z, e.uncompressed_size, e.crc) != ZIP_OK) raise(103, path_);
+}
+
+void zip_writer::close() {
+  zipFile z = static_cast<zipFile>(handle_);
+  handle_ = nullptr;
+  if (!z || zipClose(z, nullptr) != ZIP_OK) raise(103, path_);
+}
 
 }  // namespace tabrix::io

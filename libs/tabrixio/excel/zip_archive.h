@@ -6,6 +6,7 @@
 // of the process is never changed.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tabrix::io {
 
@@ -26,5 +27,71 @@ zip_handle zip_open_for_adding(const std::string& archive);
 // Entry names are written with "/" separators. False with the error text on failure.
 bool zip_add_file(zip_handle archive, const std::string& source, const std::string& entry, std::string& error);
 int32_t zip_close_archive(zip_handle archive);
+
+// Reads entries of a package in place, one at a time, without writing anything to disk. Entries
+// whose names safe_entry_path refuses are not listed, and what one entry inflates to is capped.
+class zip_reader {
+ public:
+  // Raises the library's file errors, 1500 when the file is no zip archive.
+  explicit zip_reader(const std::string& archive, uint64_t max_entry_bytes = kMaxExtractedBytes);
+  ~zip_reader();
+  zip_reader(const zip_reader&) = delete;
+  zip_reader& operator=(const zip_reader&) = delete;
+
+  const std::string& archive() const { return archive_; }
+  // Stored names in archive order (safe names only).
+  const std::vector<std::string>& entry_names() const { return names_; }
+  // The stored name equal to `name` without regard to ASCII case, or "".
+  std::string find_entry(const std::string& name) const;
+  // Makes the entry current for read(); false when it cannot be opened.
+  bool open_entry(const std::string& stored_name);
+  // Up to `count` inflated bytes of the current entry; 0 at its end, -1 on a damaged entry or
+  // when the entry inflates beyond the cap.
+  int32_t read(void* buffer, int32_t count);
+  void close_entry();
+  // The whole entry; raises 1500 with the archive name when it cannot be read.
+  std::string read_entry(const std::string& stored_name);
+  // The compressed bytes of an entry as stored, with what a writer needs to store them again.
+  struct raw_entry {
+    std::string name;
+    std::string bytes;
+    int method = 0;
+    int level = 0;
+    uint32_t crc = 0;
+    uint64_t uncompressed_size = 0;
+    uint32_t dos_date = 0;
+    uint16_t internal_attributes = 0;
+    uint32_t external_attributes = 0;
+  };
+  raw_entry read_raw(const std::string& stored_name);
+
+ private:
+  std::string archive_;
+  void* handle_ = nullptr;
+  std::vector<std::string> names_;
+  uint64_t max_entry_bytes_;
+  uint64_t budget_ = 0;
+  bool open_ = false;
+};
+
+// Builds a new zip archive; entries go in the order added.
+class zip_writer {
+ public:
+  // Raises 103 with the path when the file cannot be created.
+  explicit zip_writer(const std::string& path);
+  ~zip_writer();
+  zip_writer(const zip_writer&) = delete;
+  zip_writer& operator=(const zip_writer&) = delete;
+  // Deflated; raises 103 with the archive path on a write failure.
+  void add(const std::string& name, const std::string& bytes);
+  // Stored again exactly as read.
+  void add_raw(const zip_reader::raw_entry& entry);
+  // Writes the central directory; raises 103 when that fails.
+  void close();
+
+ private:
+  std::string path_;
+  void* handle_ = nullptr;
+};
 
 }  // namespace tabrix::io

@@ -14,10 +14,13 @@
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/framework/var_sort_order.h"
 #include "libs/tabrixio/framework/vovur_file.h"
+#include "libs/tabrixio/odbc/odbc_set.h"
+#include "libs/tabrixio/spreadsheet/xl_set.h"
 #include "libs/tabrixio/tabrixio.h"
 #include "libs/tabrixio/text/formatted_file.h"
 #include "libs/tabrixio/text/gauss_dataset.h"
 #include "libs/tabrixio/text/html_file.h"
+#include "libs/tabrixio/stats/stat_formats.h"
 
 using tabrix::common::db_trace;
 using namespace tabrix::io;
@@ -26,7 +29,8 @@ namespace {
 
 // The formats register their constructors when the library is loaded.
 const bool formats_registered = (register_text_formats(), register_gauss_format(), register_html_format(),
-                                 register_vovur_format(), true);
+                                 register_vovur_format(), register_statistics_formats(),
+                                 register_spreadsheet_formats(), register_odbc_formats(), true);
 
 Dataset* dataset_of(DsHandle h) {
   if (!h) raise(701);
@@ -92,8 +96,9 @@ int DsFormatFromFilename(int* code, const char* name) {
 int DsOpenDataset(DsHandle* handle, int code, const char* name, int disposition, int mode, const char* text1,
                   const char* text2, const char* text3, int int9, int int10, void* window, int flag12, int int13,
                   int flag14, int int15) {
+  // The third text is a password for the database formats: it never reaches the trace.
   db_trace("OpenDataset(%i, '%s', %i, '%s', '%s', '%s', '%s', %i, %i, %i, %i, %i)...", code, name, disposition,
-           mode ? "rw" : "r", text1, text2, text3, int9, int10, flag12, int13, flag14);
+           mode ? "rw" : "r", text1, text2, text3 && *text3 ? "***" : text3, int9, int10, flag12, int13, flag14);
   if (handle) *handle = nullptr;
   return guarded([&] {
     open_request r;
@@ -128,11 +133,11 @@ int DsDeleteDataset(int code, const char* name, const char*, const char*, const 
   return guarded([&] { delete_dataset(code, text_or_empty(name)); });
 }
 
-int DsListDatasets(int code, const char*, const char*, const char*, char* buffer1, int size1, char* buffer2,
+int DsListDatasets(int code, const char* second, const char* user_id, const char* password, char* buffer1, int size1, char* buffer2,
                    int size2) {
   return guarded([&] {
-    if (code >= 109 && code <= 112) raise(1920, format_description(code));
-    copy_out(std::string(), buffer1, size1, nullptr);
+    copy_out(list_odbc_datasets(code, text_or_empty(second), text_or_empty(user_id), text_or_empty(password)),
+             buffer1, size1, nullptr);
     copy_out(std::string(), buffer2, size2, nullptr);
   });
 }

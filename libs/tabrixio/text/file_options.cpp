@@ -6,6 +6,7 @@
 #include "libs/common/calendar/date_text.h"
 #include "libs/tabrixio/framework/format_table.h"
 #include "libs/tabrixio/framework/io_error_state.h"
+#include "libs/tabrixio/text/format_selection.h"
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::trim_white_space;
@@ -299,6 +300,9 @@ std::string parse_file_options(text_layout& L, const std::string& text, const op
     if (v == "ascii") L.is_binary = false;
     else if (v == "binary") L.is_binary = true;
     else bad_value("ftype", o.value("ftype"));
+  } else if (ctx.reading && ctx.default_binary) {
+    L.is_binary = true;
+    o.set("ftype", "binary");
   } else if (ctx.reading) {
     const std::string& b = ctx.leading_bytes;
     auto starts = [&](const char* bom, size_t n) { return b.size() >= n && b.compare(0, n, bom, n) == 0; };
@@ -318,9 +322,9 @@ std::string parse_file_options(text_layout& L, const std::string& text, const op
     L.is_binary = ctx.default_binary;
     o.set("ftype", L.is_binary ? "binary" : "ascii");
   }
-  if (L.is_binary) raise(1920, "reading binary record files");
 
   // 6-9. Records.
+  if (!o.has("rectype") && L.is_binary) o.set("rectype", "fixed");
   if (!o.has("rectype")) o.set("rectype", o.has("reclen") ? "fixed" : o.has("recfields") ? "streamed" : "crlf");
   {
     const std::string v = o.word("rectype");
@@ -335,13 +339,19 @@ std::string parse_file_options(text_layout& L, const std::string& text, const op
     L.reclen = static_cast<int32_t>(n);
   } else {
     L.reclen = 0;
-    if (L.rectype == 1 && !o.has("format") && !o.has("fformat") && !o.has("rformat") && !o.has("cformat") &&
+    // Binary records take their length from the format, which writing builds from the columns.
+    if (L.rectype == 1 && !L.is_binary && !o.has("format") && !o.has("fformat") && !o.has("rformat") && !o.has("cformat") &&
         !o.has("rawfields"))
       bad_settings("record length must be specified for files with fixed length records");
   }
-  for (const char* f : {"format", "fformat", "cformat", "types", "recfields"})
-    if (o.has(f)) raise(1920, std::string("the file option '") + f + "'");
-  if (L.rectype != 0) raise(1920, "reading fixed-length or streamed records");
+  if (L.rectype == 2) raise(1920, "reading streamed records");
+  if (L.is_binary && L.rectype != 1) bad_settings("binary files require fixed length records");
+  L.recfields_given = o.has("recfields");
+  if (L.recfields_given) {
+    const int64_t n = leading_int(o.value("recfields"));
+    if (n < 1 || n > 32767) bad_value("recfields", o.value("recfields"));
+    L.recfields = static_cast<int32_t>(n);
+  }
   if (o.has("reclines")) {
     const int64_t n = leading_int(o.value("reclines"));
     if (n < 1 || n > 1000000) bad_value("reclines", o.value("reclines"));
@@ -424,7 +434,7 @@ std::string parse_file_options(text_layout& L, const std::string& text, const op
   L.streamed_fields = false;
 
   // 20. Field type.
-  if (!o.has("fieldtype")) o.set("fieldtype", o.has("rformat") ? "fixed" : "delimited");
+  if (!o.has("fieldtype")) o.set("fieldtype", o.has("rformat") || L.is_binary ? "fixed" : "delimited");
   L.fixed_fields = false;
   {
     const std::string v = o.word("fieldtype");
@@ -516,7 +526,6 @@ std::string parse_file_options(text_layout& L, const std::string& text, const op
     L.auto_na = true;
   }
   L.by_cells = o.has("byrow");
-  if (L.by_cells) raise(1920, "the file option 'byrow'");
   L.names = o.has("names") ? split_name_list(o.value("names"), false) : std::vector<std::string>();
   L.descriptions = o.has("descriptions") ? split_name_list(o.value("descriptions"), false) : std::vector<std::string>();
   if (o.has("colhead")) {
@@ -583,6 +592,7 @@ std::string parse_file_options(text_layout& L, const std::string& text, const op
     else bad_value("badfield", o.value("badfield"));
   }
   L.mode_flags = o.has("rawfields") ? 2 : 0;
+  convert_record_format(map, L, ctx.reading);
   L.ranges = o.has("rformat") ? parse_column_ranges(o.value("rformat")) : std::vector<column_range>();
   if (!L.ranges.empty() && L.fieldtype != 1) bad_settings("rformat requires fixed fields");
   for (const column_range& r : L.ranges) L.reclines = std::max(L.reclines, static_cast<uint32_t>(r.line + 1));

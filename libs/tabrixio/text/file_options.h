@@ -66,6 +66,9 @@ struct text_layout {
   bool streamed_fields = false;
   int32_t mode_flags = 0;
   std::vector<column_range> ranges;  // fixed fields; empty: found from the data when reading
+  std::string format;  // the record format (given, or converted from fformat, cformat, rformat)
+  std::string types;   // re-types the format's fields positionally
+  bool recfields_given = false;
 };
 
 // Parses a column-range specification ("name $ 1-8 value 10-15.2 / next 1-4"); raises 1921.

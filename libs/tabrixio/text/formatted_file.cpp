@@ -11,7 +11,9 @@
 #include "libs/common/errors/host_channel.h"
 #include "libs/tabrixio/framework/format_table.h"
 #include "libs/tabrixio/framework/io_error_state.h"
+#include "libs/tabrixio/text/format_selection.h"
 #include "libs/tabrixio/text/layout_guess.h"
+#include "libs/tabrixio/text/preamble_skip.h"
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::trim_white_space;
@@ -32,7 +34,8 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-formatted_file::formatted_file(const open_request& r) : name_(r.name), disposition_(r.disposition), mode_(r.mode) {
+formatted_file::formatted_file(const open_request& r, bool binary)
+    : name_(r.name), binary_(binary), disposition_(r.disposition), mode_(r.mode) {
   std::string probe = trim_white_space(r.name);
   if (probe.size() >= 4 && lower(probe.substr(probe.size() - 4)) == ".txt") probe.resize(probe.size() - 4);
   // No clipboard or data object offers text to this library.
@@ -115,6 +118,7 @@ void formatted_file::apply_read_options() {
   ctx.file_name = name_;
   ctx.reading = true;
   ctx.seekable = true;
+  ctx.default_binary = binary_;
   {
     char head[1000];
     std::rewind(file_);
@@ -139,6 +143,24 @@ void formatted_file::apply_read_options() {
   layout_ = text_layout();
   open_info_ = parse_file_options(layout_, option_text_, ctx);
   reader_ = std::make_unique<record_reader>(file_, layout_);
+  program_.reset();
+  if (uses_program()) {
+    open_program_read();
+    return;
+  }
+
+  // Titles and notes above a delimited table are skipped when the skip option leaves it open.
+  if (layout_.auto_skip && layout_.fieldtype == 0 && layout_.reclines == 1) {
+    reader_->rewind();
+    std::vector<std::string> leading;
+    std::string text;
+    while (leading.size() < kPreambleScanLines && reader_->read_line(text)) leading.push_back(text);
+    const int32_t skip = detect_preamble_lines(leading, layout_);
+    if (skip > 0) {
+      layout_.skip = skip;
+      open_info_ += ", skip=" + std::to_string(skip);
+    }
+  }
 
   // The skipped lines.
   reader_->rewind();
@@ -170,7 +192,8 @@ void formatted_file::apply_read_options() {
   std::vector<text_row> sample;
   text_row row;
   const int32_t wanted = layout_.scan + 8;
-  while (static_cast<int32_t>(sample.size()) < wanted && reader_->read_record(row)) sample.push_back(row);
+  if (layout_.by_cells) load_by_cells();
+  while (static_cast<int32_t>(sample.size()) < wanted && read_fields(row)) sample.push_back(row);
   int32_t ncols = 0;
   for (const text_row& r : sample) ncols = std::max(ncols, static_cast<int32_t>(r.size()));
   if (layout_.fieldtype == 1) ncols = static_cast<int32_t>(layout_.ranges.size());
@@ -215,11 +238,11 @@ void formatted_file::apply_read_options() {
     row_cells_.push_back(std::move(cell));
   }
   // The data start: after the heading rows.
-  reader_->seek(skip_offset_, skip_lines_);
+  seek_record(skip_offset_, skip_lines_);
   for (int32_t i = 0; i < layout_.colhead_count; ++i)
-    if (!reader_->read_record(row)) break;
-  data_offset_ = reader_->tell();
-  data_lines_ = reader_->line_number();
+    if (!read_fields(row)) break;
+  data_offset_ = record_offset();
+  data_lines_ = layout_.by_cells ? data_offset_ : reader_->line_number();
   position_at_data();
 
   if (layout_.colhead_auto) open_info_ += ", colhead=" + std::to_string(layout_.colhead_count);
@@ -288,11 +311,167 @@ void formatted_file::name_columns(const std::vector<text_row>& heading) {
 }
 
 void formatted_file::position_at_data() {
-  reader_->seek(data_offset_, data_lines_);
-  text_row row;
+  seek_record(data_offset_, data_lines_);
   int32_t stepped = 0;
-  while (stepped < layout_.firstobs && reader_->read_record(row)) ++stepped;
+  while (stepped < layout_.firstobs && step_record()) ++stepped;
   next_row_ = 0;
+}
+
+bool formatted_file::uses_program() const {
+  const text_layout& L = layout_;
+  return L.is_binary || !L.format.empty() || L.recfields_given || !L.types.empty() || L.rectype == 1 ||
+         (writing_ && L.fieldtype == 1);
+}
+
+bool formatted_file::step_record() {
+  if (program_) return program_->skip_record();
+  text_row row;
+  return read_fields(row);
+}
+
+bool formatted_file::read_fields(text_row& fields) {
+  if (!layout_.by_cells) return reader_->read_record(fields);
+  if (cache_column_ >= cells_by_row_.column_count()) return false;
+  // Reading on from the column before continues where the cache's column reader stands.
+  if (cache_reader_column_ != cache_column_) cells_by_row_.start_columns(cache_column_);
+  cache_reader_column_ = ++cache_column_;
+  fields.assign(static_cast<size_t>(cells_by_row_.row_count()), text_field());
+  std::string_view text;
+  int32_t row = 0;
+  while (cells_by_row_.read_next_in_column(text, row)) fields[static_cast<size_t>(row)].text.assign(text);
+  return true;
+}
+
+void formatted_file::load_by_cells() {
+  // Two passes: the widest record sizes the cache's rows, then every record is stored.
+  const int64_t start = reader_->tell(), lines = reader_->line_number();
+  text_row row;
+  size_t width = 0;
+  while (reader_->read_record(row)) width = std::max(width, row.size());
+  reader_->seek(start, lines);
+  cells_by_row_.reset(static_cast<int32_t>(width));
+  while (reader_->read_record(row)) {
+    cells_by_row_.new_row();
+    for (size_t c = 0; c < row.size(); ++c) cells_by_row_.put_cell(row[c].text, static_cast<int32_t>(c), true);
+  }
+  cells_by_row_.end_row();
+  cache_column_ = 0;
+  cache_reader_column_ = -1;
+  skip_offset_ = 0;
+  skip_lines_ = 0;
+}
+
+int64_t formatted_file::record_offset() const {
+  if (program_) return program_->tell();
+  return layout_.by_cells ? cache_column_ : reader_->tell();
+}
+
+void formatted_file::seek_record(int64_t offset, int64_t count) {
+  if (program_) program_->seek(offset, count);
+  else if (layout_.by_cells) cache_column_ = static_cast<int32_t>(offset);
+  else reader_->seek(offset, count);
+}
+
+void formatted_file::open_program_read() {
+  program_ = std::make_unique<program_records>(name_, layout_, file_, reader_.get());
+  const std::string format =
+      layout_.format.empty() ? default_read_format(layout_, layout_.recfields_given) : layout_.format;
+  compile_table_format(program_->program(), layout_, format, true);
+  program_->start();
+  const bool fixed_length = layout_.rectype == 1 && layout_.reclen > 0;
+
+  // The skipped lines (whole records of fixed length).
+  program_->seek(0, 0);
+  if (fixed_length) {
+    const int64_t bytes = static_cast<int64_t>(layout_.skip) * layout_.reclen;
+    std::fseek(file_, 0, SEEK_END);
+    if (std::ftell(file_) < bytes) raise(1925, "skip option exceeds file size");
+    program_->seek(bytes, layout_.skip);
+  } else {
+    std::string line;
+    for (int32_t i = 0; i < layout_.skip; ++i)
+      if (!reader_->read_line(line))
+        raise(1925, "skip option exceeds file size (" + std::to_string(reader_->line_number()) + " lines)");
+  }
+  skip_offset_ = program_->tell();
+  skip_lines_ = fixed_length ? layout_.skip : reader_->line_number();
+
+  const format_program& compiled = program_->program();
+  const int32_t ncols = compiled.field_count;
+  std::vector<text_row> sample;
+  table_guess g;
+  if (!layout_.is_binary) {
+    text_row row;
+    const int32_t wanted = layout_.scan + 8;
+    while (static_cast<int32_t>(sample.size()) < wanted && program_->capture_record(row)) sample.push_back(row);
+    g = infer_column_types(sample, ncols, layout_.colhead_count, layout_.colhead_auto, layout_.na_text, layout_.auto_na,
+                           layout_.emptylines);
+    if (layout_.colhead_auto) layout_.colhead_count = g.heading_rows;
+    if (layout_.auto_na) layout_.na_text = g.na_text;
+  } else {
+    if (layout_.colhead_auto) layout_.colhead_count = 0;
+    g.columns.assign(static_cast<size_t>(ncols), common::column_stats());
+  }
+  pad_heading_kinds();
+
+  columns_.assign(static_cast<size_t>(ncols), ds_variable());
+  parse_formats_.assign(static_cast<size_t>(ncols), 0);
+  column_types_ = g.columns;
+  column_types_.resize(static_cast<size_t>(ncols));
+  for (int32_t c = 0; c < ncols; ++c) {
+    const field_column fc = column_for_field(compiled.field_layouts[static_cast<size_t>(c)], layout_);
+    ds_variable& v = columns_[static_cast<size_t>(c)];
+    parse_formats_[static_cast<size_t>(c)] = fc.parse_format;
+    v.spec.type = fc.spec.type;
+    v.spec.width = fc.spec.width;
+    v.spec.decimals = fc.spec.decimals;
+    if ((fc.parse_format & kParseInfer) && !layout_.is_binary && (fc.parse_format & kParseDate) == 0) {
+      int32_t type = 2, width = 0;
+      column_types_[static_cast<size_t>(c)].result(&type, &width, nullptr);
+      v.spec.type = type;
+      v.spec.width = type == 2 ? std::max(width, 1) : storage_type_size(type);
+      v.spec.decimals = 0;
+      if (type != 2) parse_formats_[static_cast<size_t>(c)] |= kParseInfer;
+      else parse_formats_[static_cast<size_t>(c)] &= ~kParseInfer;
+      continue;
+    }
+    parse_formats_[static_cast<size_t>(c)] &= ~kParseInfer;
+    // The cells hold what the converters produce: foreign floats and wide integers as doubles,
+    // logical bytes as small integers, unconverted binary fields as raw bytes.
+    const int32_t t = v.spec.type;
+    if (t == 21 || t == 22 || t == 23 || t == 15 || t == 16) v.spec.type = 20, v.spec.width = 8;
+    else if (t == 6) v.spec.type = 8, v.spec.width = 1;
+    else if (t == 0) v.spec.type = 33;
+    if (storage_type_class(v.spec.type) == 1) v.spec.width = std::max(v.spec.width, 1);
+    else if (v.spec.type != 33) v.spec.width = storage_type_size(v.spec.type);
+  }
+  std::vector<text_row> heading(sample.begin(), sample.begin() + std::min<size_t>(sample.size(), static_cast<size_t>(layout_.colhead_count)));
+  name_columns(heading);
+
+  row_cells_.clear();
+  for (const ds_variable& v : columns_) {
+    auto cell = std::make_unique<ds_cell>();
+    cell->set_type(v.spec.type, v.spec.width, v.spec.decimals, "");
+    row_cells_.push_back(std::move(cell));
+  }
+  seek_record(skip_offset_, skip_lines_);
+  for (int32_t i = 0; i < layout_.colhead_count; ++i)
+    if (!step_record()) break;
+  data_offset_ = record_offset();
+  data_lines_ = program_->line_number();
+  position_at_data();
+  open_info_ += ", format=" + compiled.text;
+  if (layout_.colhead_auto) open_info_ += ", colhead=" + std::to_string(layout_.colhead_count);
+}
+
+void formatted_file::open_program_write() {
+  program_ = std::make_unique<program_records>(name_, layout_, file_, nullptr);
+  const std::string format = layout_.format.empty() ? build_write_format(columns_, layout_) : layout_.format;
+  compile_table_format(program_->program(), layout_, format, false);
+  const std::vector<field_layout>& fields = program_->program().field_layouts;
+  for (size_t i = 0; i < fields.size() && i < columns_.size(); ++i)
+    check_field_for_column(fields[i], columns_[i].name.c_str(), columns_[i].spec.type);
+  program_->start();
 }
 
 void formatted_file::close_table() {
@@ -300,6 +479,7 @@ void formatted_file::close_table() {
   if (writing_) finish_write();
   table_open_ = false;
   writing_ = false;
+  program_.reset();
   reader_.reset();
 }
 
@@ -368,6 +548,7 @@ void formatted_file::apply_write_options() {
   option_context ctx;
   ctx.file_name = name_;
   ctx.reading = false;
+  ctx.default_binary = binary_;
   const int32_t heading = layout_.colhead_count;
   const std::vector<std::string> kinds = layout_.colhead_kinds;
   text_layout fresh;
@@ -385,7 +566,7 @@ void formatted_file::commit_header() {
   for (const ds_variable& v : columns_)
     if (storage_type_class(v.spec.type) == 0) raise(1911);
   apply_write_options();
-  if (layout_.fieldtype == 1) raise(1920, "writing fixed-width fields");
+  if (uses_program()) open_program_write();
   namespace fs = std::filesystem;
   const fs::path target(name_);
   std::string pattern = (target.has_parent_path() ? target.parent_path() / ("." + target.filename().string())
@@ -404,6 +585,14 @@ void formatted_file::commit_header() {
     const std::string kind = lower(layout_.colhead_kinds[static_cast<size_t>(r)]);
     if (kind == "[skip row]") continue;
     std::vector<std::string> fields;
+    if (program_) {
+      if (layout_.is_binary) continue;  // binary records have no heading rows
+      for (const ds_variable& v : columns_)
+        fields.push_back(kind == "name" ? v.name : kind == "description" ? v.label
+                         : static_cast<size_t>(r) < v.att_values.size() ? v.att_values[static_cast<size_t>(r)] : "");
+      program_->write_from(out_, row_cells_, &fields);
+      continue;
+    }
     for (const ds_variable& v : columns_) {
       if (kind == "name") fields.push_back(quote_field(v.name, true));
       else if (kind == "description") fields.push_back(quote_field(v.label, true));
@@ -444,6 +633,11 @@ void formatted_file::write_row(double) {
   require_open();
   if (!writing_) raise(107, name_);
   if (!header_written_) commit_header();
+  if (program_) {
+    program_->write_from(out_, row_cells_, nullptr);
+    for (auto& cell : row_cells_) cell->set_state(1);
+    return;
+  }
   std::vector<std::string> fields;
   std::string text;
   for (auto& cell : row_cells_) {
@@ -489,14 +683,13 @@ int32_t formatted_file::get_row_count() {
   require_open();
   if (writing_) return next_row_;
   if (row_count_ >= 0) return row_count_;
-  reader_->seek(data_offset_, data_lines_);
-  text_row row;
+  seek_record(data_offset_, data_lines_);
   int32_t stepped = 0;
-  while (stepped < layout_.firstobs && reader_->read_record(row)) ++stepped;
+  while (stepped < layout_.firstobs && step_record()) ++stepped;
   int32_t count = 0;
   auto last_report = std::chrono::steady_clock::now();
   const int64_t limit = static_cast<int64_t>(layout_.lastobs) - layout_.firstobs + 1;
-  while (count < limit && reader_->read_record(row)) {
+  while (count < limit && step_record()) {
     ++count;
     if (count % 10 == 0) {
       const auto now = std::chrono::steady_clock::now();
@@ -518,9 +711,8 @@ void formatted_file::seek_row(int32_t row) {
   if (writing_) raise(107, name_);
   if (row < 0) raise(1925, "row " + std::to_string(row) + " is before the first row");
   position_at_data();
-  text_row fields;
   while (next_row_ < row) {
-    if (!reader_->read_record(fields)) break;
+    if (!step_record()) break;
     ++next_row_;
   }
 }
@@ -534,8 +726,13 @@ bool formatted_file::read_row() {
   require_open();
   if (writing_) raise(107, name_);
   if (static_cast<int64_t>(layout_.firstobs) + next_row_ > layout_.lastobs) return false;
+  if (program_) {
+    if (!program_->read_into(row_cells_, parse_formats_, column_types_)) return false;
+    ++next_row_;
+    return true;
+  }
   text_row fields;
-  if (!reader_->read_record(fields)) return false;
+  if (!read_fields(fields)) return false;
   ++next_row_;
   const int32_t ncols = static_cast<int32_t>(columns_.size());
   if (static_cast<int32_t>(fields.size()) < ncols) {
@@ -579,6 +776,9 @@ void register_text_formats() {
     auto d = std::make_unique<formatted_file>(r);
     d->set_col_head_row_count(1);
     return d;
+  });
+  register_dataset_constructor(114, [](const open_request& r) -> std::unique_ptr<Dataset> {
+    return std::make_unique<formatted_file>(r, true);
   });
 }
 

@@ -11,18 +11,21 @@
 #include "libs/tabrixio/framework/dataset.h"
 #include "libs/tabrixio/framework/dataset_factory.h"
 #include "libs/tabrixio/text/file_options.h"
+#include "libs/tabrixio/text/program_records.h"
+#include "libs/tabrixio/text/spreadsheet_cache.h"
 #include "libs/tabrixio/text/rawfile_engine.h"
 
 namespace tabrix::io {
 
 class formatted_file : public Dataset {
  public:
-  explicit formatted_file(const open_request& request);
+  // `binary` makes binary records the default file type (the binary file format).
+  explicit formatted_file(const open_request& request, bool binary = false);
   // Reads text held in memory (a table taken from a page); `display_name` names it in messages.
   formatted_file(const std::string& display_name, std::string contents);
   ~formatted_file() override;
 
-  int32_t get_format() const override { return 113; }
+  int32_t get_format() const override { return binary_ ? 114 : 113; }
   int32_t get_table_count() override { return 1; }
   bool get_table_info(std::string& name, std::string& description, int32_t* kind, int32_t index) override;
   void delete_table(const std::string& table, int32_t flag) override;
@@ -51,6 +54,18 @@ class formatted_file : public Dataset {
   void require_open() const;
   void check_column(int32_t index) const;
   void apply_read_options();
+  // Tables whose records are described by a record format (given, converted or built).
+  bool uses_program() const;
+  void open_program_read();
+  void open_program_write();
+  // One record stepped over, and record positions, under either reader.
+  bool step_record();
+  // The next record's fields: a line record, or with byrow the next column of the file.
+  bool read_fields(text_row& fields);
+  // byrow: every record of the file, read once; the table's rows are its columns.
+  void load_by_cells();
+  int64_t record_offset() const;
+  void seek_record(int64_t offset, int64_t count);
   void apply_write_options();
   void pad_heading_kinds();
   void name_columns(const std::vector<text_row>& heading);
@@ -61,12 +76,18 @@ class formatted_file : public Dataset {
   void abandon_write();
 
   std::string name_;
+  bool binary_ = false;
   std::string memory_;  // the text of a memory source; file_ reads it
   int32_t disposition_ = 0;
   int32_t mode_ = 0;
   std::FILE* file_ = nullptr;
   text_layout layout_;
   std::unique_ptr<record_reader> reader_;
+  std::unique_ptr<program_records> program_;
+  std::vector<uint32_t> parse_formats_;
+  spreadsheet_cache cells_by_row_;
+  int32_t cache_column_ = 0;  // byrow: the file column the next table row is read from
+  int32_t cache_reader_column_ = -1;  // the column the cache's column reader stands at
   bool table_open_ = false;
   bool writing_ = false;
   bool header_written_ = false;

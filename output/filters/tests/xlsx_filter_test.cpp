@@ -11,6 +11,7 @@
 #include "core/objects/io_specification.h"
 #include "output/filters/tests/sample_table.h"
 #include "output/filters/xlsx_filter.h"
+#include "output/filters/xlsx_number_formats.h"
 
 namespace {
 
@@ -123,6 +124,75 @@ TEST_F(XlsxFiles, FailedWriteIsReported) {
   EXPECT_EQ(Save((dir_ / "no_such_folder" / "x.xlsx").string(), nullptr), 0);
   EXPECT_EQ(ErrorCode(), kErrWritingFile);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "no_such_folder"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XlsxNumberFormats, DisplayCodesBecomeSpreadsheetFormats) {
+  struct Case {
+    FormatCode code;
+    const char* format;
+  } cases[] = {
+      {0x0032, "0.00"},          {0x0030, "0"},          {0x1030, "#,##0"},         {0x0043, "0.000E+00"},
+      {0x4032, "0.00_);(0.00)"}, {0x0832, "+0.00;-0.00"}, {0x8032, "0.00\"%\""},    {0x8051, "0.0%"},
+      {0x0063, "# ???/???"},     {0x0023, ""},           {0x0019, ""},              {0x0080, "yyyy-mm-dd"},
+      {0x2180, "dd/mm/yy"},      {0x0090, "yyyy-mm-dd hh:mm:ss"}, {0x00A0, "hh:mm:ss"}, {0x0071, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(xlsx_number_format(c.code), c.format) << std::hex << c.code;
+}
+
+TEST(XlsxNumberFormats, StylesAreSharedPerFormat) {
+  XlsxStyleTable styles;
+  EXPECT_EQ(styles.StyleOf(""), 0);
+  EXPECT_EQ(styles.StyleOf("0.00"), 1);
+  EXPECT_EQ(styles.StyleOf("#,##0"), 2);
+  EXPECT_EQ(styles.StyleOf("0.00"), 1);
+  const std::string xml = styles.StylesXml();
+  EXPECT_NE(xml.find("<numFmt numFmtId=\"165\" formatCode=\"#,##0\"/>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<cellXfs count=\"3\">"), std::string::npos) << xml;
+}
+
+TEST_F(XlsxFiles, NumbersKeepTheirValuesAndShowWithTheirFormats) {
+  DenseTable t(8, 1);
+  // Day numbers count from 0001-01-01: 738959 is 2024-03-15 (Python's toordinal() - 1).
+  const struct {
+    double x;
+    FormatCode code;
+  } cells[] = {{1234.5678, 0x0032}, {1234567, 0x1030}, {0.000123, 0x0043}, {-2.5, 0x4032},
+               {738959, 0x0080},    {738959.5, 0x0090}, {0.25, 0x8051},   {7, 0x0023}};
+  for (int c = 0; c < 8; ++c) t.PutFormattedNumber(c, 0, cells[c].x, cells[c].code);
+  TableRange range;
+  range.rowCount = 1;
+  range.colCount = 8;
+  const std::string path = (dir_ / "formats.xlsx").string();
+  {
+    DiskSpool spool(path, "skip");
+    XLSXTableWriteFilter f;
+    ASSERT_EQ(f.WriteTable(spool, t, range), 1) << ErrorMessage().str();
+  }
+  if (system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") != 0) GTEST_SKIP() << "openpyxl is not installed";
+  const std::string scriptPath = (dir_ / "formats.py").string();
+  std::ofstream(scriptPath) << "import openpyxl,sys\n"
+                               "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                               "for c in ws[1]: print(repr(c.value), '|', c.number_format)\n";
+  FILE* p = popen(("/usr/bin/python3 " + scriptPath + " " + path).c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ASSERT_EQ(pclose(p), 0) << out;
+  EXPECT_EQ(out,
+            "1234.5678 | 0.00\n"
+            "1234567 | #,##0\n"
+            "0.000123 | 0.000E+00\n"
+            "-2.5 | 0.00_);(0.00)\n"
+            "datetime.datetime(2024, 3, 15, 0, 0) | yyyy-mm-dd\n"
+            "datetime.datetime(2024, 3, 15, 12, 0) | yyyy-mm-dd hh:mm:ss\n"
+            "0.25 | 0.0%\n"
+            "7 | General\n");
 }
 
 }  // namespace

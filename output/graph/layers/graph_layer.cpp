@@ -93,7 +93,9 @@ void GraphLayer::AssignAxes(int first, int n) {
     if (!e) continue;
     int axis = e->scaleSelect & 3;
     if (IsXYWord(TypeWord())) {
-      const bool horizontal = code == kTypeXYPair || code == kTypeXYErrorBar ? (j % 2 == 0)
+      const bool triples = code == kTypeXYPair && (TypeWord() & kTypeBubbleBit);
+      const bool horizontal = triples                                        ? (j % 3 == 0)
+                              : code == kTypeXYPair || code == kTypeXYErrorBar ? (j % 2 == 0)
                               : code == kTypeXYBar                        ? (j % 3 != 2)
                                                                           : j == 0;
       axis = horizontal ? (axis == kAxisTop ? kAxisTop : kAxisBottom) : (axis == kAxisRight ? kAxisRight : kAxisLeft);
@@ -107,6 +109,13 @@ void GraphLayer::AssignAxes(int first, int n) {
   (void)n;
 }
 
+bool GraphLayer::IsBubbleWeight(int s) const {
+  if (!IsXYWord(TypeWord()) || !(TypeWord() & kTypeBubbleBit)) return false;
+  const int total = static_cast<int>(series.size());
+  if (Code() == kTypeXYPair) return s % 3 == 2;
+  return total >= 3 && s == total - 1;
+}
+
 void GraphLayer::GetDataRange(int axis, double* low, double* high, bool* allInt) const {
   if (TypeWord() & kTypeHiddenBit) return;
   const bool stacked = TypeWord() & kTypeStackedBit;
@@ -114,7 +123,7 @@ void GraphLayer::GetDataRange(int axis, double* low, double* high, bool* allInt)
     const int s = ElementAt(j);
     if (s < 0 || s >= static_cast<int>(series.size())) continue;
     const GrSeries& gs = *series[s];
-    if (!gs.styleNode || gs.styleNode->axis != axis) continue;
+    if (!gs.styleNode || gs.styleNode->axis != axis || IsBubbleWeight(s)) continue;
     if (!gs.isInt && allInt) *allInt = false;
     if (IsNA(gs.min)) continue;
     if (stacked && gs.axisRecord) {
@@ -410,6 +419,12 @@ void GraphLayer::CollectLegendEntries(std::vector<LegendEntry>& entries) const {
     add(LegendText(0), 0, StyleIndex(0));
     return;
   }
+  if (code == kTypeXYPair && (word & kTypeBubbleBit)) {
+    // Bubble triples: X and Y name the entry, the weight only sizes it.
+    for (int i = 0; i + 2 < static_cast<int>(series.size()); i += 3)
+      add(join(LegendText(i), LegendText(i + 1)), 0, StyleIndex(i + 1));
+    return;
+  }
   if (code == kTypeXYPair || code == kTypeXYBar) {
     const int p = code == kTypeXYBar ? 3 : 2;
     for (int i = 0; i < n / p; ++i) {
@@ -429,7 +444,7 @@ void GraphLayer::CollectLegendEntries(std::vector<LegendEntry>& entries) const {
     const int i = ElementAt(j);
     if (i < 0 || i >= static_cast<int>(series.size())) continue;
     if (IsXYWord(word)) {
-      if (i == x || (x < 0 && j < f)) continue;
+      if (i == x || (x < 0 && j < f) || IsBubbleWeight(i)) continue;
       const GrElemStyle* e = StyleOf(i);
       if (e && (e->legendFlags & 2)) continue;
       add(LegendText(i), 0, StyleIndex(i));

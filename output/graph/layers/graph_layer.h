@@ -93,6 +93,8 @@ class GraphLayer {
   int AxisOf(int i) const;
   int ScaleSelectOf(int i) const;
   int FindXElement() const;
+  // A series that sizes bubbles (the last one, or the third of each triple) and is not plotted.
+  bool IsBubbleWeight(int series) const;
   GrElemStyle* StyleOf(int series) const;
   // The graph element (style index) of a series: its running number, or in a mixed graph, whose
   // layers share one data set, its position in the data.
@@ -107,6 +109,9 @@ class GraphLayer {
   void SetSample(std::unique_ptr<vsample> sample);
   std::vector<std::string>& CreateLocalObsLabels();
   std::string LegendText(int i) const;
+  // The label drawn beside point t: the layer's own observation labels, the graph's, or the
+  // observation label of the layer's sample.
+  std::string PointLabel(int t) const;
   void SetLegendText(int i, const std::string& text, int flag);
   void SetElemLineColor(int i, std::uint32_t colour);
   void SetElemLinePattern(int i, int p);

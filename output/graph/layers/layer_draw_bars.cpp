@@ -29,6 +29,7 @@ void GraphLayer::DrawBars(int only) {
   const double barWidth = cluster / perSlot;
   const double gap = (fillAttr & kFillBarSpace) && perSlot > 1 ? barWidth * kBarGapShare : 0;
   const BarLabels labels = only < 0 ? PrepareBarLabels(barWidth) : BarLabels{};
+  const int gradient = fillAttr & 3;
   for (int j = 0; j < n; ++j) {
     const int s = ElementAt(j);
     if (s < 0 || s >= static_cast<int>(series.size()) || (only >= 0 && s != only)) continue;
@@ -53,7 +54,20 @@ void GraphLayer::DrawBars(int only) {
       }
       const double left = frame.obs->Position(t) - cluster / 2 + k * barWidth + gap / 2;
       const int x1 = static_cast<int>(std::lround(left)), x2 = static_cast<int>(std::lround(left + barWidth - gap));
-      bar->FillRect(x1, std::min(from, y), std::max(x2, x1 + 1), std::max(from, y));
+      const DeviceRect rect{x1, std::min(from, y), std::max(x2, x1 + 1), std::max(from, y)};
+      if (gradient != 0 && style->barHatch == 0 && rect.right - rect.left > 1 && only < 0) {
+        // Mode 1 shades across the bar; modes 2 and 3 along it, lighter at its end or at its base.
+        const bool awayFromBase = y < from;
+        const bool lighterFirst = gradient == 1 || (gradient == 2 ? awayFromBase : !awayFromBase);
+        graph->Device()->GradientFill(rect, style->fillColor, style->EffectiveFillAlpha(graph), lighterFirst,
+                                      gradient == 1);
+        if (outlined) {
+          graph->Device()->SelectHollowBrush();
+          graph->Device()->Rectangle(rect.left, rect.top, rect.right, rect.bottom);
+        }
+      } else {
+        bar->FillRect(rect.left, rect.top, rect.right, rect.bottom);
+      }
       if (labels.on && only < 0) DrawBarLabel(labels, gs.RawValue(t), x1, std::max(x2, x1 + 1), from, y, *bar, frame.data);
     }
   }

@@ -1,5 +1,7 @@
 // Line, dot, spike, XY and XY pair drawing.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "output/graph/layers/layer_draw_support.h"
@@ -9,6 +11,37 @@
 using namespace layer_draw;
 
 namespace {
+
+// The values of a layer's weight series as bubble sizes.
+class SeriesSizes final : public SymbolSizeSource {
+ public:
+  explicit SeriesSizes(const GrSeries& weights) : weights_(weights) {}
+  double ValueAt(int obs) const override {
+    return weights_.IsMissing(obs) ? std::numeric_limits<double>::quiet_NaN() : weights_.RawValue(obs);
+  }
+
+ private:
+  const GrSeries& weights_;
+};
+
+// Sizes the line's symbols by the weights: the largest absolute weight gets the reference size.
+void SizeBubbles(GraphLine& line, const SeriesSizes& sizes, const GrElemStyle& style, int rows) {
+  if (!line.symbol) return;
+  double lo = 0, hi = 0, largest = 0;
+  bool any = false;
+  for (int t = 0; t < rows; ++t) {
+    const double v = sizes.ValueAt(t);
+    if (!std::isfinite(v)) continue;
+    lo = any ? std::min(lo, v) : v;
+    hi = any ? std::max(hi, v) : v;
+    largest = std::max(largest, std::fabs(v));
+    any = true;
+  }
+  if (!any || largest == 0) largest = 1;
+  line.symbol->SetScaleCode(style.bubbleScale);
+  line.symbol->SetAutoSeriesSize(&sizes, style.bubbleMethod, lo, hi, largest);
+  line.symbol->SetLineSize(line.penWidth / 2 + 1, line.geometric);
+}
 
 // Strokes the runs of present points of one series as a path, then draws its symbols on top.
 // Missing points break the line unless connectGaps is set.
@@ -25,9 +58,42 @@ void StrokeSmoothRuns(GraphPath& line, const std::vector<std::vector<DevicePoint
   line.DrawPath();
 }
 
+// The symbol kinds that draw the observation label beside the point.
+bool LabelsOn(const GrElemStyle& style) {
+  const int kind = style.symbol & 0x7F;
+  return !style.SymbolHidden() && kind >= 12 && kind <= 14;
+}
+
+// The observation-label font of the graph, in the element's line colour, while labels are drawn.
+class PointLabelFont {
+ public:
+  PointLabelFont(Graph& graph, const GrElemStyle& style) : graph_(graph) {
+    auto saved = std::move(graph.font);
+    graph.font = std::make_unique<GrFont>(graph.GetAttributes()->obsFont);
+    graph.SelectFont(0);
+    graph.font = std::move(saved);
+    if (graph.Device()) {
+      graph.Device()->SetTextColor(style.lineColor);
+      // Labels may run past the data area; the points themselves stay inside it.
+      graph.Device()->ResetClip();
+    }
+  }
+  ~PointLabelFont() {
+    graph_.ReleaseFont();
+    if (graph_.Device()) graph_.Device()->ClipRect(graph_.GetPlotRect(false, 1), 1);
+  }
+  PointLabelFont(const PointLabelFont&) = delete;
+  PointLabelFont& operator=(const PointLabelFont&) = delete;
+
+ private:
+  Graph& graph_;
+};
+
 template <typename PointAt>
 void StrokeSeries(GraphPath& line, const GrElemStyle& style, int n, PointAt pointAt, bool connectGaps,
                   const GraphLayer& layer) {
+  const bool labels = LabelsOn(style) && layer.graph;
+  std::unique_ptr<PointLabelFont> labelFont;
   for (int pass = 0; pass < 2; ++pass) {
     line.pathMode = pass == 0 ? GraphPath::kLinesOnly : GraphPath::kSymbolsOnly;
     if (pass == 0 && style.LineHidden()) continue;
@@ -52,13 +118,15 @@ void StrokeSeries(GraphPath& line, const GrElemStyle& style, int n, PointAt poin
         if (!connectGaps) down = false;
         continue;
       }
+      const std::string label = pass == 1 && labels ? layer.PointLabel(t) : std::string();
+      if (!label.empty() && !labelFont) labelFont = std::make_unique<PointLabelFont>(*layer.graph, style);
       if (!down) {
         line.MoveTo(p.x, p.y);
         down = true;
-        if (pass == 1) line.Point(p.x, p.y, "", t, 21, 0);
+        if (pass == 1) line.Point(p.x, p.y, label, t, 21, 0);
         continue;
       }
-      line.Point(p.x, p.y, "", t, 21, 0);
+      line.Point(p.x, p.y, label, t, 21, 0);
     }
     if (pass == 0) line.DrawPath();
   }
@@ -142,13 +210,18 @@ void GraphLayer::DrawXY(int only) {
   if (xs < 0) return;
   const GrSeries& gx = *series[xs];
   const bool step = TypeWord() & kTypeStepBit;
+  // Bubbles: the last series sizes the symbols of every other one.
+  const int weight = (TypeWord() & kTypeBubbleBit) && series.size() >= 3 ? static_cast<int>(series.size()) - 1 : -1;
+  std::unique_ptr<SeriesSizes> sizes;
+  if (weight >= 0) sizes = std::make_unique<SeriesSizes>(*series[weight]);
   for (int j = 0; j < ElementCount(); ++j) {
     const int s = ElementAt(j);
-    if (s == xs || s < 0 || s >= static_cast<int>(series.size()) || (only >= 0 && s != only)) continue;
+    if (s == xs || s == weight || s < 0 || s >= static_cast<int>(series.size()) || (only >= 0 && s != only)) continue;
     const GrSeries& gy = *series[s];
     const GrElemStyle* style = StyleOf(s);
     if (!style || style->inUse == 2) continue;
     auto line = LineFor(*graph, *style, only >= 0);
+    if (sizes) SizeBubbles(*line, *sizes, *style, rows);
     int lastY = 0;
     bool have = false;
     StrokeSeries(*line, *style, rows, [&](int t, DevicePoint* p) {
@@ -168,8 +241,11 @@ void GraphLayer::DrawXY(int only) {
 }
 
 void GraphLayer::DrawXYPairs(int only) {
+  // Bubble triples hold X, Y and the weight; without an element list the series run in threes.
+  const bool triples = (TypeWord() & kTypeBubbleBit) != 0;
   const int n = ElementCount();
-  for (int j = 0; j + 1 < n; j += 2) {
+  const int stride = triples && elementList.empty() ? 3 : 2;
+  for (int j = 0; j + 1 < n; j += stride) {
     const int sx = ElementAt(j), sy = ElementAt(j + 1);
     if (sy >= static_cast<int>(series.size()) || (only >= 0 && only != sx && only != sy)) continue;
     const GrSeries& gx = *series[sx];
@@ -177,6 +253,12 @@ void GraphLayer::DrawXYPairs(int only) {
     const GrElemStyle* style = StyleOf(sy);
     if (!style) continue;
     auto line = LineFor(*graph, *style, only >= 0);
+    // Bubble triples: the series after each pair sizes its symbols.
+    std::unique_ptr<SeriesSizes> sizes;
+    if ((TypeWord() & kTypeBubbleBit) && sy + 1 < static_cast<int>(series.size())) {
+      sizes = std::make_unique<SeriesSizes>(*series[sy + 1]);
+      SizeBubbles(*line, *sizes, *style, rows);
+    }
     StrokeSeries(*line, *style, rows, [&](int t, DevicePoint* p) {
       if (BreakRequested(t)) return false;
       const int x = gx.Coordinate(t), y = gy.Coordinate(t);

@@ -178,8 +178,7 @@ bool GraphLayer::FindNearestPoint(DevicePoint cursor, DevicePoint* point, int* o
     const std::string name = LegendText(*seriesOut);
     std::string where;
     if (xs >= 0) where = FormatValue(series[xs]->RawValue(*obs));
-    else if (localObsLabels && *obs < static_cast<int>(localObsLabels->size())) where = (*localObsLabels)[*obs];
-    else if (sample) where = sample->ObsLabel(*obs).str();
+    else where = PointLabel(*obs);
     tip->first = where;
     tip->second = FormatValue(gs.RawValue(*obs));
     tip->firstAxis = xs >= 0 ? kAxisBottom : kAxisNone;
@@ -187,4 +186,11 @@ bool GraphLayer::FindNearestPoint(DevicePoint cursor, DevicePoint* point, int* o
     tip->text = (name.empty() ? std::string() : name + ": ") + "(" + tip->first + ", " + tip->second + ")";
   }
   return true;
+}
+
+std::string GraphLayer::PointLabel(int t) const {
+  if (t < 0) return {};
+  if (localObsLabels) return t < static_cast<int>(localObsLabels->size()) ? (*localObsLabels)[t] : std::string();
+  if (graph && !graph->obsLabels.empty()) return graph->ObsLabel(t);
+  return sample ? sample->ObsLabel(t).str() : std::string();
 }

@@ -147,9 +147,17 @@ void ShadeLineObj::Draw() {
     line.LineTo(from, bottom + 1);
   } else {
     const std::uint32_t c = g->UsesColourNow() ? colour : colour_grey_equivalent(colour);
-    GraphBar bar(device, c, 255, 0, -1, true);
-    bar.swapXY = horizontal;
-    bar.FillRect(from, top, to + 1, bottom + 1);
+    // A plain band: no hatch and no outline in whatever pen was selected last.
+    GraphPen none;
+    none.Create(kPenNull, 0, 0, 255, device, false, 0);
+    device->SelectPen(&none);
+    {
+      GraphBar bar(device, c, 255, 0, 0, true);
+      bar.swapXY = horizontal;
+      bar.FillRect(from, top, to + 1, bottom + 1);
+    }
+    device->ForgetPen(&none);
+    device->SelectBlackPen();
   }
 }
 

@@ -510,7 +510,8 @@ void Graph::WriteFields(workIOFile& file, ObjEntry& entry) {
   const vstring spec(liveSpec.c_str());
   ObjEntry se;
   out.PutString(se, &spec, false, "live spec");
-  file.WriteEntry(&entry, kRecordType, &out, out.RecordSize(), nullptr, 0, 0, false);
+  // The keyed record has no byte length; the entry only has to show that it exists.
+  file.WriteEntry(&entry, kRecordType, &out, out.Keyed() ? 1 : out.RecordSize(), nullptr, 0, 0, false);
 }
 
 Graph* ReadGraphFields(diskBuffer& in, GraphObject* parent) {

@@ -292,3 +292,143 @@ TEST(GraphDrawing, SmoothedLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The largest radius drawn at each symbol centre, in drawing order of the centres.
+std::vector<int> SymbolRadii(const std::string& drawn) {
+  std::vector<std::pair<std::pair<int, int>, int>> byCentre;
+  std::istringstream in(drawn);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("ellipse ", 0) != 0) continue;
+    std::istringstream f(line.substr(8));
+    int x = 0, y = 0, rx = 0, ry = 0;
+    f >> x >> y >> rx >> ry;
+    auto it = std::find_if(byCentre.begin(), byCentre.end(), [&](const auto& e) { return e.first == std::make_pair(x, y); });
+    if (it == byCentre.end()) byCentre.push_back({{x, y}, rx});
+    else it->second = std::max(it->second, rx);
+  }
+  std::vector<int> radii;
+  for (const auto& e : byCentre) radii.push_back(e.second);
+  return radii;
+}
+
+TEST(GraphDrawing, BubblesAreSizedByTheLastSeries) {
+  RecordedGraph g(kTypeScatter | kTypeBubbleBit);
+  g.graph->GetAttributes()->legend.attr = 0;
+  g.Add({Column({1, 2, 3}), Column({1, 3, 2}), Column({1, 2, 4})}, {"X", "Y", "W"});
+  const std::vector<int> radii = SymbolRadii(g.Draw());
+  ASSERT_EQ(radii.size(), 3u) << "one bubble per observation; the weights are not drawn as points";
+  // Diameters proportional to the weights 1, 2, 4 (within a unit of rounding).
+  EXPECT_NEAR(radii[1], 2 * radii[0], 2);
+  EXPECT_NEAR(radii[2], 4 * radii[0], 3);
+  EXPECT_LT(radii[0], radii[1]);
+  EXPECT_LT(radii[1], radii[2]);
+
+  RecordedGraph plain(kTypeScatter);
+  plain.graph->GetAttributes()->legend.attr = 0;
+  plain.Add({Column({1, 2, 3}), Column({1, 3, 2}), Column({1, 2, 4})}, {"X", "Y", "Z"});
+  const std::vector<int> same = SymbolRadii(plain.Draw());
+  EXPECT_EQ(same.size(), 5u);  // two plotted series without a weight, (1, 1) drawn twice
+}
+
+TEST(GraphDrawing, BubbleTriplesTakeTheirOwnWeights) {
+  RecordedGraph g(kTypeXYPair | kTypeBubbleBit | 0x20000);
+  g.graph->GetAttributes()->legend.attr = 0;
+  g.Add({Column({1, 4}), Column({1, 4}), Column({1, 1}), Column({2, 3}), Column({2, 3}), Column({3, 6})},
+        {"X1", "Y1", "W1", "X2", "Y2", "W2"});
+  // Both pairs as circles, so that their sizes show in the recorded ellipses.
+  g.graph->Layer(0)->StyleOf(4)->symbol = g.graph->Layer(0)->StyleOf(1)->symbol;
+  const std::string drawn = g.Draw();
+  const std::vector<int> radii = SymbolRadii(drawn);
+  ASSERT_EQ(radii.size(), 4u) << drawn;
+  EXPECT_NEAR(radii[0], radii[1], 1);      // equal weights in the first triple
+  EXPECT_NEAR(radii[3], 2 * radii[2], 2);  // 6 against 3 in the second
+}
+
+}  // namespace
+
+namespace {
+
+struct GradientCase {
+  int mode;
+  bool horizontal;       // the shading runs across the bar
+  bool lighterAtTopUp;   // for the bar rising from zero
+};
+
+class BarGradients : public ::testing::TestWithParam<GradientCase> {};
+
+// Every bar is filled by two gradient halves; their direction follows the mode and, along the
+// bar, the side of the base the bar lies on.
+TEST_P(BarGradients, FillDirection) {
+  const GradientCase c = GetParam();
+  RecordedGraph g(kTypeBar);
+  g.graph->GetAttributes()->fillAttr = static_cast<std::uint16_t>((g.graph->GetAttributes()->fillAttr & ~3) | c.mode);
+  g.Add({Column({4, -2})}, {"A"});
+  std::vector<std::string> gradients;
+  std::istringstream in(g.Draw());
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("gradient", 0) == 0) gradients.push_back(line);
+  ASSERT_EQ(gradients.size(), 4u);  // two bars, two halves each
+  auto numbers = [](const std::string& line) {
+    std::vector<double> v;
+    std::istringstream f(line.substr(8));
+    std::string w;
+    while (f >> w) {
+      if (w == "from" || w == "to") continue;
+      if (w.find(':') != std::string::npos) break;
+      v.push_back(std::stod(w));
+    }
+    return v;  // x y w h fromx fromy tox toy
+  };
+  const std::vector<double> up = numbers(gradients[0]);
+  ASSERT_EQ(up.size(), 8u);
+  EXPECT_EQ(up[5] == up[7], c.horizontal) << gradients[0];
+  if (!c.horizontal) {
+    // The first half is the lighter one exactly when lighter comes first: it then takes the
+    // larger share (0.6 of the bar against 0.4).
+    const double firstShare = up[3];
+    const double secondShare = numbers(gradients[1])[3];
+    EXPECT_EQ(firstShare > secondShare, c.lighterAtTopUp) << gradients[0] << "\n" << gradients[1];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BarGradients,
+                         ::testing::Values(GradientCase{1, true, true}, GradientCase{2, false, true},
+                                           GradientCase{3, false, false}));
+
+TEST(GraphDrawing, PlainBarsHaveNoGradient) {
+  RecordedGraph g(kTypeBar);
+  g.Add({Column({4, -2})}, {"A"});
+  EXPECT_EQ(g.Draw().find("gradient"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Symbol kind 12 draws the observation label in place of a symbol, kind 14 beside a circle.
+TEST(GraphDrawing, PointLabelsShowTheObservationLabels) {
+  for (const int kind : {12, 14}) {
+    SCOPED_TRACE(kind);
+    RecordedGraph g(kTypeLine);
+    g.graph->GetAttributes()->legend.attr = 0;
+    GraphLayer* layer = g.Add({Column({1, 3, 2})}, {"Y"});
+    auto& labels = layer->CreateLocalObsLabels();
+    labels = {"alpha", "beta", "gamma"};
+    GrElemStyle* style = layer->StyleOf(0);
+    style->symbol = static_cast<std::uint8_t>(kind);
+    const std::string drawn = g.Draw();
+    for (const char* text : {"alpha", "beta", "gamma"}) EXPECT_NE(drawn.find(text), std::string::npos) << text;
+    EXPECT_EQ(layer->PointLabel(1), "beta");
+    EXPECT_EQ(layer->PointLabel(5), "");
+  }
+  // Other symbols draw no labels.
+  RecordedGraph plain(kTypeLine);
+  GraphLayer* layer = plain.Add({Column({1, 3, 2})}, {"Y"});
+  layer->CreateLocalObsLabels() = {"alpha", "beta", "gamma"};
+  layer->StyleOf(0)->symbol = 1;
+  EXPECT_EQ(plain.Draw().find("alpha"), std::string::npos);
+}
+
+}  // namespace

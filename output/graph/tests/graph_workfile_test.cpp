@@ -38,7 +38,7 @@ class GraphWorkfile : public ::testing::Test {
 };
 
 TEST_F(GraphWorkfile, GraphSurvivesSaveAndOpen) {
-  for (const char* name : {"graphs.wf1"}) {
+  for (const char* name : {"graphs.wf1", "graphs.wf2"}) {
     SCOPED_TRACE(name);
     auto page = workfile_test::make_structured_page(workfile_test::Kind::Undated, "P");
     RecordedGraph g(kTypeLine);
@@ -51,7 +51,7 @@ TEST_F(GraphWorkfile, GraphSurvivesSaveAndOpen) {
     page->AddObject(std::unique_ptr<nobject>(g.graph.release()));
     workbook book(std::move(page));
     const std::string path = dir_ + "/" + name;
-    ASSERT_TRUE(save_workbook(book, vstring(path.c_str()), vstring(""))) << ErrorCode();
+    ASSERT_TRUE(save_workbook(book, vstring(path.c_str()), vstring(""))) << ErrorCode() << " " << CurrentErrorState().detail.str();
     std::unique_ptr<workbook> back = open_workbook(vstring(path.c_str()));
     ASSERT_NE(back, nullptr) << ErrorCode();
     nobject* found = back->PageAt(0)->FindObject(vstring("G1"), 0, false);

@@ -201,3 +201,36 @@ TEST_F(TableProcs, CopiesGoToATableOfThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableProcs, SetFormatReadsNumericAndDateFormatsAndRefusesTheRest) {
+  struct Case {
+    const char* arguments;
+    const char* rest;
+    int error;
+    uint16_t format;  // of B1 afterwards
+  } cases[] = {
+      {"B1:B3", "f.2", 0, 0x0032},         {"B1", "\"ft(.3)\"", 0, 0x5033},   {"B1", "YYYY-MM-DD", 0, 0},
+      {"B1", "f12.2", 1520, 0},            {"B1", "h.2", 998, 0},             {"B1", "nonsense", 1502, 0},
+      {"B1", "", 1502, 0},                 {"Z1", "f.2", 1511, 0},
+  };
+  for (const Case& c : cases) {
+    const uint16_t before = t.GetCell(1, 0)->record.format;
+    EXPECT_EQ(Run("SETFORMAT", c.arguments, c.rest), c.error) << c.rest;
+    const uint16_t after = t.GetCell(1, 0)->record.format;
+    if (c.error != 0) EXPECT_EQ(after, before) << c.rest;  // refused formats change no cell
+    else if (c.format != 0) EXPECT_EQ(after, c.format) << c.rest;
+    else EXPECT_EQ(after & 0xF0, 0x80) << c.rest;  // a date pattern gives a date display code
+  }
+}
+
+TEST_F(TableProcs, SetFormatChangesHowNumbersShow) {
+  EXPECT_EQ(Run("SETFORMAT", "B1:B3", "f.2"), 0);
+  EXPECT_EQ(t.CellText(1, 0, false), "2.00");
+  EXPECT_EQ(t.GetCell(1, 2)->record.format, 0x0032);
+  EXPECT_EQ(Run("SETFORMAT", "B2", "e.1"), 0);
+  EXPECT_EQ(t.CellText(1, 1, false), "3.0E+00");
+}
+
+}  // namespace

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "libs/common/unavailable/com_scope.h"
 #include "libs/common/unavailable/dde_client.h"
@@ -29,7 +33,25 @@ TEST(UnavailableServices, WinHttpRequestsFailWithKindAndText) {
   EXPECT_EQ(helper.GetErrorKind(), WinHttpHelper::kOtherError);
   EXPECT_TRUE(helper.HasError());
   EXPECT_EQ(recorder.error, helper.GetLastMessage());
-  EXPECT_EQ(WinHttpHelper::GetProxyFromPac("http://pac", "http://x"), nullptr);
+}
+
+TEST(UnavailableServices, ProxyFromPacRunsTheScript) {
+  char name[] = "/tmp/tabrix-winhttp-pac-XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  std::string script = "function FindProxyForURL(url, host) {\n"
+                       "  return isPlainHostName(host) ? 'DIRECT' : 'PROXY p.lan:3128; SOCKS5 s.lan:1080';\n"
+                       "}\n";
+  ASSERT_EQ(::write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  ::close(fd);
+  std::string pac = std::string("file://") + name;
+  EXPECT_STREQ(WinHttpHelper::GetProxyFromPac(pac.c_str(), "https://www.example.com/x"),
+               "p.lan:3128;socks5h://s.lan:1080");
+  EXPECT_STREQ(WinHttpHelper::GetProxyFromPac(pac.c_str(), "http://intranet/x"), "");
+  EXPECT_STREQ(WinHttpHelper::GetProxyFromPac("file:///no/such/proxy.pac", "http://www.example.com/"), "");
+  EXPECT_EQ(WinHttpHelper::GetProxyFromPac(nullptr, "http://x"), nullptr);
+  EXPECT_EQ(WinHttpHelper::GetProxyFromPac(pac.c_str(), nullptr), nullptr);
+  std::remove(name);
 }
 
 TEST(UnavailableServices, ComScopeAndDde) {

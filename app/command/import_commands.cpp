@@ -1,0 +1,81 @@
+#include "app/command/import_commands.h"
+
+#include <vector>
+
+#include "app/settings/tabrix_ini.h"
+#include "core/base/error_state.h"
+#include "data/datasets/dataset_options.h"
+#include "data/datasets/foreign_import.h"
+#include "data/datasets/host_option_callback.h"
+#include "data/workfile/open_workbooks.h"
+#include "data/workfile/workbook.h"
+#include "lang/command/command_dispatch.h"
+#include "lang/command/command_processor.h"
+#include "lang/command/execution_handler.h"
+
+namespace {
+
+inline constexpr int32_t kErrNoFileName = 465;  // "No file name specified"
+
+bool option_is(const std::string& word, const char* name) {
+  if (word.size() != std::char_traits<char>::length(name)) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(word[i])) != name[i]) return false;
+  return true;
+}
+
+// IMPORT(options) source [table] [@keywords]: into the current page, or with ASPAGE into a new
+// page of the current workfile; with no workfile open, into a new workfile.
+void import_command(ExecutionHandler&, const CommandParts& parts) {
+  if (ErrorCode()) return;
+  std::vector<std::string> options;
+  bool asPage = false;
+  for (const std::string& o : parts.options) {
+    if (option_is(o, "aspage")) asPage = true;
+    else options.push_back(o);
+  }
+  if (parts.rest.empty() && options.empty()) {
+    SetError(kErrNoFileName);
+    return;
+  }
+  workbook* book = current_workbook();
+  workfile* page = book && !asPage ? book->CurrentPage() : nullptr;
+  import_foreign_data(vstring(parts.rest), options, book, page, nullptr);
+}
+
+}  // namespace
+
+void open_foreign_workfile(const CommandParts& parts, const std::string& path) {
+  std::vector<std::string> options = parts.options;
+  // The path as WFOPEN settled it, then what followed it (a table or range, @-keywords).
+  std::string text = "\"" + path + "\"";
+  const size_t first = parts.rest.find_first_of(" \t", parts.rest[0] == '"' ? parts.rest.find('"', 1) : 0);
+  if (first != std::string::npos) text += parts.rest.substr(first);
+  import_foreign_data(vstring(text), options, nullptr, nullptr, nullptr);
+}
+
+namespace {
+
+// What the dataset library's questions are answered from.
+HostSettings host_settings() {
+  const TTabrixIni& ini = TabrixIni();
+  HostSettings s;
+  s.dateStyle = ini.options.dateFormat;
+  s.freqInDates = ini.options.freqInDateFormat;
+  s.timeSeriesPreference = ini.options.rPreferTs;
+  s.upperCaseExternalNames = ini.options.externalInterfaceCase == 0;
+  s.proxyPac = ini.proxy.pac;
+  s.proxyServer = ini.proxy.server;
+  s.proxyServerSecure = ini.proxy.sslServer;
+  s.sameProxyForSecure = ini.proxy.sameServer != 0;
+  s.proxyUser = ini.proxy.user;
+  s.proxyPassword = ini.proxy.password;
+  return s;
+}
+
+}  // namespace
+
+void register_import_commands() {
+  set_host_settings_reader(host_settings);
+  register_command("IMPORT", import_command);
+}

@@ -1,0 +1,41 @@
+#include "app/command/readwrite_commands.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/base/error_state.h"
+#include "data/readwrite/read_write_foreign.h"
+#include "data/readwrite/series_list_target.h"
+#include "data/workfile/page.h"
+#include "lang/command/command_dispatch.h"
+#include "lang/command/execution_handler.h"
+#include "lang/command/execution_handler_context.h"
+
+namespace {
+
+// READ(options) file series... and WRITE(options) file series...: the file name keeps its case;
+// what the run had to report (the READ.LOG lines, shortened names) goes to the command output.
+void read_or_write(ExecutionHandler& handler, const CommandParts& parts, bool write) {
+  if (ErrorCode() || require_workfile(true, true)) return;
+  workfile* page = current_workfile();
+  SeriesListTarget target(*page);
+  ForeignFileOptions options;
+  ForeignRunResult result;
+  read_write_foreign(target, options, write, parts.rest, parts.options, result);
+  if (!result.report.empty()) {
+    std::ostream& out = handler.Context().Out();
+    out << "READ.LOG\n";
+    for (const std::string& line : result.report) out << line << "\n";
+  }
+}
+
+void read_command(ExecutionHandler& handler, const CommandParts& parts) { read_or_write(handler, parts, false); }
+void write_command(ExecutionHandler& handler, const CommandParts& parts) { read_or_write(handler, parts, true); }
+
+}  // namespace
+
+void register_readwrite_commands() {
+  register_command("READ", read_command);
+  register_command("WRITE", write_command);
+}

@@ -1,0 +1,313 @@
+#include "data/datasets/dataset_writing.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/base/error_state.h"
+#include "core/base/status_line.h"
+#include "core/objects/vstring_tb.h"
+#include "data/readwrite/ff_sample.h"
+#include "data/series/alpha_series.h"
+#include "data/series/series.h"
+#include "data/series/value_map.h"
+#include "data/series/var_list.h"
+#include "data/workfile/page.h"
+#include "data/workfile/page_structure.h"
+#include "platform/tabrixcommon/na.h"
+
+namespace {
+
+constexpr int kStateMissing = 9;
+constexpr int kOpenCreate = 1;
+constexpr int kOpenOverwrite = 3;
+constexpr int kMappedTextWidth = 300;
+
+vstring lower(const vstring& s) {
+  vstring out(s);
+  out.lwr();
+  return out;
+}
+
+// The map of a series: the attached object, else the page's map of the recorded name.
+ValMap* map_of(workfile& page, const series* s) {
+  if (s->ValueMap()) return s->ValueMap();
+  if (s->ValueMapName().isNull()) return nullptr;
+  nobject* obj = page.FindObject(s->ValueMapName(), 0, false);
+  ClearError();
+  return obj && obj->TypeCode() == 16 ? static_cast<ValMap*>(obj) : nullptr;
+}
+
+// A number entry with a value: the ones a value-label table holds.
+bool usable_number_entry(const ValLabel& e) {
+  return e.IsNumeric() && e.lower != kValNoNumber && !IsNA(e.lower) && !e.label.isNull();
+}
+
+vstring unquoted_words(const vstring& list) {
+  std::string out;
+  for (char c : list.str())
+    if (c != '"') out += c;
+  return vstring(out);
+}
+
+// The text a column holds at an observation: an alpha value, or a map's label of the value.
+vstring column_text(const ForeignColumnInfo& c, int obs) {
+  vstring label;
+  if (c.source->IsAlpha()) {
+    const vstring text = static_cast<const seriesAlpha*>(c.source)->GetText(obs);
+    if (!c.mappedText || !c.map) return text;
+    return c.map->LabelOfText(text, label) ? label : text;
+  }
+  const double v = c.source->Value(obs);
+  if (c.map && !IsNA(v) && c.map->LabelOf(v, label)) return label;
+  if (IsNA(v)) return vstring();
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.15g", v);
+  return vstring(buffer);
+}
+
+}  // namespace
+
+Dataset_w::Dataset_w(DsHandle* handleSlot, DatasetSpec& spec, bool passThrough)
+    : Dataset(handleSlot, spec, true, passThrough) {
+  formatFlags_ = dataset_format_flags(spec.type);
+}
+
+Dataset_w::~Dataset_w() {
+  if (Handle()) tbio::DsCloseDataset(Handle());
+  if (handleSlot_) *handleSlot_ = nullptr;
+}
+
+bool Dataset_w::Finish() {
+  if (!Handle()) return ErrorCode() == 0;
+  const int status = tbio::DsCloseDataset(Handle());
+  *handleSlot_ = nullptr;
+  open_ = 0;
+  return ds_check(status) != 0;
+}
+
+void Dataset_w::PrepareTableName(const workfile& page) {
+  if (formatFlags_ & kDsFlagTables) {
+    vstring t(spec_.table);
+    t.removeWhiteSpace();
+    if (t.caselessEqual("<datatable>")) spec_.table = page.Name();
+  } else if (spec_.table.isNull()) {
+    spec_.table = "<data table>";
+  }
+}
+
+bool Dataset_w::Select(workfile& page) {
+  if (ErrorCode()) return false;
+  columns_.clear();
+  series_list list(&page);
+  ListParseOptions parse;
+  parse.wildcards = true;
+  vstring names = spec_.SourceNames(false);
+  if (names.isNull() || unquoted_words(names).WCount() == 0) names = "*";
+  list.Parse(unquoted_words(names), parse);
+  if (ErrorCode()) return false;
+  const vstring drop = unquoted_words(spec_.dropList);
+  if (spec_.id && page.IsDated()) {
+    ForeignColumnInfo dates;
+    dates.outputName = "_DATE_";
+    dates.format = fresh_value_spec(kElemDate, -1);
+    columns_.push_back(dates);
+  }
+  for (int i = 0; i < list.Count(); ++i) {
+    nobject* obj = list.Member(i);
+    if (!obj || (obj->TypeCode() != kTypeSeriesObject && obj->TypeCode() != kTypeAlphaObject)) continue;
+    auto* s = static_cast<series*>(obj);
+    if (s == page.ResidSeries() || s->GetName().caselessEqual("RESID")) continue;
+    const vstring name = s->GetName();
+    vstring_tb nameText(name.optr());
+    if (!drop.isNull() && drop.WCount() > 0 && nameText.Matches(drop)) continue;
+    ForeignColumnInfo c;
+    c.source = s;
+    c.outputName = list.ItemName(i).isNull() ? name : list.ItemName(i);
+    c.map = map_of(page, s);
+    c.mappedText = spec_.mapValues != 0 && c.map != nullptr;
+    columns_.push_back(c);
+  }
+  if (spec_.mapReading != 1) AnalyzeMaps(page);
+  const bool anySeries = std::any_of(columns_.begin(), columns_.end(), [](const auto& c) { return c.source; });
+  if (!anySeries) {
+    columns_.clear();
+    SetErrorText(kErrNothingSelected, vstring("No valid series or maps have been selected"), vstring());
+    return false;
+  }
+  return true;
+}
+
+void Dataset_w::AnalyzeMaps(workfile& page) {
+  maps_.clear();
+  if (!(formatFlags_ & kDsFlagNumericLabels)) return;
+  show_status_message("Analyzing ValMap for writing: ");
+  for (ForeignColumnInfo& c : columns_) {
+    if (!c.source || c.source->IsAlpha()) continue;
+    ValMap* map = map_of(page, c.source);
+    if (!map) continue;
+    auto it = std::find_if(maps_.begin(), maps_.end(), [&](const ForeignMapTable& m) { return m.map == map; });
+    if (it == maps_.end()) {
+      ForeignMapTable m;
+      m.map = map;
+      // A name some object of the page bears gets two digits (a map is such an object itself).
+      m.table = lower(page.LookupName(map->GetName()));
+      maps_.push_back(m);
+      it = maps_.end() - 1;
+    }
+    // The column keeps its values; the table gives them their labels.
+    c.mappedText = false;
+    c.labelTable = it->table;
+  }
+  show_status_message(vstring());
+}
+
+bool Dataset_w::WriteMaps() {
+  show_status_message("Writing ValMap: ");
+  for (const ForeignMapTable& m : maps_) {
+    if (ErrorCode()) return false;
+    Datatable table(*this, m.table, 1);
+    if (!table.OpenAsCurrent()) return false;
+    value_spec number = fresh_value_spec(kElemDouble, -1);
+    int width = 1;
+    for (int i = 0; i < m.map->Count(); ++i)
+      if (usable_number_entry(m.map->Entry(i))) width = std::max(width, m.map->Entry(i).label.len());
+    value_spec text = fresh_value_spec(kElemText, width);
+    const vstring description = "Tabrix ValMap " + lower(m.map->GetName());
+    if (!ds_check(tbio::DsSetVarCount(Handle(), 2)) ||
+        !ds_check(tbio::DsSetVar(Handle(), 0, "value", description.optr(), "", &number)) ||
+        !ds_check(tbio::DsSetVar(Handle(), 1, "label", description.optr(), "", &text)) ||
+        !ds_check(tbio::DsCommitHeader(Handle())))
+      return false;
+    for (int i = 0; i < m.map->Count() && !ErrorCode(); ++i) {
+      const ValLabel& e = m.map->Entry(i);
+      if (!usable_number_entry(e)) continue;
+      int result = 0;
+      value_spec key = fresh_value_spec(kElemDouble, 8);
+      value_spec label = fresh_value_spec(kElemText, std::max(1, e.label.len()));
+      ds_check(tbio::DsWriteElem(Handle(), &result, 0, &key, &e.lower, 0));
+      ds_check(tbio::DsWriteElem(Handle(), &result, 1, &label, e.label.optr(), 0));
+      ds_check(tbio::DsWriteRow(Handle(), -1.0));
+    }
+    table.Close();
+  }
+  if (ErrorCode()) return false;
+  show_status_message(vstring(std::to_string(maps_.size()) + " ValMaps written"));
+  return true;
+}
+
+bool Dataset_w::Write(workfile& page, const FFsample& sample, vstring& resultText) {
+  if (ErrorCode()) return false;
+  const bool mapsFirst = (formatFlags_ & kDsFlagLabelsFirst) != 0;
+  if (mapsFirst && !WriteMaps()) return false;
+  if (!WriteData(page, sample, resultText)) return false;
+  return mapsFirst || WriteMaps();
+}
+
+bool Dataset_w::WriteData(workfile& page, const FFsample& sample, vstring& resultText) {
+  Datatable_wdata table(*this, spec_.table, columns_);
+  if (!table.Define(page, sample) || !table.WriteRows(page, sample, resultText)) {
+    // A table this write made in a container that outlives the write goes again.
+    if (table.Created() && !(formatFlags_ & kDsFlagFile) && Handle()) {
+      ErrorState kept;
+      SaveError(kept);
+      table.Close();
+      tbio::DsDeleteTable(Handle(), spec_.table.optr(), kTableKindData);
+      tbio::DsClearError();
+      RestoreError(kept);
+    }
+    return false;
+  }
+  table.Close();
+  return ErrorCode() == 0;
+}
+
+Datatable_wdata::Datatable_wdata(Dataset_w& owner, const vstring& name, std::vector<ForeignColumnInfo>& columns)
+    : Datatable(owner, name, kOpenCreate), columns_(columns) {}
+
+bool Datatable_wdata::ConfirmOverwrite() {
+  if (tbio::DsGetErrno() != kDsLibTableExists) return false;
+  if (!owner_.ExistingTargetAllowed()) return false;  // the library's message stays pending
+  ClearError();
+  tbio::DsClearError();
+  Close();
+  openKind_ = kOpenOverwrite;
+  return OpenAsCurrent();
+}
+
+bool Datatable_wdata::Define(workfile& page, const FFsample& sample) {
+  if (ErrorCode()) return false;
+  if (OpenAsCurrent()) {
+    created_ = true;
+  } else if (!ConfirmOverwrite()) {
+    return false;
+  }
+  show_status_message("Analyzing series formats for write: series ");
+  for (ForeignColumnInfo& c : columns_) {
+    if (!c.source) continue;
+    if (c.mappedText || c.source->IsAlpha()) {
+      int width = 1;
+      if (c.mappedText) {
+        width = kMappedTextWidth;
+      } else {
+        for (int k = 0; k < sample.Count(); ++k)
+          width = std::max(width, static_cast<seriesAlpha*>(c.source)->GetText(sample.ObsAt(k)).len());
+      }
+      c.format = fresh_value_spec(kElemText, width);
+      continue;
+    }
+    c.format = fresh_value_spec(kElemDouble, -1);
+    // A number format chosen from the values when the library can take them all.
+    int special = 0, minimum = 0, maximum = 0, scale = 0;
+    bool all = true;
+    for (int k = 0; k < sample.Count() && all; ++k)
+      all = tbio::DsAnalyzeDouble(&special, &minimum, &maximum, &scale, c.source->Value(sample.ObsAt(k))) == 0;
+    if (all && sample.Count() > 0) tbio::DsSelectNumberFormat(owner_.Handle(), special, minimum, maximum, scale, &c.format);
+    tbio::DsClearError();
+  }
+  const DatasetSpec& spec = owner_.Spec();
+  if (!ds_check(tbio::DsSetVarCount(owner_.Handle(), static_cast<int>(columns_.size())))) return false;
+  if (spec.noNames && !ds_check(tbio::DsSetColHeadRowCount(owner_.Handle(), 0))) return false;
+  for (size_t i = 0; i < columns_.size() && !ErrorCode(); ++i) {
+    const ForeignColumnInfo& c = columns_[i];
+    ds_check(tbio::DsSetVar(owner_.Handle(), static_cast<int>(i), lower(c.outputName).optr(), "", c.labelTable.optr(),
+                            &c.format));
+  }
+  if (ErrorCode()) return false;
+  if (!ds_check(tbio::DsCommitHeader(owner_.Handle()))) return false;
+  show_status_message(vstring());
+  return true;
+}
+
+bool Datatable_wdata::WriteRows(workfile& page, const FFsample& sample, vstring& resultText) {
+  if (ErrorCode()) return false;
+  const DsHandle h = owner_.Handle();
+  WFStructure* structure = page.Structure();
+  int rows = 0;
+  for (int k = 0; k < sample.Count() && !ErrorCode(); ++k) {
+    const int obs = sample.ObsAt(k);
+    for (size_t i = 0; i < columns_.size() && !ErrorCode(); ++i) {
+      const ForeignColumnInfo& c = columns_[i];
+      int result = 0;
+      const int column = static_cast<int>(i);
+      if (!c.source) {
+        const double day = structure ? structure->ObsDate(obs, false).day : -1;
+        value_spec date = fresh_value_spec(kElemDate, -1);
+        ds_check(tbio::DsWriteElem(h, &result, column, &date, &day, day < 0 ? kStateMissing : 0));
+      } else if (c.format.type == kElemText) {
+        const vstring text = column_text(c, obs);
+        value_spec spec = fresh_value_spec(kElemText, std::max(1, text.len()));
+        ds_check(tbio::DsWriteElem(h, &result, column, &spec, text.optr(), text.isNull() ? kStateMissing : 0));
+      } else {
+        const double v = c.source->Value(obs);
+        value_spec spec = fresh_value_spec(kElemDouble, 8);
+        ds_check(tbio::DsWriteElem(h, &result, column, &spec, &v, IsNA(v) ? kStateMissing : 0));
+      }
+    }
+    if (ErrorCode() || !ds_check(tbio::DsWriteRow(h, -1.0))) return false;
+    ++rows;
+  }
+  const int seriesCount = static_cast<int>(std::count_if(columns_.begin(), columns_.end(), [](const auto& c) { return c.source; }));
+  resultText = vstring(std::to_string(rows) + " observation" + (rows > 1 ? "s" : "") + " for " +
+                       std::to_string(seriesCount) + " series written");
+  return true;
+}

@@ -1,0 +1,345 @@
+#include "data/datasets/foreign_import.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "core/base/error_state.h"
+#include "core/base/name_rules.h"
+#include "core/base/wildcard.h"
+#include "data/datasets/dataset_options.h"
+#include "data/datasets/dataset_reading.h"
+#include "data/merge/import_ids.h"
+#include "data/merge/workfile_import.h"
+#include "data/series/series.h"
+#include "data/series/series_conversion.h"
+#include "data/series/var_list.h"
+#include "data/workfile/open_workbooks.h"
+#include "data/workfile/page.h"
+#include "data/workfile/workbook.h"
+#include "data/workfile/workfile_io.h"
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trim(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+  return s.substr(a, b - a);
+}
+
+std::string unquote(std::string s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+// The key (lower case) and value (unquoted) of an option word; the value is empty without "=".
+void split_option(const std::string& word, std::string* key, std::string* value) {
+  const size_t eq = word.find('=');
+  *key = lower(trim(word.substr(0, eq)));
+  *value = eq == std::string::npos ? std::string() : unquote(trim(word.substr(eq + 1)));
+}
+
+std::string option_of(const std::vector<std::string>& options, const char* wanted, bool* present) {
+  if (present) *present = false;
+  for (const std::string& o : options) {
+    std::string key, value;
+    split_option(o, &key, &value);
+    if (key == wanted) {
+      if (present) *present = true;
+      return value;
+    }
+  }
+  return std::string();
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::string w;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && std::isspace(static_cast<unsigned char>(c))) {
+      if (!w.empty()) out.push_back(w);
+      w.clear();
+    } else {
+      w += c;
+    }
+  }
+  if (!w.empty()) out.push_back(w);
+  return out;
+}
+
+// The engine's codes of the conversion methods in a "c=" text.
+bool conversion_codes(const std::string& text, ImportOptions& out) {
+  const int code = parse_freq_method(vstring(text), 0);
+  if (ErrorCode()) return false;
+  if (code == 0) {
+    SetErrorText(kErrConversionOption, vstring(), vstring(text));
+    return false;
+  }
+  static const int kDown[] = {17, 0, 4, 13, 14, 2, 3, 18, 19, 20};
+  static const int kUp[] = {0, 4, 5, 10, 11, 6, 7, 8, 9, 2, 3};
+  const int down = code & 0xF;
+  const int up = (code >> 8) & 0x1F;
+  out.contraction = down < 10 ? kDown[down] : 17;
+  out.expansion = up < 11 ? kUp[up] : 0;
+  if (code & 0x80) out.propagateNAs = true;
+  out.conversionGiven = true;
+  return true;
+}
+
+// Pairs of name patterns; each pair compatible.
+bool rename_text_valid(const std::string& text) {
+  if (trim(text).empty()) return true;
+  return validate_rename_list(text.c_str());
+}
+
+}  // namespace
+
+bool read_import_options(const std::vector<std::string>& options, ImportOptions& out) {
+  if (ErrorCode()) return false;
+  static const struct {
+    const char* word;
+    int bit;
+  } kModes[] = {{"o", kImportOverwrite},       {"overwrite", kImportOverwrite},  {"u", kImportUpdate},
+                {"update", kImportUpdate},     {"m", kImportMergePreferSource},  {"merge", kImportMergePreferSource},
+                {"ms", kImportMergePreferSource}, {"md", kImportMergePreferDest}, {"r", kImportRename},
+                {"rename", kImportRename},     {"p", kImportProtect},            {"protect", kImportProtect},
+                {"uo", kImportUpdateOverwrite}, {"updateoverwrite", kImportUpdateOverwrite}};
+  for (const std::string& o : options) {
+    std::string key, value;
+    split_option(o, &key, &value);
+    if (key.empty()) continue;
+    if (key == "mode") {
+      const std::string v = lower(value);
+      int bit = 0;
+      for (const auto& m : kModes)
+        if (v == m.word) bit = m.bit;
+      // A misspelt mode must not fall back to overwriting.
+      if (!bit) {
+        SetErrorText(kErrDatasetBadOption, vstring("mode=" + value), vstring());
+        return false;
+      }
+      out.modeFlags |= bit;
+    } else if (key == "nacat") {
+      out.modeFlags |= kImportNaCategory;
+    } else if (key == "resize") {
+      out.modeFlags |= kImportResize;
+    } else if (key == "dropempty") {
+      out.dropEmpty = true;
+    } else if (key == "link") {
+      out.link = true;
+    } else if (key == "propnas") {
+      out.propagateNAs = true;
+    } else if (key == "notruncerr") {
+      out.noTruncationError = true;
+    } else if (key == "float32") {
+      if (lower(value) != "raw") {
+        SetErrorText(kErrDatasetBadOption, vstring("float32=" + value), vstring());
+        return false;
+      }
+      out.floatRaw = true;
+    } else if (key == "c") {
+      if (!conversion_codes(value, out)) return false;
+    }
+  }
+  return true;
+}
+
+workfile* import_foreign_data(const vstring& sourceText, const std::vector<std::string>& givenOptions,
+                              workbook* book, workfile* page, vstring* parsedSource) {
+  if (ErrorCode()) return nullptr;
+  std::vector<std::string> options = givenOptions;
+  const std::string source = trim(sourceText.str());
+  if (source.empty()) {
+    bool present = false;
+    if (option_of(options, "tbfiletype", &present).empty()) options.push_back("TYPE=ODBC");
+  }
+  const bool objectSource = !source.empty() && source[0] == '<';
+  const bool interactive = !InProgram();
+
+  DsetEntryLock lock(1);
+  DatasetSpec spec;
+  if (!spec.Parse(vstring(source), options, false, DatasetUse::kRead)) return nullptr;
+  if (parsedSource) *parsedSource = spec.source;
+  if (!spec.workfile.isNull() && is_reserved_file_name(unquote(spec.workfile.str()).c_str(), false)) {
+    SetErrorText(kErrReservedName, vstring(unquote(spec.workfile.str())), vstring());
+    return nullptr;
+  }
+
+  // The destination.
+  vstring newWorkfileName, newPageName;
+  if (!spec.workfile.isNull()) {
+    const vstring wanted(unquote(spec.workfile.str()));
+    newWorkfileName = vstring(upper(wanted.str()));
+    if (book && page && !open_workbook_name(current_workbook()).caselessEqual(wanted)) {
+      workbook* found = find_open_workbook(wanted);
+      ClearError();
+      book = found;
+      page = found ? found->CurrentPage() : nullptr;
+    }
+  }
+  if (!spec.page.isNull()) {
+    newPageName = spec.page;
+    if (book) page = book->FindPage(spec.page);
+  }
+  if (!rename_text_valid(spec.renameList.str())) {
+    SetErrorText(kErrRenameSpec, vstring(), spec.renameList);
+    return nullptr;
+  }
+  ImportOptions opts;
+  if (!read_import_options(options, opts)) return nullptr;
+  if (opts.floatRaw) spec.floatHandling = 0;
+
+  workfile* destination = page;
+  const workfile* previous = current_workfile();
+  int kind = kImportAutomatic;
+  bool repeat = false;
+  for (;;) {
+    if (!file_type_is_importable(spec.type)) {
+      SetErrorText(kErrUnsupportedImport, vstring(), vstring());
+      return destination;
+    }
+    if (spec.type < kDsFormatFirst) {
+      SetErrorText(kErrNoSeriesDatabaseLibrary, vstring(), vstring("the series database library is not available"));
+      return destination;
+    }
+    std::unique_ptr<workbook> sourceBook;
+    std::unique_ptr<series_list> list;
+    std::vector<vstring> marked;
+    workfile* sourcePage = nullptr;
+    bool truncated = false;
+    int flags = opts.modeFlags | kImportDeleteEachSource | kImportDeleteSourceList;
+    if (spec.type <= kDsFormatLast) {
+      DsHandle handle = nullptr;
+      Dataset_r reader(&handle, spec);
+      reader.ChooseTable(interactive, repeat);
+      if (ErrorCode()) return destination;
+      marked = reader.MarkedColumns();
+      if (!reader.ReadData(interactive, &list, &sourceBook)) {
+        if (ErrorCode() != kErrAlphaTruncated) return destination;
+        ClearError();
+        truncated = true;
+      }
+      sourcePage = sourceBook->CurrentPage();
+      {
+        CurrentWorkfileScope scope(sourcePage);
+        reader.ReadMaps();
+      }
+      if (ErrorCode()) return destination;
+      if (newWorkfileName.isNull()) newWorkfileName = reader.WorkfileName();
+    } else {
+      sourceBook = open_workbook(spec.source);
+      if (!sourceBook) return destination;
+      const std::string table = spec.table.str();
+      if (table.empty() || table.find('<') != std::string::npos) {
+        sourcePage = sourceBook->CurrentPage();
+      } else {
+        sourcePage = sourceBook->FindPage(spec.table);
+        if (!sourcePage) {
+          SetErrorText(kErrPageNotFoundInSource, vstring(), spec.table);
+          return destination;
+        }
+      }
+      list = std::make_unique<series_list>(sourcePage, 30);
+      {
+        CurrentWorkfileScope scope(sourcePage);
+        std::string names;
+        for (const std::string& w : words_of(spec.SourceNames(false).str())) names += unquote(w) + " ";
+        ListParseOptions parse;
+        parse.wildcards = true;
+        list->Parse(vstring(names), parse);
+        if (ErrorCode()) return destination;
+        std::string dropped = "RESID " + spec.dropList.str();
+        list->Exclude(vstring(dropped), false);
+        ClearError();
+      }
+      if (newWorkfileName.isNull()) newWorkfileName = workfile_name_of_path(spec.source);
+    }
+
+    // The read kind the engine starts from.
+    if (kind == kImportAutomatic) {
+      // A dataset always arrives as a fresh undated page; a workfile file brings its own structure.
+      const bool freshPage = spec.type <= kDsFormatLast || (!sourcePage->IsDated() && !sourcePage->IsPanel());
+      if (!destination) kind = kImportAutomatic;
+      else if (!freshPage) kind = spec.appendGiven ? kImportAppend : kImportAutomatic;
+      else if (spec.appendGiven) kind = kImportAppend;
+      else if (spec.idList.isNull() && spec.destIdList.isNull())
+        kind = !spec.frequency.isNull() ? kImportDated : spec.sampleGiven ? kImportSequential : kImportAutomatic;
+      else {
+        // Dates alone match by date; any other identifier matches by identifier values.
+        kind = is_date_only_ids(spec.idList) ? kImportDated : kImportMatched;
+        if (!spec.destIdList.isNull() && !is_date_only_ids(spec.destIdList)) kind = kImportMatched;
+        ClearErrorUnlessBreak();
+      }
+    }
+
+    // "@keep a->b" renames on the way in.
+    std::string renames = spec.renameList.str();
+    for (const std::string& w : words_of(spec.keepList.str())) {
+      const std::string name = unquote(w);
+      const vstring target = spec.RenameTarget(vstring(name.substr(0, name.find("->"))));
+      if (!target.isNull()) renames += " " + trim(name.substr(0, name.find("->"))) + " " + upper(target.str());
+    }
+
+    WorkfileImportArgs args;
+    args.destinationBook = destination ? book : nullptr;
+    args.destinationPage = destination;
+    args.sampleText = spec.sampleGiven ? spec.sample : vstring();
+    args.sourcePage = sourcePage;
+    args.sourceBook = sourceBook.get();
+    args.objects = list.get();
+    args.kind = kind;
+    args.destinationIds = spec.destIdList;
+    args.sourceIds = spec.idList;
+    args.frequencyText = spec.frequency;
+    args.renameText = vstring(trim(renames));
+    args.genrText = spec.genrList;
+    args.flags = flags;
+    args.contraction.method = opts.contraction;
+    args.contraction.naHandling = opts.propagateNAs ? kContractNAPropagate : kContractNASkip;
+    spec.indexes.cpy(args.contraction.optionText, sizeof args.contraction.optionText);
+    args.expansion = opts.expansion;
+    args.newPageName = newPageName;
+    args.newWorkfileName = newWorkfileName;
+    args.interaction = interactive ? kImportWizardFirst : kImportNoWizard;
+    ImportSourceInfo info;
+    info.discardNames = marked;
+    args.sourceInfo = &info;
+    args.sourceFileType = spec.type;
+    args.link = opts.link;
+    args.clipboard = objectSource;
+    args.dropEmpty = opts.dropEmpty;
+    args.sourceText = spec.source;
+    args.tableText = spec.table;
+    args.sourceFormat = spec.type;
+    if (page_is_alive(previous)) set_current_workfile(const_cast<workfile*>(previous));
+    const int result = run_workfile_import(args);
+    if (result == kImportResultBack && !ErrorCode()) {
+      repeat = true;
+      continue;
+    }
+    if (result == kImportResultCancelled) {
+      if (!ErrorCode()) SetError(kErrSilent);
+      return args.destinationPage;
+    }
+    destination = args.destinationPage;
+    list.reset();
+    if (!ErrorCode() && truncated && !opts.noTruncationError) SetError(kErrAlphaTruncated);
+    if (destination && !ErrorCode()) {
+      if (workbook* target = open_workbook_of_page(destination)) set_current_workbook(target), target->SetCurrentPage(destination);
+    }
+    return destination;
+  }
+}

@@ -1,0 +1,199 @@
+// Export of a page to foreign datasets: what is written (read back by pandas where it is
+// installed), which saves go to the dataset library, and that a failed export never touches a
+// file that was there or leaves one that was not.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "core/base/error_state.h"
+#include "data/datasets/dataset_library.h"
+#include "data/datasets/export_foreign.h"
+#include "libs/tabrixio/tabrixio.h"
+#include "data/series/alpha_series.h"
+#include "data/series/series.h"
+#include "data/series/value_map.h"
+#include "data/workfile/page.h"
+#include "platform/tabrixcommon/na.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ExportTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ClearError();
+    page.InitializeDated(10, "2000", 4);
+    set_current_workfile(&page);
+    auto x = std::make_unique<series>(page);
+    const double xs[] = {1.5, dNA, -2, 1e6};
+    for (int i = 0; i < 4; ++i) x->SetValue(i, xs[i]);
+    x->SetName("X", false);
+    page.AddObject(std::move(x));
+    auto a = std::make_unique<seriesAlpha>(page, 8);
+    a->SetText(0, "a, b");
+    a->SetText(1, "plain");
+    a->SetName("NAME", false);
+    page.AddObject(std::move(a));
+    folder = fs::temp_directory_path() /
+             ("tabrix-export-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  void TearDown() override {
+    ClearError();
+    set_current_workfile(nullptr);
+    fs::remove_all(folder);
+  }
+  std::string Path(const std::string& name) const { return (folder / name).string(); }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  int Export(const std::string& text, const std::vector<std::string>& words) {
+    export_foreign_dataset(vstring(text), words, nullptr);
+    return ErrorCode();
+  }
+  // The files of the folder: a failed export leaves no temporary file behind.
+  int FileCount() const {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(folder)) n += e.is_regular_file() ? 1 : 0;
+    return n;
+  }
+  bool Pandas(const std::string& read, const std::string& outName) {
+    const std::string script = "/usr/bin/python3 -c \"import pandas as p; d=" + read +
+                               "; print(list(d.columns)); print(d.values.tolist())\" > " + Path(outName) + " 2>&1";
+    return std::system(script.c_str()) == 0;
+  }
+  static bool HasPython(const std::string& modules) {
+    return fs::exists("/usr/bin/python3") &&
+           std::system(("/usr/bin/python3 -c 'import " + modules + "' >/dev/null 2>&1").c_str()) == 0;
+  }
+
+  workfile page;
+  fs::path folder;
+};
+
+TEST_F(ExportTest, SavesThatGoToTheDatasetLibrary) {
+  EXPECT_TRUE(names_foreign_dataset("out.csv", ""));
+  EXPECT_TRUE(names_foreign_dataset("out", "stata"));
+  EXPECT_TRUE(names_foreign_dataset("OUT.XLSX", ""));
+  EXPECT_FALSE(names_foreign_dataset("out.wf1", ""));
+  EXPECT_FALSE(names_foreign_dataset("out", ""));
+  EXPECT_FALSE(names_foreign_dataset("out", "json"));
+}
+
+TEST_F(ExportTest, CsvWithDates) {
+  ASSERT_EQ(Export(Path("out.csv"), {}), 0) << ErrorMessage().str();
+  const std::string bytes = Read("out.csv");
+  EXPECT_EQ(bytes.substr(0, bytes.find('\n') + 1).find("x"), bytes.find("x"));
+  if (!HasPython("pandas")) GTEST_SKIP() << "python3 with pandas is not installed";
+  ASSERT_TRUE(Pandas("p.read_csv('" + Path("out.csv") + "', keep_default_na=False, na_values=['NA'])", "p.txt"));
+  EXPECT_EQ(Read("p.txt"),
+            "['_date_', 'x', 'name']\n"
+            "[['2000-01-01', 1.5, 'a, b'], ['2001-01-01', nan, 'plain'], ['2002-01-01', -2.0, nan], "
+            "['2003-01-01', 1000000.0, nan]]\n");
+}
+
+TEST_F(ExportTest, KeepDropAndSample) {
+  ASSERT_EQ(Export(Path("k.csv") + " @keep x name @drop name @smpl 2001 2002", {"noid"}), 0) << ErrorMessage().str();
+  EXPECT_EQ(Read("k.csv"), "x\r\nNA\r\n-2\r\n");
+}
+
+TEST_F(ExportTest, FailuresKeepTheFileThatWasThere) {
+  std::ofstream(Path("old.csv")) << "old contents\n";
+  // Nothing selected.
+  EXPECT_NE(Export(Path("old.csv") + " @keep nothing*", {}), 0);
+  ClearError();
+  EXPECT_NE(Export(Path("new.csv") + " @keep nothing*", {}), 0);
+  ClearError();
+  // MODE=CREATE over an existing file: a program is refused.
+  ProgramRunHooks hooks;
+  hooks.inProgram = [] { return true; };
+  SetProgramRunHooks(hooks);
+  EXPECT_EQ(Export(Path("old.csv"), {"mode=create"}), kErrDatasetLibrary);
+  SetProgramRunHooks(ProgramRunHooks());
+  ClearError();
+  EXPECT_EQ(Read("old.csv"), "old contents\n");
+  EXPECT_FALSE(fs::exists(Path("new.csv")));
+  EXPECT_EQ(FileCount(), 1);
+  // A successful overwrite replaces it.
+  ASSERT_EQ(Export(Path("old.csv") + " @keep x", {"noid"}), 0);
+  EXPECT_EQ(Read("old.csv"), "x\r\n1.5\r\nNA\r\n-2\r\n1e+06\r\n");
+  EXPECT_EQ(FileCount(), 1);
+}
+
+TEST_F(ExportTest, ValueMapsAsLabelsOrAsTables) {
+  auto map = std::make_unique<ValMap>();
+  map->AddEntry("1", "one", false, false);
+  map->AddEntry("2", "two", false, false);
+  map->RebuildIndex();
+  map->SetName("VM", false);
+  ValMap* vm = map.get();
+  page.AddObject(std::move(map));
+  auto k = std::make_unique<series>(page);
+  for (int i = 0; i < 4; ++i) k->SetValue(i, i % 2 ? 2 : 1);
+  k->SetValue(3, 7);
+  k->SetName("K", false);
+  k->SetValueMapName("VM");
+  k->SetValueMap(vm);
+  page.AddObject(std::move(k));
+  // Text holds the labels (a value without one keeps its own text).
+  ASSERT_EQ(Export(Path("m.csv") + " @keep k", {"noid"}), 0) << ErrorMessage().str();
+  EXPECT_EQ(Read("m.csv"), "k\r\none\r\ntwo\r\none\r\n7\r\n");
+  ASSERT_EQ(Export(Path("m2.csv") + " @keep k", {"noid", "nomapval"}), 0) << ErrorMessage().str();
+  EXPECT_EQ(Read("m2.csv"), "k\r\n1\r\n2\r\n1\r\n7\r\n");
+  // Stata keeps the values and writes the map as a value-label table; the map's own name is
+  // taken by the map, so the table is vm01.
+  ASSERT_EQ(Export(Path("m.dta") + " @keep k", {"noid"}), 0) << ErrorMessage().str();
+  DsHandle h = nullptr;
+  ASSERT_EQ(DsOpenDataset(&h, 100, Path("m.dta").c_str(), 0, 0, "", "", "", 0, 0, nullptr, 0, 0, 0, 0), 0);
+  int count = 0;
+  ASSERT_EQ(DsGetTableCount(h, &count), 0);
+  std::vector<std::string> labelTables;
+  for (int i = 0; i < count; ++i) {
+    char name[64] = {0}, description[64] = {0};
+    int kind = -1;
+    ASSERT_EQ(DsGetTableInfo(h, name, sizeof name, description, sizeof description, &kind, i), 0);
+    if (kind == 1) labelTables.push_back(name);
+  }
+  EXPECT_EQ(labelTables, std::vector<std::string>{"vm01"});
+  DsCloseDataset(h);
+}
+
+TEST_F(ExportTest, StataAndXlsxReadBackByPandas) {
+  struct Target {
+    const char* file;
+    const char* type;
+    const char* modules;
+    const char* reader;
+  };
+  const Target targets[] = {{"out.dta", "stata", "pandas", "p.read_stata('%s')"},
+                            {"out.xlsx", "excelxml", "pandas, openpyxl", "p.read_excel('%s')"}};
+  for (const Target& t : targets) {
+    SCOPED_TRACE(t.file);
+    ClearError();
+    if (Export(Path(t.file) + " @keep x", {"noid", std::string("type=") + t.type}) != 0) {
+      // The format may not be in the dataset library yet.
+      ADD_FAILURE_AT(__FILE__, __LINE__) << "export failed: " << ErrorMessage().str();
+      continue;
+    }
+    if (!HasPython(t.modules)) continue;
+    // pandas reads Stata files of format 105, 108 and 111 on; an older default format is not its.
+    const std::string head = Read(t.file).substr(0, 1);
+    if (std::string(t.type) == "stata" && !head.empty() && head[0] == 110) continue;
+    char reader[512];
+    std::snprintf(reader, sizeof reader, t.reader, Path(t.file).c_str());
+    ASSERT_TRUE(Pandas(reader, "r.txt")) << Read("r.txt");
+    const std::string got = Read("r.txt");
+    EXPECT_NE(got.find("'x'"), std::string::npos) << got;
+    EXPECT_NE(got.find("1.5"), std::string::npos) << got;
+    EXPECT_NE(got.find("1000000.0"), std::string::npos) << got;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "data/merge/import_wizard_options.h"
+
+#include <cctype>
+#include <string>
+
+namespace {
+
+ImportWizardRunner g_runner = nullptr;
+
+vstring Lower(const vstring& text) {
+  std::string s = text.str();
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return vstring(s);
+}
+
+}  // namespace
+
+void set_import_wizard_runner(ImportWizardRunner runner) { g_runner = runner; }
+ImportWizardRunner import_wizard_runner() { return g_runner; }
+
+ImportWizardOptions ImportWizardOptions::FromImport(const WorkfileImportArgs& a, const ImportFrequency& freq) {
+  ImportWizardOptions o;
+  o.destinationBook = a.destinationBook;
+  o.destinationPage = a.destinationPage;
+  o.destinationSample = a.sampleText;
+  o.sourcePage = a.sourcePage;
+  o.sourceSample = a.sourceSampleText;
+  o.kind = a.kind;
+  o.sourceIds = Lower(a.sourceIds);
+  o.frequency = freq;
+  o.destinationIds = Lower(a.destinationIds);
+  o.naCategory = (a.flags & kImportNaCategory) != 0;
+  o.contraction = a.contraction;
+  o.expansion = a.expansion;
+  o.dropEmpty = a.dropEmpty;
+  o.renameText = a.renameText;
+  o.flags = a.flags;
+  o.sourceFileType = a.sourceFileType;
+  o.objects = a.objects;
+  o.link = a.link;
+  o.newWorkfile = a.newWorkfile;
+  return o;
+}
+
+void ImportWizardOptions::ApplyTo(WorkfileImportArgs& a, ImportFrequency& freq) const {
+  a.kind = kind;
+  a.destinationPage = destinationPage;
+  a.destinationBook = destinationBook;
+  a.dropEmpty = dropEmpty;
+  a.sourceIds = sourceIds;
+  freq = frequency;
+  a.frequencyText = import_frequency_text(frequency);
+  a.destinationIds = destinationIds;
+  a.sampleText = destinationSample;
+  a.contraction = contraction;
+  a.expansion = expansion;
+  a.renameText = renameText;
+  a.link = link;
+  a.flags = naCategory ? (a.flags | kImportNaCategory) : (a.flags & ~kImportNaCategory);
+}

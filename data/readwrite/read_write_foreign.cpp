@@ -1,0 +1,166 @@
+#include "data/readwrite/read_write_foreign.h"
+
+#include <cctype>
+#include <filesystem>
+#include <memory>
+
+#include "core/base/break_check.h"
+#include "core/base/error_state.h"
+#include "core/base/status_line.h"
+#include "core/objects/io_specification.h"
+#include "data/readwrite/ascii_file.h"
+#include "data/readwrite/foreign_file.h"
+#include "data/readwrite/series_list_target.h"
+#include "data/workfile/file_types.h"
+#include "platform/settings/atomic_file.h"
+
+namespace {
+
+constexpr int32_t kErrNotOnDisk = 9;
+
+std::string trimmed(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return std::string();
+  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
+// The first word (a double-quoted word keeps its blanks, the quotes go) and what follows it.
+void split_file_word(const std::string& text, std::string& file, std::string& rest) {
+  const std::string t = trimmed(text);
+  size_t end;
+  if (!t.empty() && t[0] == '"') {
+    end = t.find('"', 1);
+    if (end == std::string::npos) end = t.size();
+    file = t.substr(1, end - 1);
+    ++end;
+  } else {
+    end = t.find_first_of(" \t");
+    if (end == std::string::npos) end = t.size();
+    file = t.substr(0, end);
+  }
+  rest = end < t.size() ? trimmed(t.substr(end)) : std::string();
+}
+
+bool is_csv_name(const std::string& path, const std::vector<std::string>& words) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (ext == ".CSV") return true;
+  for (const std::string& w : words) {
+    std::string u;
+    for (char c : w) u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (u == "T=CSV" || u == "TYPE=CSV") return true;
+  }
+  return false;
+}
+
+// Finds the file and decides its kind and the defaults the kind brings; false without a file.
+bool resolve_foreign_file(ForeignTarget& target, ForeignFileOptions& o) {
+  if (ErrorCode()) return false;
+  o.kind = foreign_kind_from_options(o.optionWords, o.byObs);
+  if (o.fileName.empty()) {
+    SetError(kErrFileDescriptionIncomplete);
+    return false;
+  }
+  o.fileName = ensure_foreign_extension(o.fileName, o.kind);
+  if (!o.write) {
+    if (!file_exists(vstring(o.fileName))) {
+      SetErrorText(kErrNotOnDisk, vstring(o.fileName), vstring());
+      return false;
+    }
+  } else if (!confirm_overwrite(vstring(o.fileName))) {
+    return false;
+  }
+  o.kind = foreign_kind_from_name(o.fileName);
+  if (o.kind != kForeignText) {
+    o.spreadsheet = true;
+    if (o.write) o.writeDates = true;
+    o.nameLines = 1;
+  } else {
+    o.spreadsheet = false;
+    if (o.write) {
+      // Comma-separated values for a .csv file, tabs otherwise.
+      if (is_csv_name(o.fileName, o.optionWords)) o.text.comma = true;
+      else o.text.tab = true;
+      o.nameLines = 1;
+    } else {
+      scan_delimiters(o.fileName, o);
+    }
+  }
+  o.ApplyKeywords();
+  if (ErrorCode()) return false;
+  target.Defaults(o);
+  return true;
+}
+
+void run_transfer(ForeignTarget& target, ForeignFileOptions& o, ForeignRunResult& result) {
+  std::unique_ptr<ForeignFile> file = create_foreign_file(target, o);
+  if (!file) return;
+  std::unique_ptr<FileByteSource> source;
+  if (!o.write) {
+    if (o.kind != kForeignWorkbook) {
+      source = std::make_unique<FileByteSource>(o.fileName);
+      if (!source->Ok()) {
+        SetErrorText(kErrUnableToOpen, vstring(o.fileName), vstring());
+        return;
+      }
+      file->AttachInput(source.get());
+    }
+    file->ReadAll();
+    for (const std::string& line : file->Report()) result.report.push_back(line);
+    if (!ErrorCode()) target.NameNew();
+    // A read into a count of series that found no data leaves no new series behind.
+    bool count = !o.seriesList.empty();
+    for (char c : o.seriesList) count = count && (std::isdigit(static_cast<unsigned char>(c)) || c == ' ');
+    if (!ErrorCode() && !file->StoredAnything() && count) target.DropEmpty();
+    if (auto* list = dynamic_cast<SeriesListTarget*>(&target))
+      for (const std::string& line : list->Notices()) result.report.push_back(line);
+    return;
+  }
+  file->WriteAll();
+  if (ErrorCode()) return;
+  std::string why;
+  if (!ReplaceFileAtomically(o.fileName, file->Output(), &why, FileAccess::LikeTarget))
+    SetErrorText(kErrWritingFile, vstring(o.fileName), vstring(why.empty() ? std::string() : "- " + why));
+}
+
+}  // namespace
+
+void read_write_foreign(ForeignTarget& target, ForeignFileOptions& o, bool write, const std::string& text,
+                        const std::vector<std::string>& words, ForeignRunResult& result) {
+  if (ErrorCode()) return;
+  o.Reset();
+  o.write = write;
+  split_file_word(text, o.fileName, o.seriesList);
+  o.optionWords = words;
+  o.targetType = target.TypeCode();
+  o.text.scan = true;
+  if (!resolve_foreign_file(target, o)) return;
+  if (o.kind == kForeignText && !o.write) {
+    // The guess goes first; the second resolve puts the user's option words over it.
+    const int guessed = guess_name_lines(o.fileName, o);
+    const std::string preview = o.text.preview;
+    const std::string name = o.fileName, series = o.seriesList;
+    o.Reset();
+    o.write = false;
+    o.fileName = name;
+    o.seriesList = series;
+    o.optionWords = words;
+    o.targetType = target.TypeCode();
+    o.text.scan = true;
+    o.nameLines = guessed;
+    if (!resolve_foreign_file(target, o)) return;
+    o.text.scan = false;
+    o.text.preview = preview;
+  }
+  result.path = o.fileName;
+  std::string failure;
+  if (!target.Validate(o, failure)) {
+    if (!ErrorCode()) SetErrorText(kErrIncompleteBatch, vstring(), vstring("- " + failure));
+    return;
+  }
+  show_status_message(vstring(std::string("Setting up series for ") + (write ? "export..." : "import...")));
+  if (CheckBreak()) return;
+  target.Prepare(o);
+  if (ErrorCode()) return;
+  run_transfer(target, o, result);
+}

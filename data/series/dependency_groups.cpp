@@ -1,0 +1,95 @@
+#include "data/series/dependency_groups.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "data/series/series.h"
+#include "data/series/var_list.h"
+#include "data/workfile/page.h"
+
+namespace {
+
+std::string upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
+// The name a member's text refers to: the text without its lag or other options.
+std::string member_base_name(const vstring& itemName) {
+  std::string text = itemName.str();
+  const size_t paren = text.find('(');
+  if (paren != std::string::npos) text.erase(paren);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return upper(text);
+}
+
+bool on_shared_na(const ListMember& m) {
+  return m.object && m.object->IsSeries() && static_cast<const series*>(m.object)->IsSharedNAView();
+}
+
+std::vector<var_list*> page_lists(workfile& page) {
+  std::vector<var_list*> lists;
+  for (const auto& obj : page.Objects())
+    if (auto* list = dynamic_cast<var_list*>(obj.get())) lists.push_back(list);
+  return lists;
+}
+
+// Puts fresh in the place of member i, keeping its name text, lag, caption, transform and format.
+void rebind(var_list& list, int i, nobject* fresh) {
+  const ListMember kept = list.Entry(i);
+  const vstring caption = list.GetMemberCaption(i);
+  const int transform = list.GetTransform(i);
+  list.Remove(i);
+  const int at = list.Add(fresh, kept.lag, kept.name, true, i, false);
+  if (at < 0) return;
+  list.SetMemberCaption(at, caption);
+  list.SetTransform(at, transform);
+  list.SetMemberFormat(at, kept.format);
+}
+
+}  // namespace
+
+int list_uses_of(workfile& page, const nobject& obj) {
+  int uses = 0;
+  for (var_list* list : page_lists(page))
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->Member(i) == &obj && !list->Entry(i).own) ++uses;
+  return uses;
+}
+
+void lists_forget_object(workfile& page, const nobject& obj) {
+  for (var_list* list : page_lists(page)) {
+    if (list == &obj) continue;
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->Member(i) == &obj && !list->Entry(i).own) rebind(*list, i, page.PlaceholderSeries());
+  }
+}
+
+bool lists_adopt_object(workfile& page, nobject& obj) {
+  if (!obj.IsSeries() || obj.GetName().str().empty()) return false;
+  const std::string name = upper(obj.GetName().str());
+  bool any = false;
+  for (var_list* list : page_lists(page))
+    for (int i = 0; i < list->Count(); ++i) {
+      const ListMember& m = list->Entry(i);
+      if (!on_shared_na(m) || member_base_name(m.name) != name) continue;
+      rebind(*list, i, &obj);
+      any = true;
+    }
+  return any;
+}
+
+std::vector<std::string> list_member_sources(const nobject& obj) {
+  std::vector<std::string> names;
+  const auto* list = dynamic_cast<const var_list*>(&obj);
+  if (!list) return names;
+  for (int i = 0; i < list->Count(); ++i) {
+    const ListMember& m = list->Entry(i);
+    if (!m.object || m.own) continue;
+    names.push_back(on_shared_na(m) ? member_base_name(m.name) : upper(m.object->GetName().str()));
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
+  return names;
+}

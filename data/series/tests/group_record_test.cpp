@@ -1,0 +1,150 @@
+// Groups saved in both workfile forms and opened again: members with lags and expressions, the
+// members' sort keys, formats and transformations, the spreadsheet order, empty groups, groups
+// too large for 16-bit counts, and members whose series is missing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/base/error_state.h"
+#include "data/series/series.h"
+#include "data/series/var_list.h"
+#include "data/workfile/page.h"
+#include "data/workfile/workbook.h"
+#include "data/workfile/workfile_io.h"
+
+namespace {
+
+constexpr int kBigGroup = 40000;
+
+class GroupRecords : public ::testing::TestWithParam<const char*> {
+protected:
+  void SetUp() override {
+    ClearError();
+    char templ[] = "/tmp/tabrix-groups-XXXXXX";
+    dir_ = mkdtemp(templ);
+    book = std::make_unique<workbook>();
+    auto owned = std::make_unique<workfile>();
+    page = owned.get();
+    page->InitializeUndated(8);
+    page->SetName("P");
+    book->AddPage(std::move(owned));
+    for (const char* name : {"X", "Y", "Z"}) {
+      auto s = std::make_unique<series>(*page);
+      for (int i = 0; i < 8; ++i) s->SetValue(i, 1 + i + (name[0] - 'X') * 10);
+      s->SetName(name, false);
+      page->AddObject(std::move(s));
+    }
+  }
+  void TearDown() override {
+    set_current_workfile(nullptr);
+    std::filesystem::remove_all(dir_);
+    ClearError();
+  }
+  series_list* AddGroup(const char* name, const std::string& text, bool duplicates = false) {
+    auto g = std::make_unique<series_list>(page);
+    ListParseOptions o;
+    o.allowDuplicate = duplicates;
+    o.linkMode = 1;
+    EXPECT_TRUE(g->Parse(vstring(text), o)) << text << " " << ErrorCode();
+    g->SetName(name, false);
+    series_list* raw = g.get();
+    page->AddObject(std::move(g));
+    return raw;
+  }
+  // Saves and opens the book; the group of that name on the page read back.
+  series_list* RoundTrip(const char* name) {
+    const std::string path = dir_ + "/groups" + GetParam();
+    EXPECT_TRUE(save_workbook(*book, vstring(path), vstring(""))) << ErrorCode();
+    back = open_workbook(vstring(path));
+    EXPECT_NE(back, nullptr) << ErrorCode();
+    if (!back) return nullptr;
+    workfile* p = back->FindPage("P");
+    EXPECT_NE(p, nullptr);
+    return p ? dynamic_cast<series_list*>(p->FindObject(vstring(name), 0, false)) : nullptr;
+  }
+  std::string dir_;
+  std::unique_ptr<workbook> book;
+  std::unique_ptr<workbook> back;
+  workfile* page = nullptr;
+};
+
+TEST_P(GroupRecords, MembersAndTheirDisplayStateComeBack) {
+  series_list* g = AddGroup("G", "X Y(-1) Z Z(2)");
+  g->SetSortKeys(2, -3, 1, true);
+  g->SetTransform(1, 3);
+  DisplayFormat wide;
+  wide.column_width = 250;
+  wide.justification = 4;
+  g->SetMemberFormat(0, wide);
+  series_list* r = RoundTrip("G");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->GetText(true, false), "X Y(-1) Z Z(2) ");
+  ASSERT_EQ(r->Count(), 4);
+  EXPECT_EQ(r->Lag(1), -1);
+  EXPECT_EQ(r->Lag(3), 2);
+  EXPECT_EQ(r->ValueAt(1, 3), 13.0);  // Y(-1) at row 3 is Y at row 2
+  EXPECT_EQ(r->ValueAt(3, 0), 23.0);  // Z(2) at row 0 is Z's row 2
+  EXPECT_EQ(r->GetSortKeys(), (std::vector<int>{2, -3, 1, 1}));
+  EXPECT_EQ(r->Entry(1).transform, 3);
+  EXPECT_EQ(r->Entry(0).format.column_width, 250);
+  EXPECT_EQ(r->Entry(0).format.justification, 4);
+  EXPECT_EQ(r->Entry(2).format.column_width, DisplayFormat().column_width);
+  EXPECT_TRUE(r->DescendingObs());
+}
+
+TEST_P(GroupRecords, AnEmptyGroupStaysEmpty) {
+  AddGroup("E", "");
+  series_list* r = RoundTrip("E");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->Count(), 0);
+  EXPECT_FALSE(r->DescendingObs());
+}
+
+TEST_P(GroupRecords, AGroupBeyondShortCountsKeepsEveryMember) {
+  std::string text;
+  for (int i = 0; i < kBigGroup; ++i) text += i % 2 ? "X " : "Y ";
+  series_list* g = AddGroup("BIG", text, true);
+  ASSERT_EQ(g->Count(), kBigGroup);
+  g->SetTransform(kBigGroup - 1, 2);
+  series_list* r = RoundTrip("BIG");
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->Count(), kBigGroup);
+  EXPECT_EQ(r->ItemName(0), "Y");
+  EXPECT_EQ(r->ItemName(kBigGroup - 1), "X");
+  EXPECT_EQ(r->Entry(kBigGroup - 1).transform, 2);
+}
+
+TEST_P(GroupRecords, AMemberWhoseSeriesIsGoneStaysAsItsName) {
+  ListParseOptions o;
+  o.linkArgument = true;
+  auto g = std::make_unique<series_list>(page);
+  ASSERT_TRUE(g->Parse("X GONE", o));
+  g->SetName("H", false);
+  page->AddObject(std::move(g));
+  series_list* r = RoundTrip("H");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->GetText(true, false), "X GONE ");
+}
+
+TEST_P(GroupRecords, AMemberMadeAfterTheGroupIsFoundAgain) {
+  series_list* g = AddGroup("LATE", "X");
+  auto w = std::make_unique<series>(*page);
+  w->SetValue(0, 7);
+  w->SetName("W", false);
+  series* made = w.get();
+  page->AddObject(std::move(w));
+  ListParseOptions o;
+  ASSERT_TRUE(g->Parse("W", o));
+  ASSERT_EQ(g->Member(1), made);
+  series_list* r = RoundTrip("LATE");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->GetText(true, false), "X W ");
+  EXPECT_EQ(r->ValueAt(1, 0), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, GroupRecords, ::testing::Values(".wf1", ".wf2"),
+                         [](const auto& info) { return std::string(info.param + 1); });
+
+}  // namespace

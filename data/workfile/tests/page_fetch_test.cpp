@@ -1,0 +1,120 @@
+// Fetching series into a page by their dates, and one-series ".DB" files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/base/error_state.h"
+#include "data/series/series.h"
+#include "data/workfile/page.h"
+#include "data/workfile/page_copy_support.h"
+#include "data/workfile/page_fetch.h"
+#include "platform/tabrixcommon/na.h"
+
+namespace {
+
+series* numeric(workfile& page, const char* name, const std::vector<double>& values) {
+  auto s = std::make_unique<series>(page);
+  s->SetName(name, false);
+  for (size_t i = 0; i < values.size(); ++i) s->SetValue(static_cast<int>(i), values[i]);
+  series* raw = s.get();
+  page.AddObject(std::move(s));
+  return raw;
+}
+
+std::vector<double> values(workfile& page, const char* name) {
+  std::vector<double> out;
+  auto* s = static_cast<series*>(page.FindObject(name, 0, false));
+  if (s)
+    for (int i = 0; i < page.ObsCount(); ++i) out.push_back(s->Value(i));
+  return out;
+}
+
+bool same(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!(a[i] == b[i] || (IsNA(a[i]) && IsNA(b[i])))) return false;
+  return true;
+}
+
+class Fetch : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ClearError();
+    ASSERT_TRUE(quarterly.InitializeDated(12, "2000Q1", 8));
+  }
+  void TearDown() override { ClearError(); }
+  workfile quarterly;
+};
+
+TEST_F(Fetch, SeriesFollowTheirDatesAcrossFrequencies) {
+  workfile monthly, annual, sameFreq;
+  ASSERT_TRUE(monthly.InitializeDated(13, "2000M01", 6));
+  ASSERT_TRUE(annual.InitializeDated(10, "1999", 3));
+  ASSERT_TRUE(sameFreq.InitializeDated(12, "2000Q3", 2));
+  numeric(monthly, "M", {1, 2, 3, 4, dNA, 6});
+  numeric(annual, "A", {10, 20, 30});
+  numeric(sameFreq, "Q", {5, 6});
+  ASSERT_TRUE(fetch_from_page(quarterly, monthly, {vstring("m")})) << ErrorCode();
+  ASSERT_TRUE(fetch_from_page(quarterly, annual, {vstring("a")})) << ErrorCode();
+  ASSERT_TRUE(fetch_from_page(quarterly, sameFreq, {vstring("q")})) << ErrorCode();
+  EXPECT_TRUE(same(values(quarterly, "M"), {2, 5, dNA, dNA, dNA, dNA, dNA, dNA}));  // means, NA skipped
+  EXPECT_TRUE(same(values(quarterly, "A"), {20, 20, 20, 20, 30, 30, 30, 30}));
+  EXPECT_TRUE(same(values(quarterly, "Q"), {dNA, dNA, 5, 6, dNA, dNA, dNA, dNA}));
+}
+
+TEST_F(Fetch, TheSeriesConversionMethodContracts) {
+  workfile monthly;
+  ASSERT_TRUE(monthly.InitializeDated(13, "2000M01", 6));
+  series* sum = numeric(monthly, "S", {1, 2, 3, 4, dNA, 6});
+  sum->SetConversionMethods(2);  // sum
+  series* strict = numeric(monthly, "P", {1, 2, 3, 4, dNA, 6});
+  strict->SetConversionMethods(0x80 | 1);  // average, any NA makes the period NA
+  series* last = numeric(monthly, "L", {1, 2, 3, 4, 5, 6});
+  last->SetConversionMethods(4);  // last
+  ASSERT_TRUE(fetch_from_page(quarterly, monthly, {vstring("s"), vstring("p"), vstring("l")})) << ErrorCode();
+  EXPECT_TRUE(same(values(quarterly, "S"), {6, 10, dNA, dNA, dNA, dNA, dNA, dNA}));
+  EXPECT_TRUE(same(values(quarterly, "P"), {2, dNA, dNA, dNA, dNA, dNA, dNA, dNA}));
+  EXPECT_TRUE(same(values(quarterly, "L"), {3, 6, dNA, dNA, dNA, dNA, dNA, dNA}));
+}
+
+TEST_F(Fetch, AFetchReplacesASeriesButNotAnotherKind) {
+  workfile other;
+  ASSERT_TRUE(other.InitializeDated(12, "2000Q1", 8));
+  numeric(other, "X", {1, 2, 3, 4, 5, 6, 7, 8});
+  numeric(quarterly, "X", {0, 0, 0, 0, 0, 0, 0, 0});
+  ASSERT_TRUE(fetch_from_page(quarterly, other, {vstring("x")})) << ErrorCode();
+  EXPECT_TRUE(same(values(quarterly, "X"), {1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_FALSE(fetch_from_page(quarterly, other, {vstring("nosuch")}));
+  EXPECT_EQ(ErrorCode(), kErrObjectNotFound);
+}
+
+TEST_F(Fetch, DbFiles) {
+  const std::string path = ::testing::TempDir() + "/rates.db";
+  {
+    std::ofstream out(path);
+    out << "c Monthly rates\n-12\n2000M07\n2001M06\n";
+    for (int i = 1; i <= 12; ++i) out << (i == 4 ? std::string("na") : std::to_string(i)) << "\n";
+  }
+  ASSERT_TRUE(fetch_db_file(quarterly, vstring(path))) << ErrorCode();
+  EXPECT_TRUE(same(values(quarterly, "RATES"), {dNA, dNA, 2, 5.5, 8, 11, dNA, dNA}));
+  {
+    std::ofstream out(path);
+    out << "-3\n2000\n";
+  }
+  EXPECT_FALSE(fetch_db_file(quarterly, vstring(path)));
+  EXPECT_EQ(ErrorCode(), kErrWrongFrequencyInFile);
+  ClearError();
+  {
+    std::ofstream out(path);
+    out << "-1\n2000\n2001\n1\nx\n";
+  }
+  EXPECT_FALSE(fetch_db_file(quarterly, vstring(path)));
+  EXPECT_EQ(ErrorCode(), kErrReadingFile);
+  std::remove(path.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include "estimation/engine/hac_long_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/base/error_state.h"
+#include "core/matrix/na.h"
+
+namespace {
+
+// Two autocorrelated score columns, u_t = 0.6 u_{t-1} + e1 and v_t = -0.2 v_{t-1} + 0.5 u_t + e2,
+// from a Park-Miller generator. The reference values were computed once with numpy from the
+// published rules (Andrews 1991, Newey and West 1994, VAR pre-whitening and recolouring).
+class HacScores : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ClearError();
+    scores_.rows = 60;
+    scores_.k = 2;
+    int64_t seed = 12345;
+    auto next = [&seed] {
+      seed = (16807 * seed) % 2147483647;
+      return static_cast<double>(seed) / 2147483647.0 - 0.5;
+    };
+    double u = 0, v = 0;
+    for (int t = 0; t < 60; ++t) {
+      u = 0.6 * u + next();
+      v = -0.2 * v + 0.5 * u + next();
+      scores_.values.push_back(u);
+      scores_.values.push_back(v);
+    }
+  }
+  void TearDown() override { ClearError(); }
+
+  static LsCovSettings Settings(const std::vector<std::string>& words) {
+    std::vector<std::string> all{"cov=hac"};
+    all.insert(all.end(), words.begin(), words.end());
+    LsCovSettings s;
+    s.Read(all);
+    return s;
+  }
+  static void ExpectMatrix(const std::vector<double>& got, const std::vector<double>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-11 * std::fabs(want[i])) << i;
+  }
+
+  ScoreMatrix scores_;
+};
+
+TEST(HacBandwidthRules, FixedNeweyWestFollowsTheKernelExponent) {
+  EXPECT_DOUBLE_EQ(FixedNeweyWestBandwidth(HacKernel::Bartlett, 100), 5);
+  EXPECT_DOUBLE_EQ(FixedNeweyWestBandwidth(HacKernel::Parzen, 100), 5);
+  EXPECT_DOUBLE_EQ(FixedNeweyWestBandwidth(HacKernel::QuadraticSpectral, 100), 4);  // no +1
+  EXPECT_DOUBLE_EQ(FixedNeweyWestBandwidth(HacKernel::Bartlett, 6), 3);
+}
+
+TEST_F(HacScores, AutomaticBandwidthsMatchThePublishedFormulas) {
+  EXPECT_NEAR(AndrewsAlpha(HacKernel::Bartlett, scores_), 4.974799872389284, 1e-11);
+  EXPECT_NEAR(AndrewsAlpha(HacKernel::QuadraticSpectral, scores_), 112.00736578240132, 1e-9);
+  struct Case {
+    std::vector<std::string> words;
+    double bandwidth;
+    int lag;
+  } cases[] = {
+      {{"covbw=andrews"}, 7.650198570977541, -1},
+      {{"covbw=andrews", "covkern=quadspec"}, 7.704606467241724, -1},
+      {{"covbw=neweywest"}, 5.83896291053805, 3},
+      {{"covbw=neweywest", "covkern=quadspec"}, 4.189864208670475, 3},
+      {{"covbw=andrews", "covbwint"}, 7, -1},
+      {{"covbw=andrews", "covbwoffset=0.5"}, 8.150198570977541, -1},
+      {{"covbw=0"}, 1, -1},  // a zero bandwidth becomes 1
+      {{}, 4, -1},           // fixed rule: floor(4 (0.6)^(2/9)) + 1
+  };
+  for (const Case& c : cases) {
+    const LsCovSettings s = Settings(c.words);
+    ASSERT_TRUE(s.Check());
+    int lag = -2;
+    EXPECT_NEAR(SelectHacBandwidth(s, scores_, &lag), c.bandwidth, 1e-11) << c.words.size();
+    EXPECT_EQ(lag, c.lag);
+  }
+}
+
+TEST_F(HacScores, KernelSumsMatchTheWeightedAutocovariances) {
+  HacOutcome out;
+  ASSERT_TRUE(HacMiddleMatrix(Settings({"covbw=andrews"}), scores_, out));
+  ExpectMatrix(out.middle, {35.26092181207778, 14.043366429524475, 14.043366429524475, 9.518739367702826});
+  ASSERT_TRUE(HacMiddleMatrix(Settings({"covbw=neweywest", "covkern=quadspec"}), scores_, out));
+  ExpectMatrix(out.middle, {30.91721091215454, 13.434224282306323, 13.434224282306323, 9.440247428285032});
+}
+
+TEST_F(HacScores, PrewhiteningRecoloursTheWhitenedEstimate) {
+  const std::vector<double> want{47.0854351173018, 19.871202863616517, 19.871202863616517, 11.991975082495083};
+  HacOutcome out;
+  ASSERT_TRUE(HacMiddleMatrix(Settings({"covlag=1"}), scores_, out));
+  ExpectMatrix(out.middle, want);
+  EXPECT_EQ(out.whitenLags, 1);
+  EXPECT_EQ(out.whitenRows, 59);
+  EXPECT_DOUBLE_EQ(out.bandwidth, 4);
+  // Every criterion picks one lag here (maximum floor(60^(1/3)) = 3), giving the same estimate.
+  for (const char* info : {"aic", "sic", "hqc"}) {
+    const LsCovSettings s = Settings({"covlag=a", std::string("covinfosel=") + info});
+    EXPECT_EQ(SelectWhiteningLags(s, scores_), 1) << info;
+    ASSERT_TRUE(HacMiddleMatrix(s, scores_, out));
+    ExpectMatrix(out.middle, want);
+  }
+  EXPECT_EQ(DescribeHac(Settings({"covlag=a", "covinfosel=aic"}), out),
+            "Prewhitening with lags = 1 from AIC maxlags = 3, Bartlett kernel, Newey-West fixed bandwidth = 4.0000");
+}
+
+TEST_F(HacScores, Descriptions) {
+  HacOutcome out;
+  LsCovSettings s = Settings({"covbw=neweywest", "covbwint"});
+  ASSERT_TRUE(HacMiddleMatrix(s, scores_, out));
+  EXPECT_EQ(DescribeHac(s, out),
+            "Bartlett kernel, Integer Newey-West automatic bandwidth = 5.0000, NW automatic lag length = 3");
+  s = Settings({"covbw=andrews", "covbwoffset=0.5", "covkern=parzen", "covlag=2"});
+  ASSERT_TRUE(HacMiddleMatrix(s, scores_, out));
+  EXPECT_EQ(DescribeHac(s, out).rfind("Prewhitening with lags = 2, Parzen kernel, Andrews bandwidth = ", 0), 0u);
+  EXPECT_NE(DescribeHac(s, out).find(" (with offset= 0.5)"), std::string::npos);
+}
+
+TEST(HacOptions, ReadWriteAndCheck) {
+  LsCovSettings s;
+  s.Read({"cov=hac", "covbw=neweywest", "covnwlag=4", "covbwoffset=1", "covlag=a", "covinfosel=hq", "covmaxlag=2"});
+  ASSERT_TRUE(s.Check());
+  EXPECT_EQ(s.Write(), (std::vector<std::string>{"cov=hac", "covbw=neweywest", "covnwlag=4", "covbwoffset=1", "covlag=a",
+                                                 "covinfosel=hqc", "covmaxlag=2"}));
+  s = LsCovSettings();
+  s.Read({"cov=hac", "covbw=andrews", "covnwlag=1.5"});
+  EXPECT_EQ(s.nwLag, "*");  // read for the Newey-West automatic rule only, and only as an integer
+  struct Bad {
+    std::vector<std::string> words;
+    int code;
+    std::string detail;
+  } bad[] = {
+      {{"cov=hac", "covbw=silverman"}, 1912, "for the kernel bandwidth."},
+      {{"cov=hac", "covbw=-1"}, 1912, "for the user-specified bandwidth (must be greater than or equal to 0)"},
+      {{"cov=hac", "covlag=a", "covinfosel=xyz"}, 1912, "for the whitening lag method."},
+      {{"cov=hac", "covlag=-2"}, 713, "for the user-specified number of lags (must be greater than or equal to 0)."},
+      {{"cov=hac", "covlag=a", "covmaxlag=0"}, 713, "for the maximum number of lags (must be greater than 0)."},
+  };
+  for (const Bad& b : bad) {
+    ClearError();
+    LsCovSettings t;
+    t.Read(b.words);
+    EXPECT_FALSE(t.Check()) << b.detail;
+    EXPECT_EQ(ErrorCode(), b.code) << b.detail;
+    EXPECT_NE(ErrorMessage().str().find(b.detail), std::string::npos) << ErrorMessage().str();
+  }
+  ClearError();
+}
+
+TEST(HacOptions, MaximumWhiteningLagOfTheCubeRootRule) {
+  LsCovSettings s;
+  EXPECT_EQ(s.MaxWhitenLags(27), 3);
+  EXPECT_EQ(s.MaxWhitenLags(26), 2);
+  EXPECT_EQ(s.MaxWhitenLags(64), 3);  // 64^(1/3) rounds just below 4
+}
+
+TEST(HacRecolouring, SingularLongRunMatrixGivesNA) {
+  std::vector<double> omega{1, 0, 0, 1};
+  const std::vector<double> unitRoot{1, 0, 0, 1};  // B_1 = I: I - A_1 = 0
+  EXPECT_FALSE(RecolourLongRun(omega, unitRoot, 1, 2));
+  EXPECT_TRUE(is_na(omega[0]));
+}
+
+}  // namespace

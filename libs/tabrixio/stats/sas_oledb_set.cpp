@@ -1,0 +1,28 @@
+#include "libs/tabrixio/stats/sas_oledb_set.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "libs/tabrixio/framework/io_error_state.h"
+#include "libs/tabrixio/stats/stat_text.h"
+
+namespace tabrix::io {
+
+std::string sas_oledb_library_of(const std::string& raw) {
+  std::string name = trim_blanks(raw);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  const size_t slash = name.rfind('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+SASOleDbSet::SASOleDbSet(const std::string& name, int32_t create_mode, int32_t writable) {
+  if (create_mode != 0 || writable != 0) raise(1900, "SAS");
+  const std::string library = sas_oledb_library_of(name);
+  std::error_code ec;
+  if (library.empty() || !std::filesystem::is_directory(library, ec)) raise(105, library);
+  raise(2201, "SAS.LocalProvider");
+}
+
+void SASOleDbSet::raise_not_open() { raise(1905); }
+
+}  // namespace tabrix::io

@@ -1,0 +1,131 @@
+#include "output/graph_commands/panel_graphs.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/base/error_state.h"
+#include "output/graph/attributes/gr_attributes.h"
+#include "output/graph/core/graph.h"
+#include "output/graph/layers/layer_type_codes.h"
+#include "output/graph_commands/graph_from_data.h"
+#include "output/graph_commands/graph_option_values.h"
+#include "output/graph_commands/graph_words.h"
+#include "platform/tabrixcommon/na.h"
+
+namespace {
+
+constexpr std::uint64_t kBuildBits =
+    kGraphMultiple | kGraphScatterMatrix | kGraphLowerTriangle | kGraphContracted | kGraphCategorical | kGraphOneGraph;
+
+bool holds_data(const std::vector<double>& column) {
+  return std::any_of(column.begin(), column.end(), [](double v) { return !IsNA(v) && std::isfinite(v); });
+}
+
+bool section_holds_data(const PanelSection& s) {
+  return std::any_of(s.columns.begin(), s.columns.end(), holds_data);
+}
+
+void hide_legend(Graph& g) { g.GetAttributes()->legend.attr &= static_cast<std::uint8_t>(~kLegendShown); }
+
+// One sub-graph of the container over the given columns of a cross-section.
+Graph* add_sub_graph(Graph& container, std::uint64_t word, const PanelGraphSource& source, const PanelSection& s,
+                     const std::vector<int>& which, const std::string& title) {
+  auto* sub = new Graph(word, &container, nullptr);
+  container.AddChild(sub);
+  GraphData d;
+  for (int i : which) {
+    d.columns.push_back(s.columns[static_cast<size_t>(i)]);
+    d.names.push_back(source.names[static_cast<size_t>(i)]);
+  }
+  d.sample = source.sample;
+  sub->AddDataLayers(d);
+  sub->InitElementDefaults(false, true);
+  sub->SetTitle(title, 0, 1);
+  return sub;
+}
+
+std::unique_ptr<Graph> build_individual(std::uint64_t word, bool multiple, const PanelGraphSource& source) {
+  const int n = static_cast<int>(source.names.size());
+  auto container = std::make_unique<Graph>(kTypeMultipleBit | (word & 0xFF), nullptr, nullptr);
+  const bool xy = IsXYWord(word);
+  int kept = 0;
+  if (multiple && n >= 2) {
+    // One sub-graph per series (per X and series for XY kinds) and cross-section.
+    for (int i = xy ? 1 : 0; i < n && !ErrorCode(); ++i) {
+      const std::vector<int> which = xy ? std::vector<int>{0, i} : std::vector<int>{i};
+      for (const PanelSection& s : source.sections) {
+        if (!holds_data(s.columns[static_cast<size_t>(i)])) continue;
+        Graph* sub = add_sub_graph(*container, word, source, s, which, xy ? s.id : s.id + " - " + source.names[static_cast<size_t>(i)]);
+        if (!xy) hide_legend(*sub);
+        ++kept;
+      }
+    }
+  } else {
+    std::vector<int> all(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) all[static_cast<size_t>(i)] = i;
+    for (const PanelSection& s : source.sections) {
+      if (ErrorCode()) break;
+      if (!section_holds_data(s)) continue;
+      Graph* sub = add_sub_graph(*container, word, source, s, all, s.id);
+      if (n == 1) hide_legend(*sub);
+      ++kept;
+    }
+    if (n == 1 && kept > 0) container->SetTitle(source.sourceName, 0, 1);
+  }
+  if (ErrorCode()) return nullptr;
+  if (kept == 0) {
+    SetError(kErrNoDataValues);
+    return nullptr;
+  }
+  container->Layout(-1);
+  return container;
+}
+
+std::unique_ptr<Graph> build_combined(std::uint64_t word, const PanelGraphSource& source) {
+  const int n = static_cast<int>(source.names.size());
+  GraphData d;
+  d.sample = source.sample;
+  const bool xy = IsXYWord(word);
+  for (size_t j = 0; j < source.sections.size(); ++j) {
+    const PanelSection& s = source.sections[j];
+    // A sample that excludes every cross-section still leaves one (empty) element.
+    const bool last = j + 1 == source.sections.size() && d.columns.empty();
+    if (!section_holds_data(s) && !last) continue;
+    for (int i = 0; i < n; ++i) {
+      // XY kinds keep one X series: the first member of the first cross-section shown.
+      if (xy && i == 0 && !d.columns.empty()) continue;
+      d.columns.push_back(s.columns[static_cast<size_t>(i)]);
+      d.names.push_back(n == 1 ? s.id : (xy && i == 0) ? source.names[0] : s.id + "-" + source.names[static_cast<size_t>(i)]);
+    }
+  }
+  auto graph = std::make_unique<Graph>(word, nullptr, nullptr);
+  graph->AddDataLayers(d);
+  graph->InitElementDefaults(false, true);
+  if (ErrorCode()) return nullptr;
+  if (static_cast<int>(d.columns.size()) >= kPanelLegendLimit) hide_legend(*graph);
+  return graph;
+}
+
+}  // namespace
+
+int panel_mode_of_options(const std::vector<std::string>& options, int fallback) {
+  const std::string value = graph_upper(unquoted(GraphOptionWords(options).Value("PANEL")));
+  if (value == "STACK") return kPanelStack;
+  if (value == "I" || value == "INDIVIDUAL") return kPanelIndividual;
+  if (value == "C" || value == "COMBINE") return kPanelCombine;
+  return fallback;
+}
+
+std::unique_ptr<Graph> build_panel_graph(std::uint64_t typeWord, int mode, const GraphCommandSettings& settings,
+                                         const PanelGraphSource& source) {
+  if (ErrorCode()) return nullptr;
+  const std::uint64_t word = typeWord & ~kBuildBits;
+  std::unique_ptr<Graph> graph = mode == kPanelCombine
+                                     ? build_combined(word, source)
+                                     : build_individual(word, (typeWord & kGraphMultiple) != 0, source);
+  if (!graph) return nullptr;
+  store_graph_command_settings(settings, *graph->GetAttributes());
+  graph->GetAttributes()->initType = typeWord;
+  graph->Invalidate();
+  return graph;
+}

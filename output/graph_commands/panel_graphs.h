@@ -1,0 +1,37 @@
+#pragma once
+// Graphs of a series or group on a panel page by cross-section: INDIVIDUAL draws one graph per
+// cross-section (or per cross-section and series with the multiple request) inside a container,
+// COMBINE draws every cross-section as its own element of one graph.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "output/graph_commands/graph_command_options.h"
+
+class Graph;
+class vsample;
+
+inline constexpr int kPanelStack = 0, kPanelIndividual = 1, kPanelCombine = 2;
+inline constexpr int kErrNoDataValues = 1631;
+// COMBINE graphs with this many elements or more hide their legend.
+inline constexpr int kPanelLegendLimit = 32;
+
+struct PanelSection {
+  std::string id;                            // the cross-section's identifier text
+  std::vector<std::vector<double>> columns;  // one per series over the common rows, NA outside
+};
+
+struct PanelGraphSource {
+  std::vector<std::string> names;  // the series' display labels
+  std::string sourceName;          // the graphed object's display name
+  const vsample* sample = nullptr;  // the common rows of every cross-section (null: undated)
+  std::vector<PanelSection> sections;
+};
+
+// The panel mode of a PANEL= option word (STACK, I/INDIVIDUAL, C/COMBINE); fallback otherwise.
+int panel_mode_of_options(const std::vector<std::string>& options, int fallback);
+
+// The graph, or null with the thread's error set (1631 when no cross-section holds data).
+std::unique_ptr<Graph> build_panel_graph(std::uint64_t typeWord, int mode, const GraphCommandSettings& settings,
+                                         const PanelGraphSource& source);

@@ -1,0 +1,110 @@
+#include "output/graph_commands/panel_graphs.h"
+
+#include <gtest/gtest.h>
+
+#include "core/base/error_state.h"
+#include "output/graph/attributes/gr_attributes.h"
+#include "output/graph/core/graph.h"
+#include "output/graph/layers/graph_layer.h"
+#include "output/graph/layers/layer_type_codes.h"
+#include "output/graph/objects/gr_text_object.h"
+#include "platform/tabrixcommon/na.h"
+
+namespace {
+
+// Three cross-sections over four common rows; the second has no value in the sample.
+struct PanelFixture {
+  explicit PanelFixture(int seriesCount) : rows(4) {
+    ClearError();
+    source.sample = &rows;
+    source.sourceName = "GDP";
+    for (int i = 0; i < seriesCount; ++i) source.names.push_back(i == 0 ? "GDP" : "CONS");
+    const char* ids[] = {"US", "UK", "JP"};
+    for (int j = 0; j < 3; ++j) {
+      PanelSection s;
+      s.id = ids[j];
+      for (int i = 0; i < seriesCount; ++i) {
+        std::vector<double> c(4, dNA);
+        if (j != 1) c = {1.0 + j, 2.0 + i, 3.0, 4.0};
+        s.columns.push_back(c);
+      }
+      source.sections.push_back(std::move(s));
+    }
+  }
+  std::vector<Graph*> Panels(Graph& g) {
+    std::vector<Graph*> out;
+    for (GraphObject* c : g.children)
+      if (Graph* sub = GraphObject::AsGraph(c)) out.push_back(sub);
+    return out;
+  }
+  static std::string Title(Graph& g) { return g.TitleObject() ? g.TitleObject()->text : std::string(); }
+  vsample rows;
+  PanelGraphSource source;
+  GraphCommandSettings settings;
+};
+
+TEST(PanelGraphs, IndividualSkipsCrossSectionsWithoutData) {
+  PanelFixture f(1);
+  auto g = build_panel_graph(kTypeLine, kPanelIndividual, f.settings, f.source);
+  ASSERT_NE(g, nullptr) << ErrorCode();
+  ASSERT_TRUE(g->IsMultiple());
+  const auto panels = f.Panels(*g);
+  ASSERT_EQ(panels.size(), 2u);
+  EXPECT_EQ(PanelFixture::Title(*panels[0]), "US");
+  EXPECT_EQ(PanelFixture::Title(*panels[1]), "JP");
+  // One series: the container names it and the panels need no legend.
+  EXPECT_EQ(PanelFixture::Title(*g), "GDP");
+  EXPECT_FALSE(panels[0]->GetAttributes()->legend.attr & kLegendShown);
+}
+
+TEST(PanelGraphs, IndividualMultipleHasOnePanelPerSeriesAndCrossSection) {
+  PanelFixture f(2);
+  auto g = build_panel_graph(kTypeLine | kGraphMultiple, kPanelIndividual, f.settings, f.source);
+  ASSERT_NE(g, nullptr) << ErrorCode();
+  const auto panels = f.Panels(*g);
+  ASSERT_EQ(panels.size(), 4u);
+  EXPECT_EQ(PanelFixture::Title(*panels[0]), "US - GDP");
+  EXPECT_EQ(PanelFixture::Title(*panels[3]), "JP - CONS");
+}
+
+TEST(PanelGraphs, CombineNamesOneElementPerCrossSection) {
+  PanelFixture one(1);
+  auto g = build_panel_graph(kTypeLine, kPanelCombine, one.settings, one.source);
+  ASSERT_NE(g, nullptr) << ErrorCode();
+  ASSERT_EQ(g->LayerCount(), 1);
+  const GraphLayer& layer = *g->Layer(0);
+  ASSERT_EQ(layer.series.size(), 2u);
+  EXPECT_EQ(layer.LegendText(0), "US");
+  EXPECT_EQ(layer.LegendText(1), "JP");
+
+  PanelFixture two(2);
+  auto both = build_panel_graph(kTypeLine, kPanelCombine, two.settings, two.source);
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(both->Layer(0)->LegendText(1), "US-CONS");
+  EXPECT_EQ(both->Layer(0)->series.size(), 4u);
+}
+
+TEST(PanelGraphs, NoDataAnywhere) {
+  PanelFixture f(1);
+  for (PanelSection& s : f.source.sections) s.columns[0].assign(4, dNA);
+  EXPECT_EQ(build_panel_graph(kTypeLine, kPanelIndividual, f.settings, f.source), nullptr);
+  EXPECT_EQ(ErrorCode(), kErrNoDataValues);
+  ClearError();
+  // COMBINE keeps one empty element.
+  auto g = build_panel_graph(kTypeLine, kPanelCombine, f.settings, f.source);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->Layer(0)->series.size(), 1u);
+  EXPECT_EQ(g->Layer(0)->LegendText(0), "JP");
+}
+
+TEST(PanelGraphs, PanelOptionWords) {
+  struct Case {
+    std::vector<std::string> options;
+    int mode;
+  } cases[] = {{{"panel=individual"}, kPanelIndividual}, {{"m", "PANEL=C"}, kPanelCombine},
+               {{"panel=stack"}, kPanelStack},       {{"panel=xyz"}, 7},
+               {{}, 7}};
+  for (const Case& c : cases) EXPECT_EQ(panel_mode_of_options(c.options, 7), c.mode);
+}
+
+}  // namespace
