@@ -9,7 +9,10 @@
 #include "core/base/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_words.h"
+#include "data/series/alpha_series.h"
+#include "data/series/link_series.h"
 #include "data/series/series.h"
+#include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
 #include "output/tables/table.h"
@@ -50,6 +53,48 @@ std::unique_ptr<nobject> make_copy(nobject& source, ObjectHolder& destination) {
   return std::unique_ptr<nobject>(copy);
 }
 
+// What a copy between two pages of one workbook takes from the command: the identifier words
+// after the destination (a match merge; none: by date with frequency conversion), the link
+// options of the command, and whether the copies stay links (LINK).
+struct PageCopySpec {
+  std::string identifiers;
+  std::string linkOptions;
+  bool keepLink = false;
+};
+
+// A series of another page of the workbook copied into destination: the values of a link to it,
+// computed by the link's frequency conversion or match merge; with keepLink the link itself.
+std::unique_ptr<nobject> copy_series_between_pages(nobject& source, workfile& sourcePage, workfile& destination,
+                                                   const PageCopySpec& spec) {
+  auto link = std::make_unique<seriesLink>(destination);
+  std::string text = sourcePage.Name().str() + "\\" + source.GetName().str();
+  if (!spec.identifiers.empty()) text += " " + spec.identifiers;
+  if (!link->ParseSpec(vstring(text), vstring(spec.linkOptions))) return nullptr;
+  std::unique_ptr<nobject> copy;
+  if (spec.keepLink) {
+    copy = std::move(link);
+  } else {
+    link->Acquire();
+    const series* values = link->CachedValues();
+    if (!values) {
+      // Why the link has no values: its error, else the first lines of its report.
+      std::string why = link->LastErrorText().str();
+      if (why.empty())
+        for (const vstring& line : link->Report()) why += (why.empty() ? "" : " ") + line.str();
+      SetErrorText(kErrNamedMessage, vstring(source.GetName().str() + " could not be copied: " + why), vstring());
+    } else if (values->IsAlpha()) {
+      copy = std::make_unique<seriesAlpha>(static_cast<const seriesAlpha&>(*values), 0);
+    } else {
+      copy = std::make_unique<series>(*values, 0);
+    }
+    link->ReleaseLink();
+    if (!copy) return nullptr;
+  }
+  copy->SetNameRaw("");
+  copy->CopyLabelFrom(source, true);
+  return copy;
+}
+
 // The destination name of one source: wildcards left over are error 480, a bad name error 17.
 bool destination_name(const std::string& sourceName, const ObjectLocation& from, const ObjectLocation& to,
                       std::string& out) {
@@ -88,7 +133,8 @@ bool is_empty_numeric_series(const nobject& obj) {
   return true;
 }
 
-void copy_objects(const ObjectLocation& from, const ObjectLocation& to, CopyMode mode, bool noErrors, bool dropEmpty) {
+void copy_objects(const ObjectLocation& from, const ObjectLocation& to, CopyMode mode, bool noErrors, bool dropEmpty,
+                  const PageCopySpec& pageCopy) {
   const std::vector<nobject*> sources = match_objects(*from.page, from.name);
   if (sources.empty()) {
     if (!has_wildcards(from.name)) SetErrorText(kErrNotDefinedObject, vstring(from.name), vstring());
@@ -110,12 +156,18 @@ void copy_objects(const ObjectLocation& from, const ObjectLocation& to, CopyMode
     }
     if (samePage && pending.name == source->GetName().str()) continue;
     if (!samePage && is_series_kind(*source)) {
-      SetErrorText(kErrNamedMessage, vstring("Copying series between pages (" + source->GetName().str() +
-                                             ") is not available in this version of Tabrix"), vstring());
-      if (failed()) return;
-      continue;
+      workfile* sourcePage = as_workfile_page(from.page);
+      workfile* destinationPage = as_workfile_page(to.page);
+      if (!sourcePage || !destinationPage || sourcePage->Workbook() != destinationPage->Workbook()) {
+        SetErrorText(kErrNamedMessage, vstring("Copying series between workfiles (" + source->GetName().str() +
+                                               ") is not available in this version of Tabrix"), vstring());
+        if (failed()) return;
+        continue;
+      }
+      pending.copy = copy_series_between_pages(*source, *sourcePage, *destinationPage, pageCopy);
+    } else {
+      pending.copy = make_copy(*source, *to.page);
     }
-    pending.copy = make_copy(*source, *to.page);
     if (!pending.copy) {
       if (failed()) return;
       continue;
@@ -131,6 +183,20 @@ void copy_objects(const ObjectLocation& from, const ObjectLocation& to, CopyMode
   if (dropEmpty)
     for (nobject* obj : placed)
       if (is_empty_numeric_series(*obj)) delete_from_page(*to.page, *obj);
+}
+
+// The options of the command that a link between pages reads (conversion or contraction method,
+// sample, NA category, indexes, quantile, rho, NA propagation), comma-separated.
+std::string link_options_of(const CommandParts& parts) {
+  static const char* const kKeys[] = {"C", "CONVERT", "CONTRACT", "SMPL", "NACAT", "INDEXES", "QUANT", "QUANTILE",
+                                      "RHO", "PROPNAS"};
+  std::string out;
+  for (const std::string& option : parts.options) {
+    const std::string key = upper_text(trimmed_text(option.substr(0, option.find('='))));
+    for (const char* k : kKeys)
+      if (key == k) out += (out.empty() ? "" : ",") + option;
+  }
+  return out;
 }
 
 }  // namespace
@@ -153,15 +219,18 @@ void copy_command(ExecutionHandler& handler, const CommandParts& parts) {
   if ((destination.empty() || destination == "*") && from.pageName.empty() && from.container.empty()) return;
   ObjectLocation to;
   if (!parse_object_location(handler, destination, from.name, to)) return;
+  PageCopySpec pageCopy;
   if (words.size() > 2) {
     // Identifier words (match merge) only mean something between workfile pages.
-    if (from.page == to.page) SetError(kErrExtraCopyArgument);
-    else
-      SetErrorText(kErrNamedMessage, vstring("Match merge copies are not available in this version of Tabrix"),
-                   vstring());
-    return;
+    if (from.page == to.page) {
+      SetError(kErrExtraCopyArgument);
+      return;
+    }
+    for (size_t i = 2; i < words.size(); ++i) pageCopy.identifiers += (i > 2 ? " " : "") + words[i];
   }
-  copy_objects(from, to, copy_mode_of(parts), has_option(parts, "NOERR"), has_option(parts, "DROPEMPTY"));
+  pageCopy.keepLink = has_option(parts, "LINK");
+  pageCopy.linkOptions = link_options_of(parts);
+  copy_objects(from, to, copy_mode_of(parts), has_option(parts, "NOERR"), has_option(parts, "DROPEMPTY"), pageCopy);
 }
 
 void register_object_copy_commands() { register_command("COPY", copy_command); }

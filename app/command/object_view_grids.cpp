@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "data/matrix/matrix_object.h"
 #include "data/series/alpha_series.h"
 #include "data/series/alpha_vector.h"
+#include "data/series/link_series.h"
 #include "data/series/series.h"
 #include "data/series/value_map.h"
 #include "data/series/var_list.h"
@@ -92,16 +94,38 @@ bool series_grid(nobject& obj, TextGrid& grid) {
   return false;
 }
 
+// Holds a link in use (its values computed) for a scope.
+class LinkUse {
+public:
+  explicit LinkUse(seriesLink& link) : link_(link) { link_.Acquire(); }
+  ~LinkUse() { link_.ReleaseLink(); }
+  LinkUse(const LinkUse&) = delete;
+  LinkUse& operator=(const LinkUse&) = delete;
+
+private:
+  seriesLink& link_;
+};
+
 // Members are shown with their lags (X(-1) is X one observation back).
 bool group_grid(nobject& obj, TextGrid& grid) {
   auto* group = dynamic_cast<var_list*>(&obj);
   if (!group) return false;
+  std::vector<std::unique_ptr<LinkUse>> held;
   std::vector<ObservationColumn> columns;
   for (int i = 0; i < group->Count(); ++i) {
     ObservationColumn column;
     column.name = group->ItemName(i).str();
-    if (auto* alpha = dynamic_cast<seriesAlpha*>(group->Member(i))) {
-      const int lag = group->Lag(i);
+    const int lag = group->Lag(i);
+    if (auto* link = dynamic_cast<seriesLink*>(group->Member(i))) {
+      // A link's values exist while it is in use: the view holds it for as long as it reads.
+      held.push_back(std::make_unique<LinkUse>(*link));
+      const series* values = link->CachedValues();
+      column.numeric = !values || !values->IsAlpha();
+      column.text = [values, lag](int t) {
+        if (!values || t + lag < 0 || t + lag >= values->Length()) return std::string(values && values->IsAlpha() ? "" : "NA");
+        return values->IsAlpha() ? values->DisplayText(t + lag).str() : program_number_text(values->Value(t + lag));
+      };
+    } else if (auto* alpha = dynamic_cast<seriesAlpha*>(group->Member(i))) {
       column.numeric = false;
       column.text = [alpha, lag](int t) { return t + lag >= 0 && t + lag < alpha->Count() ? alpha->Get(t + lag).str() : std::string(); };
     } else {
