@@ -3,11 +3,17 @@
 #include <clocale>
 
 #include "app/command/application_commands.h"
+#include "app/command/series_generation.h"
 #include "app/shell/application_environment.h"
 #include "app/shell/freq_conv_methods.h"
+#include "core/base/error_state.h"
 #include "core/base/freq_spec_current_page.h"
 #include "core/base/number_format.h"
 #include "core/objects/db_io_specification.h"
+#include "data/datasets/host_option_callback.h"
+#include "data/merge/conversion_codes.h"
+#include "data/merge/import_genr_hook.h"
+#include "data/series/series.h"
 #include "data/series/series_conversion.h"
 #include "data/workfile/data_records.h"
 #include "data/workfile/page.h"
@@ -19,6 +25,7 @@
 #include "lang/expr/sample_condition_engine.h"
 #include "output/graph/records/graph_records.h"
 #include "output/spool/spool_record.h"
+#include "output/tables/custom_date_formats.h"
 #include "output/tables/table_record.h"
 #include "platform/settings/common_settings_port.h"
 
@@ -34,6 +41,17 @@ void StartSubsystems() {
     return page && page->Structure() ? &page->Frequency() : nullptr;
   });
   set_freq_method_word_reader(parse_freq_conv_words);
+  // The import engine names conversion methods by the application's keywords and runs @genr
+  // through series generation.
+  set_conversion_keyword_source({[](int code, bool naVariant) { return down_method_keyword(code, naVariant ? 1 : 0).value_or(""); },
+                                 [](int code) { return up_method_keyword(code); }});
+  set_import_genr_evaluator([](workfile& page, const vstring& assignment, series** target) {
+    nobject* assigned = generate_series(page, assignment.str(), nullptr);
+    if (target) *target = dynamic_cast<series*>(assigned);
+    return ErrorCode() == 0;
+  });
+  install_custom_date_display_reader();
+  install_dataset_library_hooks();
   register_expr_sample_conditions();
   register_expression_text_evaluator();
   register_expression_series_filler();

@@ -108,7 +108,10 @@ bool Dataset_w::Select(workfile& page) {
   const vstring drop = unquoted_words(spec_.dropList);
   if (spec_.id && page.IsDated()) {
     ForeignColumnInfo dates;
-    dates.outputName = "_DATE_";
+    // SPSS names must begin with a letter.
+    constexpr int kDsFormatSpssPortable = 102;
+    const bool spss = Format() == kDsFormatSpss || Format() == kDsFormatSpssPortable;
+    dates.outputName = spss ? "DATE_" : "_DATE_";
     dates.format = fresh_value_spec(kElemDate, -1);
     columns_.push_back(dates);
   }
