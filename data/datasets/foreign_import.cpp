@@ -18,6 +18,9 @@
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"
 #include "data/workfile/workfile_io.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::split_words;
 
 namespace {
 
@@ -61,23 +64,6 @@ std::string option_of(const std::vector<std::string>& options, const char* wante
     }
   }
   return std::string();
-}
-
-std::vector<std::string> words_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::string w;
-  bool quoted = false;
-  for (char c : text) {
-    if (c == '"') quoted = !quoted;
-    if (!quoted && std::isspace(static_cast<unsigned char>(c))) {
-      if (!w.empty()) out.push_back(w);
-      w.clear();
-    } else {
-      w += c;
-    }
-  }
-  if (!w.empty()) out.push_back(w);
-  return out;
 }
 
 // The engine's codes of the conversion methods in a "c=" text.
@@ -256,7 +242,7 @@ workfile* import_foreign_data(const vstring& sourceText, const std::vector<std::
       {
         CurrentWorkfileScope scope(sourcePage);
         std::string names;
-        for (const std::string& w : words_of(spec.SourceNames(false).str())) names += unquote(w) + " ";
+        for (const std::string& w : split_words(spec.SourceNames(false).str(), {true, false, false})) names += unquote(w) + " ";
         ListParseOptions parse;
         parse.wildcards = true;
         list->Parse(vstring(names), parse);
@@ -287,7 +273,7 @@ workfile* import_foreign_data(const vstring& sourceText, const std::vector<std::
 
     // "@keep a->b" renames on the way in.
     std::string renames = spec.renameList.str();
-    for (const std::string& w : words_of(spec.keepList.str())) {
+    for (const std::string& w : split_words(spec.keepList.str(), {true, false, false})) {
       const std::string name = unquote(w);
       const vstring target = spec.RenameTarget(vstring(name.substr(0, name.find("->"))));
       if (!target.isNull()) renames += " " + trim(name.substr(0, name.find("->"))) + " " + upper(target.str());

@@ -14,7 +14,10 @@
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
 #include "platform/tabrixcommon/na.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/ui/ui_host.h"
+
+using tabrix::common::split_words;
 
 namespace {
 
@@ -27,21 +30,6 @@ bool is_integer_text(const std::string& text, int& n) {
   if (t.size() > 6) return false;
   n = std::stoi(t);
   return true;
-}
-
-std::vector<std::string> words_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::string w;
-  for (char c : text) {
-    if (c == ' ' || c == '\t' || c == ',') {
-      if (!w.empty()) out.push_back(w);
-      w.clear();
-    } else {
-      w += c;
-    }
-  }
-  if (!w.empty()) out.push_back(w);
-  return out;
 }
 
 std::string number_text(double v) {
@@ -127,7 +115,7 @@ void SeriesListTarget::Prepare(ForeignFileOptions& options) {
 }
 
 void SeriesListTarget::PrepareRead(const ForeignFileOptions& options) {
-  const std::vector<std::string> words = words_of(options.seriesList);
+  const std::vector<std::string> words = split_words(options.seriesList, {false, false, true});
   for (size_t i = 0; i < words.size() && !ErrorCode(); ++i) {
     const std::string& w = words[i];
     if (w.find('(') != std::string::npos) {

@@ -13,18 +13,16 @@
 #include "data/series/series.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
 constexpr int32_t kErrSyntax = 14;
 constexpr int kMaxExpandArguments = 40;
 constexpr const char* kExpandWord = "@EXPAND";
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string upper_outside_quotes(std::string s) {
   bool quoted = false;
@@ -70,7 +68,7 @@ std::vector<std::string> split_arguments(const std::string& s, size_t limit) {
   return out;
 }
 
-bool starts_with_upper(const std::string& s, const char* word) { return upper(s).rfind(word, 0) == 0; }
+bool starts_with_upper(const std::string& s, const char* word) { return upper_ascii(s).rfind(word, 0) == 0; }
 
 // One category value of one observation.
 struct CategoryValue {
@@ -151,7 +149,7 @@ bool drop_matches(const std::vector<std::string>& values, const Combination& c) 
       continue;
     }
     double x = dNA;
-    if (upper(v) != "NA") {
+    if (upper_ascii(v) != "NA") {
       char* end = nullptr;
       x = std::strtod(v.c_str(), &end);
       if (!end || *end != '\0') return false;
@@ -212,7 +210,7 @@ bool split_expand(const std::string& text, std::string& expand, std::string& pre
   expand.clear();
   prefix.clear();
   suffix.clear();
-  const size_t at = upper(text).find(kExpandWord);
+  const size_t at = upper_ascii(text).find(kExpandWord);
   if (at == std::string::npos) return true;
   prefix = text.substr(0, at);
   const size_t open = at + std::strlen(kExpandWord);
@@ -283,7 +281,7 @@ bool var_list::ExpandCategories(const vstring& term, const sample* given) {
   std::vector<Combination> combos = combinations_of(cats, *smpl);
   std::vector<bool> kept(combos.size(), true);
   for (size_t i = k; i < args.size() && !args[i].empty(); ++i) {
-    const std::string word = upper(args[i]);
+    const std::string word = upper_ascii(args[i]);
     if (word == "@DROPFIRST") {
       if (!kept.empty()) kept.front() = false;
     } else if (word == "@DROPLAST") {
@@ -320,7 +318,7 @@ bool var_list::ExpandCategories(const vstring& term, const sample* given) {
     const int before = Count();
     const int index = AddSpec(vstring(prefix + condition + suffix), memberOptions);
     if (ErrorCode()) return false;
-    if (Count() > before && index >= 0 && upper(caption).find(kExpandWord) == std::string::npos)
+    if (Count() > before && index >= 0 && upper_ascii(caption).find(kExpandWord) == std::string::npos)
       SetMemberCaption(index, vstring(caption));
   }
   return true;
@@ -331,7 +329,7 @@ bool var_list::ParseRegressors(const vstring& text) {
   ListParseOptions o;
   o.linkMode = 1;
   for (const std::string& word : words_outside_parentheses(text.isNull() ? std::string() : text.str())) {
-    const std::string up = upper(word);
+    const std::string up = upper_ascii(word);
     const std::string name = up.substr(0, up.find('('));
     if (name == "AR" || name == "MA" || name == "SAR" || name == "SMA" || name == "PDL" || name == "@DYN") continue;
     if (up.find(kExpandWord) != std::string::npos) {
@@ -370,7 +368,7 @@ bool var_list::ExpandFromList(const vstring& spec, const vstring& extra, int sam
   if (hasExtra) smpl.AdjustForList(more, 0);
   if (smpl.Count() == 0) return true;
   for (const std::string& word : words_outside_parentheses(spec.str())) {
-    if (upper(word).find(kExpandWord) == std::string::npos) {
+    if (upper_ascii(word).find(kExpandWord) == std::string::npos) {
       SetError(kErrIllegalExpandArguments);
       return false;
     }

@@ -19,7 +19,11 @@
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
 #include "libs/common/random/random_generators.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::split_words;
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -27,30 +31,10 @@ constexpr int32_t kErrBadPermutation = 1932;
 constexpr int kTypeVectorObject = 42;
 constexpr double kLargestExactInteger = 9007199254740992.0;  // 2^53
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string trimmed(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t");
   if (a == std::string::npos) return std::string();
   return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
-std::vector<std::string> words_of(const std::string& s) {
-  std::vector<std::string> out;
-  std::string w;
-  for (char c : s) {
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      if (!w.empty()) out.push_back(w);
-      w.clear();
-    } else {
-      w += c;
-    }
-  }
-  if (!w.empty()) out.push_back(w);
-  return out;
 }
 
 vstring object_name_of(const ListMember& m) {
@@ -137,7 +121,7 @@ bool var_list::Reorder(const vstring& textIn, bool descending) {
   std::string bare;
   for (char c : text)
     if (c != '"') bare += c;
-  bare = upper(trimmed(bare));
+  bare = upper_ascii(trimmed(bare));
   std::vector<int> perm;
   nobject* named = page_ && !bare.empty() && bare.find(' ') == std::string::npos
                        ? page_->FindObject(vstring(bare), 0, false)
@@ -151,13 +135,13 @@ bool var_list::Reorder(const vstring& textIn, bool descending) {
   } else if (text.find('"') != std::string::npos) {
     std::string spaced = bare;
     std::replace(spaced.begin(), spaced.end(), ',', ' ');
-    const std::vector<std::string> words = words_of(spaced);
+    const std::vector<std::string> words = split_words(spaced);
     std::vector<bool> used(static_cast<size_t>(n), false);
     bool ok = static_cast<int>(words.size()) == n;
     for (const std::string& w : words) {
       bool matched = false;
       for (int i = 0; i < n && !matched; ++i)
-        if (!used[static_cast<size_t>(i)] && upper(object_name_of(members_[static_cast<size_t>(i)]).str()) == w)
+        if (!used[static_cast<size_t>(i)] && upper_ascii(object_name_of(members_[static_cast<size_t>(i)]).str()) == w)
           used[static_cast<size_t>(i)] = matched = true;
       if (!matched) ok = false;
     }
@@ -169,7 +153,7 @@ bool var_list::Reorder(const vstring& textIn, bool descending) {
     ListParseOptions options;
     options.linkMode = 1;
     return SetFromText(vstring(spaced), options);
-  } else if (upper(text) == "@RAND") {
+  } else if (upper_ascii(text) == "@RAND") {
     perm.resize(static_cast<size_t>(n));
     std::iota(perm.begin(), perm.end(), 0);
     RndGen& gen = rndgen_current();
@@ -177,10 +161,10 @@ bool var_list::Reorder(const vstring& textIn, bool descending) {
       const int j = static_cast<int>(gen.Uniform() * i);
       std::swap(perm[static_cast<size_t>(j)], perm[static_cast<size_t>(i - 1)]);
     }
-  } else if (upper(text) == "@REVERSE") {
+  } else if (upper_ascii(text) == "@REVERSE") {
     for (int i = n - 1; i >= 0; --i) perm.push_back(i);
   } else {
-    const RankKey key = rank_key_of(upper(text));
+    const RankKey key = rank_key_of(upper_ascii(text));
     if (key == RankKey::None) {
       SetError(kErrBadPermutation);
       return false;

@@ -14,6 +14,9 @@
 #include "data/series/series.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::split_words;
 
 namespace {
 
@@ -40,25 +43,6 @@ std::string trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t");
   if (a == std::string::npos) return std::string();
   return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
-// Words at blanks outside parentheses.
-std::vector<std::string> words_of(const std::string& s) {
-  std::vector<std::string> out;
-  std::string w;
-  int depth = 0;
-  for (char c : s) {
-    if (c == '(') ++depth;
-    if (c == ')' && depth > 0) --depth;
-    if (depth == 0 && std::isspace(static_cast<unsigned char>(c))) {
-      if (!w.empty()) out.push_back(w);
-      w.clear();
-    } else {
-      w += c;
-    }
-  }
-  if (!w.empty()) out.push_back(w);
-  return out;
 }
 
 bool matrix_like_type(int type) { return (type >= 36 && type <= 45 && type != 38) || type == kTypeRowVector; }
@@ -170,7 +154,7 @@ int var_list::AddFromText(const vstring& element, bool create, bool allowDuplica
 
 bool var_list::ParseNames(const vstring& text, bool create, bool allowDuplicate, int linkMode) {
   if (ErrorCode()) return false;
-  for (const std::string& w : words_of(text.isNull() ? std::string() : text.str())) {
+  for (const std::string& w : split_words(text.isNull() ? std::string() : text.str(), {false, true, false})) {
     AddFromText(vstring(w), create, allowDuplicate, -1, true, linkMode);
     if (ErrorCode()) return false;
   }
@@ -229,7 +213,7 @@ bool var_list::BindCoefVector(const vstring& nameIn, int n, int first, int extra
 bool var_list::MakeOutputSeries(int n, bool newSeries, bool namePrefixes, const vstring& names, bool allowLagged,
                                 bool keepCase) {
   if (ErrorCode() || !page_) return false;
-  const std::vector<std::string> words = words_of(names.isNull() ? std::string() : names.str());
+  const std::vector<std::string> words = split_words(names.isNull() ? std::string() : names.str(), {false, true, false});
   for (int k = 0; k < n && k < static_cast<int>(words.size()); ++k) {
     std::string word = keepCase ? words[static_cast<size_t>(k)] : upper(words[static_cast<size_t>(k)]);
     if (newSeries) {

@@ -7,6 +7,11 @@
 #include "core/objects/nobject.h"
 #include "core/objects/type_words.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
+using tabrix::common::split_words;
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -45,56 +50,10 @@ const std::array<std::vector<int>, 4>& flag_groups() {
   return groups;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string trim(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t\r\n");
   if (a == std::string::npos) return std::string();
   return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
-
-std::vector<std::string> words_of(const std::string& s) {
-  std::vector<std::string> out;
-  std::string w;
-  for (char c : s) {
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      if (!w.empty()) out.push_back(w);
-      w.clear();
-    } else {
-      w += c;
-    }
-  }
-  if (!w.empty()) out.push_back(w);
-  return out;
-}
-
-// Words at blanks outside parentheses and quotes: "@attr(units, m*)" is one word.
-std::vector<std::string> words_outside_parentheses(const std::string& s) {
-  std::vector<std::string> out;
-  std::string w;
-  int depth = 0;
-  bool quoted = false;
-  for (char c : s) {
-    if (c == '"') quoted = !quoted;
-    if (!quoted && c == '(') ++depth;
-    if (!quoted && c == ')' && depth > 0) --depth;
-    if (!quoted && depth == 0 && std::isspace(static_cast<unsigned char>(c))) {
-      if (!w.empty()) out.push_back(w);
-      w.clear();
-    } else {
-      w += c;
-    }
-  }
-  if (!w.empty()) out.push_back(w);
-  return out;
 }
 
 std::string without_quotes(const std::string& s) {
@@ -116,7 +75,7 @@ std::string upper_outside_quotes(std::string s) {
 
 // Whole-text wildcard match after lower-casing both.
 bool value_matches(const std::string& value, const std::string& pattern) {
-  const std::string v = lower(value), p = lower(pattern);
+  const std::string v = lower_ascii(value), p = lower_ascii(pattern);
   return wildcard_match(v.c_str(), static_cast<int>(v.size()), p.c_str(), static_cast<int>(p.size()), false);
 }
 
@@ -131,11 +90,11 @@ void ObjectFilter::DeriveMatchesAll() {
 }
 
 void ObjectFilter::SetNamePatterns(const std::string& patterns) {
-  const std::vector<std::string> words = words_of(upper(patterns));
+  const std::vector<std::string> words = split_words(upper_ascii(patterns));
   std::string joined;
   for (const std::string& w : words) joined += (joined.empty() ? "" : " ") + w;
   namePatterns = joined.empty() ? "*" : joined;
-  const std::vector<std::string> all = words_of(namePatterns);
+  const std::vector<std::string> all = split_words(namePatterns);
   firstPattern = all.front().substr(0, kFilterFirstPatternChars);
   patternCount = static_cast<int32_t>(all.size()) - 1;
   DeriveMatchesAll();
@@ -161,7 +120,7 @@ void ObjectFilter::ClearTypes() {
 bool ObjectFilter::NameMatches(const vstring& nameText) const {
   const std::string name = nameText.isNull() ? std::string() : nameText.str();
   if (match_first_token(name.c_str(), firstPattern.c_str(), true)) return true;
-  const std::vector<std::string> words = words_of(namePatterns);
+  const std::vector<std::string> words = split_words(namePatterns);
   for (int i = 1; i <= patternCount && i < static_cast<int>(words.size()); ++i)
     if (match_first_token(name.c_str(), words[static_cast<size_t>(i)].c_str(), true)) return true;
   return false;
@@ -184,7 +143,7 @@ bool ObjectFilter::Accepts(const nobject& obj) const {
 vstring ObjectFilter::DatabaseQuery(bool withTypes) const {
   if (matchesAll) return vstring("");
   std::string q;
-  if (namePatterns != "*") q = "name matches \"" + lower(namePatterns) + "\"";
+  if (namePatterns != "*") q = "name matches \"" + lower_ascii(namePatterns) + "\"";
   if (descriptionPattern != "*") q += (q.empty() ? "" : " and ") + std::string("description matches \"") + descriptionPattern + "\"";
   if (withTypes && typeFlags[0] == 0) {
     std::vector<std::string> terms;
@@ -192,7 +151,7 @@ vstring ObjectFilter::DatabaseQuery(bool withTypes) const {
       if (!typeFlags[static_cast<size_t>(code)]) continue;
       const vstring word = object_type_word(code, true);
       if (word.isNull() || word.str().empty()) continue;
-      terms.push_back("type=" + lower(word.str()));
+      terms.push_back("type=" + lower_ascii(word.str()));
     }
     if (!terms.empty()) {
       std::string t;
@@ -270,22 +229,22 @@ void FilterEditState::ParseCommand(const std::string& text) {
       const auto& table = edit_flags();
       // Keywords are whole words, so that SPOOL does not also select pools and the words the
       // command text writes (EQ, SYS) read back.
-      const std::vector<std::string> words = words_of(types);
+      const std::vector<std::string> words = split_words(types);
       auto has = [&](const std::string& w) { return std::find(words.begin(), words.end(), w) != words.end(); };
       for (size_t i = 0; i < table.size(); ++i)
-        flags[i] = has(table[i].keyword) || has(upper(table[i].commandWord)) ? 1 : 0;
+        flags[i] = has(table[i].keyword) || has(upper_ascii(table[i].commandWord)) ? 1 : 0;
       const char* groupWords[4] = {"DATAOBJ", "VIEWOBJ", "ESTOBJ", "MATOBJ"};
       for (size_t g = 0; g < 4; ++g)
         if (has(groupWords[g]))
           for (int i : flag_groups()[g]) flags[static_cast<size_t>(i)] = 1;
     }
   }
-  for (const std::string& word : words_outside_parentheses(rest)) {
-    if (upper(word).rfind("@ATTR", 0) != 0) continue;
+  for (const std::string& word : split_words(rest, {true, true, false})) {
+    if (upper_ascii(word).rfind("@ATTR", 0) != 0) continue;
     std::string body;
     for (char c : word.substr(5))
       if (c != '(' && c != ')') body += c;
-    body = lower(body);
+    body = lower_ascii(body);
     const size_t comma = body.find(',');
     attributeNames.push_back(without_quotes(body.substr(0, comma)));
     attributeValues.push_back(comma == std::string::npos ? std::string() : without_quotes(body.substr(comma + 1)));

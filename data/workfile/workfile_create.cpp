@@ -19,6 +19,9 @@
 #include "data/workfile/page_structure.h"
 #include "data/workfile/workbook.h"
 #include "data/workfile/workfile_io.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::split_words;
 
 namespace {
 
@@ -40,24 +43,6 @@ std::string unquoted(std::string s) {
   s = trimmed(s);
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
   return s;
-}
-
-// Blank-separated words; a quoted stretch stays in its word.
-std::vector<std::string> words_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::string word;
-  bool quoted = false;
-  for (char c : text) {
-    if (c == '"') quoted = !quoted;
-    if (!quoted && (c == ' ' || c == '\t' || c == ',')) {
-      if (!word.empty()) out.push_back(word);
-      word.clear();
-      continue;
-    }
-    word += c;
-  }
-  if (!word.empty()) out.push_back(word);
-  return out;
 }
 
 bool whole_number(const std::string& text, long& out) {
@@ -144,7 +129,7 @@ bool parse_workfile_request(const vstring& text, bool forPage, const vstring& wf
   out.pageName = vstring(page);
   out.workfileName = vstring(upper(wf));
 
-  std::vector<std::string> words = words_of(text.isNull() ? std::string() : text.str());
+  std::vector<std::string> words = split_words(text.isNull() ? std::string() : text.str(), {true, false, true});
   size_t pos = 0;
   auto next = [&]() { return pos < words.size() ? words[pos++] : std::string(); };
   const std::string first = next();

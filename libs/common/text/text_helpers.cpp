@@ -192,4 +192,32 @@ void unquote_field(char* destination, int32_t width, const char* text, int32_t l
   while (p < width) destination[p++] = ' ';
 }
 
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::vector<std::string> split_words(std::string_view text, WordRules rules) {
+  std::vector<std::string> out;
+  std::string word;
+  bool quoted = false;
+  int depth = 0;
+  for (char c : text) {
+    if (rules.quotes && c == '"') quoted = !quoted;
+    if (rules.parentheses && !quoted && c == '(') ++depth;
+    if (rules.parentheses && !quoted && c == ')' && depth > 0) --depth;
+    const bool separator = std::isspace(static_cast<unsigned char>(c)) || (rules.commas && c == ',');
+    if (separator && !quoted && depth == 0) {
+      if (!word.empty()) out.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) out.push_back(word);
+  return out;
+}
+
 }  // namespace tabrix::common

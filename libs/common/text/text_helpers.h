@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tabrix::common {
 
@@ -34,6 +35,17 @@ bool equal_ignoring_case(std::string_view a, std::string_view b);
 // spaces and tabs only (protocol lines, where other control bytes are kept).
 std::string trim_white_space(std::string_view s);
 std::string trim_spaces_and_tabs(std::string_view s);
+std::string lower_ascii(std::string_view text);
+
+// The words of a text: runs between white space (and commas when commas is set). Inside double
+// quotes (quotes) or parentheses (parentheses) separators are part of the word; the quotes and
+// parentheses stay in it.
+struct WordRules {
+  bool quotes = false;
+  bool parentheses = false;
+  bool commas = false;
+};
+std::vector<std::string> split_words(std::string_view text, WordRules rules = {});
 
 void quote_field(char* destination, int32_t width, const char* text, int32_t length, char quote, bool trim);
 void unquote_field(char* destination, int32_t width, const char* text, int32_t length, bool trim);
