@@ -52,7 +52,7 @@ public:
 
   DsHandle Handle() const { return handleSlot_ ? *handleSlot_ : nullptr; }
   DatasetSpec& Spec() const { return spec_; }
-  int Format() const;  // the spec's type, -1 outside the library's formats
+  int Format() const;  // the dataset options' type, -1 outside the library's formats
   int FormatFlags() const { return formatFlags_; }
   bool IsOpen() const { return open_ != 0; }
   int OpenMode() const { return openMode_; }
@@ -62,7 +62,7 @@ public:
   Datatable* CurrentTable() const { return current_; }
   void SetCurrentTable(Datatable* table) { current_ = table; }
 
-  // DsOpenDataset with the spec's connection values; library error 902 becomes error 999.
+  // DsOpenDataset with the dataset options' connection values; library error 902 becomes error 999.
   bool Open(int openMode, int updateMode);
   // Open, then count the tables and their kinds (deferred: leaves the table count at 0).
   bool OpenAndAnalyze(int openMode, int updateMode, bool deferOpen);

@@ -42,12 +42,12 @@ public:
   ~Dataset_r() override = default;
   int ExistingTargetAllowed() const override { return 0; }
 
-  // Settles the table to read into the spec: the single table of a dataset that takes no table
+  // Settles the table to read into the options: the single table of a dataset that takes no table
   // text; for text-family sources without a table the layout the library guesses. The console
   // has no text-format wizard, so an interactive choice takes the same road. kChooseNext, or
   // kChooseCancelled / -1 with the error pending.
   int ChooseTable(bool interactive, bool repeat);
-  // Reads the spec's table into the page of a new undated workfile, which goes to *book even
+  // Reads the options' table into the page of a new undated workfile, which goes to *book even
   // when the read then fails; it is not among the open workfiles, and the current workfile is
   // the same after the read as before. The series go to *list when given.
   bool ReadData(bool interactive, std::unique_ptr<series_list>* list, std::unique_ptr<workbook>* book);
@@ -95,7 +95,7 @@ public:
   // The column infos of the flagged columns; error 1708 when none is flagged.
   bool BuildColumnInfos(const std::vector<uint8_t>& flags);
   bool SelectColumns(const vstring& include, const vstring& exclude, int mask);
-  // Columns from the spec's @ID, @KEEP and @DROP lists, then the value maps to read.
+  // Columns from the options' @ID, @KEEP and @DROP lists, then the value maps to read.
   bool SelectFromSpec();
   // Creates a series or alpha series per column info in the current page, appended to list.
   bool CreateSeries(series_list& list);

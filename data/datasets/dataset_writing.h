@@ -66,7 +66,7 @@ private:
 class Datatable_wdata final : public Datatable {
 public:
   Datatable_wdata(Dataset_w& owner, const vstring& name, std::vector<ForeignColumnInfo>& columns);
-  // Opens the table (an existing one replaced as the spec's overwrite flag says), analyses the
+  // Opens the table (an existing one replaced as the options' overwrite flag says), analyses the
   // columns over the sample and commits the header.
   bool Define(workfile& page, const FFsample& sample);
   bool WriteRows(workfile& page, const FFsample& sample, vstring& resultText);

@@ -1,7 +1,7 @@
 #pragma once
 // seriesLink: a series of a page whose values are drawn from a series of another page of the
 // same workbook, by date with frequency conversion or by a matched merge on identifier series.
-// Nothing is stored but the specification; the values are computed into a cached series (numeric
+// Nothing is stored but the link's definition; the values are computed into a cached series (numeric
 // or alpha, as the source turns out to be) while the link is in use, and computed again when a
 // source, an identifier series or a page structure changed since.
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-// The specification of a link series: where its values come from (a series of another page of the
+// The definition of a link series: where its values come from (a series of another page of the
 // same workbook) and how they are brought to the link's page — by date with a frequency
 // conversion, or by a matched merge on identifier series with a contraction. The text form is the
 // one of the LINKTO procedure: "page::series [ids...]" with option words such as "c=sum".
