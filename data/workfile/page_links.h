@@ -51,7 +51,7 @@ nobject* break_object_link(workfile& page, nobject& obj);
 // Refreshes one object, clearing any error it raised: false when it failed.
 bool refresh_object_quietly(nobject& obj, bool explicitRequest);
 
-// Per-object switches: off keeps the values and the specification (a link series is broken for
+// Per-object switches: off keeps the values and the link definition (a link series is broken for
 // good); on applies the kept specification again; clear removes it.
 void switch_link_off(workfile& page, nobject& obj);
 void switch_link_on(workfile& page, nobject& obj);

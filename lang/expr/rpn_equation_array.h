@@ -29,7 +29,7 @@ public:
   // keeps its code and name, its detail naming the line (cut at 80 characters).
   bool AddEquation(const std::string& text, int flags);
   // Compiles each non-empty line of a text of equations (rpn_equation_array_compile.cpp). With
-  // includes (models), a line ":name" compiles the specification of the page object it names;
+  // includes (models), a line ":name" compiles the defining text of the page object it names;
   // "name + series" and "name - series" add VARIABLE= or VARMINUS= to an equation's line, and
   // "name @ sample" gives it a sample. Error 84 for a text without lines, 14 for an include
   // where none is allowed, 844 for an object without equations; stops at the first error.

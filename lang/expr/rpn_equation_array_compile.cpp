@@ -36,7 +36,7 @@ std::string trimmed(const std::string& text) {
   return v.str();
 }
 
-// The specification text of an included object, or empty with the error set.
+// The defining text of an included object, or empty with the error set.
 std::string resolve_include(const std::string& spec) {
   std::string name = spec;
   std::string suffix;

@@ -1,4 +1,4 @@
-// Link series: the specification grammar, links by date and by matched merge against values
+// Link series: the LINKTO grammar, links by date and by matched merge against values
 // worked out by hand, the report of links that cannot be computed, staleness, and the records of
 // links and of series sources through save and open in both workfile forms.
 #include <gtest/gtest.h>
