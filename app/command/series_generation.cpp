@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/display_format.h"
 #include "core/base/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_hooks.h"
@@ -56,7 +57,18 @@ nobject* evaluate(workfile& page, const std::string& assignment, sample* smpl, b
   RPNequation equation(&view);
   const ObsSelection selection = selection_of(page, smpl);
   void* target = rpn_genr(equation, assignment, &selection, backward);
-  return static_cast<nobject*>(target);
+  // A series that still has the default number format and takes a date-valued expression shows
+  // its values as dates.
+  auto* made = static_cast<nobject*>(target);
+  if (made && made->TypeCode() == kTypeSeriesObject && equation.ResultDateKind() != 0) {
+    auto* s = static_cast<series*>(made);
+    if (s->FormatCode() == default_series_format_code()) {
+      ::FormatCode code = 0;
+      format_code_default(code, equation.ResultDateKind());
+      s->SetFormatCode(code);
+    }
+  }
+  return made;
 }
 
 // The names an equation reads (its target, operand 0 of an assignment, left out).
