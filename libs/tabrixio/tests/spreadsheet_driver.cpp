@@ -1,45 +1,10 @@
 #include "libs/tabrixio/tests/spreadsheet_driver.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
 
-#include "libs/common/calendar/calendar_core.h"
 #include "libs/tabrixio/tabrixio.h"
 
 namespace tabrixio_test {
-namespace {
-
-std::string cell_text(DsHandle h, int column, int cls) {
-  value_spec spec;
-  int result = 0, state = 0;
-  if (cls == 1) {
-    spec.type = 2;
-    spec.width = 4000;
-    std::string buffer(4001, '\0');
-    if (DsReadElem(h, &result, column, &spec, buffer.data(), &state)) return "ERR";
-    if (state != 0) return "NA";
-    return std::string(buffer.c_str());
-  }
-  spec.type = cls == 3 ? 30 : 20;
-  spec.width = 8;
-  double v = 0;
-  if (DsReadElem(h, &result, column, &spec, &v, &state)) return "ERR";
-  if (state != 0 || std::isnan(v)) return "NA";
-  if (cls == 3) {
-    int y = 0, m = 0, d = 0;
-    tabrix::cal::date_ymd(static_cast<int>(std::floor(v)), y, m, d);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
-    return text;
-  }
-  char text[64];
-  const auto r = std::to_chars(text, text + sizeof text, v);
-  return std::string(text, r.ptr);
-}
-
-}  // namespace
 
 std::string spreadsheet_data(const std::string& file_name) {
   return (std::filesystem::path(__FILE__).parent_path() / "data" / file_name).string();

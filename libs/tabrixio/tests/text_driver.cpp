@@ -35,8 +35,6 @@ std::string last_error() {
   return std::to_string(DsGetErrno()) + ": " + std::string(buffer, static_cast<size_t>(std::min(length, 999)));
 }
 
-namespace {
-
 std::string cell_text(DsHandle h, int column, int cls) {
   value_spec spec;
   int result = 0, state = 0;
@@ -64,8 +62,6 @@ std::string cell_text(DsHandle h, int column, int cls) {
   const auto r = std::to_chars(text, text + sizeof text, v);
   return std::string(text, r.ptr);
 }
-
-}  // namespace
 
 bool read_text_table(const std::string& path, const std::string& options, read_table& out) {
   out = read_table();

@@ -20,6 +20,9 @@ std::string temp_path(const std::string& file_name);
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 std::string last_error();
+// Column column of the current row as text: cls 1 text, 2 number, 3 date (YYYY-MM-DD); "NA"
+// for a missing value, "ERR" when the read fails.
+std::string cell_text(DsHandle h, int column, int cls);
 
 // Opens the file as a text dataset and reads the table opened with `options`; false with the
 // error recorded when a step fails.
