@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "libs/common/calendar/calendar_core.h"
 #include "libs/tabrixio/tabrixio.h"
 
 namespace tabrixio_test {
