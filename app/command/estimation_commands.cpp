@@ -52,8 +52,10 @@ void other_estimator(ExecutionHandler&, const CommandParts&) {
 
 void register_estimation_commands() {
   register_command("LS", ls_command);
+  // NLS is least squares of an expression specification.
+  register_command("NLS", ls_command);
   register_command("TSLS", tsls_command);
-  for (const char* word : {"NLS", "ARCH", "BINARY", "LOGIT", "PROBIT", "CENSORED", "TOBIT", "COUNT",
+  for (const char* word : {"ARCH", "BINARY", "LOGIT", "PROBIT", "CENSORED", "TOBIT", "COUNT",
                            "ORDERED", "GMM", "GLM", "QREG", "ROBUSTLS", "STEPLS", "BREAKLS", "THRESHOLD",
                            "SWITCHREG", "COINTREG", "ARDL", "MIDAS", "ENET", "HECKIT", "LIML", "FUNCOEF", "DID"})
     register_command(word, other_estimator);

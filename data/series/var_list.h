@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/base/error_state.h"
+#include "core/base/index_error.h"
 #include "core/base/display_format_record.h"
 #include "core/objects/nobject.h"
 #include "platform/tabrixcommon/na.h"
@@ -16,7 +18,6 @@ class workfile;
 class series;
 class sample;
 
-inline constexpr int kErrBadIndex = 132;
 inline constexpr int kErrNotASeries = 805;
 inline constexpr int kErrDeletedSeries = 1036;
 inline constexpr int kErrExpectingSeries = 601;

@@ -7,6 +7,7 @@
 #include "core/matrix/na.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
+#include "data/series/var_list.h"
 #include "data/workfile/page.h"
 #include "estimation/engine/nls_problem.h"
 #include "estimation/engine/spec_derivatives.h"
@@ -43,7 +44,8 @@ void separator(DenseTable& t, int& row) {
 
 }  // namespace
 
-bool ComputeNlsDerivativeData(workfile& page, const NlsRequest& request, NlsDerivativeData& out) {
+bool ComputeNlsDerivativeData(workfile& page, const NlsRequest& request, NlsDerivativeData& out,
+                              bool secondDerivatives) {
   if (ErrorCode() != 0) return false;
   out = NlsDerivativeData();
   const OptionWords words = MakeOptionWords(request.options);
@@ -52,6 +54,10 @@ bool ComputeNlsDerivativeData(workfile& page, const NlsRequest& request, NlsDeri
   StartValueOptions start;
   start.Read(words);
   const bool numericOnly = opti.numericDerivatives == 1;
+  out.analytic = !numericOnly;
+  out.fast = opti.fastDerivatives == 1;
+  for (const std::string& w : request.options)
+    if (w.size() > 6 && lower(w.substr(0, 6)) == "deriv=") out.derivOptionGiven = true;
   std::string left, right;
   if (!SplitSpecification(request.specification.str(), left, right)) {
     SetErrorText(kErrSyntax, vstring(), request.specification);
@@ -85,6 +91,16 @@ bool ComputeNlsDerivativeData(workfile& page, const NlsRequest& request, NlsDeri
       const std::string text = d->entry == kDerivConstant ? number_text_g16(d->constant) : d->text;
       out.derivativeTexts.push_back(lower(SimplifiedExpression("-(" + text + ")", start.coefName)));
     }
+  }
+
+  if (secondDerivatives) {
+    std::vector<std::string> coefficients;
+    for (int e : problem.Elements()) coefficients.push_back(upper_ascii(start.coefName) + "(" + std::to_string(e + 1) + ")");
+    BuildSecondSpecDerivatives(right, start.coefName, coefficients, out.secondDerivativeTexts);
+    if (!out.secondDerivativeTexts.empty() && (numericOnly || out.secondDerivativeTexts.size() != static_cast<size_t>(k)))
+      out.secondDerivativeTexts.assign(static_cast<size_t>(k), {});
+    for (size_t i = 0; i < out.secondDerivativeTexts.size(); ++i)
+      out.secondDerivativeTexts[i].resize(i + 1, "NA");
   }
 
   const Vec theta = problem.Parameters();
@@ -161,6 +177,11 @@ bool MakeDerivativeSeries(workfile& page, const NlsDerivativeData& data, bool gr
     std::string name = j < words.size() ? words[j] : page.LookupName(vstring(gradients ? "GRAD" : "DERIV"), &counter).str();
     series* target = dynamic_cast<series*>(page.FindObject(vstring(name), 0, false));
     if (!target) {
+      // A group would put several series where one coefficient's belongs.
+      if (dynamic_cast<series_list*>(page.FindObject(vstring(name), 0, false))) {
+        SetError(1353);
+        return false;
+      }
       if (page.FindObject(vstring(name), 0, false)) {
         SetErrorText(kErrSyntax, vstring(name), vstring("is not a series"));
         return false;
@@ -182,36 +203,101 @@ bool MakeDerivativeSeries(workfile& page, const NlsDerivativeData& data, bool gr
   return ErrorCode() == 0;
 }
 
-std::unique_ptr<DenseTable> DerivativeSpecTable(const NlsDerivativeData& data, const std::string& equationName,
-                                                const std::string& methodText) {
+std::string GradientSectionHeading(const std::string& word, const GradientSections& sections, int& counter) {
+  const int family = sections.family;
+  if (family != 22 && family != 23 && family != 43) return std::string();
+  if (word == "@SW") return "Regime " + std::to_string(++counter);
+  if (word == "@BR") {
+    const size_t at = static_cast<size_t>(counter);
+    const std::string obs = at < sections.segmentObs.size() ? std::to_string(sections.segmentObs[at]) : "0";
+    if (family == 22 && sections.breakCount > 0) {
+      ++counter;
+      const std::string from = at < sections.segmentStarts.size() ? sections.segmentStarts[at] : "";
+      const std::string to = at < sections.segmentEnds.size() ? sections.segmentEnds[at] : "";
+      return from + " - " + to + " -- " + obs + " obs";
+    }
+    if (family == 43 && sections.breakCount >= 1) {
+      ++counter;
+      if (sections.smoothThreshold) {
+        if (counter == 1) return "Threshold Variables (linear part)";
+        return "Threshold Variables (nonlinear part" +
+               (sections.breakCount > 1 ? " " + std::to_string(counter - 1) : std::string()) + ")";
+      }
+      const std::string range = at < sections.thresholdRanges.size() ? upper_ascii(sections.thresholdRanges[at]) : "";
+      return range + " -- " + obs + " obs";
+    }
+    return std::string();
+  }
+  if (word == "@NV") return family == 22 ? "Non-Breaking Variables" : family == 43 ? "Non-Threshold Variables" : "Common";
+  if (word == "@PR") return "Probabilities Parameters";
+  if (word == "@TR") return "Transition Matrix Parameters";
+  if (word == "@INIT") return "Initial Probabilities Parameters";
+  if (word == "@SLOPE") return "Slopes";
+  if (word == "@STHRESH") return "Thresholds";
+  return std::string();
+}
+
+namespace {
+
+std::string label_of(const DerivativeTableTexts& texts, const NlsDerivativeData& data, size_t i) {
+  return i < texts.labels.size() ? texts.labels[i] : i < data.coefNames.size() ? data.coefNames[i] : "";
+}
+
+}  // namespace
+
+std::unique_ptr<DenseTable> DerivativeSpecTable(const NlsDerivativeData& data, const DerivativeTableTexts& texts) {
   if (ErrorCode() != 0) return nullptr;
   const int n = static_cast<int>(data.coefNames.size());
-  auto t = std::make_unique<DenseTable>(2, n + 20, 650);
+  const bool second = !data.secondDerivativeTexts.empty();
+  auto t = std::make_unique<DenseTable>(2, second ? n + n * (n + 1) / 2 + 23 : n + 20, 650);
   t->SetColWidth(0, 150);
+  const std::string numeric = std::string("--- ") + (data.fast ? "fast" : "accurate") + " numeric ---";
+  const std::string kind = data.fast ? "fast" : "accurate";
   int row = 0;
   t->PutString(0, row++, "Derivatives of the Equation Specification", 0);
-  t->PutString(0, row++, "Equation: " + display_name(equationName), 0);
-  t->PutString(0, row++, "Method: " + methodText, 0);
+  t->PutString(0, row++, "Equation: " + display_name(texts.equationName), 0);
+  t->PutString(0, row++, "Method: " + texts.methodText, 0);
   t->PutWrappedText(row, "Specification: " + data.residualSpec);
   ++row;
+  ++row;  // blank
+  if (data.derivOptionGiven) {
+    if (data.analytic) {
+      t->PutString(0, row++, "Computed using analytic derivatives", 0);
+      if (data.anyNumeric) t->PutString(0, row++, "Use " + kind + " numeric derivatives where necessary", 0);
+    } else {
+      t->PutString(0, row++, "Computed using " + kind + " numeric derivatives", 0);
+    }
+  }
   separator(*t, row);
   t->PutString(0, row, "Variable", kJustCentre);
   t->PutString(1, row++, " Derivative of Specification", kJustLeft);
   separator(*t, row);
   for (int i = 0; i < n; ++i) {
     const std::string& text = data.derivativeTexts[static_cast<size_t>(i)];
-    t->PutString(0, row, data.coefNames[static_cast<size_t>(i)], kJustCentre);
-    t->PutString(1, row++, text.empty() ? "--- accurate numeric ---" : text, kJustLeft);
+    t->PutString(0, row, label_of(texts, data, static_cast<size_t>(i)), kJustCentre);
+    t->PutString(1, row++, text.empty() ? numeric : text, kJustLeft);
   }
   separator(*t, row);
+  if (second) {
+    t->PutString(0, row, "Coefficients", kJustCentre);
+    t->PutString(1, row++, " Second Derivative of Specification", kJustLeft);
+    separator(*t, row);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j <= i; ++j) {
+        const std::string& text = data.secondDerivativeTexts[static_cast<size_t>(i)][static_cast<size_t>(j)];
+        t->PutString(0, row, label_of(texts, data, static_cast<size_t>(i)) + ", " + label_of(texts, data, static_cast<size_t>(j)),
+                     kJustCentre);
+        t->PutString(1, row++, text == "NA" ? numeric : upper_ascii(SimplifiedExpression(text, "C")), kJustLeft);
+      }
+    separator(*t, row);
+  }
   t->HideRowsFrom(row);
   if (ErrorCode() != 0) return nullptr;
   return t;
 }
 
-std::unique_ptr<DenseTable> GradientSummaryTable(const NlsDerivativeData& data, const std::string& equationName,
-                                                 const std::string& methodText, const std::string& specification,
-                                                 bool estimated) {
+std::unique_ptr<DenseTable> GradientSummaryTable(const NlsDerivativeData& data, const DerivativeTableTexts& texts,
+                                                 const GradientSections& sections) {
   if (ErrorCode() != 0) return nullptr;
   const int n = static_cast<int>(data.coefNames.size());
   const double N = static_cast<double>(data.obs.size());
@@ -219,25 +305,50 @@ std::unique_ptr<DenseTable> GradientSummaryTable(const NlsDerivativeData& data, 
     SetError(29);
     return nullptr;
   }
-  auto t = std::make_unique<DenseTable>(4, n + 20, 120);
+  int headings = 0;
+  for (const std::string& w : texts.labels) {
+    int probe = 0;
+    if (!GradientSectionHeading(w, sections, probe).empty()) ++headings;
+  }
+  auto t = std::make_unique<DenseTable>(4, n + 20 + 2 * headings + 8, 120);
   t->SetColWidth(0, 150);
-  t->SetColWidth(3, 130);
+  t->SetColWidth(3, 150);  // wide enough for "Weighted Grad." in text output
   int row = 0;
   t->PutString(0, row++, "Gradients of the Objective Function", 0);
-  t->PutString(0, row++, std::string("Gradients evaluated at ") + (estimated ? "estimated parameters" : "current parameters"), 0);
-  t->PutString(0, row++, "Equation: " + display_name(equationName), 0);
-  t->PutString(0, row++, "Method: " + methodText, 0);
-  t->PutWrappedText(row, "Specification: " + specification);
+  t->PutString(0, row++, std::string("Gradients evaluated at ") + (texts.estimated ? "estimated parameters" : "current parameters"), 0);
+  t->PutString(0, row++, "Equation: " + display_name(texts.equationName), 0);
+  t->PutString(0, row++, "Method: " + texts.methodText, 0);
+  t->PutWrappedText(row, "Specification: " + texts.specification);
   ++row;
+  ++row;  // blank
+  if (!texts.weightSeries.empty()) t->PutString(0, row++, "Weighting series: " + texts.weightSeries, 0);
+  if (!texts.frequencyWeightSeries.empty())
+    t->PutString(0, row++, "Frequency weight series: " + texts.frequencyWeightSeries, 0);
+  if (!texts.instruments.empty()) {
+    t->PutWrappedText(row, "Instrument specification: " + texts.instruments);
+    row += 2;
+  }
   separator(*t, row);
-  t->PutString(0, row, "Coefficient", kJustCentre);
+  t->PutString(0, row, texts.variableLabels ? "Variable" : "Coefficient", kJustCentre);
   t->PutString(1, row, "Sum   ", kJustRight);
   t->PutString(2, row, "Mean   ", kJustRight);
   t->PutString(3, row++, "Weighted Grad.", kJustRight);
   separator(*t, row);
+  size_t word = 0;
+  int counter = 0;
   for (int i = 0; i < n; ++i) {
     const size_t u = static_cast<size_t>(i);
-    t->PutString(0, row, data.coefNames[u], kJustCentre);
+    std::string label = word < texts.labels.size() ? texts.labels[word++] : data.coefNames[u];
+    const std::string heading = GradientSectionHeading(label, sections, counter);
+    if (!heading.empty()) {
+      if (i > 0) separator(*t, row);
+      t->PutString(0, row, heading, kJustCentre);
+      t->MergeCells(0, 3, 0, row);
+      ++row;
+      separator(*t, row);
+      label = word < texts.labels.size() ? texts.labels[word++] : data.coefNames[u];
+    }
+    t->PutString(0, row, label, kJustCentre);
     t->PutNumber(1, row, data.gradientSums[u], -9, kJustRight);
     t->PutNumber(2, row, data.gradientSums[u] / N, -9, kJustRight);
     t->PutNumber(3, row++, data.weightedGradient[u], -9, kJustRight);

@@ -117,6 +117,49 @@ bool BuildSpecDerivatives(const std::string& lhs, const std::string& rhs, const 
   return true;
 }
 
+void BuildSecondSpecDerivatives(const std::string& rhs, const std::string& coefName,
+                                const std::vector<std::string>& coefficients,
+                                std::vector<std::vector<std::string>>& out) {
+  out.clear();
+  if (coefficients.empty()) return;
+  std::unique_ptr<mathsymtable, TableDeleter> table(mathsymtable_create(resolve_as_series, 1));
+  if (!table) return;
+  mathsymtable_add(table.get(), coefName.c_str(), kTypeCoef);
+  std::string listText = "{";
+  for (size_t i = 0; i < coefficients.size(); ++i) listText += (i ? "," : "") + coefficients[i];
+  listText += "}";
+  Expr list(mathexpr_create(table.get(), listText.c_str()));
+  Expr right(mathexpr_create(table.get(), rhs.c_str()));
+  if (!list || mathexpr_is_error(list.get()) || !right || mathexpr_is_error(right.get())) return;
+  const int k = static_cast<int>(coefficients.size());
+  Expr firsts(mathexpr_deriv(right.get(), list.get()));
+  if (!firsts || mathexpr_is_error(firsts.get()) || mathexpr_get_children(firsts.get()) != k) return;
+  std::vector<std::vector<std::string>> rows(coefficients.size());
+  mathexpr first = mathexpr_first_child(firsts.get());
+  for (int i = 0; i < k; ++i) {
+    // d2 f / dc_i dc_j for j <= i: first derivative i differentiated by the whole list.
+    std::vector<std::string>& row = rows[static_cast<size_t>(i)];
+    row.assign(static_cast<size_t>(i) + 1, "NA");
+    Expr second(mathexpr_deriv(first, list.get()));
+    if (second && !mathexpr_is_error(second.get()) && mathexpr_get_children(second.get()) == k) {
+      mathexpr child = mathexpr_first_child(second.get());
+      for (int j = 0; j <= i; ++j) {
+        if (mathexpr_is_number(child)) {
+          const double v = mathexpr_as_number(child);
+          if (std::isfinite(v)) row[static_cast<size_t>(j)] = "-(" + number_text_g16(v) + ")";
+        } else if (mathexpr_get_priority(child) != kDepUnusable) {
+          row[static_cast<size_t>(j)] = "-(" + upper_ascii(text_of(child)) + ")";
+        }
+        if (j < i) mathexpr_next_child(&child);
+      }
+      mathexpr_destroy(child);
+    }
+    if (i + 1 < k) mathexpr_next_child(&first);
+  }
+  mathexpr_destroy(first);
+  out = std::move(rows);
+}
+
 std::string SimplifiedExpression(const std::string& text, const std::string& coefName) {
   std::unique_ptr<mathsymtable, TableDeleter> table(mathsymtable_create(resolve_as_series, 1));
   if (!table) return text;

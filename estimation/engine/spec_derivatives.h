@@ -32,6 +32,13 @@ bool BuildSpecDerivatives(const std::string& lhs, const std::string& rhs, const 
                           const std::vector<std::string>& coefficients, bool analytic,
                           std::vector<CoefDerivative>& out);
 
+// The lower triangle of second derivatives of the right-hand side: row i holds j = 0..i, each
+// "-(TEXT)" (the derivative of the residual), or "NA" where the library gives none. Left empty
+// when the library cannot read the right-hand side.
+void BuildSecondSpecDerivatives(const std::string& rhs, const std::string& coefName,
+                                const std::vector<std::string>& coefficients,
+                                std::vector<std::vector<std::string>>& out);
+
 // The text parsed, simplified and printed by the symbolic library (the text itself when the
 // library cannot read it).
 std::string SimplifiedExpression(const std::string& text, const std::string& coefName);

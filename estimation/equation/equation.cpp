@@ -57,9 +57,17 @@ const KeywordEntry kViewEntries[] = {
     {"COEFSCALE", 0, kEqViewScaledCoefficients, 0},
     {"CVARDECOMP", 0, kEqViewVarianceDecomposition, 0},
     {"MAKERESIDS", 0, kEqProcMakeResids, 0},
+    {"GRADS", 0, kEqViewGradients, 0},
+    {"GRAD", 0, kEqViewGradients, 2},
+    {"DERIVS", 0, kEqViewDerivatives, 0},
+    {"DERIV", 0, kEqViewDerivatives, 2},
+    {"MAKEGRADS", 0, kEqProcMakeGradients, 0},
+    {"MAKEGRAD", 0, kEqProcMakeGradients, 2},
+    {"MAKEDERIVS", 0, kEqProcMakeDerivatives, 0},
+    {"MAKEDERIV", 0, kEqProcMakeDerivatives, 2},
     {"DEFAULT", 0, -2, 2},
     // Estimators of other families are not part of this build.
-    {"NLS", 0, kEqProcOtherMethod, 0},
+    {"NLS", 0, kEqProcLS, 2},
     {"ARCH", 0, kEqProcOtherMethod, 0},
     {"BINARY", 0, kEqProcOtherMethod, 0},
     {"LOGIT", 0, kEqProcOtherMethod, 0},
@@ -481,6 +489,13 @@ object* Equation::HandleCommand(int& code, const vstring& options, const vstring
     case kEqViewInfluence:
     case kEqViewInfluenceBetas:
       return InfluenceView(options, text, code == kEqViewInfluenceBetas);
+    case kEqViewGradients:
+    case kEqViewDerivatives:
+      return DerivativeView(code == kEqViewGradients, options, nullptr);
+    case kEqProcMakeGradients:
+    case kEqProcMakeDerivatives:
+      MakeDerivativeSeriesProc(code == kEqProcMakeGradients, options, text);
+      return nullptr;
     default:
       return nobject::HandleCommand(code, options, text);
   }

@@ -11,6 +11,8 @@
 
 class workfile;
 struct ResidualData;
+struct NlsDerivativeData;
+struct DerivativeTableTexts;
 struct EqViewLayout;
 
 // View and procedure codes of the equation's keyword table.
@@ -27,6 +29,10 @@ enum EquationViewCode : int {
   kEqViewResiduals = 34,
   kEqViewScaledCoefficients = 35,
   kEqViewVarianceDecomposition = 36,
+  kEqViewGradients = 37,
+  kEqViewDerivatives = 39,
+  kEqProcMakeGradients = 259,
+  kEqProcMakeDerivatives = 261,
   kEqProcMakeResids = 260,
   kEqProcForecast = 250,
   kEqProcFit = 251,
@@ -105,6 +111,17 @@ public:
                bool valid, EqEstimates results);
 
 private:
+  // The derivatives and gradients of the sum of squares at the estimates (an unestimated
+  // expression: at the coefficient vector as it stands), with the texts the tables show. Error
+  // 77 for PDL equations and for gradients of TSLS.
+  bool DerivativeData(workfile& page, bool gradients, bool secondDerivatives, NlsDerivativeData& out,
+                      DerivativeTableTexts& texts) const;
+  // GRADS and DERIVS: the summary table, or with option t the series by observation as a sheet,
+  // with g as a multiple graph.
+  object* DerivativeView(bool gradients, const vstring& options, vstring* commandOut);
+  // MAKEGRADS and MAKEDERIVS: one series per coefficient under the given names, then DERIV01,
+  // ... (GRAD01, ...); option n= keeps them as a group of that name.
+  bool MakeDerivativeSeriesProc(bool gradients, const vstring& options, const vstring& names);
   object* Forecast(bool dynamic, const vstring& options, const vstring& text);
   // The influence statistics table (and the series stored under the names given).
   nobject* InfluenceView(const vstring& options, const vstring& text, bool dfbetas);

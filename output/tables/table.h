@@ -15,8 +15,8 @@
 #include "output/tables/cell_data.h"
 #include "output/tables/table_entries.h"
 #include "output/tables/table_flags.h"
+#include "core/base/index_error.h"
 
-inline constexpr int32_t kErrBadIndex = 132;
 inline constexpr int32_t kErrTableDimension = 136;
 inline constexpr int32_t kErrInternalTable = 200;
 inline constexpr int32_t kErrTooManyColorCombos = 998;
