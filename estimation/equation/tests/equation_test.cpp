@@ -4,6 +4,8 @@
 
 #include "core/matrix/na.h"
 #include "data/matrix/matrix_object.h"
+#include "data/series/var_list.h"
+#include "output/graph/core/graph.h"
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/equation/equation_record.h"
 #include "estimation/equation/tests/equation_fixture.h"
@@ -306,6 +308,48 @@ TEST_F(EquationTest, ResidualTableAndMakeResids) {
   auto* s = dynamic_cast<series*>(page.FindObject(vstring("SRES"), 0, false));
   ASSERT_NE(s, nullptr);
   EXPECT_NEAR(s->Value(0), (3.1 - 2.59165431) / 0.31581387379395726, 1e-6);
+}
+
+// GRADS and DERIVS of a list specification at its estimates, as a sheet and as a graph, and
+// MAKEGRADS keeping the series as a group: the gradients are -2 x regressor x residual.
+TEST_F(EquationTest, GradientViewsAndProcedures) {
+  auto owned = std::make_unique<Equation>();
+  Equation& eq = *owned;
+  ASSERT_TRUE(eq.EstimateLS(page, {}, "y c x1 x2", ""));
+  eq.SetName("EQ", false);
+  ASSERT_TRUE(page.AddObject(std::move(owned)));  // the group is stored beside the equation
+  CurrentWorkfileScope scope(&page);
+  const double b[3] = {2.59720398, 1.98968439, -0.99761703};
+  auto resid = [&](size_t t) { return kY[t] - (b[0] + b[1] * kX1[t] + b[2] * kX2[t]); };
+  int code = eq.ViewCodeByName(vstring("GRADS"));
+  std::unique_ptr<object> sheet(eq.HandleCommand(code, vstring("t"), vstring()));
+  ASSERT_NE(sheet, nullptr) << ErrorCode();
+  const std::string text = TextOf(static_cast<nobject*>(sheet.get()));
+  EXPECT_NE(text.find("Gradients of the Objective Function"), std::string::npos);
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%.6f", -2 * kX1[3] * resid(3));
+  EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+  code = eq.ViewCodeByName(vstring("DERIVS"));
+  std::unique_ptr<object> graph(eq.HandleCommand(code, vstring("g"), vstring()));
+  EXPECT_NE(dynamic_cast<Graph*>(graph.get()), nullptr) << ErrorCode();
+  std::unique_ptr<object> both(eq.HandleCommand(code, vstring("t, g"), vstring()));
+  EXPECT_NE(dynamic_cast<Graph*>(both.get()), nullptr);
+  EXPECT_EQ(ErrorCode(), 14);
+  ClearError();
+
+  code = eq.ViewCodeByName(vstring("MAKEGRADS"));
+  eq.HandleCommand(code, vstring("n=gg"), vstring("g1"));
+  ASSERT_EQ(ErrorCode(), 0);
+  auto* g1 = dynamic_cast<series*>(page.FindObject(vstring("G1"), 0, false));
+  ASSERT_NE(g1, nullptr);
+  EXPECT_NEAR(g1->Value(2), -2 * resid(2), 1e-6);
+  auto* g3 = dynamic_cast<series*>(page.FindObject(vstring("GRAD02"), 0, false));
+  ASSERT_NE(g3, nullptr);
+  EXPECT_NEAR(g3->Value(5), -2 * kX2[5] * resid(5), 1e-6);
+  auto* group = dynamic_cast<series_list*>(page.FindObject(vstring("GG"), 0, false));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->Count(), 3);
 }
 
 // Certified values of the NIST StRD linear regression data set Norris (36 observations).
