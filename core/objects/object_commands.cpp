@@ -106,7 +106,11 @@ object* nobject::HandleCommand(int& code, const vstring& options, const vstring&
       return display_object_path(*this, text);
     default: {
       bool handled = false;
-      return object_view_from_hooks(*this, code, options, rawText, &handled);
+      object* view = object_view_from_hooks(*this, code, options, rawText, &handled);
+      // A view or procedure word the object knows but this build does not carry out: say so,
+      // rather than show the default view as if it were the one asked for.
+      if (!handled && ErrorCode() == 0 && code > 0 && code != 199 && code != 200) SetError(400);
+      return view;
     }
   }
 }

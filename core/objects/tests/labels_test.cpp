@@ -212,6 +212,23 @@ TEST_F(Labels, LabelCommand) {
   EXPECT_EQ(obj.AttributeText("description"), "Gross Domestic Product");
 }
 
+// A view or procedure code nothing carries out is "not yet implemented", never a silent
+// fall-back to the default view.
+TEST_F(Labels, UnhandledViewCodesAreReported) {
+  TestObject obj;
+  for (int code : {37, 150, 259}) {
+    int c = code;
+    EXPECT_EQ(obj.HandleCommand(c, "", ""), nullptr);
+    EXPECT_EQ(ErrorCode(), 400) << code;
+    ClearError();
+  }
+  for (int code : {0, 199, 200}) {
+    int c = code;
+    obj.HandleCommand(c, "", "");
+    EXPECT_EQ(ErrorCode(), 0) << code;
+  }
+}
+
 TEST_F(Labels, Members) {
   TestObject obj(kTypeLink);
   ASSERT_TRUE(obj.SetName("L1", true));
