@@ -3,6 +3,7 @@
 #include "core/objects/object_hooks.h"
 #include "data/workfile/page.h"
 #include "lang/command/execution_handler.h"
+#include "output/tables/label_table.h"
 #include "platform/ui/ui_host.h"
 
 namespace {
@@ -17,6 +18,7 @@ public:
     request.text = question.str();
     return ui_host().ShowMessageBox(request);
   }
+  object* MakeLabelView(nobject& obj) override { return new LabelTable(obj); }
 };
 
 }  // namespace
