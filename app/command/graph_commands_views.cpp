@@ -15,11 +15,14 @@
 #include "data/workfile/page_structure.h"
 #include "lang/expr/object_vocabulary.h"
 #include "output/graph/core/graph.h"
+#include "app/settings/tabrix_ini.h"
 #include "output/graph_commands/graph_axis_objects.h"
 #include "output/graph_commands/graph_command_options.h"
+#include "output/graph_commands/graph_draw_procedure.h"
 #include "output/graph_commands/graph_export.h"
 #include "output/graph_commands/graph_from_data.h"
 #include "output/graph_commands/graph_procedures.h"
+#include "output/graph_commands/graph_save_settings.h"
 #include "output/graph_commands/graph_template.h"
 #include "output/graph_commands/graph_words.h"
 #include "output/graph_commands/panel_graphs.h"
@@ -203,6 +206,36 @@ bool graph_text_view(nobject& obj, std::vector<std::string>& lines) {
   return true;
 }
 
+// The periods of a sample object of the current page named by text, or of the sample the
+// text describes there, for shades on a graph's date axis.
+bool current_page_sample_periods(const std::string& text, std::vector<std::pair<std::string, std::string>>* periods) {
+  workfile* page = current_workfile();
+  if (!page || ErrorCode()) return false;
+  // The periods of a panel sample are not runs of observations: the caller reads the dates.
+  if (page->Structure() && page->Structure()->IsPanel()) return false;
+  std::unique_ptr<::sample> described;
+  const ::sample* s = nullptr;
+  if (const auto* named = dynamic_cast<const ::sample*>(page->FindObject(vstring(text), 0, false))) {
+    s = named;
+  } else {
+    described = std::make_unique<::sample>(page, vstring(text));
+    s = described.get();
+  }
+  if (ErrorCode()) return false;
+  for (const auto& [first, last] : s->RunsMatrix()) periods->emplace_back(page->ObsText(first).str(), page->ObsText(last).str());
+  return ErrorCode() == 0;
+}
+
+GraphSaveDefaults save_defaults_from_settings() {
+  const GraphSaveOptions& o = TabrixIni().graphSave;
+  GraphSaveDefaults d;
+  d.type = o.type;
+  d.units = o.units;
+  d.colour = o.color != 0;
+  d.boundingBox = o.boundingBox != 0;
+  return d;
+}
+
 }  // namespace
 
 std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::string& options, const std::string& text) {
@@ -251,8 +284,9 @@ std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::stri
     SetError(kErrWrongObjectForGraph);
     return nullptr;
   }
-  const int panelMode = source.panelPage ? panel_mode_of_options(option_list(options), kPanelStack) : kPanelStack;
-  if (panelMode != kPanelStack) {
+  const PanelMethod panelMethod =
+      source.panelPage ? panel_method_of_options(option_list(options), PanelMethod{}) : PanelMethod{};
+  if (panelMethod.mode != kPanelStack) {
     PanelRows rows = panel_rows(*page, *structure, members, range);
     rows.source.names = names;
     rows.source.sourceName = obj.GetDisplayName().isNull() ? obj.GetName().str() : obj.GetDisplayName().str();
@@ -260,7 +294,7 @@ std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::stri
       SetError(kErrNoDataValues);
       return nullptr;
     }
-    std::unique_ptr<Graph> graph = build_panel_graph(word, panelMode, settings, rows.source);
+    std::unique_ptr<Graph> graph = build_panel_graph(word, panelMethod, settings, rows.source);
     if (graph) {
       apply_command_template_options(*graph, option_list(options));
       apply_scale_letters(*graph, option_list(options));
@@ -296,4 +330,6 @@ void register_graph_view_hooks() {
   install_graph_axes();
   register_object_view_hook(ObjectViewHook{graph_word_code, run_graph_word});
   register_text_view(Graph::kObjectType, graph_text_view);
+  set_graph_sample_periods(current_page_sample_periods);
+  set_graph_save_defaults_source(save_defaults_from_settings);
 }

@@ -12,6 +12,7 @@
 #include "data/series/alpha_series.h"
 #include "data/series/link_series.h"
 #include "data/series/series.h"
+#include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
@@ -53,6 +54,8 @@ std::unique_ptr<nobject> make_copy(nobject& source, ObjectHolder& destination) {
   return std::unique_ptr<nobject>(copy);
 }
 
+workbook* workbook_holding(workfile& page) { return page.Workbook() ? page.Workbook() : open_workbook_of_page(&page); }
+
 // What a copy between two pages of one workbook takes from the command: the identifier words
 // after the destination (a match merge; none: by date with frequency conversion), the link
 // options of the command, and whether the copies stay links (LINK).
@@ -62,11 +65,19 @@ struct PageCopySpec {
   bool keepLink = false;
 };
 
-// A series of another page of the workbook copied into destination: the values of a link to it,
-// computed by the link's frequency conversion or match merge; with keepLink the link itself.
+// A series of another page copied into destination: the values of a link to it, computed by the
+// link's frequency conversion or match merge; with keepLink (pages of one workbook only) the link
+// itself.
 std::unique_ptr<nobject> copy_series_between_pages(nobject& source, workfile& sourcePage, workfile& destination,
                                                    const PageCopySpec& spec) {
   auto link = std::make_unique<seriesLink>(destination);
+  const bool otherWorkfile = workbook_holding(sourcePage) != workbook_holding(destination);
+  if (otherWorkfile && spec.keepLink) {
+    SetErrorText(kErrNamedMessage, vstring("Links reach pages of the same workfile only; " + source.GetName().str() +
+                                           " was not linked"), vstring());
+    return nullptr;
+  }
+  if (otherWorkfile) link->SetForeignSourcePage(&sourcePage);
   std::string text = sourcePage.Name().str() + "\\" + source.GetName().str();
   if (!spec.identifiers.empty()) text += " " + spec.identifiers;
   if (!link->ParseSpec(vstring(text), vstring(spec.linkOptions))) return nullptr;
@@ -158,9 +169,8 @@ void copy_objects(const ObjectLocation& from, const ObjectLocation& to, CopyMode
     if (!samePage && is_series_kind(*source)) {
       workfile* sourcePage = as_workfile_page(from.page);
       workfile* destinationPage = as_workfile_page(to.page);
-      if (!sourcePage || !destinationPage || sourcePage->Workbook() != destinationPage->Workbook()) {
-        SetErrorText(kErrNamedMessage, vstring("Copying series between workfiles (" + source->GetName().str() +
-                                               ") is not available in this version of Tabrix"), vstring());
+      if (!sourcePage || !destinationPage) {
+        SetErrorText(kErrNotDefinedObject, vstring(source->GetName()), vstring());
         if (failed()) return;
         continue;
       }

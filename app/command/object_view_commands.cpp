@@ -15,10 +15,15 @@
 #include "core/objects/object_text_views.h"
 #include "core/objects/type_words.h"
 #include "core/objects/view_object.h"
+#include "data/series/group_members_view.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/execution_handler.h"
+#include "lang/command/execution_handler_context.h"
+#include "lang/command/matrix_eval.h"
 #include "output/spool/spool_object.h"
+#include "output/spool/spool_printing.h"
 #include "output/tables/table.h"
+#include "output/tables/table_view_object.h"
 
 using namespace object_cmd;
 
@@ -27,6 +32,39 @@ namespace {
 void write_lines(std::ostream& out, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) out << line << "\n";
   out.flush();
+}
+
+// The terminal's printer: text on the command output; pictures are rendered into files whose
+// names are written instead.
+class ConsolePrintTarget final : public PrintTarget {
+public:
+  explicit ConsolePrintTarget(std::ostream& out) : out_(out) {}
+  void PrintText(const std::vector<std::string>& lines) override { write_lines(out_, lines); }
+  void PrintPicture(viewObject& view) override {
+    std::vector<std::string> lines;
+    if (object_text_view(view, lines)) write_lines(out_, lines);
+  }
+
+private:
+  std::ostream& out_;
+};
+
+// A view freezes into the object it makes (a table, graph or spool); other objects into a table
+// of their default view.
+std::unique_ptr<nobject> frozen_view(nobject& view) {
+  if (auto* v = dynamic_cast<viewObject*>(&view)) {
+    std::unique_ptr<nobject> frozen(v->FreezeView());
+    if (frozen || ErrorCode()) return frozen;
+  }
+  return object_view_as_table(view);
+}
+
+// DISPLAY of a data object whose class makes no view: the table FREEZE would make of it. An
+// object without a text form has no view, which DISPLAY reports itself.
+nobject* default_view_table(nobject& obj) {
+  std::unique_ptr<Table> table = object_view_as_table(obj);
+  if (!table) ClearErrorUnlessBreak();
+  return table.release();
 }
 
 // The view or procedure named by the method, run on the object. The returned view (if any) is
@@ -87,11 +125,11 @@ nobject* shown_view(CommandResult& result) {
   return result.obj;
 }
 
-// A printed view under OUTPUT redirection: frozen as a table under the output name (the next
-// free name when it is taken), or added to the output spool (made when missing).
+// A printed view under OUTPUT redirection: frozen under the output name (the next free name when
+// it is taken), or added to the output spool (made when missing).
 void redirect_printed_view(ObjectHolder& page, nobject& view, const std::function<void(const vstring&)>& status) {
   const PrintRedirection& r = print_redirection();
-  std::unique_ptr<Table> frozen = object_view_as_table(view);
+  std::unique_ptr<nobject> frozen = frozen_view(view);
   if (!frozen) return;
   if (r.destination == 3) {
     nobject* target = page.FindObject(vstring(r.spoolName));
@@ -122,11 +160,28 @@ bool print_redirected() {
 }
 
 // Views printed outside the PRINT command (procedures, programs) take the same redirection.
-bool redirect_view_print(viewObject& view) {
+bool redirect_view_print_of(nobject& view) {
   if (!print_redirected()) return false;
   ObjectHolder* page = object_environment().CurrentPage();
   if (!page) return false;
   redirect_printed_view(*page, view, [](const vstring& text) { object_environment().StatusMessage(text); });
+  return true;
+}
+
+bool redirect_view_print(viewObject& view) { return redirect_view_print_of(view); }
+
+// A spool member on the terminal's printer: the redirection takes it, else its text view goes
+// to the command output.
+bool print_spool_member(nobject& member) {
+  if (redirect_view_print_of(member)) return ErrorCode() == 0;
+  auto* context = dynamic_cast<ExecutionContext*>(&evaluator_host());
+  if (!context) {
+    SetError(kErrNoPrinter);
+    return false;
+  }
+  std::vector<std::string> lines;
+  if (!object_text_view(member, lines)) return false;
+  write_lines(context->Out(), lines);
   return true;
 }
 
@@ -136,9 +191,19 @@ void show_or_print(ExecutionHandler& handler, const CommandParts& parts, bool pr
   if (result.view && !dynamic_cast<nobject*>(result.view)) return;
   nobject* view = shown_view(result);
   if (!view) return;
+  // A spool prints member by member, each one redirected or printed on its own.
+  if (auto* spool = dynamic_cast<SpoolViewObject*>(view); print && spool) {
+    PrintSpool(*spool);
+    return;
+  }
   if (print && print_redirected()) {
     if (ObjectHolder* page = require_command_page(handler))
       redirect_printed_view(*page, *view, [&handler](const vstring& text) { handler.Context().StatusLine(text); });
+    return;
+  }
+  if (auto* printable = dynamic_cast<viewObject*>(view); print && printable) {
+    ConsolePrintTarget target(handler.Context().Out());
+    printable->Print(&target);
     return;
   }
   write_object_view(handler, *view);
@@ -147,6 +212,12 @@ void show_or_print(ExecutionHandler& handler, const CommandParts& parts, bool pr
 }  // namespace
 
 bool write_object_view(ExecutionHandler& handler, nobject& obj) {
+  // Views without a text form of their own (list views) show what they print.
+  if (auto* view = dynamic_cast<viewObject*>(&obj); view && !has_text_view(obj.TypeCode())) {
+    ConsolePrintTarget target(handler.Context().Out());
+    view->Print(&target);
+    return ErrorCode() == 0;
+  }
   std::vector<std::string> lines;
   if (!object_text_view(obj, lines)) return false;
   write_lines(handler.Context().Out(), lines);
@@ -209,7 +280,7 @@ void freeze_command(ExecutionHandler& handler, const CommandParts& parts) {
     SetErrorText(kErrNotValidView, vstring(parts.rest), result.obj->GetName());
     return;
   }
-  std::unique_ptr<Table> frozen = object_view_as_table(*view);
+  std::unique_ptr<nobject> frozen = frozen_view(*view);
   if (!frozen) return;
   if (name.empty()) {
     present_untitled_object(handler, std::move(frozen));
@@ -224,7 +295,11 @@ void freeze_command(ExecutionHandler& handler, const CommandParts& parts) {
 }
 
 void register_object_view_commands() {
+  register_table_view_objects();
+  set_default_view_maker(&default_view_table);
+  register_group_members_view();
   set_view_print_redirect(&redirect_view_print);
+  set_spool_member_printer(&print_spool_member);
   register_command("DO", do_command);
   register_command("DO_", do_command);
   register_command("SHOW", show_command);

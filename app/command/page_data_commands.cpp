@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/command/wffilter_command.h"
 #include "app/command/workfile_command_support.h"
 #include "core/base/error_state.h"
 #include "core/base/name_rules.h"
 #include "data/sample/calendar_base.h"
+#include "data/series/series_conversion.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_append.h"
@@ -282,8 +284,9 @@ bool has_extension(const std::string& path, const char* ext) {
 }
 
 // Objects of a workfile: an open one is read from memory, another from its file.
-bool fetch_from_workfile(workfile& target, const std::string& source, const std::vector<vstring>& names) {
-  if (workfile* page = find_page_reference(source)) return fetch_from_page(target, *page, names);
+bool fetch_from_workfile(workfile& target, const std::string& source, const std::vector<vstring>& names,
+                         int conversion) {
+  if (workfile* page = find_page_reference(source)) return fetch_from_page(target, *page, names, conversion);
   std::string path = source;
   if (std::filesystem::path(path).extension().empty()) path += ".wf1";
   if (!std::filesystem::exists(path)) return false;
@@ -291,13 +294,16 @@ bool fetch_from_workfile(workfile& target, const std::string& source, const std:
   CurrentWorkfileScope keep(&target);
   std::unique_ptr<workbook> book = open_workbook(vstring(path));
   if (!book || !book->CurrentPage()) return false;
-  return fetch_from_page(target, *book->CurrentPage(), names);
+  return fetch_from_page(target, *book->CurrentPage(), names, conversion);
 }
 
 void fetch(ExecutionHandler&, const CommandParts& parts) {
   if (require_open_workbook()) return;
   workfile& target = *current_workfile();
   const std::string defaultSource = option_value(parts, "d");
+  // c=: the frequency conversion of the fetched series (method words as SETCONVERT reads them).
+  const std::string method = option_value(parts, "c");
+  const int conversion = method.empty() ? 0 : parse_freq_method(vstring(method), 0);
   const std::vector<std::string> words = split_command_words(parts.rest);
   if (words.empty()) {
     incomplete("FETCH");
@@ -315,7 +321,7 @@ void fetch(ExecutionHandler&, const CommandParts& parts) {
     const bool workfileFile = has_extension(source, ".WF1") || has_extension(source, ".WF2");
     if (!source.empty() && (find_page_reference(source) || workfileFile ||
                             std::filesystem::exists(source + ".wf1"))) {
-      if (!fetch_from_workfile(target, source, {vstring(name)}) && !ErrorCode())
+      if (!fetch_from_workfile(target, source, {vstring(name)}, conversion) && !ErrorCode())
         SetErrorText(kErrObjectNotFound, vstring(source), vstring());
       continue;
     }
@@ -500,4 +506,5 @@ void register_page_data_commands() {
   register_command("PAGESTACK", pagestack);
   register_command("PAGEUNSTACK", pageunstack);
   register_command("FETCH", fetch);
+  register_wffilter_command();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/base/error_state.h"
+#include "data/readwrite/matrix_read_write.h"
 #include "data/readwrite/read_write_foreign.h"
 #include "data/readwrite/series_list_target.h"
 #include "data/workfile/page.h"
@@ -38,4 +39,5 @@ void write_command(ExecutionHandler& handler, const CommandParts& parts) { read_
 void register_readwrite_commands() {
   register_command("READ", read_command);
   register_command("WRITE", write_command);
+  register_matrix_read_write();
 }

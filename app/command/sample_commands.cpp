@@ -31,7 +31,7 @@ void smpl(ExecutionHandler&, const CommandParts& parts) {
     SetError(kErrBatchIncomplete);
     return;
   }
-  current_workfile()->CurrentSample()->Set(vstring(text), 1, false);
+  current_workfile()->CurrentSample()->SetAndRecord(vstring(text), false);
 }
 
 // One sort key: numbers compare by value with NA after every number, texts by their bytes.

@@ -11,7 +11,9 @@
 #include "core/objects/nobject.h"
 #include "core/objects/object_hooks.h"
 #include "data/sample/sample.h"
-#include "data/series/dependency_graph.h"
+#include "data/series/dependency_page.h"
+#include "data/series/dependency_sample_group.h"
+#include "data/series/dependency_spec.h"
 #include "data/series/dependency_groups.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
@@ -26,7 +28,6 @@
 
 namespace {
 
-inline constexpr int32_t kErrCircularReference = 1055;
 inline constexpr int32_t kErrRenameCircular = 1787;
 
 // Sets the pending error aside for a scope and puts it back at the end.
@@ -41,6 +42,11 @@ private:
   ErrorState saved_;
 };
 
+std::string upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
 void drop_formula(nobject& obj) {
   if (series_formula_of(obj)) set_series_formula_text(obj, std::string());
 }
@@ -52,10 +58,9 @@ ObsSelection selection_of(workfile& page, sample* smpl) {
   return ObsSelection::FromMask(std::vector<uint8_t>(mask, mask + n));
 }
 
-nobject* evaluate(workfile& page, const std::string& assignment, sample* smpl, bool backward = false) {
+nobject* evaluate(workfile& page, const std::string& assignment, const ObsSelection& selection, bool backward = false) {
   WorkfileExprPage view(page);
   RPNequation equation(&view);
-  const ObsSelection selection = selection_of(page, smpl);
   void* target = rpn_genr(equation, assignment, &selection, backward);
   // A series that still has the default number format and takes a date-valued expression shows
   // its values as dates.
@@ -78,117 +83,117 @@ std::vector<std::string> equation_sources(const RPNequation& equation, bool assi
   for (const RPNOperand& o : equation.objectOperands) names.push_back(o.name);
   for (const RPNOperand& o : equation.coefList) names.push_back(o.name);
   equation.AddSeriesFunctionDependencies(names);
-  for (std::string& n : names) std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::toupper(c); });
+  for (std::string& n : names) n = upper(n);
   names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
   return names;
 }
 
-// Compiles "name = expression" with unknown names standing for NA series, so that the names of
-// operands that do not exist yet are recorded too. Empty when the text does not compile.
-std::vector<std::string> assignment_sources(workfile& page, const std::string& assignment, bool& readsTarget) {
-  ErrorSaver saved;
-  WorkfileExprPage view(page);
-  RPNequation probe(&view);
-  rpn_compile(probe, assignment, kCompileGenr, 1);
-  readsTarget = (probe.properties & kPropReadsTarget) != 0;
-  std::vector<std::string> names = ErrorCode() ? std::vector<std::string>() : equation_sources(probe, true);
-  ClearError();
-  return names;
+// Compiles a formula ("name = expression") or a plain expression with unknown names standing
+// for NA series, so that the names of operands that do not exist yet are read too.
+bool compile_probe(workfile& page, nobject& owner, const std::string& text, bool formula, RPNequation& probe) {
+  const std::string compiled = formula ? owner.GetName().str() + " = " + text : text;
+  rpn_compile(probe, compiled, formula ? kCompileGenr : 0, 1);
+  return ErrorCode() == 0;
 }
 
-std::string upper_name(const nobject& obj) {
-  std::string name = obj.GetName().str();
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
-  return name;
-}
-
-// The IF condition of a sample that follows it, empty for other samples.
-std::string sample_condition(const sample& smpl) {
-  std::string spec = smpl.Spec().str();
-  std::string upper = spec;
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-  const size_t at = (" " + upper + " ").find(" IF ");
-  if (at == std::string::npos || at + 3 > spec.size()) return std::string();
-  return spec.substr(at + 3);
-}
-
-std::vector<std::string> condition_sources(workfile& page, const std::string& condition) {
-  ErrorSaver saved;
-  WorkfileExprPage view(page);
-  RPNequation probe(&view);
-  rpn_compile(probe, condition, 0, 1);
-  std::vector<std::string> names = ErrorCode() ? std::vector<std::string>() : equation_sources(probe, false);
-  ClearError();
-  return names;
-}
-
-// The dependency records of the page: formula series and samples that follow an IF condition.
-// A formula read from a file learns its sources the first time the graph is built.
-DependencyGraph page_dependency_graph(workfile& page) {
-  DependencyGraph graph;
-  for (const auto& obj : page.Objects()) {
-    if (const SeriesFormula* f = series_formula_of(*obj)) {
-      if (!f->SourcesKnown()) {
-        bool readsTarget = false;
-        set_series_formula_sources(*obj, assignment_sources(page, obj->GetName().str() + " = " + f->Expression(), readsTarget));
-      }
-      graph.Add(upper_name(*obj), series_formula_of(*obj)->Sources());
-    } else if (auto* smpl = dynamic_cast<sample*>(obj.get())) {
-      const std::string condition = sample_condition(*smpl);
-      if (smpl->IsTracked() && !condition.empty()) graph.Add(upper_name(*obj), condition_sources(page, condition));
-    } else if (obj->IsSeriesList()) {
-      graph.Add(upper_name(*obj), list_member_sources(*obj));
+// The expression engine as the dependency records see it.
+class PageDefinitionEngine final : public DefinitionEngine {
+public:
+  bool SourceNames(workfile& page, nobject& owner, const std::string& text, bool formula,
+                   std::vector<std::string>& names, bool& readsOwner) override {
+    WorkfileExprPage view(page);
+    RPNequation probe(&view);
+    if (!compile_probe(page, owner, text, formula, probe)) return false;
+    readsOwner = formula && (probe.properties & kPropReadsTarget) != 0;
+    names = equation_sources(probe, formula);
+    return true;
+  }
+  bool Compute(workfile& page, nobject& owner, const std::string& formula, int obs) override {
+    const int n = page.ObsCount();
+    const ObsSelection selection = obs < 0 ? ObsSelection::Range(0, n - 1) : ObsSelection::Range(obs, obs);
+    return evaluate(page, owner.GetName().str() + " = " + formula, selection) != nullptr;
+  }
+  std::vector<int> ReadOffsets(workfile& page, nobject& owner, const std::string& text, bool formula,
+                               const std::string& source, bool& whole) override {
+    std::vector<int> offsets;
+    WorkfileExprPage view(page);
+    RPNequation probe(&view);
+    ErrorSaver saved;
+    whole = false;
+    if (!compile_probe(page, owner, text, formula, probe)) {
+      ClearError();
+      whole = true;
+      return offsets;
     }
+    const std::string wanted = upper(source);
+    for (size_t i = formula ? 1 : 0; i < probe.operands.size(); ++i)
+      if (upper(probe.operands[i].name) == wanted) offsets.push_back(probe.operands[i].lag);
+    // Lags computed at run time, or the source read as an object or by a function of the whole
+    // series: any observation may follow.
+    std::vector<std::string> wholeReads;
+    for (const RPNOperand& o : probe.objectOperands) wholeReads.push_back(o.name);
+    probe.AddSeriesFunctionDependencies(wholeReads);
+    for (const std::string& n : wholeReads)
+      if (upper(n) == wanted) whole = true;
+    if (probe.properties & kPropComputedLags) whole = true;
+    return offsets;
   }
-  return graph;
-}
+};
 
-// A formula that no longer computes (a series it reads is gone) shows no values rather than
-// values of a definition that no longer holds.
-void clear_formula_values(nobject& obj) {
-  if (auto* alpha = dynamic_cast<seriesAlpha*>(&obj)) {
-    for (int t = 0; t < alpha->fstringArray::Count(); ++t) alpha->SetText(t, vstring());
-  } else if (auto* s = dynamic_cast<series*>(&obj)) {
-    s->Fill(dNA);
-  }
-}
-
-// Recomputes the named records in the given order. A failing record never fails the command
-// that changed the data: its error is cleared and the error pending before is kept.
-void recompute_in_order(workfile& page, const std::vector<std::string>& order) {
-  ErrorSaver saved;
-  for (const std::string& name : order) {
-    nobject* obj = page.FindObject(vstring(name));
-    if (!obj) continue;
-    if (const SeriesFormula* f = series_formula_of(*obj)) {
-      if (!evaluate(page, obj->GetName().str() + " = " + f->Expression(), nullptr)) clear_formula_values(*obj);
-    } else if (auto* smpl = dynamic_cast<sample*>(obj)) {
-      smpl->Reapply();
-    } else {
-      obj->MarkModified();  // a group: its members are pointers, nothing to compute
-    }
-    ClearError();
-  }
+PageDefinitionEngine& page_engine() {
+  static PageDefinitionEngine engine;
+  return engine;
 }
 
 bool guard_rename(workfile& page, nobject& obj, const vstring& name) {
-  std::string target = name.str();
-  std::transform(target.begin(), target.end(), target.begin(), [](unsigned char c) { return std::toupper(c); });
-  if (!page_dependency_graph(page).DependsOn(upper_name(obj), target)) return true;
-  SetErrorText(kErrRenameCircular, vstring(), vstring("for " + name.str()));
-  return false;
+  // A new object reads nothing yet; a named one may read the name through records from files.
+  if (!obj.GetName().str().empty()) bind_page_records(page);
+  if (!obj.GetName().str().empty() && reads_placeholder(obj, upper(name.str()))) {
+    SetErrorText(kErrRenameCircular, vstring(), vstring("for " + name.str()));
+    return false;
+  }
+  return placeholder_accepts(page, obj, upper(name.str()));
 }
 
 void name_changed(workfile& page, const vstring& name) { update_dependents(page, name); }
+
+void object_leaving(workfile& page, nobject& obj) { forget_dependents(obj); }
+
+// Whether the selection holds exactly one observation, and which.
+int single_observation(workfile& page, sample* smpl) {
+  if (!smpl) return -1;
+  int found = -1;
+  const uint8_t* mask = smpl->Mask();
+  for (int t = 0; t < page.ObsCount(); ++t)
+    if (mask[t]) {
+      if (found >= 0) return -1;
+      found = t;
+    }
+  return found;
+}
 
 }  // namespace
 
 nobject* generate_series(workfile& page, const std::string& assignment, sample* smpl, bool backward) {
   if (ErrorCode()) return nullptr;
-  nobject* target = evaluate(page, assignment, smpl ? smpl : page.CurrentSample(), backward);
+  sample* used = smpl ? smpl : page.CurrentSample();
+  nobject* target = evaluate(page, assignment, selection_of(page, used), backward);
+  if (!target) return nullptr;
   // Values assigned by hand replace a formula: the series keeps them from now on.
-  if (target) drop_formula(*target);
-  if (target) update_dependents(page, target->GetName());
+  const bool wasFormula = series_formula_of(*target) != nullptr;
+  drop_formula(*target);
+  // One observation assigned: only what reads that observation is recomputed.
+  const int only = wasFormula ? -1 : single_observation(page, used);
+  if (only >= 0) {
+    ErrorSaver saved;
+    bind_page_records(page);
+    if (dependency_record(*target)) {
+      target->MarkModified();  // the announcement carries the assignment's time
+      notify_observation_changed(*target, only);
+      return target;
+    }
+  }
+  update_dependents(page, target->GetName());
   return target;
 }
 
@@ -203,43 +208,66 @@ bool set_series_formula(workfile& page, nobject& obj, const std::string& express
     drop_formula(obj);
     return true;
   }
-  const std::string assignment = obj.GetName().str() + " = " + expression;
+  bind_page_records(page);
   std::vector<std::string> sources;
+  bool readsTarget = false;
+  if (!page_engine().SourceNames(page, obj, expression, true, sources, readsTarget)) return false;
   {
+    // Compiled as typed: every name must exist.
     WorkfileExprPage view(page);
     RPNequation probe(&view);
-    rpn_compile(probe, assignment, kCompileGenr);
+    rpn_compile(probe, obj.GetName().str() + " = " + expression, kCompileGenr);
     if (ErrorCode()) return false;
-    sources = equation_sources(probe, true);
-    // A formula may not read its own series, directly or through other formulas.
-    if ((probe.properties & kPropReadsTarget) || page_dependency_graph(page).WouldCycle(upper_name(obj), sources)) {
-      SetErrorText(kErrCircularReference, vstring(), vstring("for " + obj.GetName().str()));
-      return false;
-    }
   }
-  evaluate(page, assignment, nullptr);
+  // A formula may not read its own series, directly or through other formulas.
+  bool cycle = readsTarget;
+  for (const std::string& name : sources) {
+    nobject* source = page.FindObject(vstring(name), 0, false);
+    const dependencySpec* record = source ? dependency_record(*source) : nullptr;
+    if (source == &obj || (record && record->SourcesInclude(obj))) cycle = true;
+  }
+  if (cycle) {
+    SetErrorText(kErrCircularReference, vstring(), vstring("for " + obj.GetName().str()));
+    return false;
+  }
+  evaluate(page, obj.GetName().str() + " = " + expression, selection_of(page, nullptr));
   if (ErrorCode()) return false;
   if (!set_series_formula_text(obj, expression)) {
     SetErrorText(kErrMayNotModify, obj.GetName(), vstring());
     return false;
   }
-  set_series_formula_sources(obj, std::move(sources));
+  if (dependencySpec* record = dependency_record(obj)) record->AdoptPage(&page);
+  if (!set_series_formula_sources(obj, std::move(sources))) return false;
   update_dependents(page, obj.GetName());
   return !ErrorCode();
 }
 
 void update_dependents(workfile& page, const vstring& name) {
   // An error of single observations of the change stays pending; what reads it follows anyway.
-  ErrorSaver saved;
-  std::string changed = name.str();
-  std::transform(changed.begin(), changed.end(), changed.begin(), [](unsigned char c) { return std::toupper(c); });
-  if (nobject* obj = page.FindObject(name)) lists_adopt_object(page, *obj);
-  recompute_in_order(page, page_dependency_graph(page).UpdateOrder({changed}));
+  int32_t groupError = 0;
+  {
+    ErrorSaver saved;
+    bind_page_records(page);
+    nobject* obj = page.FindObject(name, 0, false);
+    if (!obj) {
+      notify_placeholder_dependents(page, upper(name.str()));
+      return;
+    }
+    lists_adopt_object(page, *obj);
+    if (const auto* group = dynamic_cast<const groupDependencySpec*>(dependency_record(*obj)); group && group->Circular())
+      groupError = kErrCircularGroup;
+    notify_dependents(*obj);
+  }
+  if (groupError && !ErrorCode()) SetError(groupError);
 }
 
-void register_dependency_updating() { set_page_dependency_hooks(guard_rename, name_changed); }
+void register_dependency_updating() {
+  set_definition_engine(&page_engine());
+  set_page_dependency_hooks(guard_rename, name_changed, object_leaving);
+}
 
 void refresh_page_formulas(workfile& page) {
   if (ErrorCode()) return;
-  recompute_in_order(page, page_dependency_graph(page).FullOrder());
+  ErrorSaver saved;
+  recompute_page_records(page);
 }

@@ -17,6 +17,7 @@
 #include "app/settings/tabrix_ini.h"
 #include "core/base/error_state.h"
 #include "data/datasets/export_foreign.h"
+#include "data/series/dependency_page.h"
 #include "data/workfile/file_types.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
@@ -99,6 +100,8 @@ void wfopen_file(const CommandParts& parts) {
   ClearError();
   workbook* opened = add_open_workbook(std::move(book), workfile_name_of_path(path));
   if (!opened) return;
+  // Formulas, stored samples and groups find what they read now that every page is there.
+  for (int i = 0; i < opened->PageCount(); ++i) bind_page_records(*opened->PageAt(i));
   if (words.size() > 1 && words[1][0] != '@') {
     workfile* page = opened->FindPage(vstring(words[1]));
     if (!page) {

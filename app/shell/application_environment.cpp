@@ -1,5 +1,6 @@
 #include "app/shell/application_environment.h"
 
+#include "app/command/command_capture.h"
 #include "core/objects/object_hooks.h"
 #include "data/workfile/page.h"
 #include "lang/command/execution_handler.h"
@@ -17,6 +18,10 @@ public:
     request.templateId = kMsgYesNo;
     request.text = question.str();
     return ui_host().ShowMessageBox(request);
+  }
+  // Commands that actions stand for join the session's capture (nothing while a program runs).
+  void RecordCommand(const vstring& text, uint32_t) override {
+    if (ExecutionHandler* handler = ExecutionHandler::Current()) record_command(*handler, text.str());
   }
   object* MakeLabelView(nobject& obj) override { return new LabelTable(obj); }
 };

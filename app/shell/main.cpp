@@ -23,6 +23,7 @@
 #include "app/shell/subsystem_startup.h"
 #include "core/base/interface_thread.h"
 #include "lang/command/command_entry.h"
+#include "lang/command/matrix_functions.h"
 #include "platform/settings/registry_store.h"
 #include "platform/ui/line_editor.h"
 
@@ -51,6 +52,14 @@ int main(int argc, char** argv) {
   TTabrixIni& settings = TabrixIni();
   settings.Load();
   InstallSettingsServices(settings);
+  {
+    ProgramFacts facts;
+    facts.buildDate = build_date_string;
+    facts.programFolder = [] { return TabrixIni().Folders().program; };
+    facts.tempFolder = [] { return TabrixIni().Folders().work; };
+    facts.paneAndTabMode = [] { return TabrixIni().update.paneAndTabMode; };
+    set_program_facts(facts);
+  }
   {
     RegistryStore registry;
     set_feature_switches(read_feature_switches(registry, settings.Folders().program, geteuid() == 0));

@@ -13,8 +13,10 @@
 #include "data/datasets/host_option_callback.h"
 #include "data/merge/conversion_codes.h"
 #include "data/merge/import_genr_hook.h"
+#include "data/series/color_map_text.h"
 #include "data/series/series.h"
 #include "data/series/series_conversion.h"
+#include "data/series/series_statistics.h"
 #include "data/workfile/data_records.h"
 #include "data/workfile/page.h"
 #include "data/workfile/string_command_bindings.h"
@@ -25,6 +27,7 @@
 #include "lang/expr/sample_condition_engine.h"
 #include "output/graph/records/graph_records.h"
 #include "output/spool/spool_record.h"
+#include "output/tables/cell_style_spec.h"
 #include "output/tables/custom_date_formats.h"
 #include "output/tables/table_record.h"
 #include "platform/settings/common_settings_port.h"
@@ -58,6 +61,8 @@ void StartSubsystems() {
   register_string_command_bindings();
   register_object_type_vocabulary();
   register_data_record_readers();
+  install_series_vector_conversions();
+  set_color_word_reader(&ParseColorSpec);
   register_database_io_specification();
   register_table_record_reader();
   register_spool_record_readers();

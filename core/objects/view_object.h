@@ -4,6 +4,7 @@
 // of its window, prints (or is redirected), and freezes into an independent object.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -61,10 +62,15 @@ public:
   virtual void Post(int message, int code, std::unique_ptr<object> item) = 0;
 };
 
-// Where a view prints; the printing layer implements it.
+// Where a view prints; the printing layer implements it (the terminal's printer writes text on
+// its output and renders pictures into files).
 class PrintTarget {
 public:
   virtual ~PrintTarget() = default;
+  // The lines of a view that prints as text (tables, text objects).
+  virtual void PrintText(const std::vector<std::string>& lines) = 0;
+  // A view that prints as a picture (graphs); the target renders it.
+  virtual void PrintPicture(viewObject& view) = 0;
 };
 
 // The print redirection of the output layer: true when it took the view (to a table or spool).
@@ -141,6 +147,7 @@ public:
   void SetPane(ViewPane* p) { pane_ = p; }
   nobject* Source() const { return source_; }
   void SetSource(nobject* source) { source_ = source; }
+  using nobject::SetSource;  // the "Source" attribute stays reachable
   bool MadeHere() const { return madeHere_ != 0; }
   void SetMadeHere(bool v) { madeHere_ = v ? 1 : 0; }
   bool OwnedByDisplay() const { return ownedByDisplay_ != 0; }
@@ -182,6 +189,11 @@ int view_building_depth();
 object* display_object_path(nobject& obj, const vstring& text);
 // The name of the object DISPLAY showed last (empty before any).
 vstring last_displayed_name();
+// The default view DISPLAY takes for an object whose class makes none itself (the terminal's
+// tables of data objects); null when there is none, and no error is then left pending. The
+// application installs it.
+using DefaultViewMaker = nobject* (*)(nobject& obj);
+void set_default_view_maker(DefaultViewMaker maker);  // null removes it
 // The button bars DISPLAY and the label view give their views (shared, owned by this layer).
 const ButtonBar& display_button_bar();
 const ButtonBar& label_button_bar();

@@ -18,6 +18,7 @@ constexpr int kLabelViewCode = 199;
 constexpr size_t kMaxViewOptions = 20;
 
 vstring g_lastDisplayed;  // a name: the object may go before the next DISPLAY
+DefaultViewMaker g_defaultViewMaker = nullptr;
 
 std::string trimmed(const std::string& s) {
   const size_t b = s.find_first_not_of(" \t");
@@ -131,6 +132,8 @@ const ButtonBar& label_button_bar() {
 
 vstring last_displayed_name() { return g_lastDisplayed; }
 
+void set_default_view_maker(DefaultViewMaker maker) { g_defaultViewMaker = maker; }
+
 object* nobject::ShowView(int code, object* view, const void* buttonBar, int errorMode, vstring* commandOut) {
   if (!view && !ErrorCode()) {
     if (code != kLabelViewCode) return nullptr;
@@ -218,6 +221,7 @@ object* display_object_path(nobject& self, const vstring& text) {
   auto* current = dynamic_cast<nobject*>(chain.Current());
   if (current && !current->IsView() && !current->IsGraph()) {
     object* view = current->MakeView(0, 1, nullptr);
+    if (!view && !ErrorCode() && g_defaultViewMaker) view = g_defaultViewMaker(*current);
     if (ErrorCode()) {
       if (view && is_temporary(view, current)) delete view;
       return nullptr;

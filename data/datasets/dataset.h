@@ -18,6 +18,8 @@ class Datatable;
 inline constexpr int kTableKindData = 0;
 inline constexpr int kTableKindValueLabels = 1;
 inline constexpr int kTableKindOther = 2;
+// The mode DsOpenTable reads a table of any kind with (1 creates one, 3 overwrites one).
+inline constexpr int kTableOpenRead = 0;
 inline constexpr int kTableMaskData = 1;
 inline constexpr int kTableMaskValueLabels = 2;
 inline constexpr int kTableMaskOther = 4;

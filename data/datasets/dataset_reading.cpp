@@ -410,7 +410,7 @@ bool Datatable_r::ReadRow(series_list& list, int obs, bool* truncated) {
 // ---------------------------------------------------------------- Datatable_rdata
 
 Datatable_rdata::Datatable_rdata(Dataset_r& owner, const vstring& name)
-    : Datatable_r(owner, name, kTableKindData), reader_(owner) {
+    : Datatable_r(owner, name, kTableOpenRead), reader_(owner) {
   if (!OpenAsCurrent()) return;
   if (!ReadOpenInformation()) return;
   ColumnCount();

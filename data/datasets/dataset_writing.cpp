@@ -50,6 +50,48 @@ vstring unquoted_words(const vstring& list) {
 }
 
 // The text a column holds at an observation: an alpha value, or a map's label of the value.
+// Names of the attribute rows (ATTR, and with ATTRC the conversion methods and remarks too),
+// then the series' own attributes: each once, and only when a written series has a value for it.
+std::vector<std::string> attribute_row_names(const std::vector<ForeignColumnInfo>& columns, int mode) {
+  constexpr size_t kMaxNamesPerSeries = 50;
+  std::vector<std::string> candidates, upperSeen;
+  auto add_words = [&](const std::string& list) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : list + ",") {
+      if (c != ',') {
+        word += c;
+        continue;
+      }
+      if (!word.empty() && words.size() < kMaxNamesPerSeries) words.push_back(word);
+      word.clear();
+    }
+    for (const std::string& w : words) {
+      std::string u = w;
+      for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (std::find(upperSeen.begin(), upperSeen.end(), u) != upperSeen.end()) continue;
+      upperSeen.push_back(u);
+      candidates.push_back(w);
+    }
+  };
+  const std::string standard =
+      mode == 2 ? "Display_name,Description,Convert_hilo,Convert_lohi,Remarks" : "Display_name,Description";
+  for (const ForeignColumnInfo& c : columns)
+    if (c.source) add_words(standard + "," + c.source->CustomAttributeNames(vstring(",")).str());
+  std::vector<std::string> names;
+  for (const std::string& name : candidates)
+    if (std::any_of(columns.begin(), columns.end(), [&](const ForeignColumnInfo& c) {
+          return c.source && !c.source->AttributeText(vstring(name)).isNull() && c.source->AttributeText(vstring(name)).len() > 0;
+        }))
+      names.push_back(name);
+  return names;
+}
+
+// Excel, Lotus and Excel XML files.
+bool is_spreadsheet_format(int format) {
+  return format == kDsFormatExcel || format == kDsFormatLotus || format == kDsFormatXlsx;
+}
+
 vstring column_text(const ForeignColumnInfo& c, int obs) {
   vstring label;
   if (c.source->IsAlpha()) {
@@ -239,6 +281,17 @@ bool Datatable_wdata::ConfirmOverwrite() {
 
 bool Datatable_wdata::Define(workfile& page, const FFsample& sample) {
   if (ErrorCode()) return false;
+  const DatasetSpec& spec = owner_.Spec();
+  // Attribute rows go to formats that have heading rows; their names fill a first column.
+  const int attributeMode = (owner_.FormatFlags() & kDsFlagAttributeRows) ? spec.attributes : 0;
+  // Worksheets take the roles of their heading rows from the table options: a name row (unless
+  // NONAMES) and then attribute rows.
+  if (attributeMode && is_spreadsheet_format(owner_.Format())) {
+    const std::string roles = std::string("namepos=") + (spec.noNames ? "attonly" : "firstatt");
+    const std::string table = name_.str();
+    if (table.find_first_not_of(' ') == std::string::npos || name_.caselessEqual("<data table>")) name_ = vstring(roles);
+    else if (table.find('=') != std::string::npos) name_ = vstring(table + ", " + roles);
+  }
   if (OpenAsCurrent()) {
     created_ = true;
   } else if (!ConfirmOverwrite()) {
@@ -267,13 +320,41 @@ bool Datatable_wdata::Define(workfile& page, const FFsample& sample) {
     if (all && sample.Count() > 0) tbio::DsSelectNumberFormat(owner_.Handle(), special, minimum, maximum, scale, &c.format);
     tbio::DsClearError();
   }
-  const DatasetSpec& spec = owner_.Spec();
-  if (!ds_check(tbio::DsSetVarCount(owner_.Handle(), static_cast<int>(columns_.size())))) return false;
-  if (spec.noNames && !ds_check(tbio::DsSetColHeadRowCount(owner_.Handle(), 0))) return false;
+  const DsHandle h = owner_.Handle();
+  std::vector<std::string> attributes;
+  if (attributeMode) {
+    attributes = attribute_row_names(columns_, attributeMode);
+    if (columns_.empty() || !columns_.front().attributeNames) {
+      ForeignColumnInfo names;
+      names.attributeNames = true;
+      names.outputName = "Name";
+      names.format = fresh_value_spec(kElemText, kMappedTextWidth);
+      columns_.insert(columns_.begin(), names);
+    }
+  }
+  const int nameRows = spec.noNames ? 0 : 1;
+  if (!ds_check(tbio::DsSetVarCount(h, static_cast<int>(columns_.size())))) return false;
+  if ((spec.noNames || attributeMode) &&
+      !ds_check(tbio::DsSetColHeadRowCount(h, nameRows + static_cast<int>(attributes.size()))))
+    return false;
   for (size_t i = 0; i < columns_.size() && !ErrorCode(); ++i) {
     const ForeignColumnInfo& c = columns_[i];
-    ds_check(tbio::DsSetVar(owner_.Handle(), static_cast<int>(i), lower(c.outputName).optr(), "", c.labelTable.optr(),
-                            &c.format));
+    const int column = static_cast<int>(i);
+    if (c.attributeNames) {
+      const vstring name(spec.noNames && !attributes.empty() ? attributes.front() : std::string("Name"));
+      ds_check(tbio::DsSetVar(h, column, name.optr(), "", "[att_names]", &c.format));
+    } else {
+      const vstring description = c.source ? c.source->AttributeText(vstring("Description")) : vstring();
+      ds_check(tbio::DsSetVar(h, column, lower(c.outputName).optr(), description.optr(),
+                              c.labelTable.optr(), &c.format));
+    }
+    if (!attributeMode) continue;
+    int row = 0;
+    if (nameRows) ds_check(tbio::DsSetVarAtt(h, column, row++, "Name", c.attributeNames ? "Name" : lower(c.outputName).optr()));
+    for (const std::string& a : attributes) {
+      const vstring value = c.attributeNames ? vstring(a) : c.source ? c.source->AttributeText(vstring(a)) : vstring();
+      ds_check(tbio::DsSetVarAtt(h, column, row++, "[get_att]", value.optr()));
+    }
   }
   if (ErrorCode()) return false;
   if (!ds_check(tbio::DsCommitHeader(owner_.Handle()))) return false;
@@ -292,7 +373,10 @@ bool Datatable_wdata::WriteRows(workfile& page, const FFsample& sample, vstring&
       const ForeignColumnInfo& c = columns_[i];
       int result = 0;
       const int column = static_cast<int>(i);
-      if (!c.source) {
+      if (c.attributeNames) {
+        value_spec spec = fresh_value_spec(kElemText, 1);
+        ds_check(tbio::DsWriteElem(h, &result, column, &spec, "", 0));
+      } else if (!c.source) {
         const double day = structure ? structure->ObsDate(obs, false).day : -1;
         value_spec date = fresh_value_spec(kElemDate, -1);
         ds_check(tbio::DsWriteElem(h, &result, column, &date, &day, day < 0 ? kStateMissing : 0));

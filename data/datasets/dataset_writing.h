@@ -17,7 +17,8 @@ inline constexpr int32_t kErrNothingSelected = 1708;
 
 // One written column: a series of the page, or the page's observation dates.
 struct ForeignColumnInfo {
-  series* source = nullptr;  // none for the date column
+  series* source = nullptr;  // none for the date column and the attribute-names column
+  bool attributeNames = false;  // the first column of attribute rows: the rows' names
   vstring outputName;
   bool mappedText = false;   // the labels of the series' value map instead of its values
   ValMap* map = nullptr;

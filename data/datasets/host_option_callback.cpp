@@ -7,20 +7,25 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <vector>
 
 #include "core/base/date_format.h"
+#include "core/base/display_format_record.h"
 #include "core/base/error_state.h"
 #include "core/base/freq_spec.h"
 #include "core/base/status_line.h"
 #include "core/base/wildcard.h"
+#include "core/objects/type_words.h"
 #include "data/datasets/dataset_library.h"
 #include "data/datasets/object_references.h"
+#include "data/matrix/matrix_object.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
 #include "data/workfile/open_workbooks.h"
+#include "data/workfile/identifier_structure.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "data/workfile/workbook.h"
@@ -167,26 +172,123 @@ int object_data(void* buffer, int size, const PageRef& ref) {
   return 0;
 }
 
+// The page's frequency text (empty when it has none).
+std::string page_frequency_text(const workfile& page) {
+  char text[120] = {0};
+  int length = 0;
+  if (!page.Frequency().ToText(text, sizeof text, &length, false, false)) return std::string();
+  return std::string(text, static_cast<size_t>(std::max(length, 0)));
+}
+
+// The date of a dated page's observation as "YYYY-MM-DD[T]HH:MI:SS" (undated: its number).
+std::string page_date_text(const workfile& page, int obs) {
+  const FreqSpec& freq = page.Frequency();
+  const DatePair d = page.Structure()->ObsDate(obs, false);
+  char date[64] = {0};
+  int used = 0;
+  const char* pattern = freq.unit == FreqUndated ? "P" : "YYYY-MM-DD[T]HH:MI:SS";
+  date_format(d.day, d.ms, pattern, date, sizeof date, &used, &freq, false);
+  return std::string(date, static_cast<size_t>(std::max(used, 0)));
+}
+
 // "frequency first last" of a dated page: 0 when copied, 1 for a page without structure or
 // none found, -120 when it does not fit.
 int page_frequency(void* buffer, int size, const PageRef& ref) {
   if (!ref.page || !ref.page->IsDated() || !ref.page->Structure() || ref.page->ObsCount() < 1) return 1;
-  const FreqSpec& freq = ref.page->Frequency();
-  char text[120] = {0};
-  int length = 0;
-  if (!freq.ToText(text, sizeof text, &length, false, false)) return 1;
-  std::string answer(text, static_cast<size_t>(std::max(length, 0)));
-  for (const int obs : {0, ref.page->ObsCount() - 1}) {
-    const DatePair d = ref.page->Structure()->ObsDate(obs, false);
-    char date[64] = {0};
-    int used = 0;
-    const char* pattern = freq.unit == FreqUndated ? "P" : "YYYY-MM-DD[T]HH:MI:SS";
-    date_format(d.day, d.ms, pattern, date, sizeof date, &used, &freq, false);
-    answer += " " + std::string(date, static_cast<size_t>(std::max(used, 0)));
-  }
+  std::string answer = page_frequency_text(*ref.page);
+  if (answer.empty()) return 1;
+  for (const int obs : {0, ref.page->ObsCount() - 1}) answer += " " + page_date_text(*ref.page, obs);
   if (!buffer || static_cast<int>(answer.size()) >= size) return -120;
   std::memcpy(buffer, answer.c_str(), answer.size() + 1);
   return 0;
+}
+
+// The identifier series of the page in the order they were given, the date identifier last as
+// "@date(name)"; result 1 for a page without identifiers.
+int page_identifiers(void* buffer, int size, const PageRef& ref) {
+  const WFIrregular* ids = ref.page && ref.page->Structure() && ref.page->Structure()->UseIrregular()
+                               ? ref.page->Structure()->Irregular()
+                               : nullptr;
+  if (!ids || ids->IdCount() == 0) return 1;
+  std::string answer;
+  // The last given identifier is stored first.
+  for (int k = ids->IdCount() - 1; k >= 0; --k)
+    if (k != ids->TimeIndex()) answer += (answer.empty() ? "" : " ") + ids->IdName(k).str();
+  if (ids->HasDateId())
+    answer += (answer.empty() ? "@date(" : " @date(") + ids->IdName(ids->TimeIndex()).str() + ")";
+  return copy_workfile_text(buffer, size, answer);
+}
+
+bool is_matrix_type(int type) {
+  return type == kObjSym || type == kObjMatrix || type == kObjVector || type == kObjCoef || type == kObjRowVector;
+}
+
+// The element count of a matrix object: rows x columns, n(n+1)/2 for a symmetric one.
+int64_t matrix_elements(const nobject& obj) {
+  const auto* m = dynamic_cast<const nvMatrix*>(&obj);
+  if (!m) return 0;
+  const int64_t rows = m->Rows(), cols = m->Cols();
+  return obj.TypeCode() == kObjSym ? rows * (rows + 1) / 2 : rows * cols;
+}
+
+std::string local_time_text(int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  return text;
+}
+
+// The ATTR answer: bracketed keys with a blank, the value and a tab, then the object's own
+// attribute text.
+std::string object_attribute_text(const nobject& obj, const workfile& page) {
+  std::string out;
+  auto item = [&out](const char* key, const std::string& value) { out += std::string("[") + key + "] " + value + "\t"; };
+  item("Type", obj.TypeWord().str());
+  if (obj.UpdateSeconds() > 0) item("Last_Update", local_time_text(obj.UpdateSeconds()));
+  const int type = obj.TypeCode();
+  if (obj.IsSeries() || type == kObjLink) {
+    item("FreqEx", page_frequency_text(page));
+    if (page.Structure() && page.ObsCount() > 0) {
+      item("Start", page_date_text(page, 0));
+      item("End", page_date_text(page, page.ObsCount() - 1));
+    }
+    item("Obs", std::to_string(page.ObsCount()));
+    item("Convert_HiLo", obj.AttributeText(vstring("CONVERT_HILO")).str());
+    item("Convert_LoHi", obj.AttributeText(vstring("CONVERT_LOHI")).str());
+  } else if (is_matrix_type(type)) {
+    item("Obs", std::to_string(matrix_elements(obj)));
+  } else if (type == kObjScalar || type == kObjString) {
+    item("Obs", "1");
+  }
+  const std::string depType = obj.AttributeText(vstring("DEPTYPE")).str();
+  if (!depType.empty()) {
+    item("DepType", depType);
+    const std::string depSpec = obj.AttributeText(vstring("DEPSPEC")).str();
+    if (!depSpec.empty()) item("DepSpec", depSpec);
+  }
+  const std::string own = obj.LabelText(true).str();
+  if (own.empty() && !out.empty()) out.pop_back();
+  return out + own;
+}
+
+int object_attributes(void* buffer, int size, const PageRef& ref) {
+  if (!ref.page || ref.object.empty()) return 1;
+  nobject* obj = ref.page->FindObject(vstring(ref.object), 0, false);
+  ClearErrorUnlessBreak();
+  if (!obj) return 1;
+  return copy_workfile_text(buffer, size, object_attribute_text(*obj, *ref.page));
+}
+
+// The program's default display-format record (16 bytes).
+int default_display_format(void* buffer, int size) {
+  if (!buffer || size < kDisplayFormatBytes) return 0;
+  if (size > kDisplayFormatBytes) std::memset(buffer, 0, static_cast<size_t>(size));
+  uint8_t record[kDisplayFormatBytes];
+  display_format_encode(display_format_default(), record);
+  std::memcpy(buffer, record, sizeof record);
+  return 1;
 }
 
 int status_handler(const char* text) {
@@ -292,6 +394,9 @@ int host_option_callback(void* buffer, int size, const char* request) {
     return list_answer(buffer, size, items);
   }
   if (key == "PAGEFREQ") return page_frequency(buffer, size, resolve(argument, false));
+  if (key == "PAGEIDS") return page_identifiers(buffer, size, resolve(argument, false));
+  if (key == "ATTR") return object_attributes(buffer, size, resolve(argument));
+  if (key == "GETDEFDISPLAYFORMAT") return default_display_format(buffer, size);
   if (key == "DATAATTR") return data_attributes(buffer, size, resolve(argument));
   if (key == "DATA") return object_data(buffer, size, resolve(argument));
   return 0;

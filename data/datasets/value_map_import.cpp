@@ -52,7 +52,7 @@ std::string unquote(std::string s) {
 class Datatable_rmap : public Datatable_r {
 public:
   Datatable_rmap(Dataset_r& owner, const vstring& table, const vstring& mapName)
-      : Datatable_r(owner, table, kTableKindValueLabels), mapName_(mapName) {
+      : Datatable_r(owner, table, kTableOpenRead), mapName_(mapName) {
     if (!OpenAsCurrent()) return;
     if (!ReadOpenInformation()) return;
     ColumnCount();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/base/break_check.h"
 #include "core/base/error_state.h"
 #include "core/matrix/blas.h"
 #include "data/matrix/matrix_cross_products.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int32_t kErrMatrixSize = 125;
 constexpr int32_t kErrSizesDoNotMatch = 127;
+constexpr int32_t kErrNotSquareForm = 622;
 
 // The target of order n, or a new one when none is given; null (error 125) for a target of
 // another order.
@@ -31,9 +33,14 @@ TriangularMatrix* Matrix::CrossProduct(TriangularMatrix* target) const {
   if (!out) return nullptr;
   // Packed column i (rows i..k-1) is X(:, i..k-1)' X(:, i): one matrix-vector product each.
   const double* x = Payload();
-  for (int i = 0; i < k; ++i) {
+  for (int i = 0; i < k && !CheckBreak(); ++i) {
     const double* column = x + static_cast<int64_t>(i) * m;
     cblas_dgemv(CblasColMajor, CblasTrans, m, k - i, 1.0, column, std::max(m, 1), column, 1, 0.0, &out->At(i, i), 1);
+  }
+  // A break leaves no result; a target of the caller's stays the caller's.
+  if (ErrorCode()) {
+    if (out != target) delete out;
+    return nullptr;
   }
   return out;
 }
@@ -86,5 +93,45 @@ bool quadratic_form(const TriangularMatrix& w, const BaseMatrix& x, TriangularMa
       out.At(a, b) = sum;
     }
   }
+  out.MarkModified();
   return true;
+}
+
+bool Matrix::QuadraticForm(const BaseMatrix& x, Matrix& out, bool transposed) const {
+  const int m = transposed ? x.Rows() : x.Cols();
+  const int inner = transposed ? x.Cols() : x.Rows();
+  if (out.Rows() != m || out.Cols() != m) {
+    SetErrorText(kErrSizesDoNotMatch, vstring(), vstring("in quadratic form"));
+    return false;
+  }
+  if (Rows() != Cols()) {
+    SetErrorText(kErrNotSquareForm, vstring(), vstring("in quadratic form"));
+    return false;
+  }
+  if (Cols() != inner) {
+    SetErrorText(kErrSizesDoNotMatch, vstring(), vstring("in quadratic form"));
+    return false;
+  }
+  // X(l, i) of the form's operand: a column of X, or a row with transposed.
+  auto operand = [&](int l, int i) { return transposed ? x.Value(l, i) : x.Value(i, l); };
+  std::vector<double> work(static_cast<size_t>(Rows()));
+  for (int i = 0; i < m; ++i) {
+    for (int r = 0; r < Rows(); ++r) {
+      double sum = 0;
+      for (int l = 0; l < inner; ++l) sum += At(r, l) * operand(l, i);
+      work[static_cast<size_t>(r)] = sum;
+    }
+    for (int j = 0; j < m; ++j) {
+      double sum = 0;
+      for (int l = 0; l < inner; ++l) sum += operand(l, j) * work[static_cast<size_t>(l)];
+      out.At(j, i) = sum;
+    }
+  }
+  out.MarkModified();
+  return true;
+}
+
+// X is symmetric, so X W X is the form X'WX.
+bool TriangularMatrix::QuadraticFormSym(const TriangularMatrix& x, TriangularMatrix& out) const {
+  return quadratic_form(*this, x, out);
 }

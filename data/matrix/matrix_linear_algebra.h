@@ -30,3 +30,8 @@ int matrix_rank(const BaseMatrix& m, double tolerance);
 int matrix_is_singular(const BaseMatrix& m);
 // Error 126 for a non-square object.
 double matrix_trace(const BaseMatrix& m);
+// The roots of c[0] z^(t-1) + ... + c[t-1] (t >= 2, c[0] != 0) as the eigenvalues of the
+// companion matrix: real and imaginary parts. Error 122 when the library fails to converge.
+bool real_polynomial_roots(const std::vector<double>& c, std::vector<double>& re, std::vector<double>& im);
+// The symmetric pseudo-inverse's relative tolerance, machine epsilon 2^-52.
+double default_pinv_tolerance();

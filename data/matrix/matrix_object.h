@@ -171,6 +171,11 @@ protected:
 
 // General rows x cols matrix, stored by columns.
 class TriangularMatrix;
+class Vector;
+class series_list;
+class var_list;
+class series;
+class sample;
 
 class Matrix : public BaseMatrix {
 public:
@@ -198,6 +203,53 @@ public:
   // X'X into target (error 125 when its order is not the column count) or a new sym; null on
   // error.
   TriangularMatrix* CrossProduct(TriangularMatrix* target) const;
+  // A = U diag(s) V' for rows >= cols: this becomes the first cols columns of U, s is cols x 1
+  // and v cols x cols. Error 16 for more columns than rows, 122 when the library fails.
+  bool SvdInPlace(Matrix& s, Matrix& v);
+  // s (cols x 1): the first min(rows, cols) entries the singular values, the rest 0.
+  bool SingularValues(Matrix& s) const;
+  // Singular values above tol (negative: 1e-12 x the largest); an NA tolerance gives 0.
+  virtual int Rank(double tol) const;
+  // out (cols x rows) = the Moore-Penrose inverse; the cut-off is max(rows, cols) x 2.22e-16 x
+  // the largest singular value with useDefault, else tol (error 603 when negative).
+  bool PseudoInverse(Matrix& out, double tol, bool useDefault) const;
+  // The same working on this matrix itself, which it overwrites.
+  bool PseudoInverseInto(Matrix& out, double tol, bool useDefault);
+  // A = P L U with P rows x rows, L rows x k unit lower and U k x cols upper (k = min); this is
+  // overwritten. A singular matrix factors all the same.
+  bool LuFactor(Matrix& p, Matrix& l, Matrix& u);
+  // A = Q R (A P = Q R with column pivoting when p is given): q rows x cols, r cols x cols; this
+  // is overwritten. Error 19 when there are fewer rows than columns.
+  bool QrFactor(Matrix& q, Matrix* r, Matrix* p);
+  // out = X'WX (transposed: XWX') for W = this, square; errors 622 and 127 ("in quadratic form").
+  bool QuadraticForm(const BaseMatrix& x, Matrix& out, bool transposed) const;
+  // Eigenvalues (ascending) and eigenvectors (columns) of this matrix, which must be symmetric
+  // (error 124 otherwise); the outputs are resized.
+  bool EigenDecompose(Matrix& values, Matrix& vectors) const;
+  // Covariance of the columns over the rows free of NA (divisor n - 1, or n for population);
+  // all NA when the divisor is not positive. The caller owns the result.
+  TriangularMatrix* Covariance(bool population) const;
+
+  // Extraction and placement (matrix_extraction.cpp). Indices are 0-based; range faults are
+  // error 119, sources of other kinds 117 and sizes that do not fit 16.
+  Vector* Column(int col) const;
+  Vector* Row(int row) const;
+  bool SetColumn(const BaseMatrix* v, int col);
+  bool SetRow(const BaseMatrix* v, int row);
+  // lastCol / lastRow -1 mean the last one. One element gives a 1 x 1 matrix, one column a
+  // vector, one row a row vector.
+  BaseMatrix* SubMatrix(int firstCol, int firstRow, int lastCol, int lastRow) const;
+  bool PlaceSubMatrix(const BaseMatrix* s, int col, int row);
+  // Appends m's columns; rows may differ with anyRows, new cells taking fill.
+  bool AppendColumns(const BaseMatrix* m, bool anyRows, double fill);
+  Vector* Vec() const;
+  Vector* Vech() const;
+  // The diagonal into target (resized) or a new vector.
+  Vector* Diagonal(Vector* target) const;
+  // v into column (asColumn) or row index.
+  bool PlaceVector(const BaseMatrix& v, int index, bool asColumn);
+  // this(i, j) = s(a + i, b + j) with byRows, else s(b + i, a + j).
+  bool CopySymBlock(const TriangularMatrix& s, int a, int b, bool byRows);
 
   double& At(int row, int col) { return Payload()[row + static_cast<int64_t>(col) * Rows()]; }
   double At(int row, int col) const { return Payload()[row + static_cast<int64_t>(col) * Rows()]; }
@@ -230,6 +282,10 @@ public:
   void Scale(double x);
   // Sum of the products of the elements (error 127 and 0 for different lengths).
   double Dot(const BaseMatrix& other) const;
+  // 1 for a vector with elements; error 121 and 0 for an empty one.
+  int Rank(double tol) const override;
+  // Correlation (or covariance) of this and other as a new scalar; errors 16 and 227.
+  nobject* PairStatistic(const BaseMatrix& other, bool correlation, bool population) const;
   double& operator[](int i) { return Payload()[i]; }
   double operator[](int i) const { return Payload()[i]; }
 };
@@ -272,12 +328,69 @@ public:
   double& At(int row, int col) { return Payload()[LinearIndex(row, col)]; }
   // S S into target (set to this order) or a new sym; null when the target refuses.
   TriangularMatrix* CrossProduct(TriangularMatrix* target) const;
-  // New lower Cholesky factor L (L L' = this); null with error 15 when not positive definite.
+  // New lower Cholesky factor L (L L' = this) as a full square matrix, zeros above; null with
+  // error 15 when not positive definite.
   Matrix* CholeskyFactor() const;
-  // New vector of the eigenvalues in ascending order; null with error 15 when the library fails.
+  // New vector of the eigenvalues in ascending order; null with error 122 when the QL iteration
+  // does not converge.
   Vector* Eigenvalues() const;
-  // New matrix of the eigenvectors as columns, by ascending eigenvalue; null with error 15.
+  // New matrix of the eigenvectors as columns, by ascending eigenvalue; null with error 122.
   Matrix* Eigenvectors() const;
+
+  // Cholesky in place (matrix_cholesky.cpp): the packed triangle becomes L. With trailing the
+  // block of rows and columns 1..n-1 is factored and row and column 0 are left alone. A pivot
+  // that is NA, not positive or not above tol x its diagonal before factoring is error 15; the
+  // result is its index in the full matrix, -1 on success.
+  int Cholesky(bool trailing, double tol);
+  // The same, but failing columns are dropped instead: flags[j] = 1 for each (index in the full
+  // matrix) and this becomes the factor of the kept columns. Returns the number dropped.
+  int CholeskyDropCollinear(bool trailing, std::vector<int>& flags, double tol);
+  // Without a list, Cholesky (returning 0); with one, CholeskyDropCollinear and the members of
+  // the dropped columns removed from the list. Returns the number dropped.
+  int CholeskyDropList(bool trailing, var_list* list, double tol);
+  // out = (L L')^-1 from this factor (of the trailing block with trailing).
+  void InvertFromCholesky(TriangularMatrix& out, bool trailing) const;
+  // This replaced by its inverse: closed forms for orders 1 and 2, Cholesky, else an LU
+  // fall-back for indefinite matrices; error 15 when singular.
+  bool Invert();
+  // A new inverse, or null on error.
+  TriangularMatrix* Inverse() const;
+  // Determinant through the Cholesky factor; 0 when not positive definite (no error then).
+  double Determinant() const;
+  int Rank(double tol) const;
+  TriangularMatrix* Covariance(bool population) const;
+  // Correlations from this covariance; NA where a variance product is NA or not positive.
+  TriangularMatrix* CovToCorr() const;
+  // out = X W X for W = this (X square of W's order); error 127 ("in quadratic form").
+  bool QuadraticFormSym(const TriangularMatrix& x, TriangularMatrix& out) const;
+  // This becomes X'X of the group's series over the sample's observations, accumulated on up to
+  // eight threads (matrix_group_moments.cpp). There is no NA test: the sample is expected to
+  // hold only observations where the series have values.
+  bool MomentsFromGroup(const series_list& group, sample& smpl);
+  // The weighted X'X of members first..k-1, each row scaled by the square root of the weight
+  // series at its observation (a negative weight gives NA); without weights MomentsFromGroup.
+  bool WeightedMoments(const series_list& group, sample& smpl, const series* weights, int first);
+
+  // Eigen-decompositions (matrix_symmetric_factors.cpp). Householder reduction to tridiagonal
+  // form: d the diagonal, e the off-diagonal (e[0] = 0), z the accumulated transformations
+  // when given.
+  bool Tridiagonalize(std::vector<double>& d, std::vector<double>& e, Matrix* z) const;
+  // out = S+ over the eigenpairs with |lambda| >= n x lambda_max x tol; all NA when naCheck
+  // finds an NA element or the decomposition fails.
+  bool SymPseudoInverse(TriangularMatrix& out, double tol, bool naCheck) const;
+  // out (n x n): column i = v_i sqrt(lambda_i) (1 / sqrt with inverse) for the eigenvalues at
+  // or above n x lambda_max x tol, zero columns for the others. Returns the number kept; error
+  // 122 when the decomposition fails.
+  int EigenSquareRootFactor(Matrix& out, bool inverse, double tol) const;
+
+  // Extraction (matrix_extraction.cpp): elements through the symmetric address; range faults
+  // are error 119.
+  Vector* Column(int col) const;
+  Vector* Row(int row) const;
+  BaseMatrix* SubMatrix(int firstCol, int firstRow, int lastCol, int lastRow) const;
+  Vector* Vec() const;
+  Vector* Vech() const;
+  Vector* Diagonal(Vector* target) const;
 };
 
 // The size check of a general object of cols x rows: false (error 1769) when too large.

@@ -12,6 +12,7 @@
 #include "core/base/wildcard.h"
 #include "data/merge/conversion_codes.h"
 #include "data/merge/import_page_structure.h"
+#include "data/merge/import_source_spec.h"
 #include "data/merge/series_merge.h"
 #include "data/merge/split_index.h"
 #include "data/series/alpha_series.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr const char* kLinkAttribute = "importspec";
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -336,9 +336,9 @@ series* ImportObject(ImportTransferArgs& args, series& source, int splitIndex, i
   const MergePlan mp = plan.AsMergePlan(appendPosition, mode);
   MergeSeriesByPlan(*destination, mp, expansion, source, spec);
   if (ErrorCode()) return nullptr;
-  const vstring link = source.AttributeText(kLinkAttribute);
-  if (!link.isNull() && ((modeBit & kImportOverwrite) || destination->AttributeText(kLinkAttribute).isNull()))
-    destination->SetAttributeIf(kLinkAttribute, link, 1);
+  const vstring link = import_source_spec(source);
+  if (!link.isNull() && ((modeBit & kImportOverwrite) || import_source_spec(*destination).isNull()))
+    set_import_source_spec(*destination, link, is_import_linked(source));
   destination->SetUpdateTime(static_cast<int64_t>(std::time(nullptr)));
   destination->MarkModified();
   return destination;

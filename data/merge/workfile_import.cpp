@@ -12,6 +12,7 @@
 #include "data/merge/import_genr_hook.h"
 #include "data/merge/import_page_structure.h"
 #include "data/merge/import_plan.h"
+#include "data/merge/import_source_spec.h"
 #include "data/merge/import_transfer.h"
 #include "data/merge/import_wizard_options.h"
 #include "data/series/series.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr const char* kLinkAttribute = "importspec";
 constexpr int kErrImportRenameClash = 1081;  // "already exists and can not be overwritten"
 ImportGenrEvaluator g_genr = nullptr;
 
@@ -167,7 +167,7 @@ void MarkImportedObjects(WorkfileImportArgs& a) {
   const bool given = a.expansion != 0 || a.contraction.method != kContractDefault;
   for (series* s : objects) {
     if (given) s->SetConversionMethods(static_cast<uint16_t>(code));
-    if (!a.clipboard) s->SetAttributeIf(kLinkAttribute, import_link_text(a, s->GetName()), 1);
+    if (!a.clipboard) set_import_source_spec(*s, import_link_text(a, s->GetName()), a.link);
   }
 }
 

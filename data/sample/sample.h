@@ -41,6 +41,8 @@ public:
   sample& operator=(const sample&) = delete;
 
   int TypeCode() const override { return 1; }
+  // SET: the SMPL command on this sample (error 2542 without a specification).
+  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
   bool IsSample() const override { return true; }
   bool IsIncluded(int obs) const override { return obs >= 0 && obs < obs_ && mask_[obs] != 0; }
   bool HasObs(int t, int k) const override;
@@ -100,6 +102,10 @@ public:
   // outside the page. With retry a failure applies the previous text again (the whole page
   // when that fails too); without it the previous mask and text stay. Error 1054 stays pending.
   bool Set(const vstring& text, int warn, bool retry);
+  // The end of the SMPL command: remembers alsoPage in flag byte 0, applies the text (warnings,
+  // retry) and records the command ("smpl ..." for the page's current sample, "NAME.set ..."
+  // otherwise); with alsoPage the page's current sample takes the text too.
+  bool SetAndRecord(const vstring& text, bool alsoPage);
   // The pairs part: sets the mask, reports whether a word lay outside the page.
   bool ParseRanges(const vstring& text, bool& outside, vstring& rangeText);
   // Excludes the observations where the condition is NA or 0; condition becomes normalised.

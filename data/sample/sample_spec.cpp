@@ -10,6 +10,7 @@
 #include "data/series/series.h"
 #include "core/base/date_settings.h"
 #include "core/base/error_state.h"
+#include "core/objects/object_hooks.h"
 #include "core/base/obs_date_format.h"
 #include "data/sample/integer_text.h"
 #include "data/sample/sample.h"
@@ -20,6 +21,10 @@
 #include "platform/ui/message_box.h"
 
 namespace {
+
+constexpr int kSampleProcSet = 201;
+constexpr int kNoViewCode = 200;  // a procedure that leaves no view to show
+constexpr int32_t kErrSampleArgumentRequired = 2542;
 
 // Words separated by blanks; a double-quoted stretch belongs to its word.
 std::vector<vstring> spec_words(const vstring& text) {
@@ -66,6 +71,42 @@ bool offset_frequency(const std::string& name, int& unit) {
 void show_warning(const char* text) { message_box_service().ShowMessage(nullptr, 0, "Tabrix", text); }
 
 }  // namespace
+
+bool sample::SetAndRecord(const vstring& text, bool alsoPage) {
+  if (ErrorCode()) return false;
+  SetFlagByte(0, alsoPage ? 1 : 0);
+  Set(text, 1, true);
+  if (ErrorCode()) return false;
+  sample* current = page_ ? page_->CurrentSample() : nullptr;
+  ObjectEnvironment& environment = object_environment();
+  environment.RecordCommand(current == this ? "smpl " + text : GetName() + ".set " + text, 0);
+  if (alsoPage && current && current != this) {
+    if (!current->Set(text, 0, true)) return false;
+    environment.RecordCommand("smpl " + text, 0);
+  }
+  if (page_) page_->MarkChanged();
+  return true;
+}
+
+object* sample::HandleCommand(int& code, const vstring& options, const vstring& text) {
+  if (ErrorCode()) return nullptr;
+  if (code != kSampleProcSet) return nobject::HandleCommand(code, options, text);
+  std::string spec = text.str();
+  bool quoted = false;
+  for (char& ch : spec) {
+    if (ch == '"') quoted = !quoted;
+    else if (!quoted) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  }
+  const size_t first = spec.find_first_not_of(" \t");
+  if (first == std::string::npos) {
+    SetError(kErrSampleArgumentRequired);
+    return nullptr;
+  }
+  spec = spec.substr(first, spec.find_last_not_of(" \t") - first + 1);
+  SetAndRecord(vstring(spec), false);
+  code = kNoViewCode;
+  return nullptr;
+}
 
 bool sample::Set(const vstring& text, int warn, bool retry) {
   if (ErrorCode()) return false;

@@ -14,19 +14,6 @@ std::string upper(std::string text) {
   return text;
 }
 
-// The name a member's text refers to: the text without its lag or other options.
-std::string member_base_name(const vstring& itemName) {
-  std::string text = itemName.str();
-  const size_t paren = text.find('(');
-  if (paren != std::string::npos) text.erase(paren);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return upper(text);
-}
-
-bool on_shared_na(const ListMember& m) {
-  return m.object && m.object->IsSeries() && static_cast<const series*>(m.object)->IsSharedNAView();
-}
-
 std::vector<var_list*> page_lists(workfile& page) {
   std::vector<var_list*> lists;
   for (const auto& obj : page.Objects())
@@ -49,6 +36,44 @@ void rebind(var_list& list, int i, nobject* fresh) {
 
 }  // namespace
 
+std::string member_base_name(const vstring& itemName) {
+  std::string text = itemName.str();
+  const size_t paren = text.find('(');
+  if (paren != std::string::npos) text.erase(paren);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return upper(text);
+}
+
+bool member_on_shared_na(const ListMember& m) {
+  return m.object && m.object->IsSeries() && static_cast<const series*>(m.object)->IsSharedNAView();
+}
+
+bool member_is_expression(workfile& page, const ListMember& m) {
+  if (!m.object || m.own) return false;
+  for (const auto& s : page.AutoSeries())
+    if (s.get() == m.object) return true;
+  return false;
+}
+
+void list_forget_object(var_list& list, workfile& page, const nobject& obj) {
+  if (&list == &obj) return;
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.Member(i) == &obj && !list.Entry(i).own) rebind(list, i, page.PlaceholderSeries());
+}
+
+bool list_adopt_object(var_list& list, nobject& obj) {
+  if (!obj.IsSeries() || obj.GetName().str().empty()) return false;
+  const std::string name = upper(obj.GetName().str());
+  bool any = false;
+  for (int i = 0; i < list.Count(); ++i) {
+    const ListMember& m = list.Entry(i);
+    if (!member_on_shared_na(m) || member_base_name(m.name) != name) continue;
+    rebind(list, i, &obj);
+    any = true;
+  }
+  return any;
+}
+
 int list_uses_of(workfile& page, const nobject& obj) {
   int uses = 0;
   for (var_list* list : page_lists(page))
@@ -58,38 +83,11 @@ int list_uses_of(workfile& page, const nobject& obj) {
 }
 
 void lists_forget_object(workfile& page, const nobject& obj) {
-  for (var_list* list : page_lists(page)) {
-    if (list == &obj) continue;
-    for (int i = 0; i < list->Count(); ++i)
-      if (list->Member(i) == &obj && !list->Entry(i).own) rebind(*list, i, page.PlaceholderSeries());
-  }
+  for (var_list* list : page_lists(page)) list_forget_object(*list, page, obj);
 }
 
 bool lists_adopt_object(workfile& page, nobject& obj) {
-  if (!obj.IsSeries() || obj.GetName().str().empty()) return false;
-  const std::string name = upper(obj.GetName().str());
   bool any = false;
-  for (var_list* list : page_lists(page))
-    for (int i = 0; i < list->Count(); ++i) {
-      const ListMember& m = list->Entry(i);
-      if (!on_shared_na(m) || member_base_name(m.name) != name) continue;
-      rebind(*list, i, &obj);
-      any = true;
-    }
+  for (var_list* list : page_lists(page)) any = list_adopt_object(*list, obj) || any;
   return any;
-}
-
-std::vector<std::string> list_member_sources(const nobject& obj) {
-  std::vector<std::string> names;
-  const auto* list = dynamic_cast<const var_list*>(&obj);
-  if (!list) return names;
-  for (int i = 0; i < list->Count(); ++i) {
-    const ListMember& m = list->Entry(i);
-    if (!m.object || m.own) continue;
-    names.push_back(on_shared_na(m) ? member_base_name(m.name) : upper(m.object->GetName().str()));
-  }
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
-  return names;
 }

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "core/base/error_state.h"
+#include "data/series/color_map_procs.h"
+#include "data/series/dependency_page.h"
+#include "data/series/dependency_sample_group.h"
 #include "data/series/group_data_ops.h"
 #include "data/series/var_list.h"
+#include "data/workfile/page.h"
 
 namespace {
 
@@ -19,6 +23,8 @@ enum GroupProcCode : int {
   kGrpAdd = 201,
   kGrpDrop = 202,
   kGrpSort = 228,
+  kGrpTextColor = 237,
+  kGrpFillColor = 238,
   kGrpReorder = 239,
 };
 
@@ -104,11 +110,17 @@ object* series_list::HandleCommand(int& code, const vstring& options, const vstr
       vstring upperText(text);
       upperText.upr();
       Parse(upperText, o);
+      // The group's sources follow its new members; one that reads the group is error 1796.
+      if (auto* record = dynamic_cast<groupDependencySpec*>(
+              ensure_dependency_record(*this, dynamic_cast<workfile*>(GetHolder()))))
+        if (!ErrorCode()) record->RebuildSources();
       break;
     }
     case kGrpDrop: Exclude(text, false); break;
     case kGrpSort: sort_by_keys(*this, words); break;
     case kGrpReorder: Reorder(text, has_option(words, "D")); break;
+    case kGrpTextColor:
+    case kGrpFillColor: group_set_color_source(*this, options, text, code == kGrpTextColor); break;
     case kGrpClear:
       group_clear_cells(*this, word_at(words, 0), word_at(words, 1), words.size() > 2 ? word_at(words, 2) : text);
       break;

@@ -10,6 +10,8 @@
 #include "core/objects/disk_buffer.h"
 #include "core/objects/object_transfer.h"
 #include "core/objects/record_helpers.h"
+#include "data/series/color_map_manager.h"
+#include "data/series/color_map_records.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
 
@@ -121,12 +123,10 @@ object* read_group_record(diskBuffer& b, workIOFile& file, bool) {
       return nullptr;
     }
   }
-  if (version > kVersionColorMap) {
-    // Colour maps of groups are drawn by the graph layer, which keeps none for groups here.
-    const bool hasMap = keyed ? spec_of(b)->HasMember("color map mgr") : b.GetChar() != 0;
-    if (hasMap && !keyed) b.NextEntry();
-  }
+  std::unique_ptr<ColorMapMgr> colorMaps;
+  if (version > kVersionColorMap) colorMaps = get_color_map_mgr(b);
   if (ErrorCode()) return nullptr;
+  if (colorMaps) list->SetColorMaps(std::move(colorMaps));
   return list.release();
 }
 
@@ -147,7 +147,7 @@ void series_list::Write(workIOFile& file, ObjEntry& entry) {
   if (ErrorCode()) return;
   const int64_t countBytes = wide ? 4 : 2;
   const int64_t size = 2 * kEntryHeader64Bytes + 2 * countBytes + kDisplayFormatBytes + 1 +
-                       static_cast<int64_t>(n) * (kDisplayFormatBytes + 1 + 1 + 4) + 1;
+                       static_cast<int64_t>(n) * (kDisplayFormatBytes + 1 + 1 + 4) + 1 + kEntryHeader64Bytes;
   diskBuffer b(file, type, size);
   ObjEntry textHeader;
   b.PutString(textHeader, &text, false, "list string");
@@ -178,8 +178,8 @@ void series_list::Write(workIOFile& file, ObjEntry& entry) {
       b.PutChar(m.transform);
       b.PutInt(0);
     }
-    b.PutChar(0);  // no colour map manager
   }
+  put_color_map_mgr(b, colorMaps_.get());
   if (ErrorCode()) return;
   // The keyed record has no byte length; its entry only shows that it exists.
   file.WriteEntry(&entry, type, &b, b.Keyed() ? 1 : b.RecordSize(), nullptr, 0, 0, false);

@@ -269,7 +269,7 @@ bool seriesLink::BindInto(Binding& b, std::vector<vstring>* diagnosis) {
     if (diagnosis) diagnosis->push_back(line);
   };
   workbook* book = book_of(page_);
-  b.sourcePage = book ? book->FindPage(spec_.sourcePage) : nullptr;
+  b.sourcePage = foreignSource_ ? foreignSource_ : book ? book->FindPage(spec_.sourcePage) : nullptr;
   if (!b.sourcePage) {
     say("Workfile page \"" + spec_.sourcePage + "\" not found");
     return false;

@@ -52,6 +52,10 @@ public:
   void SetDisplayType(int type) { displayType_ = type; }
   bool NeverBound() const { return neverBound_; }
   void SetNeverBound(bool on) { neverBound_ = on; }
+  // A link used once to bring values over from a page of another workfile (a copy between
+  // workfiles): the source page is that page instead of the page of the name in the same
+  // workbook. Not kept in files; a link that stays a link never has it.
+  void SetForeignSourcePage(workfile* page) { foreignSource_ = page; }
 
   // ---- evaluation ----
   // Resolves the source page, the source series and the identifier series; sets the display
@@ -94,6 +98,7 @@ private:
   bool bindGuard_ = false;
   bool refreshGuard_ = false;
   int inUse_ = 0;
+  workfile* foreignSource_ = nullptr;
   vstring lastError_;
   std::unique_ptr<series> values_;
   std::vector<SourceMark> marks_;

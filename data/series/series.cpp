@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/base/error_state.h"
+#include "data/series/color_map_manager.h"
 #include "data/series/value_map.h"
 #include "data/workfile/page.h"
 
@@ -31,10 +32,20 @@ series::series(const series& source, int shift)
   for (int i = std::max(0, -shift); i < n - std::max(0, shift); ++i)
     if (i + shift < srcLength && page_->HasObs(i, shift)) values_[static_cast<size_t>(i)] = src[i + shift];
   formatCode_ = source.formatCode_;
+  splitIndex_ = source.splitIndex_;
   SetConversionMethods(source.ConversionMethods());
 }
 
 series::~series() = default;
+
+void series::SetColorMaps(std::unique_ptr<ColorMapMgr> manager) {
+  colorMaps_ = std::move(manager);
+  if (colorMaps_) colorMaps_->SetOwner(this);
+}
+
+int series::NotifyColorMaps(const vstring& names) const {
+  return colorMaps_ ? colorMaps_->NamesChanged(names.str()) : 0;
+}
 
 std::unique_ptr<series> series::MakeSharedNAView(workfile& page) {
   auto s = std::make_unique<series>(page, kSeriesProxy);

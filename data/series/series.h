@@ -12,6 +12,9 @@
 
 class workfile;
 class ValMap;
+class ColorMapMgr;
+class sample;
+class Vector;
 
 enum SeriesKind : int {
   kSeriesNumeric = 0,
@@ -105,6 +108,22 @@ public:
   virtual vstring DisplayText(int i) const;
   // The display format shows dates (periods, days, times).
   bool HasDateFormat() const;
+  // The statistic of that number (series_statistics.h) of the values at the sample's
+  // observations (the page's current sample when null), NA values skipped: NA when none are
+  // left (0 for the counts), NA with error 505 for a number that is no statistic.
+  double StatisticOf(int statistic, const sample* smpl) const;
+  // The values at lag (value i from observation i + lag, NA where the page has no such step)
+  // over the sample's observations as a column vector; option 1 leaves out NA values.
+  std::unique_ptr<Vector> ToVector(const sample* smpl, int option, int lag) const;
+  // The argument of the "split" and "splitlast" conversions; 0 when not set.
+  int32_t SplitIndex() const { return splitIndex_; }
+  void SetSplitIndex(int32_t index) { splitIndex_ = index; }
+  // The text and fill colour maps of the spreadsheet view; null when none was set.
+  ColorMapMgr* ColorMaps() const { return colorMaps_.get(); }
+  void SetColorMaps(std::unique_ptr<ColorMapMgr> manager);
+  // Tells the colour maps that the objects of these names changed: the number of maps that
+  // read one of them (0 without maps).
+  int NotifyColorMaps(const vstring& names) const;
 
 protected:
   workfile* page_;
@@ -121,4 +140,6 @@ private:
   uint16_t formatCode_ = default_series_format_code();
   uint8_t sortOrder_ = 0;
   bool sharedView_ = false;
+  int32_t splitIndex_ = 0;
+  std::unique_ptr<ColorMapMgr> colorMaps_;
 };

@@ -48,6 +48,20 @@ double adjusted(char op, double x, double v) {
   return std::isfinite(r) ? r : dNA;
 }
 
+// The "_" forms: the change at observation last carries on to the later observations.
+void carry_forward(series& s, const AdjustmentSpec& spec, int last, double before, double after) {
+  const bool additive = spec.op == '=' || spec.op == '+' || spec.op == '-';
+  if (IsNA(before) || IsNA(after) || (!additive && before == 0)) return;
+  const double change = additive ? after - before : after / before;
+  workfile* page = s.Page();
+  for (int i = last + 1; i < s.Length() && (!page || page->HasObs(last, i - last)); ++i) {
+    const double x = s.Value(i);
+    if (IsNA(x)) continue;
+    const double moved = additive ? x + change : x * change;
+    s.SetValue(i, std::isfinite(moved) ? moved : dNA);
+  }
+}
+
 }  // namespace
 
 bool parse_adjustment_spec(const vstring& text, AdjustmentSpec& spec) {
@@ -56,6 +70,10 @@ bool parse_adjustment_spec(const vstring& text, AdjustmentSpec& spec) {
   if (t.empty() || std::string("=+-*/^").find(t[0]) == std::string::npos) return false;
   spec.op = t[0];
   t = t.substr(1);
+  if (!t.empty() && t[0] == '_') {
+    spec.carry = true;
+    t = t.substr(1);
+  }
   if (!t.empty() && t[0] == '%') {
     spec.transform = 3;
     t = t.substr(1);
@@ -129,6 +147,9 @@ bool series_adjust(series& s, const vstring& text, const sample* smpl) {
     const bool same = IsNA(next[k]) ? IsNA(current[k]) : !IsNA(current[k]) && next[k] == current[k];
     if (!same) series_store_transformed(s, next[k], obs[k], 0, spec.transform);
   }
+  // Under "%" the later levels follow already: they keep their own percentage changes.
+  if (spec.carry && spec.transform == 0 && !obs.empty())
+    carry_forward(s, spec, obs.back(), current.back(), s.Value(obs.back()));
   s.MarkModified();
   std::string logged = trimmed(full);
   for (char& ch : logged) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));

@@ -7,6 +7,12 @@
 // one or more values separated by blanks or commas ("NA" allowed). One value applies to every
 // observation of the sample; a list gives one value per observation in sample order and leaves
 // the observations past its end unchanged. "spec @ sample" adjusts over that sample.
+//
+// The "_" forms ("=_", "+_", "-_", "*_", "/_", "^_", written right after the operator) carry the
+// change made at the sample's last observation on to every later observation of the page (of
+// the same cross-section on panel pages): after "=", "+" and "-" later values move by the same
+// difference, after "*", "/" and "^" by the same ratio, so their own changes stay. Later values
+// stay as they are when that change is missing (NA, or a ratio to 0).
 #include <vector>
 
 #include "platform/tabrixcommon/vstring.h"
@@ -19,6 +25,7 @@ inline constexpr int kErrAdjustmentSpec = 1693;
 struct AdjustmentSpec {
   char op = '=';
   int transform = 0;  // display transformation code the operator works on (0 level, 3 % change)
+  bool carry = false;  // "_" form
   std::vector<double> values;
 };
 

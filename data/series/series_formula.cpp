@@ -1,29 +1,95 @@
 #include "data/series/series_formula.h"
 
-#include "core/objects/nobject.h"
+#include <algorithm>
 
-bool SeriesFormula::DependsOn(const nobject& other) const {
-  const std::string name = other.GetName().str();
-  for (const std::string& s : sources_)
-    if (s == name) return true;
-  return false;
+#include "core/base/error_state.h"
+#include "core/objects/nobject.h"
+#include "data/series/alpha_series.h"
+#include "data/series/series.h"
+#include "data/workfile/page.h"
+#include "platform/tabrixcommon/na.h"
+
+namespace {
+
+workfile* page_of(nobject& obj) { return dynamic_cast<workfile*>(obj.GetHolder()); }
+
+}  // namespace
+
+void clear_series_values(nobject& obj) {
+  if (auto* alpha = dynamic_cast<seriesAlpha*>(&obj)) {
+    for (int t = 0; t < alpha->fstringArray::Count(); ++t) alpha->SetText(t, vstring());
+  } else if (auto* s = dynamic_cast<series*>(&obj)) {
+    s->Fill(dNA);
+  }
+}
+
+void clear_series_observation(nobject& obj, int obs) {
+  if (auto* alpha = dynamic_cast<seriesAlpha*>(&obj)) {
+    alpha->SetText(obs, vstring());
+  } else if (auto* s = dynamic_cast<series*>(&obj)) {
+    s->SetValue(obs, dNA);
+  }
+}
+
+void seriesDepSpec::Recompute() {
+  if (Expression().empty()) return;
+  SetCircular(Circular() && SourcesInclude(Owner()));
+  DefinitionEngine* engine = definition_engine();
+  if (!Valid() || Circular() || !engine || !Page() || !engine->Compute(*Page(), Owner(), Expression(), -1))
+    clear_series_values(Owner());
+  SetLastError(ErrorCode());
+  ClearError();
+}
+
+bool seriesDepSpec::UpdateObservation(nobject& source, int obs) {
+  DefinitionEngine* engine = definition_engine();
+  if (Expression().empty() || !engine || !Page() || source.Stamp() < Owner().Stamp()) return false;
+  if (!Valid() || Circular()) return false;
+  bool whole = false;
+  const std::vector<int> offsets =
+      engine->ReadOffsets(*Page(), Owner(), Expression(), true, source.GetName().str(), whole);
+  ClearError();
+  if (whole) {
+    RecomputeNow();
+    return true;
+  }
+  std::vector<int> changed;
+  for (int lag : offsets) {
+    const int k = obs - lag;
+    if (k < 0 || k >= Page()->ObsCount() || std::find(changed.begin(), changed.end(), k) != changed.end()) continue;
+    if (!engine->Compute(*Page(), Owner(), Expression(), k)) clear_series_observation(Owner(), k);
+    ClearError();
+    changed.push_back(k);
+  }
+  for (int k : changed) {
+    Owner().MarkModified();
+    notify_observation_changed(Owner(), k);
+  }
+  return !changed.empty();
 }
 
 const SeriesFormula* series_formula_of(const nobject& obj) {
   const NobHeader* h = obj.header();
-  return h ? dynamic_cast<const SeriesFormula*>(h->dependency) : nullptr;
+  const auto* f = h ? dynamic_cast<const SeriesFormula*>(h->dependency) : nullptr;
+  return f && !f->Expression().empty() ? f : nullptr;
 }
 
 bool set_series_formula_text(nobject& obj, const std::string& expression) {
   NobHeader* h = obj.header();
   if (!h) return false;
   if (h->dependency && !dynamic_cast<SeriesFormula*>(h->dependency)) return false;
-  delete h->dependency;
-  h->dependency = expression.empty() ? nullptr : new SeriesFormula(expression);
+  if (auto* f = dynamic_cast<SeriesFormula*>(h->dependency)) {
+    f->SetDefinition(expression);
+    drop_empty_record(obj);
+    return true;
+  }
+  if (!expression.empty()) h->dependency = new SeriesFormula(obj, page_of(obj), expression);
   return true;
 }
 
-void set_series_formula_sources(nobject& obj, std::vector<std::string> names) {
+bool set_series_formula_sources(nobject& obj, std::vector<std::string> names) {
   NobHeader* h = obj.header();
-  if (auto* f = h ? dynamic_cast<SeriesFormula*>(h->dependency) : nullptr) f->SetSources(std::move(names));
+  auto* f = h ? dynamic_cast<SeriesFormula*>(h->dependency) : nullptr;
+  if (!f || f->Expression().empty()) return true;
+  return f->BindNames(std::move(names));
 }

@@ -1,40 +1,37 @@
 #pragma once
 // The formula of a formula series: the expression its values are computed from, kept in the
-// series' header and in workfile files. The text is only ever compiled as the right side of the
-// series' own assignment; nothing else in it is run.
+// series' dependency record and in workfile files. The text is only ever compiled as the right
+// side of the series' own assignment; nothing else in it is run. A series without a formula that
+// other records read holds the same record with an empty text, listing what reads it.
 #include <string>
 #include <vector>
 
-#include "core/objects/object_hooks.h"
+#include "data/series/dependency_spec.h"
 
 class nobject;
 
-class SeriesFormula final : public DependencySpec {
+class seriesDepSpec final : public RpnDepSpec {
 public:
-  explicit SeriesFormula(std::string expression) : expression_(std::move(expression)) {}
-  vstring Text() const override { return vstring(expression_); }
-  const std::string& Expression() const { return expression_; }
-  // The upper-case names the formula reads, found when it is compiled; unknown until then
-  // (a formula read from a file), and kept when a source is deleted so that re-creating it
-  // brings the formula back.
-  bool SourcesKnown() const { return sourcesKnown_; }
-  const std::vector<std::string>& Sources() const { return sources_; }
-  void SetSources(std::vector<std::string> names) {
-    sources_ = std::move(names);
-    sourcesKnown_ = true;
-  }
-  bool DependsOn(const nobject& other) const override;
+  seriesDepSpec(nobject& owner, workfile* page, std::string expression)
+      : RpnDepSpec(owner, page, std::move(expression)) {}
+  bool UpdateObservation(nobject& source, int obs) override;
 
-private:
-  std::string expression_;
-  std::vector<std::string> sources_;
-  bool sourcesKnown_ = false;
+protected:
+  // Computes the series from its formula; one that cannot be computed (a source deleted, a
+  // cycle from a file) shows no values rather than values of a definition that no longer holds.
+  void Recompute() override;
 };
+using SeriesFormula = seriesDepSpec;
 
 // The formula of an object, null when it has none.
 const SeriesFormula* series_formula_of(const nobject& obj);
-// Gives the object the formula (replacing one it had); an empty text removes it. False when the
-// object depends on something else (a link), which a formula does not replace.
+// Gives the object the formula (replacing one it had); an empty text removes it, what reads the
+// object keeps reading it. False when the object depends on something else (a link), which a
+// formula does not replace.
 bool set_series_formula_text(nobject& obj, const std::string& expression);
-// Records the names the object's formula reads (nothing when it has no formula).
-void set_series_formula_sources(nobject& obj, std::vector<std::string> names);
+// Records the names the object's formula reads and registers them as its sources (nothing when
+// it has no formula). False with error 1055 when the object would read itself through them.
+bool set_series_formula_sources(nobject& obj, std::vector<std::string> names);
+// Clears the values of a series (NA, or empty texts for an alpha series).
+void clear_series_values(nobject& obj);
+void clear_series_observation(nobject& obj, int obs);

@@ -1,5 +1,6 @@
 #include "data/series/series_members.h"
 
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -8,6 +9,7 @@
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
 #include "data/series/series_formula.h"
+#include "data/series/var_list.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "platform/tabrixcommon/na.h"
@@ -69,6 +71,33 @@ void collect_leaves(workfile& page, const std::string& name, std::set<std::strin
   for (const std::string& source : formula->Sources()) collect_leaves(page, source, visited, leaves);
 }
 
+// The names in an expression text (an expression member is named by its text) that are objects
+// of the page: function words and quoted texts are passed over.
+std::vector<std::string> expression_object_names(workfile& page, const std::string& text) {
+  std::vector<std::string> names;
+  auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"') {
+      const size_t close = text.find('"', i + 1);
+      i = close == std::string::npos ? text.size() : close + 1;
+      continue;
+    }
+    if (!word_char(c) && c != '@') {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < text.size() && word_char(text[end])) ++end;
+    const std::string word = text.substr(i, end - i);
+    const bool number = std::isdigit(static_cast<unsigned char>(word[0]));
+    if (word[0] != '@' && !number && page.FindObject(vstring(word))) names.push_back(word);
+    i = end;
+  }
+  return names;
+}
+
 }  // namespace
 
 vstring series_first_last(const series& s, bool last, bool all) {
@@ -83,6 +112,18 @@ vstring series_first_last(const series& s, bool last, bool all) {
   return vstring("None");
 }
 
+// Each name followed by one blank, in double quotes when it holds a blank.
+vstring name_list_text(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    if (name.find(' ') != std::string::npos)
+      text += "\"" + name + "\" ";
+    else
+      text += name + " ";
+  }
+  return vstring(text);
+}
+
 vstring series_depends_text(const series& s) {
   const SeriesFormula* formula = series_formula_of(s);
   workfile* page = s.Page();
@@ -90,12 +131,31 @@ vstring series_depends_text(const series& s) {
   std::set<std::string> visited{s.GetName().isNull() ? std::string() : s.GetName().str()};
   std::vector<std::string> leaves;
   for (const std::string& source : formula->Sources()) collect_leaves(*page, source, visited, leaves);
-  std::string text;
-  for (const std::string& name : leaves) {
-    if (name.find(' ') != std::string::npos)
-      text += "\"" + name + "\" ";
-    else
-      text += name + " ";
+  return name_list_text(leaves);
+}
+
+vstring group_depends_text(const var_list& list) {
+  workfile* page = list.Page();
+  std::vector<std::string> names;
+  std::set<std::string> seen;
+  auto add = [&](const std::string& name) {
+    if (!name.empty() && seen.insert(name).second) names.push_back(name);
+  };
+  for (int i = 0; i < list.Count(); ++i) {
+    nobject* member = list.Member(i);
+    if (!member) continue;
+    const vstring name = member->GetName();
+    const bool pageObject = page && !name.isNull() && page->FindObject(name) == member;
+    if (pageObject) {
+      add(name.str());
+      continue;
+    }
+    // An expression member stands on the objects its expression reads.
+    if (const SeriesFormula* formula = series_formula_of(*member)) {
+      for (const std::string& source : formula->Sources()) add(source);
+    } else if (page && !name.isNull()) {
+      for (const std::string& operand : expression_object_names(*page, name.str())) add(operand);
+    }
   }
-  return vstring(text);
+  return name_list_text(names);
 }

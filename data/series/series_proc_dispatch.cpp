@@ -6,6 +6,7 @@
 #include "core/base/error_state.h"
 #include "data/series/alpha_make_map.h"
 #include "data/series/alpha_series.h"
+#include "data/series/color_map_procs.h"
 #include "data/series/series.h"
 #include "data/series/series_adjust.h"
 #include "data/series/series_conversion.h"
@@ -22,6 +23,8 @@ enum SeriesProcCode : int {
   kSerValueMap = 210,
   kSerSort = 218,
   kSerAdjust = 225,
+  kSerTextColor = 232,
+  kSerFillColor = 233,
 };
 
 enum AlphaProcCode : int {
@@ -45,6 +48,8 @@ const KeywordEntry kSeriesKeywords[] = {
     {"SORT", 0, kSerSort, 0},
     {"ADJUST", 0, kSerAdjust, 0},
     {"ADJ", 0, kSerAdjust, 2},
+    {"SETTEXTCOLOR", 0, kSerTextColor, 0},
+    {"SETFILLCOLOR", 0, kSerFillColor, 0},
 };
 
 const KeywordEntry kAlphaKeywords[] = {
@@ -114,6 +119,11 @@ object* series::HandleCommand(int& code, const vstring& options, const vstring& 
       return nullptr;
     case kSerAdjust:
       series_adjust(*this, text, nullptr);
+      return nullptr;
+    case kSerTextColor:
+    case kSerFillColor:
+      series_set_text_fill_color(*this, options, text, code == kSerTextColor);
+      code = kNoViewCode;
       return nullptr;
     default:
       return nobject::HandleCommand(code, options, text);

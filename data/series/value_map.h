@@ -22,6 +22,7 @@ inline constexpr const char* kValNaText = "XXXXXXXX";
 inline constexpr int kErrLabelExists = 874;
 inline constexpr int kErrLabelBlank = 875;
 inline constexpr int kErrAlphaNoData = 1740;
+inline constexpr int kRecValMap = 58;
 
 struct ValLabel {
   vstring label;
@@ -36,6 +37,11 @@ class ValMap : public nobject {
 public:
   ValMap();
   int TypeCode() const override { return 16; }
+  // Record 58 (value_map_record.cpp).
+  int RecordType() const override { return kRecValMap; }
+  void Write(workIOFile& file, ObjEntry& entry) override;
+  // The entries as read from a record: the first two stand for the blank text and NA.
+  void SetEntriesAsRead(std::vector<ValLabel> entries);
   // APPEND/ADD (option "R" replaces labels), SETMISSING (option "STRING": the blank text's
   // label, else the NA label) and SORT ("TEXT", "LABEL"/"LABELS", else by value).
   const ClassDescriptor& ClassInfo() const override;

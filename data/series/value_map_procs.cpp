@@ -4,9 +4,15 @@
 #include <string>
 
 #include "core/base/error_state.h"
+#include "core/objects/object_view_hooks.h"
 #include "data/series/value_map.h"
 
 namespace {
+
+enum ValMapViewCode : int {
+  kValMapStats = 1,
+  kValMapUsage = 3,
+};
 
 enum ValMapProcCode : int {
   kValMapAppend = 201,
@@ -18,6 +24,8 @@ enum ValMapProcCode : int {
 constexpr int kNoViewCode = 200;
 
 const KeywordEntry kValMapKeywords[] = {
+    {"STATS", 0, kValMapStats, 0},
+    {"USAGE", 0, kValMapUsage, 0},
     {"APPEND", 0, kValMapAppend, 0},
     {"ADD", 0, kValMapAppend, 2},
     {"SETMISSING", 0, kValMapSetMissing, 1},
@@ -67,6 +75,15 @@ object* ValMap::HandleCommand(int& code, const vstring& options, const vstring& 
       Sort(has_word(options, "TEXT") ? 1 : has_word(options, "LABEL") || has_word(options, "LABELS") ? 2 : 0);
       code = kNoViewCode;
       return nullptr;
+    case kValMapStats:
+    case kValMapUsage: {
+      // The summary text and the usage table are built by the layers that own those kinds.
+      bool handled = false;
+      object* view = object_view_from_hooks(*this, code, options, text, &handled);
+      if (!handled && !ErrorCode())
+        SetErrorText(kErrNotValidView, vstring(code == kValMapStats ? "STATS" : "USAGE"), GetName());
+      return view;
+    }
     default:
       return nobject::HandleCommand(code, options, text);
   }

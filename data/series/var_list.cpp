@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/base/error_state.h"
+#include "data/series/color_map_manager.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
 
@@ -202,6 +203,31 @@ double var_list::ValueAt(int member, int row) const {
   const ListMember& m = members_[static_cast<size_t>(member)];
   if (!m.object || !m.object->IsSeries()) return dNA;
   return static_cast<const series*>(m.object)->Value(row + m.lag);
+}
+
+series_list::series_list(workfile* page, int capacity) : var_list(page, 44, capacity) {}
+
+series_list::series_list(const series_list& other) : var_list(other) {
+  if (!other.colorMaps_) return;
+  std::unique_ptr<ColorMapMgr> copy = make_color_map_mgr_of_type(other.colorMaps_->TypeCode());
+  copy->CopyFrom(*other.colorMaps_);
+  if (auto* from = dynamic_cast<const GroupColorMapMgr*>(other.colorMaps_.get())) {
+    auto* to = static_cast<GroupColorMapMgr*>(copy.get());
+    to->textSource = from->textSource;
+    to->fillSource = from->fillSource;
+  }
+  SetColorMaps(std::move(copy));
+}
+
+series_list::~series_list() = default;
+
+void series_list::SetColorMaps(std::unique_ptr<ColorMapMgr> manager) {
+  colorMaps_ = std::move(manager);
+  if (colorMaps_) colorMaps_->SetOwner(this);
+}
+
+int series_list::ColorMapCall(const vstring& names) const {
+  return colorMaps_ ? colorMaps_->NamesChanged(names.str()) : 0;
 }
 
 series* series_list::GetMember(int i) const {

@@ -17,6 +17,7 @@
 class workfile;
 class series;
 class sample;
+class ColorMapMgr;
 
 inline constexpr int kErrNotASeries = 805;
 inline constexpr int kErrDeletedSeries = 1036;
@@ -192,7 +193,10 @@ protected:
 
 class series_list : public var_list {
 public:
-  explicit series_list(workfile* page = nullptr, int capacity = 30) : var_list(page, 44, capacity) {}
+  explicit series_list(workfile* page = nullptr, int capacity = 30);
+  // A copy of the members and of the colour maps.
+  series_list(const series_list& other);
+  ~series_list() override;
   int TypeCode() const override { return 38; }
   bool IsSeriesList() const override { return true; }
   // Member i as a series; error 132 out of range.
@@ -213,6 +217,14 @@ public:
   void Write(workIOFile& file, ObjEntry& entry) override;
   // The group procedures (group_procedures.cpp).
   object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  // The colour maps of the group's spreadsheet; null when none was set.
+  ColorMapMgr* ColorMaps() const { return colorMaps_.get(); }
+  void SetColorMaps(std::unique_ptr<ColorMapMgr> manager);
+  // Passes changed object names on to the colour maps: the number of maps that read them.
+  int ColorMapCall(const vstring& names) const;
+
+private:
+  std::unique_ptr<ColorMapMgr> colorMaps_;
 };
 
 class coef_list : public var_list {

@@ -17,11 +17,14 @@
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
 #include "data/series/alpha_vector.h"
+#include "data/series/color_map_manager.h"
+#include "data/series/color_map_records.h"
 #include "data/series/dependency_fields.h"
 #include "data/series/link_series.h"
 #include "data/series/group_record.h"
 #include "data/series/series.h"
 #include "data/series/series_formula.h"
+#include "data/series/value_map_record.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "libs/common/calendar/freq_grid.h"
@@ -56,6 +59,9 @@ bool read_data_block(diskBuffer& buffer, workIOFile& file, std::vector<uint8_t>&
 }
 
 constexpr int kFreqV4Bytes = 18;
+// File versions from which series records hold their colour maps and split index.
+constexpr int32_t kVersionSeriesColorMaps = 801032;
+constexpr int32_t kVersionSeriesSplitIndex = 801033;
 constexpr int kFreqSpecBytes = 32;
 
 // ---- numeric series ----
@@ -228,7 +234,7 @@ object* read_alpha_series(diskBuffer& buffer, workIOFile& file, bool) {
 // ---- attribute record of series ----
 
 uint64_t write_series_attributes(series& s, workIOFile& file) {
-  diskBuffer buffer(file, kRecAttributes, kDisplayFormatBytes + 4 * kEntryHeader64Bytes + 16);
+  diskBuffer buffer(file, kRecAttributes, kDisplayFormatBytes + 5 * kEntryHeader64Bytes + 16);
   DisplayFormat display;
   display_format_init(&display, 0);
   display.level_code = s.FormatCode();
@@ -249,8 +255,8 @@ uint64_t write_series_attributes(series& s, workIOFile& file) {
   buffer.PutString(h, nullptr, false, "dependency spec 2");
   buffer.PutChar(storedKind, "series type 1");
   buffer.PutChar(static_cast<uint8_t>(dependency.savedKind), "series type 2");
-  buffer.PutChar(0);
-  buffer.PutLong(0, "split index");
+  put_color_map_mgr(buffer, s.ColorMaps());
+  buffer.PutLong(s.SplitIndex(), "split index");
   ObjEntry entry;
   file.WriteEntry(&entry, kRecAttributes, &buffer, buffer.RecordSize(), nullptr, 0, 0, false);
   return (ErrorCode() != 0) ? 0 : file.AppendEntryHeader(entry, false);
@@ -314,6 +320,7 @@ void register_readers_once() {
   register_record_reader(kRecStringObject, &read_string_object);
   register_matrix_record_readers();
   register_group_record_readers();
+  register_value_map_record_reader();
   register_record_reader(kRecSeriesSingle, &read_numeric_series);
   register_record_reader(kRecSeriesDouble, &read_numeric_series);
   register_record_reader(kRecSeriesCompact, &read_numeric_series);
@@ -415,8 +422,13 @@ void read_series_attributes(series& s, workIOFile& file, int32_t index) {
     buffer.GetChar("series type 1");
     dependency.savedKind = buffer.GetChar("series type 2");
   }
+  std::unique_ptr<ColorMapMgr> colorMaps;
+  if (file.Version() >= kVersionSeriesColorMaps) colorMaps = get_color_map_mgr(buffer);
+  const int32_t split = file.Version() >= kVersionSeriesSplitIndex ? buffer.GetLong("split index") : s.SplitIndex();
   if ((ErrorCode() != 0)) return;
   apply_series_dependency_fields(s, dependency);
+  if (colorMaps) s.SetColorMaps(std::move(colorMaps));
+  s.SetSplitIndex(split);
 }
 
 void write_structure_record(workfile& page, workIOFile& file, ObjEntry& entry) {

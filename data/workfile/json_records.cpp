@@ -14,7 +14,10 @@
 #include "data/matrix/matrix_object.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/sample/sample.h"
+#include "core/objects/disk_buffer.h"
 #include "data/series/alpha_series.h"
+#include "data/series/color_map_manager.h"
+#include "data/series/color_map_records.h"
 #include "data/series/dependency_fields.h"
 #include "data/series/link_series.h"
 #include "data/series/series.h"
@@ -140,11 +143,41 @@ void read_dependency(JSONFileSpecification& spec, series& s) {
   if (ErrorCode() == 0) apply_series_dependency_fields(s, f);
 }
 
+// The colour maps of a series, as the record layer writes them: a member "color map mgr".
+void write_color_maps(JSONFileSpecification& spec, series& s) {
+  if (!s.ColorMaps() || ErrorCode() != 0) return;
+  workIOFile file(std::make_unique<BorrowedSpecification>(spec), workIOFile::kCreate, 1, &s, false, true);
+  diskBuffer buffer(file, kRecExtended, 0);
+  put_color_map_mgr(buffer, s.ColorMaps());
+}
+
+void read_color_maps(JSONFileSpecification& spec, series& s) {
+  if (ErrorCode() != 0 || !spec.HasMember("color map mgr")) return;
+  workIOFile file(std::make_unique<BorrowedSpecification>(spec), workIOFile::kWriteExisting, 1, nullptr, false, true);
+  diskBuffer buffer;
+  ObjEntry entry;
+  entry.type = kRecExtended;
+  if (!buffer.Attach(entry, file)) return;
+  if (std::unique_ptr<ColorMapMgr> colorMaps = get_color_map_mgr(buffer)) s.SetColorMaps(std::move(colorMaps));
+}
+
+// The fields every series kind keeps beside its data.
+void write_series_extras(JSONFileSpecification& spec, series& s) {
+  put_int(spec, "split index", s.SplitIndex(), 0);
+  write_color_maps(spec, s);
+}
+
+void read_series_extras(JSONFileSpecification& spec, series& s) {
+  s.SetSplitIndex(get_int(spec, "split index", 0));
+  read_color_maps(spec, s);
+}
+
 void write_series(JSONFileSpecification& spec, series& s) {
   if (auto* alpha = dynamic_cast<seriesAlpha*>(&s)) {
     spec.WriteText("_type", kTypeAlpha);
     put_int(spec, "width", std::max(alpha->Width(), 1), 0);
     write_dependency(spec, s);
+    write_series_extras(spec, s);
     const int64_t array = spec.BeginArray("data");
     for (int i = 0; i < alpha->Count(); ++i) spec.WriteText(nullptr, alpha->Get(i).str());
     spec.EndArray(array);
@@ -156,6 +189,7 @@ void write_series(JSONFileSpecification& spec, series& s) {
   if (!map.isNull() && !map.str().empty()) spec.WriteText("map", map.str());
   write_dependency(spec, s);
   put_int(spec, "sort", s.SortOrder(), 0);
+  write_series_extras(spec, s);
   write_doubles(spec, s.Values(), s.Length(), s.HoldsDates());
 }
 
@@ -345,6 +379,7 @@ std::unique_ptr<nobject> read_series(JSONFileSpecification& spec, workfile& page
     if (!has_data_count(spec, n)) return nullptr;
     auto s = std::make_unique<seriesAlpha>(page, width);
     read_dependency(spec, *s);
+    read_series_extras(spec, *s);
     if (ErrorCode() != 0 || !spec.EnterMember("data", true)) return nullptr;
     for (int i = 0; i < n && ErrorCode() == 0 && spec.EnterNextItem(); ++i) {
       std::string text;
@@ -370,6 +405,7 @@ std::unique_ptr<nobject> read_series(JSONFileSpecification& spec, workfile& page
   const std::string map = get_text(spec, "map");
   if (!map.empty()) s->SetValueMapName(vstring(map));
   read_dependency(spec, *s);
+  read_series_extras(spec, *s);
   if (!read_doubles(spec, s->MutableValues(), n)) return nullptr;
   return s;
 }

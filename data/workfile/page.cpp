@@ -16,6 +16,7 @@
 #include "data/series/dependency_groups.h"
 #include "data/series/series.h"
 #include "data/series/var_list.h"
+#include "data/workfile/object_filter.h"
 #include "data/workfile/page_structure.h"
 
 namespace {
@@ -35,6 +36,7 @@ workfile* g_activePage = nullptr;
 nobject* g_activeObject = nullptr;
 RenameGuard g_renameGuard = nullptr;
 NameChangeNotifier g_nameNotifier = nullptr;
+ObjectLeavingNotifier g_leavingNotifier = nullptr;
 
 void notify_name(workfile& page, const vstring& name) {
   if (g_nameNotifier && !name.str().empty()) g_nameNotifier(page, name);
@@ -75,9 +77,10 @@ int require_regular_page(bool report) {
   return 1;
 }
 
-void set_page_dependency_hooks(RenameGuard guard, NameChangeNotifier notifier) {
+void set_page_dependency_hooks(RenameGuard guard, NameChangeNotifier notifier, ObjectLeavingNotifier leaving) {
   g_renameGuard = guard;
   g_nameNotifier = notifier;
+  g_leavingNotifier = leaving;
 }
 
 bool page_is_alive(const workfile* page) { return page && live_pages().count(page) != 0; }
@@ -356,6 +359,7 @@ int workfile::DeleteObject(const vstring& name, int type, bool report) {
     return 0;
   }
   const vstring gone = obj->GetName();
+  if (g_leavingNotifier) g_leavingNotifier(*this, *obj);
   if (g_activeObject == obj) g_activeObject = nullptr;
   for (size_t i = 0; i < objects_.size(); ++i)
     if (objects_[i].get() == obj) {
@@ -371,13 +375,16 @@ void workfile::NotifyDependents(nobject& obj) {
   // Called before an object takes another name (it has left the name list then) and after the
   // data of an object changed.
   if (obj.GetName().str().empty()) return;
-  if (!Contains(obj)) lists_forget_object(*this, obj);
+  if (!Contains(obj)) {
+    lists_forget_object(*this, obj);
+    if (g_leavingNotifier) g_leavingNotifier(*this, obj);
+  }
   notify_name(*this, obj.GetName());
 }
 
 bool workfile::RenameObject(nobject& obj, const vstring& name, bool check, bool visible) {
   if (ErrorCode()) return false;
-  if (g_renameGuard && !obj.GetName().str().empty() && !g_renameGuard(*this, obj, name)) return false;
+  if (g_renameGuard && !g_renameGuard(*this, obj, name)) return false;
   if (!ObjectHolder::RenameObject(obj, name, check, visible)) return false;
   if (!ErrorCode()) {
     lists_adopt_object(*this, obj);
@@ -385,6 +392,8 @@ bool workfile::RenameObject(nobject& obj, const vstring& name, bool check, bool 
   }
   return true;
 }
+
+void workfile::SetFilter(std::unique_ptr<ObjectFilter> filter) { filter_ = std::move(filter); }
 
 bool workfile::AddObject(std::unique_ptr<nobject> obj) {
   if (!obj) return false;

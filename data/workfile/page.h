@@ -18,6 +18,7 @@ class sample;
 class series;
 class WFStructure;
 class series_list;
+class ObjectFilter;
 
 inline constexpr int kTypeWorkfile = 54;
 inline constexpr int kTypeAnyMatrixLike = 36;
@@ -147,6 +148,11 @@ public:
   void NotifyDependents(nobject& obj) override;
   bool RenameObject(nobject& obj, const vstring& name, bool check, bool visible) override;
 
+  // The filter that decides which objects the page's object list shows (null: every listed
+  // object); set by the WFFILTER command.
+  const ObjectFilter* Filter() const { return filter_.get(); }
+  void SetFilter(std::unique_ptr<ObjectFilter> filter);
+
   // Named samples and other objects that follow the page's observations (set by the sample).
   void RegisterSample(sample* s);
   void UnregisterSample(sample* s);
@@ -172,6 +178,7 @@ private:
   std::unique_ptr<series> scratch_;
   std::unique_ptr<series_list> scratchGroup_;
   std::vector<std::unique_ptr<series>> autoSeries_;
+  std::unique_ptr<ObjectFilter> filter_;
 };
 
 // Computes the values of an expression series over the whole page: target is a numeric series,
@@ -182,10 +189,12 @@ void set_expression_series_filler(ExpressionSeriesFiller filler);
 
 // What the dependency records of a page's objects learn from the page (the command layer
 // installs them): whether an object may take a name (false with the error set when it would
-// read itself), and that the object under a name changed, appeared or left.
+// read itself), that the object under a name changed, appeared or left, and that an object is
+// leaving its name (deleted or renamed away) while it still exists.
 using RenameGuard = bool (*)(workfile& page, nobject& obj, const vstring& name);
 using NameChangeNotifier = void (*)(workfile& page, const vstring& name);
-void set_page_dependency_hooks(RenameGuard guard, NameChangeNotifier notifier);
+using ObjectLeavingNotifier = void (*)(workfile& page, nobject& obj);
+void set_page_dependency_hooks(RenameGuard guard, NameChangeNotifier notifier, ObjectLeavingNotifier leaving);
 
 // Whether a page pointer still names a live page (pages register at construction).
 bool page_is_alive(const workfile* page);

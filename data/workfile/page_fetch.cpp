@@ -1,6 +1,7 @@
 #include "data/workfile/page_fetch.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -13,7 +14,10 @@
 #include "core/base/error_state.h"
 #include "core/base/name_rules.h"
 #include "data/merge/contraction.h"
+#include "data/merge/conversion_codes.h"
+#include "data/merge/match_merge.h"
 #include "data/sample/calendar_base.h"
+#include "data/series/link_match_plan.h"
 #include "data/series/link_spec.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
@@ -24,9 +28,13 @@
 
 namespace {
 
+constexpr int kErrNotAvailableHere = 998;  // the message travels in the name
+constexpr int kNoUpConversion = 23;        // bits 8-12 of "No up conversions"
+constexpr int kLastPlainUpMethod = 10;     // the up methods 1 to 10 need no indicator
+
 // The source observations a target observation covers: those whose periods start inside it,
 // or else the one whose period holds its start.
-double value_for(const workfile& target, int i, const workfile& source, const series& s) {
+double value_for(const workfile& target, int i, const workfile& source, const series& s, int conversion) {
   const WFStructure& from = *source.Structure();
   const WFStructure& to = *target.Structure();
   const int n = source.ObsCount();
@@ -42,13 +50,49 @@ double value_for(const workfile& target, int i, const workfile& source, const se
   const int first = std::max(a, 0), last = std::min(b, n - 1);
   if (first > last) return dNA;
   ContractSpec spec;
-  spec.method = link_contraction_of_conversion(s.ConversionMethods() & 0x0F);
+  spec.method = link_contraction_of_conversion(conversion & 0x0F);
   if (ErrorCode()) ClearError();
-  spec.naHandling = (s.ConversionMethods() & 0x80) ? kContractNAPropagate : kContractNASkip;
+  spec.naHandling = (conversion & 0x80) ? kContractNAPropagate : kContractNASkip;
   if (spec.method == kContractDefault) spec.method = kContractMean;
   const int count = last - first + 1;
   std::vector<int> scratch(static_cast<size_t>(count));
   return ContractNumeric(count, s.Values(), nullptr, spec, first, scratch.data(), false);
+}
+
+// The conversion a fetch uses: the given parts, else the series' own.
+int conversion_for(const series& s, int given) {
+  int code = s.ConversionMethods();
+  if (given & 0x0F) code = (code & ~0x8F) | (given & 0x8F);
+  if (given & kConvLowToHighMask) code = (code & ~kConvLowToHighMask) | (given & kConvLowToHighMask);
+  return code;
+}
+
+// A source of a lower frequency expanded over the target's periods by the low-to-high method
+// (constant by default), through the match plan and kernel that links by date use. False when
+// the frequencies make it a high-to-low conversion, or when the method needs indicator series
+// (error set).
+bool expand_lower_frequency(const workfile& target, const workfile& from, const series& source, int conversion,
+                            series& out) {
+  std::vector<int> sourceKeys, destinationKeys;
+  if (!target.IsDated() || !from.IsDated() || link_date_keys(from, target, sourceKeys, destinationKeys)) return false;
+  int up = (conversion & kConvLowToHighMask) >> 8;
+  if (up == 0) up = 1;
+  const int n = target.ObsCount();
+  double* values = out.MutableValues();
+  std::fill(values, values + n, dNA);
+  if (up == kNoUpConversion) return true;
+  if (up > kLastPlainUpMethod) {
+    SetErrorText(kErrNotAvailableHere, vstring("Indicator series conversions are not available when fetching"),
+                 vstring());
+    return true;
+  }
+  const LinkMatchPlan plan(sourceKeys, destinationKeys);
+  ContractSpec contract;
+  contract.method = kContractMean;
+  MergeNumericToNumeric(values, n, source.Values(), plan.Plan(), conversion_to_expansion(up << 8), contract);
+  for (int r = 0; r < n; ++r)
+    if (!plan.Matched()[static_cast<size_t>(r)]) values[r] = dNA;
+  return true;
 }
 
 bool replaceable(workfile& target, const vstring& name, int typeCode) {
@@ -69,7 +113,7 @@ std::string trimmed(const std::string& t) {
 
 }  // namespace
 
-bool store_series_by_dates(workfile& target, const series& source, const vstring& name) {
+bool store_series_by_dates(workfile& target, const series& source, const vstring& name, int conversion) {
   if (ErrorCode()) return false;
   workfile* from = source.Page();
   if (!from) {
@@ -91,7 +135,10 @@ bool store_series_by_dates(workfile& target, const series& source, const vstring
     made = std::move(copy);
   } else {
     made = std::make_unique<series>(target);
-    for (int i = 0; i < n; ++i) made->SetValue(i, value_for(target, i, *from, source));
+    const int code = conversion_for(source, conversion);
+    if (!expand_lower_frequency(target, *from, source, code, *made))
+      for (int i = 0; i < n; ++i) made->SetValue(i, value_for(target, i, *from, source, code));
+    if (ErrorCode()) return false;
   }
   made->SetName(name, false);
   copy_series_attributes(*made, source);
@@ -99,7 +146,7 @@ bool store_series_by_dates(workfile& target, const series& source, const vstring
   return ErrorCode() == 0;
 }
 
-bool fetch_from_page(workfile& target, workfile& source, const std::vector<vstring>& names) {
+bool fetch_from_page(workfile& target, workfile& source, const std::vector<vstring>& names, int conversion) {
   if (ErrorCode()) return false;
   for (const vstring& pattern : names) {
     std::vector<nobject*> found;
@@ -112,7 +159,7 @@ bool fetch_from_page(workfile& target, workfile& source, const std::vector<vstri
       if (ErrorCode()) return false;
       const vstring name = obj->GetName();
       if (obj->IsSeries()) {
-        store_series_by_dates(target, *static_cast<series*>(obj), name);
+        store_series_by_dates(target, *static_cast<series*>(obj), name, conversion);
       } else if (replaceable(target, name, obj->TypeCode())) {
         copy_object_into(target, *obj, name);
       }

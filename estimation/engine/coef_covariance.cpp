@@ -290,23 +290,6 @@ bool cluster_robust(const CovarianceData& d, const SymmMatrix& v, const LsCovSet
 
 }  // namespace
 
-
-double HacKernelWeight(HacKernel kernel, double x) {
-  const double a = std::fabs(x);
-  switch (kernel) {
-    case HacKernel::Bartlett: return a <= 1 ? 1 - a : 0;
-    case HacKernel::Parzen:
-      if (a <= 0.5) return 1 - 6 * a * a + 6 * a * a * a;
-      return a <= 1 ? 2 * (1 - a) * (1 - a) * (1 - a) : 0;
-    case HacKernel::QuadraticSpectral: {
-      if (a == 0) return 1;
-      const double z = 6 * M_PI * a / 5;
-      return 25 / (12 * M_PI * M_PI * a * a) * (std::sin(z) / z - std::cos(z));
-    }
-  }
-  return 0;
-}
-
 std::vector<double> Leverages(const CovarianceData& d, const SymmMatrix& v) {
   const int k = v.order;
   std::vector<double> h(static_cast<size_t>(d.rows), 0.0);

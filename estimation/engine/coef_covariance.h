@@ -40,6 +40,3 @@ bool CoefficientCovariance(const CovarianceData& data, const SymmMatrix& unscale
 
 // Leverages h_t = w_t x_t' V x_t of the sample rows.
 std::vector<double> Leverages(const CovarianceData& data, const SymmMatrix& unscaled);
-
-// The HAC kernel weight at x = lag / bandwidth.
-double HacKernelWeight(HacKernel kernel, double x);

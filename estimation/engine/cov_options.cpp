@@ -17,11 +17,11 @@ using tabrix::common::trim_white_space;
 
 constexpr int kErrInvalidSpecification = 1912;
 constexpr int kErrIllegalSpecification = 713;
+constexpr int kErrAutomaticBandwidth = 1916;
 
 const char* const kMethodWords[] = {"ordinary", "white", "glm", "hac", "hc", "hcuser", "cr"};
 const char* const kHcWords[] = {"hc0", "hc1", "hc2", "hc3", "hc4", "hc4m", "hc5", "hcuser"};
 const char* const kCrWords[] = {"cr0", "cr1", "cr2", "cr3", "cr4", "cr4m", "cr5", "cruser"};
-const char* const kKernelWords[] = {"bart", "parzen", "quadspec"};
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -84,9 +84,8 @@ void LsCovSettings::Read(const std::vector<std::string>& options) {
     if (!OptionValue(options, prefix + "userwt").empty()) userWeightName = OptionValue(options, prefix + "userwt");
   }
   if (method == CovMethod::Hac) {
-    const std::string kern = lower(OptionValue(options, "covkern"));
-    for (int i = 0; i < 3; ++i)
-      if (kern == kKernelWords[i]) kernel = static_cast<HacKernel>(i);
+    HacKernel named;
+    if (HacKernelFromWord(trim_white_space(OptionValue(options, "covkern")), &named)) kernel = named;
     const std::string bw = lower(trim_white_space(OptionValue(options, "covbw")));
     if (!bw.empty()) bandwidth = bw;
     const int rule = BandwidthMethod();
@@ -133,7 +132,7 @@ std::vector<std::string> LsCovSettings::Write() const {
     words.push_back(prefix + "userwt=" + trim_white_space(userWeightName));
   }
   if (method == CovMethod::Hac) {
-    if (kernel != HacKernel::Bartlett) words.push_back(std::string("covkern=") + kKernelWords[static_cast<int>(kernel)]);
+    if (kernel != HacKernel::Bartlett) words.push_back(std::string("covkern=") + KernelInfo(kernel).word);
     if (bandwidth != "fixednw") words.push_back("covbw=" + bandwidth);
     if (BandwidthMethod() == 2 && nwLag != "*") words.push_back("covnwlag=" + nwLag);
     if ((BandwidthMethod() == 1 || BandwidthMethod() == 2) && bwOffset != "0") words.push_back("covbwoffset=" + bwOffset);
@@ -173,6 +172,15 @@ bool LsCovSettings::Check() const {
   if (method == CovMethod::Hac) {
     const int rule = BandwidthMethod();
     if (rule == 4) return fail("for the kernel bandwidth.");
+    // Daniell has no automatic rule; kernels without a published lag exponent need a given lag.
+    if ((rule == 1 || rule == 2) && kernel == HacKernel::Daniell) {
+      SetError(kErrAutomaticBandwidth);
+      return false;
+    }
+    if (rule == 2 && nwLag == "*" && is_na(KernelInfo(kernel).neweyWestExponent)) {
+      SetErrorText(kErrAutomaticBandwidth, "", vstring("without a Newey-West lag length (covnwlag=)"));
+      return false;
+    }
     if (rule == 3 && (is_na(UserBandwidth()) || UserBandwidth() < 0))
       return fail("for the user-specified bandwidth (must be greater than or equal to 0)");
     if (whitenMethod == kWhitenFixed && (is_na(number_of(whitenLags)) || number_of(whitenLags) < 0 ||

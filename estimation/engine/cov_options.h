@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "estimation/engine/hac_kernels.h"
+
 enum class CovMethod { Ordinary = 0, White = 1, Glm = 2, Hac = 3, Hc = 4, HcUser = 5, ClusterRobust = 6 };
 
 // HC and CR variants: 0 HC0/CR0 ... 6 HC5/CR5, 7 user weights.
 inline constexpr int kCovTypeUser = 7;
 
-enum class HacKernel { Bartlett = 0, Parzen = 1, QuadraticSpectral = 2 };
 
 // Pre-whitening lag methods of the HAC covariance (single bits).
 inline constexpr int kWhitenNone = 1;

@@ -10,11 +10,14 @@
 #include "core/matrix/na.h"
 #include "data/workfile/page.h"
 #include "core/distributions/sampling_distributions.h"
+#include "libs/common/text/text_helpers.h"
 #include "estimation/engine/robust_wald.h"
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/engine/threaded_resid.h"
 
 namespace {
+
+using tabrix::common::trim_white_space;
 
 constexpr int kErrResidNotAllowed = 406;
 constexpr int kErrInsufficientInstruments = 76;
@@ -53,6 +56,22 @@ bool is_arma_word(const std::string& w) {
   return w.find('(') != std::string::npos && (name == "AR" || name == "MA" || name == "SAR" || name == "SMA");
 }
 
+// "PDL(x, 4, 2)": true with the text between the parentheses.
+bool pdl_arguments(const std::string& w, std::string* arguments) {
+  const size_t open = w.find('(');
+  if (open != 3 || w.back() != ')' || std::toupper(static_cast<unsigned char>(w[0])) != 'P' ||
+      std::toupper(static_cast<unsigned char>(w[1])) != 'D' || std::toupper(static_cast<unsigned char>(w[2])) != 'L')
+    return false;
+  *arguments = w.substr(open + 1, w.size() - open - 2);
+  return true;
+}
+
+bool has_expand(const std::string& w) {
+  std::string upper = w;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper.find("@EXPAND") != std::string::npos;
+}
+
 bool list_holds(const var_list* list, const nobject* obj) {
   for (int i = 0; list && obj && i < list->Count(); ++i)
     if (list->Member(i) == obj) return true;
@@ -68,36 +87,39 @@ EqHandler::~EqHandler() { Reset(); }
 
 void EqHandler::Reset() {
   estSample_.reset();
+  // The instruments may refer to the regressors' PDL series: they go first, so that the owning
+  // list frees those series.
+  instrumentList_.reset();
+  instruments_.reset();
   regressorList_.reset();
   weightingList_.reset();
   freqWeightList_.reset();
-  instrumentList_.reset();
   robustList_.reset();
   linear_ = LinearLsResult();
   covariance_ = CovarianceResult();
 }
 
-bool EqHandler::ParseListSpec(const vstring& text) {
+bool EqHandler::ParseListSpec(const vstring& text, const vstring& sampleText) {
   if (ErrorCode() != 0) return false;
+  instrumentList_.reset();  // it may hold the old regressors' PDL series
   regressorList_ = std::make_unique<series_list>(&page_);
   // A regressor given twice stays twice: the estimation must report the collinearity.
   ListParseOptions options;
   options.allowDuplicate = true;
   pdlTerms_.clear();
   for (const std::string& w : spec_words(text.str())) {
-    const size_t open = w.find('(');
-    if (open != std::string::npos && w.back() == ')' && open == 3 && (w[0] == 'P' || w[0] == 'p') &&
-        (w[1] == 'D' || w[1] == 'd') && (w[2] == 'L' || w[2] == 'l')) {
+    std::string pdlArguments;
+    if (pdl_arguments(w, &pdlArguments)) {
       PdlTerm term;
-      if (!ParsePdlTerm(w.substr(open + 1, w.size() - open - 2), term)) return false;
+      if (!ParsePdlTerm(pdlArguments, term)) return false;
       pdlTerms_.push_back(term);
       continue;
     }
     if (is_constant_word(w)) {
       if (methodFamily_ == kMethodFamilyOrdered) continue;
       regressorList_->Add(page_.ConstantSeries(), 0, vstring("C"), true, -1, false);
-    } else {
-      regressorList_->AddSpec(vstring(w), options);
+    } else if (!AddListWord(*regressorList_, w, sampleText)) {
+      return false;
     }
     if (ErrorCode() != 0) return false;
   }
@@ -105,34 +127,67 @@ bool EqHandler::ParseListSpec(const vstring& text) {
     SetError(kErrIncompleteSpec);
     return false;
   }
-  int number = 1;
-  for (const PdlTerm& term : pdlTerms_) {
-    if (!AddPdlRegressors(page_, term, number, *regressorList_)) return false;
-    number += term.CoefCount();
-  }
+  if (!AddPdlTermRegressors(pdlTerms_, *regressorList_)) return false;
   coefCount_ = regressorList_->Count() - 1;
   return true;
 }
 
-bool EqHandler::ParseInstrumentSpec(const vstring& text, bool withConstant) {
+bool EqHandler::AddListWord(series_list& list, const std::string& word, const vstring& sampleText) {
+  if (!has_expand(word)) {
+    ListParseOptions options;
+    options.allowDuplicate = true;
+    list.AddSpec(vstring(word), options);
+    return ErrorCode() == 0;
+  }
+  // The dummies of the categories present over the equation's sample.
+  const std::unique_ptr<sample> over =
+      sampleText.str().empty() ? std::make_unique<sample>(&page_) : std::make_unique<sample>(&page_, sampleText);
+  return ErrorCode() == 0 && list.ExpandCategories(vstring(word), over.get());
+}
+
+bool EqHandler::AddPdlTermRegressors(const std::vector<PdlTerm>& terms, series_list& list) {
+  int number = 1;
+  for (const PdlTerm& term : terms) {
+    if (!AddPdlRegressors(page_, term, number, list)) return false;
+    number += term.CoefCount();
+  }
+  return true;
+}
+
+bool EqHandler::ParseInstrumentSpec(const vstring& text, bool withConstant, const vstring& sampleText) {
   if (ErrorCode() != 0) return false;
   instrumentList_ = std::make_unique<series_list>(&page_);
-  ListParseOptions options;
-  options.allowDuplicate = true;
   bool constant = false;
+  std::vector<PdlTerm> instrumentPdl;
   for (const std::string& w : spec_words(text.str())) {
     if (is_arma_word(w)) {
       SetErrorText(kErrArmaNotAllowed, "", vstring("in instrument lists"));
       return false;
     }
+    std::string pdlArguments;
+    if (pdl_arguments(w, &pdlArguments)) {
+      if (trim_white_space(pdlArguments) == "*" && !pdlTerms_.empty()) {
+        // The regression's own PDL regressors, which close its regressor list.
+        int made = 0;
+        for (const PdlTerm& term : pdlTerms_) made += term.CoefCount();
+        for (int i = regressorList_->Count() - made; i < regressorList_->Count(); ++i)
+          instrumentList_->Add(regressorList_->Member(i), 0, regressorList_->ItemName(i), true, -1, false);
+        continue;
+      }
+      PdlTerm term;
+      if (!ParsePdlTerm(pdlArguments, term)) return false;
+      instrumentPdl.push_back(term);
+      continue;
+    }
     if (is_constant_word(w)) {
       if (!constant) instrumentList_->Add(page_.ConstantSeries(), 0, vstring("C"), true, -1, false);
       constant = true;
-    } else {
-      instrumentList_->AddSpec(vstring(w), options);
+    } else if (!AddListWord(*instrumentList_, w, sampleText)) {
+      return false;
     }
     if (ErrorCode() != 0) return false;
   }
+  if (!AddPdlTermRegressors(instrumentPdl, *instrumentList_)) return false;
   if (withConstant && !constant) instrumentList_->Add(page_.ConstantSeries(), 0, vstring("C"), true, -1, false);
   constantInstrument_ = constant || withConstant;
   return ErrorCode() == 0;
@@ -338,66 +393,30 @@ bool EqHandler::InstrumentRegressors(const std::vector<double*>& columns, const 
   const int b = static_cast<int>(columns.size());
   const int rows = static_cast<int>(index.size());
   const int pageRows = page_.ObsCount();
-  const std::vector<LaggedColumn> table = instrumentList_->ColumnTable();
-  // Instrument values at the sample rows, then their weighted moments; an instrument that is a
-  // linear combination of the earlier ones is dropped.
-  std::vector<std::vector<double>> z;
-  for (const LaggedColumn& c : table) {
+  auto at_rows = [&](auto&& value) {
     std::vector<double> v(static_cast<size_t>(rows));
-    for (int i = 0; i < rows; ++i) v[static_cast<size_t>(i)] = c.At(index[static_cast<size_t>(i)]);
-    z.push_back(std::move(v));
-  }
-  auto wt = [&](int i) { return weights ? (*weights)[index[static_cast<size_t>(i)]] : 1.0; };
-  std::vector<int> kept;
-  std::vector<double> l;  // packed rows of the Cholesky factor of the kept instruments
-  for (size_t a = 0; a < z.size(); ++a) {
-    std::vector<double> row(kept.size() + 1, 0.0);
-    double diag = 0;
-    for (int i = 0; i < rows; ++i) diag += wt(i) * z[a][static_cast<size_t>(i)] * z[a][static_cast<size_t>(i)];
-    for (size_t c = 0; c < kept.size(); ++c) {
-      double s = 0;
-      for (int i = 0; i < rows; ++i) s += wt(i) * z[a][static_cast<size_t>(i)] * z[static_cast<size_t>(kept[c])][static_cast<size_t>(i)];
-      const double* lc = &l[c * (c + 1) / 2];
-      for (size_t m = 0; m < c; ++m) s -= row[m] * lc[m];
-      row[c] = s / lc[c];
-    }
-    double d = diag;
-    for (size_t m = 0; m < kept.size(); ++m) d -= row[m] * row[m];
-    if (!(d > kInstrumentDropTolerance * diag)) continue;
-    row[kept.size()] = std::sqrt(d);
-    l.insert(l.end(), row.begin(), row.end());
-    kept.push_back(static_cast<int>(a));
-  }
-  const int a = static_cast<int>(kept.size());
+    for (int i = 0; i < rows; ++i) v[static_cast<size_t>(i)] = value(index[static_cast<size_t>(i)]);
+    return v;
+  };
+  std::vector<std::vector<double>> z;
+  for (const LaggedColumn& c : instrumentList_->ColumnTable()) z.push_back(at_rows([&](int t) { return c.At(t); }));
+  // The projection weighs each row by its weight and, like the second stage, by its frequency.
+  std::vector<double> wt;
+  if (weights || freqWeightList_)
+    wt = at_rows([&](int t) {
+      return (weights ? (*weights)[t] : 1.0) * (freqWeightList_ ? freqWeightList_->ValueAt(0, t) : 1.0);
+    });
+  instruments_ = std::make_unique<InstrumentBasis>(std::move(z), std::move(wt), kInstrumentDropTolerance);
+  const int a = instruments_->Rank();
   if (a + 1 < b) {
     SetError(kErrInsufficientInstruments);
     return false;
   }
   fitted.assign(static_cast<size_t>(b - 1), std::vector<double>(static_cast<size_t>(pageRows), 0.0));
   for (int j = 1; j < b; ++j) {
-    // d solves (Z'WZ) d = Z'W x_j through the factor.
-    std::vector<double> d(static_cast<size_t>(a), 0.0);
-    for (int c = 0; c < a; ++c)
-      for (int i = 0; i < rows; ++i)
-        d[static_cast<size_t>(c)] += wt(i) * z[static_cast<size_t>(kept[c])][static_cast<size_t>(i)] *
-                                     columns[static_cast<size_t>(j)][index[static_cast<size_t>(i)]];
-    for (int c = 0; c < a; ++c) {
-      const double* lc = &l[static_cast<size_t>(c) * (c + 1) / 2];
-      double s = d[static_cast<size_t>(c)];
-      for (int m = 0; m < c; ++m) s -= lc[m] * d[static_cast<size_t>(m)];
-      d[static_cast<size_t>(c)] = s / lc[c];
-    }
-    for (int c = a - 1; c >= 0; --c) {
-      double s = d[static_cast<size_t>(c)];
-      for (int m = c + 1; m < a; ++m) s -= l[static_cast<size_t>(m) * (m + 1) / 2 + c] * d[static_cast<size_t>(m)];
-      d[static_cast<size_t>(c)] = s / l[static_cast<size_t>(c) * (c + 1) / 2 + c];
-    }
+    const std::vector<double> fit = instruments_->Fitted(at_rows([&](int t) { return columns[static_cast<size_t>(j)][t]; }));
     std::vector<double>& out = fitted[static_cast<size_t>(j - 1)];
-    for (int i = 0; i < rows; ++i) {
-      double v = 0;
-      for (int c = 0; c < a; ++c) v += z[static_cast<size_t>(kept[c])][static_cast<size_t>(i)] * d[static_cast<size_t>(c)];
-      out[static_cast<size_t>(index[static_cast<size_t>(i)])] = v;
-    }
+    for (int i = 0; i < rows; ++i) out[static_cast<size_t>(index[static_cast<size_t>(i)])] = fit[static_cast<size_t>(i)];
   }
   instrumentRank_ = a;
   return true;
@@ -409,7 +428,7 @@ void EqHandler::RestateTwoStageFit(const std::vector<double*>& columns, const Db
   const int k = coefCount_;
   const double secondStageSSR = linear_.stats.stats[kStatSSR];
   std::vector<double> y(static_cast<size_t>(rows)), sqrtW(static_cast<size_t>(rows)), wt(static_cast<size_t>(rows));
-  std::vector<double> freq(static_cast<size_t>(rows)), e(static_cast<size_t>(rows));
+  std::vector<double> freq(static_cast<size_t>(rows)), e(static_cast<size_t>(rows)), raw(static_cast<size_t>(rows));
   std::vector<int> obs(index.begin(), index.end());
   double ssr = 0, n = 0;
   for (int i = 0; i < rows; ++i) {
@@ -420,7 +439,8 @@ void EqHandler::RestateTwoStageFit(const std::vector<double*>& columns, const Db
     wt[static_cast<size_t>(i)] = weights ? (*weights)[t] : 1.0;
     sqrtW[static_cast<size_t>(i)] = std::sqrt(wt[static_cast<size_t>(i)]);
     freq[static_cast<size_t>(i)] = freqWeightList_ ? freqWeightList_->ValueAt(0, t) : 1.0;
-    e[static_cast<size_t>(i)] = sqrtW[static_cast<size_t>(i)] * (y[static_cast<size_t>(i)] - fit);
+    raw[static_cast<size_t>(i)] = y[static_cast<size_t>(i)] - fit;
+    e[static_cast<size_t>(i)] = sqrtW[static_cast<size_t>(i)] * raw[static_cast<size_t>(i)];
     linear_.resid[i] = e[static_cast<size_t>(i)];
     ssr += freq[static_cast<size_t>(i)] * e[static_cast<size_t>(i)] * e[static_cast<size_t>(i)];
     n += freq[static_cast<size_t>(i)];
@@ -445,6 +465,19 @@ void EqHandler::RestateTwoStageFit(const std::vector<double*>& columns, const Db
   const double s2 = n > k ? ssr / (n - k) : na_value();
   for (int i = 0; i < k; ++i)
     for (int j = 0; j <= i; ++j) linear_.cov(i, j) = is_na(s2) ? s2 : s2 * linear_.unscaledCov(i, j);
+  StoreTwoStageJ(raw, ssr, n);
+}
+
+void EqHandler::StoreTwoStageJ(const std::vector<double>& resid, double ssr, double n) {
+  // J = e'WZ (Z'WZ)^-1 Z'We / (SSR / (n - k)), or / (SSR / n) without the d.f. adjustment;
+  // against chi-square with (instrument rank - k) degrees of freedom.
+  const int k = coefCount_;
+  jStatistic_ = jProbability_ = na_value();
+  if (!instruments_ || !(ssr > 0) || !(n > k)) return;
+  const double scale = ssr / (covSettings_.dfAdjust ? n - k : n);
+  jStatistic_ = instruments_->ExplainedSquares(resid) / scale;
+  const int overidentifying = instrumentRank_ - k;
+  if (jStatistic_ > 0 && overidentifying >= 1) jProbability_ = chisq_cdf(jStatistic_, overidentifying, 1);
 }
 
 bool EqHandler::AdjustCovariance(const std::vector<double*>& fitted, const std::vector<double*>& columns,
@@ -558,6 +591,11 @@ void EqHandler::StoreEstimates() {
   const RegStatsOutput& s = linear_.stats;
   for (int id = 0; id < kRegStatCount; ++id)
     if (!is_na(s.stats[static_cast<size_t>(id)])) estimates_.SetSummaryStat(id, s.stats[static_cast<size_t>(id)]);
+  if (methodFamily_ == kMethodFamilyTSLS) {
+    if (!is_na(jStatistic_)) estimates_.SetSummaryStat(kStatJStatistic, jStatistic_);
+    estimates_.SetSummaryStat(kStatInstrumentRank, instrumentRank_);
+    if (!is_na(jProbability_)) estimates_.SetSummaryStat(kStatProbJ, jProbability_);
+  }
   if (!is_na(s.weightedMeanDep)) estimates_.SetSummaryStat(kStatWeightedMeanDependent, s.weightedMeanDep);
   if (!is_na(s.rootMSE)) estimates_.SetSummaryStat(kStatRootMSE, s.rootMSE);
   if (!is_na(covariance_.bandwidth)) estimates_.SetSummaryStat(kStatHacBandwidth, covariance_.bandwidth);

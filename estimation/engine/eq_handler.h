@@ -13,6 +13,7 @@
 #include "estimation/engine/coef_covariance.h"
 #include "estimation/engine/cov_options.h"
 #include "estimation/engine/eq_estimates_sink.h"
+#include "estimation/engine/instrument_basis.h"
 #include "estimation/engine/linear_least_squares.h"
 #include "estimation/engine/pdl_terms.h"
 
@@ -30,11 +31,14 @@ public:
   EqHandler& operator=(const EqHandler&) = delete;
 
   // The regressor list of a list specification; "C" is skipped for ordered models. PDL terms
-  // ("PDL(X, 4, 2)") add their constructed regressors PDL01, PDL02, ... after the others.
-  bool ParseListSpec(const vstring& text);
+  // ("PDL(X, 4, 2)") add their constructed regressors PDL01, PDL02, ... after the others;
+  // @EXPAND terms add the dummies of the categories present over the sample text.
+  bool ParseListSpec(const vstring& text, const vstring& sampleText = vstring());
   // The instrument list of a two-stage fit; the constant joins it unless withConstant is false.
-  // ARMA terms are error 474 ("in instrument lists").
-  bool ParseInstrumentSpec(const vstring& text, bool withConstant);
+  // ARMA terms are error 474 ("in instrument lists"); PDL(*) stands for the regression's own PDL
+  // regressors (parse the regressors first), other PDL terms and @EXPAND terms as in
+  // ParseListSpec.
+  bool ParseInstrumentSpec(const vstring& text, bool withConstant, const vstring& sampleText = vstring());
   // Frequency weights (observations where the series is NA leave the sample).
   bool SetFrequencyWeightSeries(series* weights);
   // Weighted least squares with this series as the weights (observations where it is NA leave
@@ -81,6 +85,9 @@ public:
   const CovarianceResult& Covariance() const { return covariance_; }
 
 private:
+  // One word of a list: its members, or the dummies of an @EXPAND term.
+  bool AddListWord(series_list& list, const std::string& word, const vstring& sampleText);
+  bool AddPdlTermRegressors(const std::vector<PdlTerm>& terms, series_list& list);
   void StoreEstimates();
   // The covariance of the settings from the fit's columns [y | X] (page rows read through the
   // sample index), then the
@@ -95,6 +102,8 @@ private:
                             const std::vector<int>& index, std::vector<std::vector<double>>& fitted);
   // Two-stage fits: residuals and statistics from the structural residuals y - X b.
   void RestateTwoStageFit(const std::vector<double*>& columns, const DblVector* weights, const std::vector<int>& index);
+  // Two-stage fits: the J-statistic and its probability from the structural residuals.
+  void StoreTwoStageJ(const std::vector<double>& resid, double ssr, double n);
   void StoreSampleLines();
   // Weighted fits: R-squared, S.E., SSR, Durbin-Watson and the moments of y without weights.
   void StoreUnweightedStats(const double* dependent, const std::vector<int>& index, const std::vector<double>& resid);
@@ -110,6 +119,9 @@ private:
   std::unique_ptr<series_list> instrumentList_;
   bool constantInstrument_ = false;
   int instrumentRank_ = 0;
+  std::unique_ptr<InstrumentBasis> instruments_;  // the kept instruments, factored
+  double jStatistic_ = 0;
+  double jProbability_ = 0;
   std::vector<PdlTerm> pdlTerms_;
   std::vector<double> freqValues_;  // the frequency weights at the sample rows
   std::unique_ptr<series_list> robustList_;     // cluster series, then the user weight series

@@ -15,7 +15,7 @@ constexpr double kPivotTolerance = 1e-12;
 
 using Full = std::vector<double>;
 
-bool first_order(HacKernel kernel) { return kernel == HacKernel::Bartlett; }
+bool first_order(HacKernel kernel) { return KernelInfo(kernel).order == 1; }
 
 // In-place Cholesky of an n x n row-major matrix (lower triangle); false when a pivot falls below
 // the relative tolerance.
@@ -100,31 +100,12 @@ int whole_number(const std::string& text) {
   return static_cast<int>(v);
 }
 
-const char* const kKernelNames[] = {"Bartlett", "Parzen", "Quadratic-Spectral"};
 const char* const kMethodNames[] = {"Newey-West fixed", "Andrews", "Newey-West automatic", "User"};
 
 }  // namespace
 
-double AndrewsConstant(HacKernel kernel) {
-  switch (kernel) {
-    case HacKernel::Bartlett: return 1.144714242553332;
-    case HacKernel::Parzen: return 2.661354429095762;
-    default: return 1.322120058385883;
-  }
-}
-
-double BandwidthExponent(HacKernel kernel) { return first_order(kernel) ? 1.0 / 3.0 : 1.0 / 5.0; }
-
-double NeweyWestLagExponent(HacKernel kernel) {
-  switch (kernel) {
-    case HacKernel::Bartlett: return 2.0 / 9.0;
-    case HacKernel::Parzen: return 0.16;
-    default: return 0.08;
-  }
-}
-
 double FixedNeweyWestBandwidth(HacKernel kernel, double rows) {
-  const double b = std::floor(4.0 * std::pow(rows / 100.0, NeweyWestLagExponent(kernel)));
+  const double b = std::floor(4.0 * std::pow(rows / 100.0, KernelInfo(kernel).fixedLagExponent));
   return kernel == HacKernel::QuadraticSpectral ? b : b + 1;
 }
 
@@ -169,10 +150,12 @@ double NeweyWestAlpha(HacKernel kernel, const ScoreMatrix& s, int lag) {
 
 double SelectHacBandwidth(const LsCovSettings& settings, const ScoreMatrix& scores, int* neweyWestLag) {
   const HacKernel kernel = settings.kernel;
+  const HacKernelInfo& info = KernelInfo(kernel);
   const double rows = scores.rows;
   const int method = settings.BandwidthMethod();
   if (neweyWestLag) *neweyWestLag = -1;
   double b = na_value();
+  if (kernel == HacKernel::None) return b;
   if (method == 0) {
     b = FixedNeweyWestBandwidth(kernel, rows);
   } else if (method == 3) {
@@ -183,12 +166,12 @@ double SelectHacBandwidth(const LsCovSettings& settings, const ScoreMatrix& scor
       alpha = AndrewsAlpha(kernel, scores);
     } else {
       const int lag = settings.nwLag == "*"
-                          ? static_cast<int>(std::floor(4.0 * std::pow(rows / 100.0, NeweyWestLagExponent(kernel))))
+                          ? static_cast<int>(std::floor(4.0 * std::pow(rows / 100.0, info.neweyWestExponent)))
                           : whole_number(settings.nwLag);
       if (neweyWestLag) *neweyWestLag = lag;
       alpha = NeweyWestAlpha(kernel, scores, lag);
     }
-    b = AndrewsConstant(kernel) * std::pow(rows * alpha, BandwidthExponent(kernel)) + settings.Offset();
+    b = info.andrewsConstant * std::pow(rows * alpha, info.bandwidthExponent) + settings.Offset();
     if (method == 2 && kernel != HacKernel::QuadraticSpectral) b += 1;
   }
   if (!std::isfinite(b)) return na_value();
@@ -202,9 +185,8 @@ std::vector<double> KernelLongRunSum(HacKernel kernel, double bandwidth, const S
   for (int t = 0; t < s.rows; ++t)
     for (int i = 0; i < k; ++i)
       for (int j = 0; j < k; ++j) m[static_cast<size_t>(i) * k + j] += s.at(t, i) * s.at(t, j);
-  // Bartlett and Parzen give lag b and beyond no weight; Quadratic-Spectral weighs every lag.
-  const bool allLags = kernel == HacKernel::QuadraticSpectral;
-  for (int lag = 1; lag < s.rows && (allLags || lag < bandwidth); ++lag) {
+  const int lags = HacKernelLagCount(kernel, bandwidth, s.rows);
+  for (int lag = 1; lag < lags; ++lag) {
     const double w = HacKernelWeight(kernel, lag / bandwidth);
     if (w == 0) continue;
     for (int t = lag; t < s.rows; ++t)
@@ -344,7 +326,8 @@ bool HacMiddleMatrix(const LsCovSettings& settings, const ScoreMatrix& scores, H
     out.whitenRows = whitened.rows;
   }
   out.bandwidth = SelectHacBandwidth(settings, *used, &out.neweyWestLag);
-  if (is_na(out.bandwidth)) {
+  // Without a kernel only lag 0 counts and no bandwidth is used.
+  if (is_na(out.bandwidth) && settings.kernel != HacKernel::None) {
     out.middle.assign(static_cast<size_t>(k) * k, na_value());
     return true;
   }
@@ -373,8 +356,9 @@ std::string DescribeHac(const LsCovSettings& s, const HacOutcome& o) {
     text += ", ";
   }
   const int method = s.BandwidthMethod();
-  text += std::string(kKernelNames[static_cast<int>(s.kernel)]) + " kernel, " + (s.bwInteger ? "Integer " : "") +
-          kMethodNames[method] + " bandwidth";
+  text += std::string(KernelInfo(s.kernel).name) + " kernel";
+  if (s.kernel == HacKernel::None) return text;
+  text += std::string(", ") + (s.bwInteger ? "Integer " : "") + kMethodNames[method] + " bandwidth";
   if (!is_na(o.bandwidth)) text += " = " + number_to_text(o.bandwidth, "f.4").str();
   if ((method == 1 || method == 2) && s.Offset() != 0) text += " (with offset= " + number_to_text(s.Offset(), "g.12").str() + ")";
   if (method == 2) {

@@ -24,19 +24,15 @@ struct HacOutcome {
   int whitenRows = -1;         // observations of the whitened scores
 };
 
-// Per-kernel constants of the bandwidth rules.
-double AndrewsConstant(HacKernel kernel);
-double BandwidthExponent(HacKernel kernel);
-double NeweyWestLagExponent(HacKernel kernel);
-// The fixed Newey-West rule for T rows: floor(4 (T/100)^e) (+1 except Quadratic-Spectral), with
-// e = 2/9 (Bartlett), 0.16 (Parzen), 0.08 (Quadratic-Spectral).
+// The fixed Newey-West rule for T rows: floor(4 (T/100)^e0) (+1 except Quadratic-Spectral), with
+// the kernel's exponent e0 (2/9 for the first-order kernels, 0.08 Quadratic-Spectral, else 0.16).
 double FixedNeweyWestBandwidth(HacKernel kernel, double rows);
 // Andrews' alpha from AR(1) fits without constant of each score column (equal weights).
 double AndrewsAlpha(HacKernel kernel, const ScoreMatrix& scores);
 // Newey and West's alpha (S_q / S_0)^2 from the autocovariances of the summed scores up to lag n.
 double NeweyWestAlpha(HacKernel kernel, const ScoreMatrix& scores, int lag);
 // The bandwidth the settings ask for (steps of the rule, +1, integer rounding, 0 becomes 1); NA
-// when an automatic rule gives no finite value. neweyWestLag receives the automatic lag used.
+// when an automatic rule gives no finite value, and for the kernel None (lag 0 only). neweyWestLag receives the automatic lag used.
 double SelectHacBandwidth(const LsCovSettings& settings, const ScoreMatrix& scores, int* neweyWestLag);
 // Sum over t of s_t s_t' plus the kernel-weighted sums of s_t s_{t-j}' + s_{t-j} s_t'.
 std::vector<double> KernelLongRunSum(HacKernel kernel, double bandwidth, const ScoreMatrix& scores);

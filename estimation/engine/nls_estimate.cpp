@@ -9,13 +9,17 @@
 #include "core/base/break_check.h"
 #include "core/base/error_state.h"
 #include "core/base/number_text.h"
+#include "core/distributions/sampling_distributions.h"
 #include "core/matrix/na.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
 #include "estimation/engine/coef_covariance.h"
 #include "estimation/engine/cov_options.h"
+#include "estimation/engine/eq_handler.h"
+#include "estimation/engine/instrument_basis.h"
 #include "estimation/engine/nls_problem.h"
+#include "estimation/engine/settings_notes.h"
 #include "estimation/engine/spec_derivatives.h"
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/optim/dense_ops.h"
@@ -38,6 +42,24 @@ constexpr int kErrSyntax = 14;
 constexpr int kErrInsufficientObs = 29;
 constexpr int kMinCoefVectorLength = 751;  // the default coefficient vector's length
 constexpr unsigned kLsTransferFlags = 0x1E1;
+constexpr int kErrInsufficientInstruments = 76;
+constexpr double kInstrumentDropTolerance = 1e-9;
+
+// The instruments at the problem's rows, scaled by the square roots of its weights like its
+// residuals.
+std::unique_ptr<InstrumentBasis> instrument_basis(const series_list& instruments, const NlsProblem& problem) {
+  const int rows = problem.Rows();
+  std::vector<std::vector<double>> z;
+  for (const LaggedColumn& c : instruments.ColumnTable()) {
+    std::vector<double> v(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+      const double w = problem.Weighted() ? std::sqrt(problem.Weights()[static_cast<size_t>(i)]) : 1.0;
+      v[static_cast<size_t>(i)] = w * c.At(problem.Obs()[static_cast<size_t>(i)]);
+    }
+    z.push_back(std::move(v));
+  }
+  return std::make_unique<InstrumentBasis>(std::move(z), std::vector<double>(), kInstrumentDropTolerance);
+}
 
 // The gradient of the sum of squares from the analytic columns; NA where a column is numeric.
 void ssr_gradient(const Vec& r, const std::vector<const double*>& columns, Vec& g) {
@@ -60,7 +82,7 @@ struct OptimizerRun {
 // Gauss-Newton: the vector optimiser on the residuals with the cross product of the Jacobian.
 OptimizerRun run_gauss_newton(NlsProblem& problem, Vec& theta, int flags, int maxIterations, double tolerance,
                               bool numericOnly) {
-  const int rows = problem.Rows();
+  const int rows = problem.ResidualCount();
   VectorNewtonOptimizer opt(kVectorSumOfSquares, rows, problem.Coefs(), flags | kOptFlagSuppliedHessian | 0x200 |
                                                                             kOptFlagMinimise,
                             maxIterations, tolerance, DerivativeStepper::kMachinePrecision, 0.25, 1.0);
@@ -103,7 +125,7 @@ struct LegacyRun {
 
 LegacyRun run_legacy(NlsProblem& problem, Vec& theta, double convergence, int maxIterations, bool numericOnly,
                      bool fast) {
-  const int rows = problem.Rows();
+  const int rows = problem.ResidualCount();
   const size_t k = static_cast<size_t>(problem.Coefs());
   std::vector<double*> coefs;
   for (size_t j = 0; j < k; ++j) coefs.push_back(&theta[j]);
@@ -181,12 +203,6 @@ int estimation_status(int optimiserStatus) {
     case kOutcomeNotConverged: return kEstNotConverged;
     default: return kEstStoppedByError;
   }
-}
-
-std::string trim_left(std::string s) {
-  size_t a = 0;
-  while (a < s.size() && s[a] == ' ') ++a;
-  return s.substr(a);
 }
 
 // The robust covariance the options ask for, from the derivatives of the fitted expression at the
@@ -317,11 +333,29 @@ bool EstimateNLS(workfile& page, const NlsRequest& request, EqEstimatesSink& est
   }
   auto smpl = request.sampleText.str().empty() ? std::make_unique<sample>(&page)
                                                 : std::make_unique<sample>(&page, request.sampleText);
+  // Two-stage fits: the instruments' observations bound the sample.
+  const bool twoStage = !request.instruments.str().empty();
+  std::unique_ptr<EqHandler> instrumentParser;
+  if (twoStage) {
+    instrumentParser = std::make_unique<EqHandler>(page, estimates, kMethodFamilyTSLS);
+    if (!instrumentParser->ParseInstrumentSpec(request.instruments, request.instrumentConstant, request.sampleText))
+      return false;
+    smpl->AdjustForList(*instrumentParser->InstrumentList(), 0);
+  }
   if (ErrorCode() != 0 || !problem.SelectRows(*smpl, request.weights)) return false;
   const int rows = problem.Rows();
   if (rows < k) {
     SetError(kErrInsufficientObs);
     return false;
+  }
+  std::unique_ptr<InstrumentBasis> basis;
+  if (twoStage) {
+    basis = instrument_basis(*instrumentParser->InstrumentList(), problem);
+    if (basis->Rank() < k) {
+      SetError(kErrInsufficientInstruments);
+      return false;
+    }
+    problem.SetProjection(basis.get());
   }
   problem.BuildDerivatives(left, right, start.coefName, !numericOnly);
   if (ErrorCode() != 0) return false;
@@ -336,12 +370,6 @@ bool EstimateNLS(workfile& page, const NlsRequest& request, EqEstimatesSink& est
     estimates.AddNote(first);
     estimates.AddNote(second);
   }
-  if (opti.iteration.showOptions) {
-    std::string line = "Estimation settings: tol=" + trim_left(number_to_text(convergence, "g.8").str());
-    line += ", derivs=" + result.derivatives;
-    estimates.AddNote(vstring(line));
-  }
-
   // Starting values: the coefficient vector, scaled as the start option asks.
   Vec theta = problem.Parameters();
   if (start.startValues != kStartUser && start.startValues != kStartR) {
@@ -349,6 +377,19 @@ bool EstimateNLS(workfile& page, const NlsRequest& request, EqEstimatesSink& est
     if (s != 1)
       for (double& v : theta) v *= s;
   }
+  SettingsNoteInput settings;
+  settings.showOptions = opti.iteration.showOptions != 0;
+  settings.convergence = convergence;
+  settings.legacyOptimiser = method == kOptMethodLegacy;
+  settings.fastDerivatives = opti.fastDerivatives == 1;
+  settings.numericRequested = numericOnly;
+  settings.derivativeKind = result.derivatives;
+  for (int j = 0; j < k; ++j) {
+    const int element = problem.Elements()[static_cast<size_t>(j)];
+    settings.initialValues.emplace_back(upper_ascii(start.coefName) + "(" + std::to_string(element + 1) + ")",
+                                        theta[static_cast<size_t>(j)]);
+  }
+  for (const std::string& line : DescribeSettings(settings, true, true)) estimates.AddNote(vstring(line));
 
   const int flags = static_cast<int>(opti.OptimizerFlags());
   OptimizerRun run;
@@ -381,18 +422,30 @@ bool EstimateNLS(workfile& page, const NlsRequest& request, EqEstimatesSink& est
     estimates.AddNote(message);
   }
 
-  // Residuals and the covariance s^2 (J'J)^-1 at the estimates.
+  // Residuals and the covariance s^2 (J'J)^-1 at the estimates; a two-stage fit takes the
+  // derivatives' projections on the instruments (s^2 (J'PJ)^-1), its robust covariances the
+  // fitted derivatives PJ.
+  problem.SetProjection(nullptr);
   const size_t uk = static_cast<size_t>(k);
   Vec r;
   const double ssr = problem.Residuals(theta, r);
   if (ErrorCode() != 0) return false;
   Vec J;
   if (!problem.Jacobian(theta, numericOnly, J)) return false;
+  std::vector<Vec> products(uk);  // the columns whose cross products make J'J (or J'PJ)
+  for (size_t a = 0; a < uk; ++a) {
+    products[a].assign(J.begin() + static_cast<long>(a * rows), J.begin() + static_cast<long>((a + 1) * rows));
+    if (basis) {
+      const Vec fitted = basis->Fitted(products[a]);
+      std::copy(fitted.begin(), fitted.end(), J.begin() + static_cast<long>(a * rows));
+      products[a] = basis->Whitened(products[a]);
+    }
+  }
   Vec xtx(uk * uk, 0.0);
   for (size_t a = 0; a < uk; ++a)
     for (size_t b = 0; b <= a; ++b) {
       double s = 0;
-      for (int i = 0; i < rows; ++i) s += J[a * rows + i] * J[b * rows + i];
+      for (size_t i = 0; i < products[a].size(); ++i) s += products[a][i] * products[b][i];
       xtx[a * uk + b] = xtx[b * uk + a] = s;
     }
   const double df = rows - k;
@@ -422,7 +475,9 @@ bool EstimateNLS(workfile& page, const NlsRequest& request, EqEstimatesSink& est
   in.n = rows;
   in.ssr = ssr;
   in.hasIntercept = problem.HasIntercept();
-  in.restrictedSSR = ssr;
+  // A two-stage fit has no Gaussian likelihood, and no restricted fit to test against.
+  in.restrictedSSR = twoStage ? na_value() : ssr;
+  in.gaussianLogLikelihood = !twoStage;
   ComputeRegStats(in, result.stats);
 
   // Results.
@@ -459,6 +514,15 @@ bool EstimateNLS(workfile& page, const NlsRequest& request, EqEstimatesSink& est
     if (!is_na(s.stats[static_cast<size_t>(id)])) estimates.SetSummaryStat(id, s.stats[static_cast<size_t>(id)]);
   if (!is_na(s.weightedMeanDep)) estimates.SetSummaryStat(kStatWeightedMeanDependent, s.weightedMeanDep);
   if (!is_na(s.rootMSE)) estimates.SetSummaryStat(kStatRootMSE, s.rootMSE);
+  if (basis) {
+    // J = r'Pr / (SSR / (n - k)) (/ (SSR / n) without the d.f. adjustment), chi-square with
+    // rank - k degrees of freedom.
+    const double scale = ssr / (covSettings.dfAdjust ? rows - k : rows);
+    const double jStat = scale > 0 ? basis->ExplainedSquares(r) / scale : na_value();
+    estimates.SetSummaryStat(kStatJStatistic, jStat);
+    estimates.SetSummaryStat(kStatInstrumentRank, basis->Rank());
+    if (jStat > 0 && basis->Rank() > k) estimates.SetSummaryStat(kStatProbJ, chisq_cdf(jStat, basis->Rank() - k, 1));
+  }
   if (result.singularCovariance) estimates.AddNote(vstring("WARNING: Singular covariance - coefficients are not unique"));
   for (const std::string& note : result.covarianceNotes) estimates.AddNote(vstring(note));
   if (!result.clusterCounts.empty()) estimates.SetClusterCounts(result.clusterCounts);

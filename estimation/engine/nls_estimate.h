@@ -1,5 +1,6 @@
 #pragma once
-// Nonlinear least squares of an expression specification, "y = c(1) + c(2)*x^c(3)": residuals
+// Nonlinear least squares of an expression specification, "y = c(1) + c(2)*x^c(3)" (or its
+// two-stage form with instruments, minimising the residuals' projection on them): residuals
 // of the compiled expression over the estimation sample, analytic derivatives from the symbolic
 // library where it gives them and numeric ones elsewhere, the optimiser the options choose
 // (Gauss-Newton by default, BFGS or Newton-Raphson), the coefficient covariance, the regression
@@ -25,6 +26,10 @@ struct NlsRequest {
   OptimizerDefaults defaults;          // the settings-file defaults of this estimation
   std::vector<double> coefValues;      // the coefficient vector now: the starting values
   int versionStamp = 14000;            // of the equation whose options these are
+  // Two-stage least squares: the instrument list (empty: ordinary nonlinear least squares) and
+  // whether the constant joins it.
+  vstring instruments;
+  bool instrumentConstant = true;
 };
 
 // The handler's optimisation status: what the optimiser's outcome means for the estimates.

@@ -152,13 +152,14 @@ double NlsProblem::Residuals(const Vec& theta, Vec& r) {
   SetParameters(theta);
   const size_t rows = obs_.size();
   if (!eval_rows(rhs_, obs_, r)) return na_value();
-  double ssr = 0;
   bool bad = false;
   for (size_t i = 0; i < rows; ++i) {
     r[i] = sqrtW_[i] * (dependent_[i] - r[i]);
     if (!std::isfinite(r[i])) bad = true;
-    ssr += r[i] * r[i];
   }
+  if (!bad && projection_) r = projection_->Whitened(r);
+  double ssr = 0;
+  for (double v : r) ssr += v * v;
   return bad ? na_value() : ssr;
 }
 
@@ -175,12 +176,13 @@ void NlsProblem::AnalyticColumns(const Vec& theta, std::vector<const double*>& c
     if (d.entry == kDerivConstant) col.assign(rows, d.constant);
     else if (!eval_rows(*programs_[j], obs_, col)) return;
     for (size_t i = 0; i < rows; ++i) col[i] *= -sqrtW_[i];
+    if (projection_) col = projection_->Whitened(col);
     columns[j] = col.data();
   }
 }
 
 bool NlsProblem::Jacobian(const Vec& theta, bool numericOnly, Vec& J) {
-  const int rows = Rows();
+  const int rows = ResidualCount();
   const int k = Coefs();
   DerivativeStepper stepper;
   stepper.InitJacobian(rows, k, 1, numericOnly ? 0 : 2, DerivativeStepper::kMachinePrecision, false,

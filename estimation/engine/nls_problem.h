@@ -5,8 +5,10 @@
 // symbolic derivatives compiled per coefficient, the weighted residuals and their derivatives.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "estimation/engine/instrument_basis.h"
 #include "estimation/engine/spec_derivatives.h"
 #include "estimation/optim/dense_ops.h"
 #include "lang/expr/rpn_equation.h"
@@ -37,7 +39,19 @@ public:
   int PeriodsPerYear() const override { return base_.PeriodsPerYear(); }
   int SeasonOf(int row) const override { return base_.SeasonOf(row); }
   DatePair ObsDate(int row, bool end) const override { return base_.ObsDate(row, end); }
+  // A series name answered by a buffer of the caller's (a forecast path, a shock); the buffer
+  // must outlive the page and keep its storage.
+  void OverrideSeries(const std::string& name, std::vector<double>& values) { overrides_.emplace_back(name, &values); }
   ExprObjectRef Find(const std::string& name) override {
+    for (const auto& [overridden, values] : overrides_)
+      if (name == overridden) {
+        ExprObjectRef ref;
+        ref.kind = ExprObjectKind::kSeries;
+        ref.handle = values;
+        ref.values = values->data();
+        ref.length = static_cast<int>(values->size());
+        return ref;
+      }
     if (name == coefName_) {
       ExprObjectRef ref;
       ref.kind = ExprObjectKind::kCoefVector;
@@ -61,6 +75,7 @@ private:
   WorkfileExprPage base_;
   std::string coefName_;
   std::vector<double>& store_;
+  std::vector<std::pair<std::string, std::vector<double>*>> overrides_;
 };
 
 class NlsProblem {
@@ -72,6 +87,12 @@ public:
   void BuildDerivatives(const std::string& left, const std::string& right, const std::string& coefName, bool analytic);
 
   int Rows() const { return static_cast<int>(obs_.size()); }
+  // Two-stage fits: with a basis the residuals and their derivative columns are whitened
+  // projections on the instruments (L^-1 Z'r, one per kept instrument), so that their sum of
+  // squares is r'Pr; null restores the row residuals.
+  void SetProjection(const InstrumentBasis* basis) { projection_ = basis; }
+  // The length of the residual vector the optimisers see.
+  int ResidualCount() const { return projection_ ? projection_->Rank() : Rows(); }
   int Coefs() const { return static_cast<int>(elements_.size()); }
   const std::vector<int>& Elements() const { return elements_; }
   const std::vector<int>& Obs() const { return obs_; }
@@ -117,6 +138,7 @@ private:
   Vec weights_;
   bool weighted_ = false;
   std::vector<Vec> columnStore_;
+  const InstrumentBasis* projection_ = nullptr;
 };
 
 

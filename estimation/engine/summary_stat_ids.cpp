@@ -10,8 +10,10 @@ const char* SummaryStatLabel(int id) {
   if (id >= 0 && id < kRegStatCount) return kLabels[id];
   switch (id) {
     case kStatWeightScale: return "Weight scale";
+    case kStatInstrumentRank: return "Instrument rank";
     case kStatNumberOfCases: return "Number of cases";
     case kStatLongRunVariance: return "Long-run variance";
+    case kStatProbJ: return "Prob(J-statistic)";
     case kStatWeightedMeanDependent: return "Weighted mean dep.";
     case kStatWaldF: return "Wald F-statistic";
     case kStatProbWaldF: return "Prob(Wald F-statistic)";

@@ -99,6 +99,13 @@ const KeywordTable& view_table() {
   return table;
 }
 
+// A two-stage specification "y c x @ z1 z2": the regressors before "@", the instruments after.
+void split_instruments(const std::string& spec, bool twoStage, std::string& listPart, std::string& instruments) {
+  const size_t at = twoStage ? spec.find('@') : std::string::npos;
+  listPart = at == std::string::npos ? spec : trim_white_space(spec.substr(0, at));
+  instruments = at == std::string::npos ? std::string() : trim_white_space(spec.substr(at + 1));
+}
+
 std::string number_text(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.15g", v);
@@ -139,6 +146,7 @@ nobject* Equation::Copy() {
   auto* copy = new Equation();
   copy->Restore(method_, options_, spec_, sampleText_, valid_, results_);
   copy->SetMethodDetail(methodDetail_);
+  copy->SetSpecTexts(specTexts_);
   return copy;
 }
 
@@ -204,8 +212,14 @@ size_t pdl_regressor_count(const EqEstimates& r) {
 
 }  // namespace
 
+const std::string& Equation::ExpressionText() const {
+  return specTexts_.representation.empty() ? spec_ : specTexts_.representation;
+}
+
 std::string Equation::EstimationText() const {
-  if (IsExpressionSpec(spec_)) return ToUpper(trim_white_space(spec_));
+  if (IsExpressionSpec(spec_)) return ToUpper(trim_white_space(ExpressionText()));
+  if (!specTexts_.representation.empty()) return specTexts_.representation;
+  // Records written without the saved texts: rebuilt from the coefficient labels.
   // PDL terms appear by their lags, with the lag coefficients that follow the estimated ones.
   const size_t shown = results_.labels.size() - pdl_regressor_count(results_);
   std::string text = Dependent() + " =";
@@ -228,7 +242,7 @@ std::string Equation::EstimationText() const {
 std::string Equation::SubstitutedText() const {
   if (IsExpressionSpec(spec_)) {
     // Each coefficient reference C(i) of the equation text replaced by its estimate.
-    std::string text = ToUpper(trim_white_space(spec_)), out;
+    std::string text = ToUpper(trim_white_space(ExpressionText())), out;
     for (size_t i = 0; i < text.size();) {
       const bool starts = text[i] == 'C' && i + 1 < text.size() && text[i + 1] == '(' &&
                           (i == 0 || !(std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_'));
@@ -293,18 +307,12 @@ bool Equation::EstimateLinearFamily(workfile& page, const std::string& method, c
     return false;
   }
   const bool twoStage = method == "TSLS";
-  const size_t at = spec.find('@');
-  std::string listPart = at == std::string::npos ? spec : trim_white_space(spec.substr(0, at));
-  const std::string instruments = at == std::string::npos ? std::string() : trim_white_space(spec.substr(at + 1));
-  if (twoStage && IsExpressionSpec(listPart)) {
-    SetErrorText(kErrNotImplemented, "", vstring("- two-stage least squares of an expression specification"));
-    return false;
-  }
+  std::string listPart, instruments;
+  split_instruments(spec, twoStage, listPart, instruments);
   if (twoStage && instruments.empty()) {
     SetErrorText(kErrInsufficientInstruments, "", vstring("- no instrument list after @"));
     return false;
   }
-  if (!twoStage) listPart = spec;
   // Frequency weights: whole cases, so observation counts become their sum.
   series* freqSeries = nullptr;
   const std::string freqName = trim_white_space(OptionValue(options, "fwgt"));
@@ -341,10 +349,13 @@ bool Equation::EstimateLinearFamily(workfile& page, const std::string& method, c
   };
   std::vector<double> coefVector;  // an expression's whole coefficient vector after the fit
   std::string methodDetail;
+  EqSpecTexts texts;
   if (IsExpressionSpec(spec)) {
     // Nonlinear least squares, started from the coefficient vector as it stands.
     NlsRequest request;
-    request.specification = vstring(spec);
+    request.specification = vstring(listPart);
+    request.instruments = vstring(instruments);
+    request.instrumentConstant = !HasOptionWord(options, "nocinst");
     request.sampleText = vstring(sample);
     request.weights = weightSeries.get();
     request.residSeries = resid;
@@ -360,11 +371,13 @@ bool Equation::EstimateLinearFamily(workfile& page, const std::string& method, c
     }
     coefVector = result.coefVector;
     methodDetail = result.description;
+    texts = ExprSpecTexts(listPart, fresh.labels);
+    texts.specification = spec;
   } else {
-    EqHandler handler(page, fresh, twoStage ? kMethodFamilyTSLS : kMethodFamilyLS);
-    if (!handler.ParseListSpec(vstring(listPart)) ||
-        (twoStage && !handler.ParseInstrumentSpec(vstring(instruments), !HasOptionWord(options, "nocinst"))) ||
-        !handler.SetWeightSeries(weightSeries.get()) || !handler.SetFrequencyWeightSeries(freqSeries) ||
+    const std::unique_ptr<EqHandler> made = MakeListHandler(page, fresh, method, spec, options, sample);
+    if (!made) return false;
+    EqHandler& handler = *made;
+    if (!handler.SetWeightSeries(weightSeries.get()) || !handler.SetFrequencyWeightSeries(freqSeries) ||
         !handler.SetCovarianceSettings(cov) || !handler.SetupSampleAndWeights(vstring(sample)) ||
         handler.Estimate(nullptr) != 0)
       return false;
@@ -380,11 +393,10 @@ bool Equation::EstimateLinearFamily(workfile& page, const std::string& method, c
       fresh.notes.insert(fresh.notes.begin() + std::min<size_t>(fresh.notes.size(), 3),
                          "Frequency weight series: " + ToUpper(freqName));
     }
-    if (twoStage) {
-      fresh.notes.push_back("Instrument specification: " + ToUpper(instruments));
-      fresh.notes.push_back("Instrument rank: " + std::to_string(handler.InstrumentRank()));
-    }
+    texts = ListSpecTexts(spec, *handler.RegressorList(), handler.PdlTerms(), "C");
+    ExpandRepresentation(page, texts);
   }
+  if (twoStage) fresh.notes.push_back("Instrument specification: " + ToUpper(instruments));
   if (weightSeries) {
     const auto at = fresh.notes.begin() + std::min<size_t>(fresh.notes.size(), 2);
     const std::string type = std::string("Weight type: ") + weights.TypeName() +
@@ -396,10 +408,34 @@ bool Equation::EstimateLinearFamily(workfile& page, const std::string& method, c
     restore_resid();
     return false;
   }
-  Restore(method, options, spec, sample, true, std::move(fresh));
+  // Derivative choices mean nothing to a linear list specification.
+  std::vector<std::string> kept;
+  for (const std::string& o : options)
+    if (IsExpressionSpec(spec) || !EqualsNoCase(trim_white_space(o.substr(0, o.find('='))), "deriv")) kept.push_back(o);
+  Restore(method, kept, spec, sample, true, std::move(fresh));
   methodDetail_ = methodDetail;
+  specTexts_ = std::move(texts);
   MarkModified();
   return true;
+}
+
+std::unique_ptr<EqHandler> Equation::MakeListHandler(workfile& page, EqEstimatesSink& sink, const std::string& method,
+                                                     const std::string& spec, const std::vector<std::string>& options,
+                                                     const std::string& sampleText) {
+  if (ErrorCode() != 0) return nullptr;
+  const bool twoStage = method == "TSLS";
+  std::string listPart, instruments;
+  split_instruments(spec, twoStage, listPart, instruments);
+  auto handler = std::make_unique<EqHandler>(page, sink, twoStage ? kMethodFamilyTSLS : kMethodFamilyLS);
+  if (!handler->ParseListSpec(vstring(listPart), vstring(sampleText)) ||
+      (twoStage &&
+       !handler->ParseInstrumentSpec(vstring(instruments), !HasOptionWord(options, "nocinst"), vstring(sampleText))))
+    return nullptr;
+  return handler;
+}
+
+std::unique_ptr<EqHandler> Equation::MakeHandler(workfile& page, EqEstimatesSink& sink) const {
+  return MakeListHandler(page, sink, method_, spec_, options_, sampleText_);
 }
 
 bool Equation::UpdateCoefVector(workfile& page, const EqEstimates& results, const std::vector<double>& whole) {

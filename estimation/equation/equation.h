@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "core/objects/nobject.h"
+#include "estimation/engine/spec_texts.h"
 #include "estimation/equation/eq_estimates.h"
 
+class EqHandler;
+class EqEstimatesSink;
 class workfile;
 struct ResidualData;
 struct NlsDerivativeData;
@@ -100,11 +103,21 @@ public:
   // error 53 (no estimates), 400 (an expression specification) or 20 (no page) pending.
   workfile* EstimatedListPage() const;
 
+  // An estimation handler for the equation's specification on the page, its regressors (the
+  // list before "@") and, for two-stage least squares, its instruments parsed; estimates it
+  // makes go to sink. Null with the error pending. Freed by its owner.
+  std::unique_ptr<EqHandler> MakeHandler(workfile& page, EqEstimatesSink& sink) const;
+
   // Actual and fitted values over the estimation sample; false with error 53 without estimates.
   bool FittedValues(ResidualData& out) const;
   // MAKERESIDS: ordinary (or with option "s" standardized) residuals into the named series (the
   // next free RESID name when none is given).
   bool MakeResiduals(const vstring& options, const vstring& name);
+
+  // The saved texts of the estimated specification (empty before an estimation and for records
+  // written without them).
+  const EqSpecTexts& SpecTexts() const { return specTexts_; }
+  void SetSpecTexts(EqSpecTexts texts) { specTexts_ = std::move(texts); }
 
   // State restored from a stored record.
   void Restore(std::string method, std::vector<std::string> options, std::string spec, std::string sample,
@@ -131,7 +144,13 @@ private:
   // The linear families (LS, TSLS) and the nonlinear road of LS expressions.
   bool EstimateLinearFamily(workfile& page, const std::string& method, const std::vector<std::string>& options,
                             const std::string& spec, const std::string& sampleText);
+  // An expression specification without its instruments (records without the saved texts: the
+  // specification).
+  const std::string& ExpressionText() const;
   static bool UpdateCoefVector(workfile& page, const EqEstimates& results, const std::vector<double>& whole);
+  static std::unique_ptr<EqHandler> MakeListHandler(workfile& page, EqEstimatesSink& sink, const std::string& method,
+                                                    const std::string& spec, const std::vector<std::string>& options,
+                                                    const std::string& sampleText);
 
   std::string method_ = "LS";
   std::vector<std::string> options_;
@@ -140,6 +159,7 @@ private:
   std::string methodDetail_;  // the optimiser description of a nonlinear fit
   bool valid_ = false;
   EqEstimates results_;
+  EqSpecTexts specTexts_;
   std::unique_ptr<EqViewLayout> viewLayout_;
 };
 

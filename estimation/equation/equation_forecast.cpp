@@ -176,9 +176,9 @@ object* Equation::Forecast(bool dynamic, const vstring& optionText, const vstrin
 
   // The forecasting equation: the estimated list again, member 0 the dependent variable.
   EqEstimates scratch;
-  EqHandler handler(page, scratch);
-  if (!handler.ParseListSpec(vstring(spec_))) return nullptr;
-  const series_list& list = *handler.RegressorList();
+  const std::unique_ptr<EqHandler> handler = MakeHandler(page, scratch);
+  if (!handler) return nullptr;
+  const series_list& list = *handler->RegressorList();
   if (list.Count() - 1 != results_.CoefCount()) {
     SetError(kErrInternal);
     return nullptr;

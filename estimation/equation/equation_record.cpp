@@ -117,8 +117,9 @@ std::string EncodeEquation(const Equation& eq) {
   for (int c : r.clusterCounts) w.I32(c);
   w.I64(r.estimationTime);
   w.Text(eq.MethodDetail());
-  // PDL lag distributions: an optional trailing block, so records without it read as before.
-  if (!r.pdl.empty()) {
+  // Trailing blocks, absent from older records: the PDL lag distributions (possibly none), then
+  // the keyed specification texts.
+  {
     w.I32(static_cast<int32_t>(r.pdl.size()));
     for (const PdlLagTable& t : r.pdl) {
       w.Text(t.seriesText);
@@ -129,6 +130,12 @@ std::string EncodeEquation(const Equation& eq) {
         w.F64(row.stdError);
       }
     }
+  }
+  const auto texts = eq.SpecTexts().Keyed();
+  w.I32(static_cast<int32_t>(texts.size()));
+  for (const auto& [key, text] : texts) {
+    w.Text(key);
+    w.Text(text);
   }
   return w.Take();
 }
@@ -176,11 +183,22 @@ bool DecodeEquation(const std::string& bytes, Equation& eq) {
       }
       res.pdl.push_back(std::move(t));
     }
-    if (r.ok && terms == 0) r.ok = false;
+    // A record of the first trailing form always has a PDL term.
+    if (r.ok && terms == 0 && r.AtEnd()) r.ok = false;
+  }
+  EqSpecTexts texts;
+  if (r.ok && !r.AtEnd()) {
+    const uint32_t count = r.Count(8);
+    for (uint32_t i = 0; i < count && r.ok; ++i) {
+      const std::string key = r.Text();
+      const std::string text = r.Text();
+      if (r.ok && !texts.SetKeyed(key, text)) r.ok = false;
+    }
   }
   if (!r.ok || !r.AtEnd() || (valid && (k == 0 || cells != k * k))) return false;
   eq.Restore(std::move(method), std::move(options), std::move(spec), std::move(sample), valid, std::move(res));
   eq.SetMethodDetail(detail);
+  eq.SetSpecTexts(std::move(texts));
   return true;
 }
 

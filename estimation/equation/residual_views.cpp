@@ -27,11 +27,11 @@ bool Equation::FittedValues(ResidualData& out) const {
   workfile* page = EstimatedListPage();
   if (!page) return false;
   EqEstimates scratch;
-  EqHandler handler(*page, scratch);
-  if (!handler.ParseListSpec(vstring(spec_))) return false;
+  const std::unique_ptr<EqHandler> handler = MakeHandler(*page, scratch);
+  if (!handler) return false;
   sample s(page, vstring(sampleText_));
   if (ErrorCode() != 0) return false;
-  const series_list& list = *handler.RegressorList();
+  const series_list& list = *handler->RegressorList();
   if (list.Count() - 1 != results_.CoefCount()) {
     SetError(kErrInternal);
     return false;

@@ -18,6 +18,34 @@ bool any_bad(const Vec& v) {
 }
 void fill_na(Vec& v) { std::fill(v.begin(), v.end(), na_value()); }
 
+// How many displaced evaluations a difference takes, its relative step and the accuracy it gives.
+struct DifferenceStencil {
+  int points;
+  double relStep;
+  double achievedAccuracy;
+};
+
+DifferenceStencil StencilForAccuracy(double accuracy, double precision) {
+  if (accuracy >= 1e-4) return {1, 8 * std::sqrt(precision), 1e-4};
+  if (accuracy >= 1e-6) return {2, std::cbrt(precision), 1e-6};
+  return {4, std::pow(precision, 0.25), DerivativeStepper::kMachinePrecision};
+}
+
+// The derivative at entry i from the values displaced by +h/-h (and +2h/-2h for four points): the
+// central difference, Richardson-extrapolated where four points exist, or a one-sided difference
+// against the undisplaced value where one side is missing.
+double DifferenceQuotient(const Vec& plus, const Vec& minus, const Vec& plus2, const Vec& minus2, double base,
+                          size_t i, double h, int points) {
+  if (!bad(plus[i]) && !bad(minus[i])) {
+    double v = (plus[i] - minus[i]) / (2 * h);
+    if (points == 4 && !bad(plus2[i]) && !bad(minus2[i])) v = (4 * v - (plus2[i] - minus2[i]) / (4 * h)) / 3;
+    return v;
+  }
+  if (!bad(plus[i])) return (plus[i] - base) / h;
+  if (!bad(minus[i])) return (base - minus[i]) / h;
+  return na_value();
+}
+
 }  // namespace
 
 void DerivativeStepper::Init(int n, double order, int maxAnalyticOrder, double accuracy, bool stopOnNA,
@@ -331,21 +359,10 @@ Resumable DerivativeStepper::GradientDiffBody() {
   if (!anyPresent) co_return;
   base_ = *f_;
   savedGradient_ = *g_;
-  int points;
-  double relStep;
-  if (accuracy_ >= 1e-4) {
-    points = 1;
-    relStep = 8 * std::sqrt(precision_);
-    achievedAccuracy_ = 1e-4;
-  } else if (accuracy_ >= 1e-6) {
-    points = 2;
-    relStep = std::cbrt(precision_);
-    achievedAccuracy_ = 1e-6;
-  } else {
-    points = 4;
-    relStep = std::pow(precision_, 0.25);
-    achievedAccuracy_ = kMachinePrecision;
-  }
+  const DifferenceStencil stencil = StencilForAccuracy(accuracy_, precision_);
+  const int points = stencil.points;
+  const double relStep = stencil.relStep;
+  achievedAccuracy_ = stencil.achievedAccuracy;
   Vec& x = *x_;
   Vec gm2, gp2, gm, gp;
   const double savedRequested = requestedOrder_;
@@ -383,17 +400,7 @@ Resumable DerivativeStepper::GradientDiffBody() {
     for (int k = 0; k < n_; ++k) {
       const size_t uk = static_cast<size_t>(k);
       if (bad(savedGradient_[uk])) continue;
-      double v;
-      if (!bad(gp[uk]) && !bad(gm[uk])) {
-        v = (gp[uk] - gm[uk]) / (2 * h);
-        if (points == 4 && !bad(gp2[uk]) && !bad(gm2[uk])) v = (4 * v - (gp2[uk] - gm2[uk]) / (4 * h)) / 3;
-      } else if (!bad(gp[uk])) {
-        v = (gp[uk] - savedGradient_[uk]) / h;
-      } else if (!bad(gm[uk])) {
-        v = (savedGradient_[uk] - gm[uk]) / h;
-      } else {
-        v = na_value();
-      }
+      const double v = DifferenceQuotient(gp, gm, gp2, gm2, savedGradient_[uk], uk, h, points);
       double& hik = hessian_[ui * n + uk];
       double& hki = hessian_[uk * n + ui];
       const double merged = missing(hik) ? v : 0.5 * (v + hik);
@@ -449,21 +456,10 @@ Resumable DerivativeStepper::JacobianBody(const std::vector<const double*>* colu
   }
   if (all || accuracy_ == 0) co_return;
   savedValues_ = *values_;
-  int points;
-  double relStep;
-  if (accuracy_ >= 1e-4) {
-    points = 1;
-    relStep = 8 * std::sqrt(precision_);
-    achievedAccuracy_ = 1e-4;
-  } else if (accuracy_ >= 1e-6) {
-    points = 2;
-    relStep = std::cbrt(precision_);
-    achievedAccuracy_ = 1e-6;
-  } else {
-    points = 4;
-    relStep = std::pow(precision_, 0.25);
-    achievedAccuracy_ = kMachinePrecision;
-  }
+  const DifferenceStencil stencil = StencilForAccuracy(accuracy_, precision_);
+  const int points = stencil.points;
+  const double relStep = stencil.relStep;
+  achievedAccuracy_ = stencil.achievedAccuracy;
   Vec vm2, vp2, vm, vp;
   for (int j = 0; j < n_; ++j) {
     const size_t uj = static_cast<size_t>(j);
@@ -496,17 +492,7 @@ Resumable DerivativeStepper::JacobianBody(const std::vector<const double*>* colu
     x[uj] = xj;
     bool colNA = false;
     for (size_t t = 0; t < rows; ++t) {
-      double v;
-      if (!bad(vp[t]) && !bad(vm[t])) {
-        v = (vp[t] - vm[t]) / (2 * h);
-        if (points == 4 && !bad(vp2[t]) && !bad(vm2[t])) v = (4 * v - (vp2[t] - vm2[t]) / (4 * h)) / 3;
-      } else if (!bad(vp[t])) {
-        v = (vp[t] - savedValues_[t]) / h;
-      } else if (!bad(vm[t])) {
-        v = (savedValues_[t] - vm[t]) / h;
-      } else {
-        v = na_value();
-      }
+      const double v = DifferenceQuotient(vp, vm, vp2, vm2, savedValues_[t], t, h, points);
       jacobian_[uj * rows + t] = v;
       colNA = colNA || bad(v);
     }

@@ -176,13 +176,28 @@ void NewtonOptimizer::AcceptHessian(const Vec& x, const Vec& G, const Vec& K) {
 }
 
 void NewtonOptimizer::UpdateScaling() {
-  if (!(flags_ & kOptFlagScaling)) return;
   const size_t n = static_cast<size_t>(n_);
-  for (size_t i = 0; i < n; ++i) {
-    const double s = std::sqrt(std::fabs(bestH_[i * n + i]));
-    if (is_finite(s) && s > scale_[i]) scale_[i] = s;
-    if (scale_[i] == 0) scale_[i] = 1;
+  if (flags_ & kOptFlagScaling) {
+    for (size_t i = 0; i < n; ++i) {
+      const double s = std::sqrt(std::fabs(bestH_[i * n + i]));
+      if (is_finite(s) && s > scale_[i]) scale_[i] = s;
+      if (scale_[i] == 0) scale_[i] = 1;
+    }
   }
+  Vec dx(n);
+  for (size_t i = 0; i < n; ++i) dx[i] = scale_[i] * bestX_[i];
+  scaledSize_ = optim::Norm(dx);
+}
+
+Resumable NewtonOptimizer::StopAtIterationLimit() {
+  Unscale(*f_, g_, H_);
+  if (status_ == kOptDerivatives) {
+    Init(n_, 0, 0, 0, StopOnNA(), 0);
+    finalStatus_ = kOptIterationLimit;
+    status_ = kOptFinalEval;
+    co_yield 0;
+  }
+  status_ = kOptIterationLimit;
 }
 
 void NewtonOptimizer::BuildScaledModel() {
@@ -257,22 +272,11 @@ Resumable NewtonOptimizer::Body() {
       bestD_ = Diagonal();
       if (bestD_.size() != n) bestD_.assign(n, na_value());
       UpdateScaling();
-      {
-        Vec dx(n);
-        for (size_t i = 0; i < n; ++i) dx[i] = scale_[i] * bestX_[i];
-        scaledSize_ = optim::Norm(dx);
-      }
       BuildScaledModel();
       if (!retry_) {
         if (iterations_ >= maxIterations_) {
-          Unscale(*f_, g_, H_);
-          if (status_ == kOptDerivatives) {
-            Init(n_, 0, 0, 0, StopOnNA(), 0);
-            finalStatus_ = kOptIterationLimit;
-            status_ = kOptFinalEval;
-            co_yield 0;
-          }
-          status_ = kOptIterationLimit;
+          Resumable stop = StopAtIterationLimit();
+          while (stop.Resume()) co_yield 0;
           co_return;
         }
         ++iterations_;
@@ -423,18 +427,9 @@ Resumable NewtonOptimizer::CoordBody() {
       std::fill(bestH_.begin(), bestH_.end(), 0.0);
       for (size_t i = 0; i < n; ++i) bestH_[i * n + i] = diagonal[i];
       UpdateScaling();
-      Vec dx(n);
-      for (size_t i = 0; i < n; ++i) dx[i] = scale_[i] * bestX_[i];
-      scaledSize_ = optim::Norm(dx);
       if (iterations_ >= maxIterations_) {
-        Unscale(*f_, g_, H_);
-        if (status_ == kOptDerivatives) {
-          Init(n_, 0, 0, 0, StopOnNA(), 0);
-          finalStatus_ = kOptIterationLimit;
-          status_ = kOptFinalEval;
-          co_yield 0;
-        }
-        status_ = kOptIterationLimit;
+        Resumable stop = StopAtIterationLimit();
+        while (stop.Resume()) co_yield 0;
         co_return;
       }
       ++iterations_;

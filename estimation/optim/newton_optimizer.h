@@ -68,6 +68,9 @@ private:
   // Derivatives at the solution (always recomputed when `recompute`), the final tests, the
   // caller's sign back, and the last evaluation when one is owed.
   Resumable FinalPhase(bool recompute);
+  // At the iteration limit: the caller's units back, and the last evaluation when derivatives
+  // were being taken.
+  Resumable StopAtIterationLimit();
   bool IsCoordinate() const { return (flags_ & kOptFlagCoordinate) && (flags_ & kOptFlagNewton); }
   // The shortened Newton step on coordinate c of the scaled one-dimensional model; true when
   // the full step was taken.
@@ -75,6 +78,7 @@ private:
   void Incoming();
   bool IsBFGS() const { return (flags_ & kOptFlagBFGS) != 0; }
   void AcceptHessian(const Vec& x, const Vec& G, const Vec& K);
+  // The scales from the best Hessian's diagonal (when scaling is on) and the best point's scaled size.
   void UpdateScaling();
   void BuildScaledModel();
   void Unscale(double& f, Vec* g, Vec* H) const;

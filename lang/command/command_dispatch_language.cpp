@@ -109,6 +109,7 @@ void run_program(ExecutionHandler& handler, const CommandParts& parts) {
   const std::string file = words.front();
   words.erase(words.begin());
   ExecutionHandler run(handler.Context(), true);
+  run.SetOptionWords(parts.options);
   if (run.Load(file, words)) run.Run();
 }
 

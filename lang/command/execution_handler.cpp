@@ -85,6 +85,18 @@ void ExecutionHandler::SetArguments(const std::vector<std::string>& arguments) {
     SetStringVariable(vstring("%" + std::to_string(i)), vstring(arguments_[i]));
 }
 
+void ExecutionHandler::SetOptionWords(const std::vector<std::string>& options) {
+  constexpr size_t kMaxOptionWords = 50;
+  options_.assign(options.begin(), options.begin() + std::min(options.size(), kMaxOptionWords));
+  for (std::string& word : options_)
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+std::string ExecutionHandler::CurrentLineFile() {
+  const ProgramLine* line = program_.Line(currentLine_);
+  return line ? line->file : std::string();
+}
+
 bool ExecutionHandler::Load(const std::string& path, const std::vector<std::string>& arguments) {
   if (!load_program_file(path, program_)) return false;
   SetArguments(arguments);

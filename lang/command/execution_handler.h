@@ -61,6 +61,11 @@ public:
   // Assigns a "%" variable in the innermost scope, creating it when missing.
   void SetStringVariable(const vstring& name, const vstring& text);
   const std::vector<std::string>& ArgumentTexts() const { return arguments_; }
+  // The option words the program was run with (RUN(options)), upper-cased, at most 50.
+  const std::vector<std::string>& OptionWords() const { return options_; }
+  void SetOptionWords(const std::vector<std::string>& options);
+  // The file that holds the line running now; empty for typed lines.
+  std::string CurrentLineFile();
 
 private:
   void SetArguments(const std::vector<std::string>& arguments);
@@ -96,4 +101,5 @@ private:
   int currentRoutine_ = 0;
   vstring lineText_;
   std::vector<std::string> arguments_;
+  std::vector<std::string> options_;
 };

@@ -4,6 +4,7 @@
 #include "core/base/error_state.h"
 #include "data/series/alpha_vector.h"
 #include "lang/command/element_args.h"
+#include "lang/command/function_args.h"
 
 template <class F>
 ObjectRef element_texts(ElementArgs& args, F compute) {
@@ -22,4 +23,12 @@ ObjectRef element_texts(ElementArgs& args, F compute) {
   }
   if (out) return ObjectRef{out, 1};
   return make_string_value(single);
+}
+
+// A function of exactly one text argument, element by element (215 and 216 for other counts).
+template <class F>
+ObjectRef element_text_function(Node& node, F compute) {
+  if (!check_argument_count(node, 1, 1)) return {};
+  ElementArgs args(node, {kSpecText}, 1);
+  return element_texts(args, [&compute](ElementArgs& a) { return compute(a.Text(0)); });
 }

@@ -1,8 +1,10 @@
 #include "lang/command/matrix_eval_members.h"
 
 #include <cmath>
+#include <string>
 
 #include "core/base/error_state.h"
+#include "data/series/alpha_vector.h"
 #include "lang/command/name_environment.h"
 #include "lang/command/symbol_table.h"
 
@@ -24,6 +26,26 @@ bool argument_text(const ObjectRef& value, const object& owner, vstring& out) {
   }
   if (is_text_kind(type)) {
     out = object_ref_text(value);
+    return true;
+  }
+  // A vector lists positions (integer parts), an svector labels: blank-separated, as a text would.
+  if (type == kObjVector || type == kObjRowVector || type == kObjCoef) {
+    std::string list;
+    for (const double x : *as_matrix(value.obj)) {
+      if (IsNA(x)) {
+        SetError(kErrMatBadIndexValue);
+        return false;
+      }
+      list += std::to_string(static_cast<long long>(std::trunc(x))) + " ";
+    }
+    out = vstring(list);
+    return true;
+  }
+  if (type == kObjSVector) {
+    std::string list;
+    const auto& words = *static_cast<const vecAlpha*>(value.obj);
+    for (int i = 0; i < words.Count(); ++i) list += "\"" + words.GetString(i).str() + "\" ";
+    out = vstring(list);
     return true;
   }
   const auto* named = dynamic_cast<const nobject*>(&owner);

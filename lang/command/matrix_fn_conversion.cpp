@@ -137,17 +137,30 @@ ObjectRef setcell_procedure(Node& node) {
   ObjectRef value = eval_arg(node, 3, true);
   const int kind = object_ref_type(value);
   if (!ErrorCode() && kind != kObjScalar && !is_text_kind(kind)) SetError(kErrNotCellValue);
-  // Format and alignment are read and checked; the cell interface writes the value alone.
+  // Format (a number) and alignment (a text), in either order.
+  double format = 0;
+  int justification = -1;
   for (int i = 4; i < node.ChildCount() && !ErrorCode(); ++i) {
     ObjectRef option = eval_arg(node, i, true);
     const int optionKind = object_ref_type(option);
-    if (!ErrorCode() && is_text_kind(optionKind)) justify_code(object_ref_text(option));
-    else if (!ErrorCode() && optionKind != kObjScalar) SetError(kErrInvalidArgument);
+    if (!ErrorCode() && is_text_kind(optionKind)) justification = justify_code(object_ref_text(option));
+    else if (!ErrorCode() && optionKind == kObjScalar) format = object_ref_scalar(option);
+    else if (!ErrorCode()) SetError(kErrInvalidArgument);
     object_ref_release(option);
   }
-  if (!ErrorCode() && cells->AcceptsCell(col - 1, row - 1, true) && !ErrorCode()) {
-    if (kind == kObjScalar) cells->WriteCellNumber(col - 1, row - 1, object_ref_scalar(value));
-    else cells->WriteCellText(col - 1, row - 1, object_ref_text(value).str());
+  const int c = col - 1, r = row - 1;
+  if (!ErrorCode() && cells->AcceptsCell(c, r, true) && !ErrorCode()) {
+    if (kind == kObjScalar) {
+      const double x = object_ref_scalar(value);
+      if (node.ChildCount() > 4) cells->WriteCellNumberSpec(c, r, x, static_cast<float>(format));
+      else cells->WriteCellNumber(c, r, x);
+      // A whole format is also the number of decimal places.
+      if (node.ChildCount() > 4 && !IsNA(format) && static_cast<long long>(std::floor(100 * format)) % 100 == 0)
+        cells->WriteCellDigits(c, r, static_cast<int>(format));
+    } else {
+      cells->WriteCellText(c, r, object_ref_text(value).str());
+    }
+    if (justification >= 0) cells->WriteCellJustification(c, r, justification);
     evaluator_host().RefreshWindows();
   }
   object_ref_release(value);

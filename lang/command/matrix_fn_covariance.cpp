@@ -1,7 +1,9 @@
 // Covariance and correlation of the columns of a matrix (a new sym) or of two vectors or series
 // (a number), and the index functions that list the 1-based positions where an element-wise
 // comparison holds.
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "core/base/error_state.h"
@@ -26,45 +28,26 @@ constexpr int kFnCor = 1528;
 constexpr int kFnCov = 1529;
 constexpr int kFnCovS = 1530;
 
-// Covariance matrix of the columns over the rows that hold no NA in any column.
-std::vector<double> column_covariance(const std::vector<std::vector<double>>& columns, int divisorShift) {
-  const size_t k = columns.size();
-  const size_t n = k ? columns[0].size() : 0;
-  std::vector<size_t> rows;
-  for (size_t i = 0; i < n; ++i) {
-    bool complete = true;
-    for (const auto& c : columns) complete = complete && !IsNA(c[i]);
-    if (complete) rows.push_back(i);
-  }
-  std::vector<double> cov(k * k, dNA);
-  const double count = static_cast<double>(rows.size());
-  if (count - divisorShift <= 0) return cov;
-  std::vector<double> means(k, 0.0);
-  for (size_t a = 0; a < k; ++a) {
-    for (size_t i : rows) means[a] += columns[a][i];
-    means[a] /= count;
-  }
-  for (size_t a = 0; a < k; ++a)
-    for (size_t b = 0; b <= a; ++b) {
-      double s = 0;
-      for (size_t i : rows) s += (columns[a][i] - means[a]) * (columns[b][i] - means[b]);
-      cov[a * k + b] = cov[b * k + a] = s / (count - divisorShift);
-    }
-  return cov;
+// The statistic of the columns over the rows free of NA, as a new sym (null on error).
+template <typename Source>
+TriangularMatrix* column_statistic(int id, const Source& columns) {
+  std::unique_ptr<TriangularMatrix> cov(columns.Covariance(id != kFnCovS));
+  if (!cov || id != kFnCor) return cov.release();
+  return cov->CovToCorr();
 }
 
-// Correlations from a covariance matrix.
-void to_correlation(std::vector<double>& cov, size_t k) {
-  std::vector<double> sd(k);
-  for (size_t a = 0; a < k; ++a) sd[a] = std::sqrt(cov[a * k + a]);
-  for (size_t a = 0; a < k; ++a)
-    for (size_t b = 0; b < k; ++b) cov[a * k + b] = a == b ? 1.0 : cov[a * k + b] / (sd[a] * sd[b]);
+TriangularMatrix* matrix_statistic(int id, const BaseMatrix& m) {
+  if (const auto* sym = dynamic_cast<const TriangularMatrix*>(&m)) return column_statistic(id, *sym);
+  return column_statistic(id, static_cast<const Matrix&>(m));
 }
 
-std::vector<double> pair_statistic(int id, std::vector<std::vector<double>> columns) {
-  std::vector<double> result = column_covariance(columns, id == kFnCovS ? 1 : 0);
-  if (id == kFnCor) to_correlation(result, columns.size());
-  return result;
+// The statistic of two columns of equal length.
+double pair_statistic(int id, const std::vector<double>& a, const std::vector<double>& b) {
+  Matrix pair(2, static_cast<int>(a.size()), false);
+  std::copy(a.begin(), a.end(), pair.begin());
+  std::copy(b.begin(), b.end(), pair.begin() + a.size());
+  std::unique_ptr<TriangularMatrix> s(column_statistic(id, pair));
+  return s ? s->At(1, 0) : dNA;
 }
 
 // A series argument, optionally written name(k).
@@ -121,18 +104,9 @@ ObjectRef covariance_function(Node& node) {
       SetError(kErrTooManyArguments);
     } else {
       const BaseMatrix& m = *as_matrix(first.obj);
-      std::vector<std::vector<double>> columns(static_cast<size_t>(m.Cols()), std::vector<double>(m.Rows()));
-      for (int j = 0; j < m.Cols(); ++j)
-        for (int i = 0; i < m.Rows(); ++i) columns[j][i] = m.Value(j, i);
-      const std::vector<double> stat = pair_statistic(id, columns);
-      const int k = m.Cols();
-      auto* out = new TriangularMatrix(k);
-      for (int a = 0; a < k; ++a)
-        for (int b = 0; b <= a; ++b) out->At(a, b) = stat[a * k + b];
-      if (m.HasColumnLabels()) {
-        out->SetRowLabels(m.ColumnLabels().optr());
-      }
-      result = ObjectRef{out, 1};
+      TriangularMatrix* out = matrix_statistic(id, m);
+      if (out && m.HasColumnLabels()) out->SetRowLabels(m.ColumnLabels().optr());
+      if (out) result = ObjectRef{out, 1};
     }
   } else if (kind == kObjVector || kind == kObjCoef || kind == kObjSeries) {
     const bool isSeries = kind == kObjSeries;
@@ -160,7 +134,7 @@ ObjectRef covariance_function(Node& node) {
         } else {
           argument_kind_error(second, kind, kObjNoType);
         }
-        if (!ErrorCode()) result = ObjectRef{scalar_ring_next(pair_statistic(id, columns)[1]), 0};
+        if (!ErrorCode()) result = ObjectRef{scalar_ring_next(pair_statistic(id, columns[0], columns[1])), 0};
       }
       object_ref_release(second);
     }

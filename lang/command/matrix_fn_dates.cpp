@@ -1,6 +1,8 @@
 // The date and time functions of the matrix language, element by element over numbers, texts,
 // vectors, series and svectors. The date work is the expression engine's date functions (over
 // the core date library), called through their opcodes so both languages give the same answers.
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <initializer_list>
@@ -15,7 +17,10 @@
 #include "lang/command/function_args_texts.h"
 #include "lang/command/function_dispatch.h"
 #include "lang/command/matrix_functions.h"
+#include "data/workfile/page.h"
 #include "lang/expr/rpn_fn_dates.h"
+#include "lang/expr/rpn_fn_page_dates.h"
+#include "lang/expr/workfile_expr_page.h"
 #include "lang/expr/rpn_interpret.h"
 
 namespace {
@@ -24,7 +29,13 @@ enum Id : int {
   kDate = 1321, kTime = 1322, kStrNow = 1366, kNow = 1708, kDateStr = 1714, kDatePart = 1715,
   kDateVal = 1716, kDateDiff = 1717, kDateAdd = 1718, kDateFloor = 1719, kDateCeil = 1720,
   kDateNext = 1721, kMakeDate = 1722, kUtc = 1723, kLocalT = 1724, kTz = 1725, kTzList = 1726, kTzSpec = 1727,
+  kOtod = 1325, kOtods = 1326, kDtoo = 1327, kBuildDate = 1331,
 };
+
+// Expression engine opcodes of the page's observation labels and date lookup.
+enum PageOp : int32_t { kOpDtoo = 25159, kOpOtod = 25160, kOpOtods = 25161 };
+
+constexpr int32_t kErrNoWorkfile = 20;
 
 // Expression engine date opcodes, by function and argument count.
 enum Op : int32_t {
@@ -230,11 +241,7 @@ ObjectRef date_text_function(Node& node) {
     case kTzList:
       if (!check_argument_count(node, 0, 0)) return {};
       return make_string_value(zone_list());
-    case kTzSpec: {
-      if (!check_argument_count(node, 1, 1)) return {};
-      ElementArgs args(node, {kSpecText}, 1);
-      return element_texts(args, [](ElementArgs& a) { return zone_spec(a.Text(0)); });
-    }
+    case kTzSpec: return element_text_function(node, zone_spec);
     case kTz: {
       if (!check_argument_count(node, 3, 3)) return {};
       ElementArgs args(node, {kSpecNumber, kSpecText, kSpecText}, 3);
@@ -248,12 +255,61 @@ ObjectRef date_text_function(Node& node) {
   }
 }
 
+// Observation labels and the observation a date text names, on the current page through the
+// engine's page functions: @OTOD(n) of the page, @OTODS(n) of the current sample, @DTOO(text).
+ObjectRef page_date_function(Node& node) {
+  const int id = node.kind;
+  if (!check_argument_count(node, 1, 1)) return {};
+  auto* page = dynamic_cast<workfile*>(evaluator_host().CurrentPage());
+  if (!page) {
+    SetError(kErrNoWorkfile);
+    return {};
+  }
+  WorkfileExprPage view(*page);
+  if (id == kDtoo) {
+    ElementArgs args(node, {kSpecText}, 1);
+    return element_numbers(args, [&view](ElementArgs& a) {
+      const int slot = string_stack_push();
+      string_stack_slot(slot) = a.Text(0).str();
+      return rpn_page_date_value(kOpDtoo, &view, 0, 0, string_value_of_slot(slot));
+    });
+  }
+  ElementArgs args(node, {kSpecNumber}, 1);
+  const int32_t op = id == kOtod ? kOpOtod : kOpOtods;
+  return element_texts(args, [&view, op](ElementArgs& a) {
+    const double n = a.Number(0);
+    if (IsNA(n)) return vstring();
+    const double r = rpn_page_date_value(op, &view, 0, 0, n);
+    vstring text(string_of_value(r));
+    if (string_slot_of_value(r) >= 0) string_stack_pop();
+    return text;
+  });
+}
+
+// The build date ("Mon dd yyyy", as compilers write it) as YYYY-MM-DD.
+ObjectRef build_date() {
+  static const char* const kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  char month[4] = {};
+  int day = 0, year = 0;
+  const char* found = nullptr;
+  const char* built = program_facts().buildDate ? program_facts().buildDate() : __DATE__;
+  if (std::sscanf(built, "%3s %d %d", month, &day, &year) == 3) found = std::strstr(kMonths, month);
+  if (!found || (found - kMonths) % 3 != 0) return make_string_value(vstring());
+  char text[32] = {};
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, static_cast<int>((found - kMonths) / 3) + 1, day);
+  return make_string_value(vstring(text));
+}
+
+ObjectRef build_date_function(Node&) { return build_date(); }
+
 }  // namespace
 
 void register_date_functions() {
   register_function_family({kDateDiff, kDateAdd, kDateFloor, kDateCeil, kDateNext}, date_arithmetic);
   register_function_family({kDatePart}, date_part);
   register_function_family({kMakeDate}, make_date);
+  register_function_family({kOtod, kOtods, kDtoo}, page_date_function);
+  register_function_family({kBuildDate}, build_date_function);
   register_function_family({kDate, kTime, kNow, kStrNow, kDateStr, kDateVal, kUtc, kLocalT, kTz, kTzList, kTzSpec},
                            date_text_function);
 }

@@ -86,38 +86,14 @@ ObjectRef pseudo_inverse(ArgList& args) {
       return {};
     }
   }
-  const int rows = m.Rows(), cols = m.Cols();
-  if (kind != kObjSym && cols > rows) {
-    SetErrorText(kErrMatSizeMismatch, "", "- number of columns cannot exceed number of rows");
-    return {};
-  }
-  // A = U diag(s) V'; the inverse V diag(1/s) U' keeps the singular values above the cut-off.
-  std::unique_ptr<Matrix> copy = full_matrix(m);
-  const int k = std::min(rows, cols);
-  Matrix u, s, v;
-  if (!copy->SvdEconomy(u, s, v)) {
-    // A decomposition that does not converge leaves no usable inverse.
-    ClearError();
-    SetError(kErrNearSingular);
-    return {};
-  }
-  const double largest = k > 0 ? s.begin()[0] : 0.0;
-  double cut;
-  if (kind == kObjSym) cut = rows * largest * (tol < 0 ? kEpsilon : tol);
-  else cut = tol < 0 ? std::max(rows, cols) * 2.22e-16 * largest : tol;
-  auto result = std::make_unique<Matrix>(rows, cols, true);  // cols x rows
-  for (int t = 0; t < k; ++t) {
-    const double st = s.begin()[t];
-    if (!(st > cut)) continue;
-    for (int i = 0; i < cols; ++i)
-      for (int j = 0; j < rows; ++j) result->At(i, j) += v.At(i, t) * u.At(j, t) / st;
-  }
   if (kind == kObjSym) {
-    auto* out = new TriangularMatrix(rows);
-    for (int j = 0; j < rows; ++j)
-      for (int i = j; i < rows; ++i) out->At(i, j) = 0.5 * (result->At(i, j) + result->At(j, i));
-    return ObjectRef{out, 1};
+    auto out = std::make_unique<TriangularMatrix>(m.Rows());
+    static_cast<const TriangularMatrix&>(m).SymPseudoInverse(*out, tol < 0 ? kEpsilon : tol, false);
+    return ErrorCode() ? ObjectRef{} : ObjectRef{out.release(), 1};
   }
+  std::unique_ptr<Matrix> copy = full_matrix(m);
+  auto result = std::make_unique<Matrix>(m.Rows(), m.Cols(), true);  // cols x rows
+  if (!copy->PseudoInverseInto(*result, tol, tol < 0)) return {};
   return ObjectRef{result.release(), 1};
 }
 

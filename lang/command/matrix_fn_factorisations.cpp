@@ -8,7 +8,6 @@
 
 #include "core/base/error_state.h"
 #include "core/distributions/sampling_distributions.h"
-#include "core/matrix/blas.h"
 #include "core/matrix/dbl_matrix.h"
 #include "core/matrix/symm_matrix.h"
 #include "data/matrix/matrix_linear_algebra.h"
@@ -119,28 +118,11 @@ ObjectRef lu(ArgList& args) {
   Matrix* lOut = output_argument(args, 1, false);
   Matrix* uOut = output_argument(args, 2, false);
   std::unique_ptr<Matrix> work = working_copy(args.Get(0));
-  const int m = work->Rows(), n = work->Cols(), k = std::min(m, n);
-  std::vector<lapack_int> pivots(static_cast<size_t>(std::max(k, 1)));
-  // A singular A still factors (DGETRF's info only reports the zero on U's diagonal).
-  LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, m, n, work->Payload(), std::max(m, 1), pivots.data());
-  std::vector<double> p(static_cast<size_t>(m) * m, 0.0);
-  for (int i = 0; i < m; ++i) p[i + static_cast<size_t>(i) * m] = 1.0;
-  for (int i = 0; i < k; ++i) {
-    const int other = pivots[static_cast<size_t>(i)] - 1;
-    if (other != i)
-      std::swap_ranges(p.begin() + static_cast<long>(i) * m, p.begin() + static_cast<long>(i + 1) * m,
-                       p.begin() + static_cast<long>(other) * m);
-  }
-  std::vector<double> l(static_cast<size_t>(m) * k, 0.0), up(static_cast<size_t>(k) * n, 0.0);
-  for (int j = 0; j < k; ++j) {
-    l[j + static_cast<size_t>(j) * m] = 1.0;
-    for (int i = j + 1; i < m; ++i) l[i + static_cast<size_t>(j) * m] = work->At(i, j);
-  }
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i <= std::min(j, k - 1); ++i) up[i + static_cast<size_t>(j) * k] = work->At(i, j);
-  write_factor(*lOut, m, k, l.data());
-  write_factor(*uOut, k, n, up.data());
-  return new_result(m, m, false, p.data());
+  Matrix p, l, u;
+  if (!work->LuFactor(p, l, u)) throw NodeArgumentError{};
+  write_factor(*lOut, l.Rows(), l.Cols(), l.begin());
+  write_factor(*uOut, u.Rows(), u.Cols(), u.begin());
+  return new_result(p.Rows(), p.Cols(), false, p.begin());
 }
 
 ObjectRef qr(ArgList& args) {
@@ -153,41 +135,11 @@ ObjectRef qr(ArgList& args) {
   }
   Matrix* pOut = args.Has(2) ? output_argument(args, 2, false) : nullptr;
   std::unique_ptr<Matrix> work = working_copy(args.Get(0));
-  const int m = work->Rows(), n = work->Cols();
-  if (m < n) {
-    SetErrorText(kErrMatSizeError, "", "Number of rows is less than number of columns");
-    throw NodeArgumentError{};
-  }
-  std::vector<double> tau(static_cast<size_t>(std::max(n, 1)));
-  std::vector<lapack_int> jpvt(static_cast<size_t>(std::max(n, 1)), 0);
-  double query = 0;
-  if (pOut)
-    LAPACKE_dgeqp3_work(LAPACK_COL_MAJOR, m, n, work->Payload(), m, jpvt.data(), tau.data(), &query, -1);
-  else
-    LAPACKE_dgeqrf_work(LAPACK_COL_MAJOR, m, n, work->Payload(), m, tau.data(), &query, -1);
-  std::vector<double> scratch(static_cast<size_t>(std::max(query, 1.0)));
-  const lapack_int size = static_cast<lapack_int>(scratch.size());
-  if (pOut)
-    LAPACKE_dgeqp3_work(LAPACK_COL_MAJOR, m, n, work->Payload(), m, jpvt.data(), tau.data(), scratch.data(), size);
-  else
-    LAPACKE_dgeqrf_work(LAPACK_COL_MAJOR, m, n, work->Payload(), m, tau.data(), scratch.data(), size);
-  if (rOut) {
-    std::vector<double> r(static_cast<size_t>(n) * n, 0.0);
-    for (int j = 0; j < n; ++j)
-      for (int i = 0; i <= j; ++i) r[i + static_cast<size_t>(j) * n] = work->At(i, j);
-    write_factor(*rOut, n, n, r.data());
-  }
-  if (pOut) {
-    // Column j of P is the unit vector of the original column that moved to place j: A P = Q R.
-    std::vector<double> p(static_cast<size_t>(n) * n, 0.0);
-    for (int j = 0; j < n; ++j) p[static_cast<size_t>(jpvt[static_cast<size_t>(j)] - 1) + static_cast<size_t>(j) * n] = 1.0;
-    write_factor(*pOut, n, n, p.data());
-  }
-  LAPACKE_dorgqr_work(LAPACK_COL_MAJOR, m, n, n, work->Payload(), m, tau.data(), &query, -1);
-  scratch.resize(static_cast<size_t>(std::max(query, 1.0)));
-  LAPACKE_dorgqr_work(LAPACK_COL_MAJOR, m, n, n, work->Payload(), m, tau.data(), scratch.data(),
-                      static_cast<lapack_int>(scratch.size()));
-  return new_result(m, n, kind == kObjVector, work->Payload());
+  Matrix q, r, p;
+  if (!work->QrFactor(q, rOut ? &r : nullptr, pOut ? &p : nullptr)) throw NodeArgumentError{};
+  if (rOut) write_factor(*rOut, r.Rows(), r.Cols(), r.begin());
+  if (pOut) write_factor(*pOut, p.Rows(), p.Cols(), p.begin());
+  return new_result(q.Rows(), q.Cols(), kind == kObjVector, q.begin());
 }
 
 // A packed view of a sym object's storage (the same packed lower layout).

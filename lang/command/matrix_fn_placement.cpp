@@ -27,19 +27,11 @@ enum Id : int {
 
 ObjectRef owned(BaseMatrix* m) { return ErrorCode() ? (delete m, ObjectRef{}) : ObjectRef{m, 1}; }
 
-// The block rows r1..r2, columns c1..c2 (0-based, inclusive) of m by shape: 1 x 1 matrix, column
-// vector, row vector or matrix.
-BaseMatrix* block(const BaseMatrix& m, int r1, int c1, int r2, int c2) {
-  const int rows = r2 - r1 + 1, cols = c2 - c1 + 1;
-  BaseMatrix* out;
-  if (rows == 1 && cols == 1) out = new Matrix(1, 1, false);
-  else if (cols == 1) out = new Vector(rows, true, false);
-  else if (rows == 1) out = new Vector(cols, false, false);
-  else out = new Matrix(cols, rows, false);
-  double* p = out->Payload();
-  for (int j = 0; j < cols; ++j)
-    for (int i = 0; i < rows; ++i) p[i + static_cast<size_t>(j) * rows] = m.Value(c1 + j, r1 + i);
-  return out;
+// An operation of the object's own kind: the sym form or the general one.
+template <typename Operation>
+BaseMatrix* by_kind(const BaseMatrix& m, Operation operation) {
+  if (const auto* sym = dynamic_cast<const TriangularMatrix*>(&m)) return operation(*sym);
+  return operation(static_cast<const Matrix&>(m));
 }
 
 ObjectRef place_procedure(Node& node) {
@@ -57,36 +49,16 @@ ObjectRef place_procedure(Node& node) {
       SetError(kErrNotSubmatrix);
       return {};
     }
-    int row = 0, col = 0, rows = source->Rows(), cols = source->Cols();
-    if (id == kColPlace) {
-      col = a;
-      if (source->Length() != target->Rows()) SetError(kErrMatSizeMismatch);
-      rows = target->Rows();
-      cols = 1;
-    } else if (id == kRowPlace) {
-      row = a;
-      if (source->Length() != target->Cols()) SetError(kErrMatSizeMismatch);
-      rows = 1;
-      cols = target->Cols();
-    } else {
-      row = a;
-      col = b;
+    // A sym source is placed in its full form.
+    std::unique_ptr<Matrix> expanded;
+    if (source->TypeCode() == kObjSym) {
+      expanded = full_matrix(*source);
+      source = expanded.get();
     }
-    if (ErrorCode()) return {};
-    if (row < 0 || col < 0 || row >= target->Rows() || col >= target->Cols()) {
-      SetError(kErrMatIndexRange);
-      return {};
-    }
-    if (row + rows > target->Rows() || col + cols > target->Cols()) {
-      SetError(kErrMatSizeMismatch);
-      return {};
-    }
-    const std::vector<double> values = id == kMatPlace ? std::vector<double>() : std::vector<double>(source->begin(), source->end());
-    for (int j = 0; j < cols; ++j)
-      for (int i = 0; i < rows; ++i)
-        target->At(row + i, col + j) = id == kMatPlace ? source->Value(j, i) : values[static_cast<size_t>(i + j)];
-    target->MarkModified();
-    return ObjectRef{target, 0};
+    const bool placed = id == kColPlace   ? target->SetColumn(source, a)
+                        : id == kRowPlace ? target->SetRow(source, a)
+                                          : target->PlaceSubMatrix(source, b, a);
+    return placed ? ObjectRef{target, 0} : ObjectRef{};
   } catch (const NodeArgumentError&) {
     return {};
   }
@@ -105,43 +77,19 @@ ObjectRef extraction_function(Node& node) {
   if (!m) {
     function_operand_error(v.obj ? object_ref_type(v) : 227, kObjMatrix, v.obj ? v.obj->GetName() : vstring());
   } else {
-    const int rows = m->Rows(), cols = m->Cols();
-    switch (id) {
-      case kColExtract: case kRowExtract: {
-        const int k = static_cast<int>(d1) - 1;
-        if (k < 0 || k >= (id == kColExtract ? cols : rows)) SetError(kErrMatIndexRange);
-        else if (id == kColExtract) out = block(*m, 0, k, rows - 1, k);
-        else out = block(*m, k, 0, k, cols - 1);
-        if (out && out->TypeCode() == kObjMatrix) {  // a one-element result keeps its vector kind
-          delete out;
-          out = new Vector(1, id == kColExtract, false);
-          out->Payload()[0] = m->Value(id == kColExtract ? k : 0, id == kColExtract ? 0 : k);
-        }
-        break;
+    const int k = static_cast<int>(d1) - 1;
+    out = by_kind(*m, [&](const auto& source) -> BaseMatrix* {
+      switch (id) {
+        case kColExtract: return source.Column(k);
+        case kRowExtract: return source.Row(k);
+        case kSubExtract:
+          return source.SubMatrix(static_cast<int>(d2) - 1, k, d4 == 0 ? -1 : static_cast<int>(d4) - 1,
+                                  d3 == 0 ? -1 : static_cast<int>(d3) - 1);
+        case kMainDiagonal: return source.Diagonal(nullptr);
+        case kVec: return source.Vec();
+        default: return source.Vech();
       }
-      case kSubExtract: {
-        const int r1 = static_cast<int>(d1) - 1, c1 = static_cast<int>(d2) - 1;
-        const int r2 = d3 == 0 ? rows - 1 : static_cast<int>(d3) - 1, c2 = d4 == 0 ? cols - 1 : static_cast<int>(d4) - 1;
-        if (r1 < 0 || c1 < 0 || r2 >= rows || c2 >= cols || r1 > r2 || c1 > c2) SetError(kErrMatIndexRange);
-        else out = block(*m, r1, c1, r2, c2);
-        break;
-      }
-      case kMainDiagonal: {
-        const int n = std::min(rows, cols);
-        out = new Vector(n, true, false);
-        for (int i = 0; i < n; ++i) out->Payload()[i] = m->Value(i, i);
-        break;
-      }
-      case kVec: case kVech: {
-        std::vector<double> values;
-        for (int j = 0; j < cols; ++j)
-          for (int i = id == kVech ? j : 0; i < rows; ++i) values.push_back(m->Value(j, i));
-        out = new Vector(static_cast<int>(values.size()), true, false);
-        std::copy(values.begin(), values.end(), out->begin());
-        break;
-      }
-      default: break;
-    }
+    });
   }
   object_ref_release(v);
   return owned(out);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/base/error_state.h"
-#include "core/matrix/blas.h"
+#include "data/matrix/matrix_linear_algebra.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"
 #include "lang/command/matrix_functions.h"
@@ -15,7 +15,6 @@ namespace {
 
 constexpr int32_t kErrInvalidArgument = 194;
 constexpr int32_t kErrDivisionByZero = 66;
-constexpr int32_t kErrMaxIterations = 122;
 constexpr int kPolyRoots = 1636;
 
 // The coefficients of a vector or coef, or the numbers of a text with commas or blanks between.
@@ -64,24 +63,8 @@ ObjectRef polyroots_function(Node& node) {
     return {};
   }
   const int n = t - 1;
-  std::vector<double> re(static_cast<size_t>(n)), im(static_cast<size_t>(n), 0.0);
-  if (n == 1) {
-    re[0] = -c[1] / c[0];
-  } else {
-    // Companion: first row -c(i+1)/c1, ones on the first subdiagonal.
-    std::vector<double> a(static_cast<size_t>(n) * n, 0.0);
-    for (int j = 0; j < n; ++j) a[static_cast<size_t>(j) * n] = -c[static_cast<size_t>(j + 1)] / c[0];
-    for (int i = 1; i < n; ++i) a[i + static_cast<size_t>(i - 1) * n] = 1.0;
-    double query = 0, unused = 0;
-    LAPACKE_dgeev_work(LAPACK_COL_MAJOR, 'N', 'N', n, a.data(), n, re.data(), im.data(), &unused, 1, &unused, 1,
-                       &query, -1);
-    std::vector<double> work(static_cast<size_t>(std::max(query, 1.0)));
-    if (LAPACKE_dgeev_work(LAPACK_COL_MAJOR, 'N', 'N', n, a.data(), n, re.data(), im.data(), &unused, 1, &unused, 1,
-                           work.data(), static_cast<lapack_int>(work.size())) != 0) {
-      SetError(kErrMaxIterations);
-      return {};
-    }
-  }
+  std::vector<double> re, im;
+  if (!real_polynomial_roots(c, re, im)) return {};
   auto* out = new Matrix(3, n, false);
   for (int i = 0; i < n; ++i) {
     out->At(i, 0) = re[static_cast<size_t>(i)];

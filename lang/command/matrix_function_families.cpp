@@ -25,6 +25,8 @@ void register_matrix_function_families() {
     register_shape_functions();
     register_multivariate_functions();
     register_accuracy_functions();
+    register_program_option_functions();
+    register_listing_functions();
     return true;
   }();
   (void)registered;

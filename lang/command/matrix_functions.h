@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 // The families of built-in matrix-language functions. Each registers its ids with the function
 // dispatch; register_matrix_function_families does all of them once.
 void register_matrix_function_families();
@@ -26,3 +28,17 @@ void register_shape_functions();        // triangles and concatenation
 void register_multivariate_functions();  // multivariate normal and Wishart draws and densities
 void register_accuracy_functions();     // relative difference norm and forecast accuracy
 void register_creation_functions();     // filled, patterned, random and sequence matrices
+void register_program_option_functions();  // the option words a program was run with
+void register_listing_functions();      // names of objects, files and folders, words of a file
+
+// What the program knows of itself for @BUILDDATE and the path and setting functions; the
+// application installs its answers (a missing one: this library's build date, empty folders,
+// mode 0).
+struct ProgramFacts {
+  const char* (*buildDate)() = nullptr;  // as compilers write it: "Mon dd yyyy"
+  std::string (*programFolder)() = nullptr;
+  std::string (*tempFolder)() = nullptr;
+  int (*paneAndTabMode)() = nullptr;
+};
+void set_program_facts(const ProgramFacts& facts);
+const ProgramFacts& program_facts();

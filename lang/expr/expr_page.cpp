@@ -9,9 +9,12 @@
 #include "core/base/error_state.h"
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_equation.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
+
+using tabrix::common::trim_white_space;
 
 constexpr int kErrIllegalSample = 41;
 
@@ -25,18 +28,10 @@ std::string UpperOutsideQuotes(const std::string& s) {
   return out;
 }
 
-std::string Trim(const std::string& s) {
-  size_t a = 0;
-  size_t b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return s.substr(a, b - a);
-}
-
 }  // namespace
 
 int ExprPage::ObsOfText(const std::string& text) const {
-  const std::string t = Trim(text);
+  const std::string t = trim_white_space(text);
   if (t.empty()) return -1;
   size_t i = 0;
   long v = 0;
@@ -51,15 +46,15 @@ int ExprPage::ObsOfText(const std::string& text) const {
 
 bool ExprPage::SampleRows(const std::string& spec, std::vector<uint8_t>& rows, std::string& normalised) {
   const int n = ObsCount();
-  std::string text = Trim(UpperOutsideQuotes(spec));
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = Trim(text.substr(1, text.size() - 2));
+  std::string text = trim_white_space(UpperOutsideQuotes(spec));
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = trim_white_space(text.substr(1, text.size() - 2));
   std::string range = text;
   std::string condition;
   const std::string padded = " " + text + " ";
   const size_t at = padded.find(" IF ");
   if (at != std::string::npos) {
-    range = Trim(padded.substr(0, at));
-    condition = Trim(padded.substr(at + 4));
+    range = trim_white_space(padded.substr(0, at));
+    condition = trim_white_space(padded.substr(at + 4));
     if (condition.empty()) {
       SetError(kErrIllegalSample);
       return false;

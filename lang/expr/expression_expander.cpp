@@ -9,9 +9,12 @@
 #include "lang/expr/expr_page.h"
 #include "lang/expr/rpn_opcodes.h"
 #include "lang/expr/rpn_series_function.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
+
+using tabrix::common::trim_white_space;
 
 bool IsSeparator(char c) {
   return c == ' ' || c == '(' || c == ')' || c == '*' || c == ',' || c == '-' || c == '/' || c == '<' || c == '=' ||
@@ -25,16 +28,8 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::string Trim(const std::string& s) {
-  size_t a = 0;
-  size_t b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return s.substr(a, b - a);
-}
-
 bool Integer(const std::string& text, long& out) {
-  const std::string t = Trim(text);
+  const std::string t = trim_white_space(text);
   if (t.empty()) return false;
   size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
   if (i == t.size()) return false;
@@ -270,7 +265,7 @@ private:
           return;
         }
         const ExprGroupMember& m = (*object.members)[static_cast<size_t>(i - 1)];
-        const std::string base = Trim(m.name.substr(0, m.name.find('(')));
+        const std::string base = trim_white_space(m.name.substr(0, m.name.find('(')));
         const int lag = m.lag + o_.lagShift;
         const ExprObjectRef member = page_.Find(Upper(base));
         const std::string formula = o_.expandFormulas && member ? page_.FormulaOf(member.handle) : std::string();
@@ -312,7 +307,7 @@ private:
     nested.foreignAsSeries = foreign;
     std::string expanded;
     Expander(page_, nested).Run(formula, expanded);
-    AppendParenthesised(Trim(expanded));
+    AppendParenthesised(trim_white_space(expanded));
     changed_ = true;
   }
 

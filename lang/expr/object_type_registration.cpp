@@ -15,6 +15,7 @@
 #include "data/series/group_data_ops.h"
 #include "data/series/series.h"
 #include "data/series/series_members.h"
+#include "data/series/series_statistics.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
 #include "lang/expr/object_vocabulary.h"
@@ -52,6 +53,7 @@ bool series_missing_at(const series& s, int i) {
 int observations_with_values(const series& s) {
   workfile* page = s.Page();
   if (!page) return 0;
+  if (!s.IsAlpha()) return static_cast<int>(s.StatisticOf(kStatObs, nullptr));
   const sample* smpl = page->CurrentSample();
   int count = 0;
   for (int i = 0; i < page->ObsCount(); ++i)
@@ -119,6 +121,7 @@ bool group_member_value(nobject& obj, MemberResult& result, const vstring&, cons
     case kMemberCommonObs: result.SetNumber(group_common_obs(*list)); return true;
     case kMemberMaxObs: result.SetNumber(group_max_obs(*list)); return true;
     case kMemberMinObs: result.SetNumber(group_min_obs(*list)); return true;
+    case kMemberDepends: result.SetText(group_depends_text(*list)); return true;
     default: return false;
   }
 }

@@ -10,8 +10,11 @@
 #include "lang/expr/rpn_opcodes.h"
 #include "lang/expr/rpn_transforms.h"
 #include "lang/expr/rpn_type_check.h"
+#include "libs/common/text/text_helpers.h"
 
 namespace {
+
+using tabrix::common::trim_white_space;
 
 constexpr int kErrTooComplex = 12;
 constexpr int kErrSyntax = 14;
@@ -25,14 +28,6 @@ constexpr int kErrStringToNumeric = 861;
 thread_local std::vector<std::string> t_compileGuard;
 // Set while a numeric target is being re-created as an alpha series.
 thread_local bool t_recreatingAlpha = false;
-
-std::string Trim(const std::string& s) {
-  size_t a = 0;
-  size_t b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return s.substr(a, b - a);
-}
 
 // The position of the assignment sign: the first "=" outside parentheses and quotes that is not
 // part of "<=", ">=", "=<", "=>" or "<>".
@@ -65,10 +60,10 @@ bool SplitSubexpressions(const std::string& text, std::vector<std::string>& defi
       SetError(kErrTooManySubexpressions);
       return false;
     }
-    definitions.push_back(Trim(text.substr(start, arrow - start)));
+    definitions.push_back(trim_white_space(text.substr(start, arrow - start)));
     start = arrow + 2;
   }
-  main = Trim(text.substr(start));
+  main = trim_white_space(text.substr(start));
   return true;
 }
 
@@ -77,13 +72,13 @@ void CompileSubexpressions(RPNCompiler& compiler, const std::vector<std::string>
     const std::string& definition = definitions[s];
     const size_t sign = definition.find('=');
     if (sign == std::string::npos) break;
-    const std::string name = Trim(definition.substr(0, sign));
+    const std::string name = trim_white_space(definition.substr(0, sign));
     RPNequation part(compiler.page);
     RPNCompiler inner(part, kCompileNoSubexpressions, compiler.tolerance);
     part.Reset();
     part.MutableProgram().assign(rpn::kHeaderWords, 0);
     part.compileFlags = kCompileNoSubexpressions;
-    inner.text = Trim(definition.substr(sign + 1));
+    inner.text = trim_white_space(definition.substr(sign + 1));
     inner.subexpressionNames = compiler.subexpressionNames;
     inner.Parse();
     if (ErrorCode() != 0) return;
@@ -127,7 +122,7 @@ void RunCompilation(RPNequation& equation, const std::string& text, int flags, b
         targetKind = t;
         equation.targetName = compiler.word;
         const size_t paren = equation.targetName.find('(');
-        if (paren != std::string::npos) equation.targetName = Trim(equation.targetName.substr(0, paren));
+        if (paren != std::string::npos) equation.targetName = trim_white_space(equation.targetName.substr(0, paren));
         compiler.Scan();
         if (ErrorCode() == 0 && compiler.token != rpn::kEq) SetError(kErrSyntax);
       } else {
@@ -142,7 +137,7 @@ void RunCompilation(RPNequation& equation, const std::string& text, int flags, b
       equation.MutableProgram().assign(rpn::kHeaderWords, 0);
       equation.text = text;
       equation.compileFlags = flags;
-      const std::string lhs = Trim(main.substr(0, sign));
+      const std::string lhs = trim_white_space(main.substr(0, sign));
       RPNequation left(equation.Page());
       const int leftFlags = (compiler.flags & ~(kCompileAssignment | kCompileModelEquation)) | kCompileMakeCoefList;
       rpn_compile_text(left, lhs, leftFlags, false, tolerance);
@@ -155,7 +150,7 @@ void RunCompilation(RPNequation& equation, const std::string& text, int flags, b
         compiler.pos = sign + 1;
       } else {
         ClearError();
-        main = lhs + "-(" + Trim(main.substr(sign + 1)) + ")";
+        main = lhs + "-(" + trim_white_space(main.substr(sign + 1)) + ")";
         compiler.text = main;
         compiler.pos = 0;
         target = page ? page->ZeroSeries() : ExprObjectRef();
@@ -269,7 +264,7 @@ void rpn_compile_residual(RPNequation& equation) {
     return;
   }
   auto form = std::make_unique<RPNequation>(equation.Page());
-  rpn_compile(*form, Trim(text.substr(0, sign)) + "-(" + Trim(text.substr(sign + 1)) + ")",
+  rpn_compile(*form, trim_white_space(text.substr(0, sign)) + "-(" + trim_white_space(text.substr(sign + 1)) + ")",
               equation.compileFlags & kCompileModelEquation);
   if (ErrorCode() != 0) return;
   form->paramVector = equation.paramVector;
@@ -285,11 +280,11 @@ std::string rpn_prepare_text(RPNequation& equation, const std::string& text) {
     if (!quoted && c == '\'') break;  // a comment runs to the end
     out += quoted ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
-  out = Trim(out);
+  out = trim_white_space(out);
   const size_t clause = out.find("@ ");
   if (clause != std::string::npos) {
-    equation.sampleClause = Trim(out.substr(clause + 2));
-    out = Trim(out.substr(0, clause));
+    equation.sampleClause = trim_white_space(out.substr(clause + 2));
+    out = trim_white_space(out.substr(0, clause));
   }
   return out;
 }

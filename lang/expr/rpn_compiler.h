@@ -110,6 +110,10 @@ private:
   void ScanMember(size_t dot);
   void ScanInlineGroup();
   // Parser pieces.
+  // Scans the next token; anything but `expected` is a syntax error.
+  bool ScanExpecting(int32_t expected);
+  // Pushes a function operator and reads its opening parenthesis.
+  bool OpenFunctionCall(int32_t op, int cls);
   void ExpandLagPolynomial(int32_t op);
   void WindowValueCount(int32_t op);
   void ComputedLag();

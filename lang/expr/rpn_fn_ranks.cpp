@@ -87,11 +87,7 @@ void SeriesFunctionFamilies::ComputeRanks(RPNSeriesFunction& r) {
   ExprPage& page = Page(r);
   const bool ranks = Opcode(r) == kRanks;
   SeriesArgument x;
-  if (!Argument(r, 0, x)) return;
-  if (x.alpha) {
-    FunctionError(r, kErrNumericOnString);
-    return;
-  }
+  if (!NumericSeriesArgument(r, 0, x, kErrNumericOnString)) return;
   SeriesFunctionResult* result = Result(r);
   if (!result) return;
   const Ties ties = TiesOf(Args(r)[ranks ? 2 : 1]);

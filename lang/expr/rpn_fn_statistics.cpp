@@ -338,11 +338,7 @@ void SeriesFunctionFamilies::ComputeTrimmedMean(RPNSeriesFunction& r) {
   double& result = ResultValue(r);
   result = dNA;
   SeriesArgument x;
-  if (!Argument(r, 0, x)) return;
-  if (x.alpha) {
-    FunctionError(r, kErrNumericOnString);
-    return;
-  }
+  if (!NumericSeriesArgument(r, 0, x, kErrNumericOnString)) return;
   const double p = ExtraValue(r);
   if (IsNA(p) || !(p > 0 && p < 50)) {
     SetError(kErrTrimmedMean);

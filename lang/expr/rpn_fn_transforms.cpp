@@ -124,11 +124,7 @@ void SeriesFunctionFamilies::CheckTransform(RPNSeriesFunction& r) {
     return;
   }
   SeriesArgument x;
-  if (!Argument(r, 0, x)) return;
-  if (x.alpha) {
-    FunctionError(r, kErrNumericOnString);
-    return;
-  }
+  if (!NumericSeriesArgument(r, 0, x, kErrNumericOnString)) return;
   if (op == kDemeanBy) {
     SeriesArgument key;
     if (!Argument(r, 1, key)) return;
@@ -148,11 +144,7 @@ void SeriesFunctionFamilies::ComputeTransform(RPNSeriesFunction& r) {
   const int32_t op = Opcode(r);
   ExprPage& page = Page(r);
   SeriesArgument x;
-  if (!Argument(r, 0, x)) return;
-  if (x.alpha) {
-    FunctionError(r, kErrNumericOnString);
-    return;
-  }
+  if (!NumericSeriesArgument(r, 0, x, kErrNumericOnString)) return;
   SeriesArgument key;
   if (op == kDemeanBy && !Argument(r, 1, key)) return;
   FillResultNA(r);
@@ -244,11 +236,7 @@ void SeriesFunctionFamilies::ComputeTransform(RPNSeriesFunction& r) {
 void SeriesFunctionFamilies::ComputeFractionalDifference(RPNSeriesFunction& r) {
   ExprPage& page = Page(r);
   SeriesArgument x;
-  if (!Argument(r, 0, x)) return;
-  if (x.alpha) {
-    FunctionError(r, kErrNumericOnString);
-    return;
-  }
+  if (!NumericSeriesArgument(r, 0, x, kErrNumericOnString)) return;
   FillResultNA(r);
   SeriesFunctionResult* result = Result(r);
   if (!result) return;
@@ -312,11 +300,7 @@ void SeriesFunctionFamilies::CheckPeriodToDate(RPNSeriesFunction& r) {
 void SeriesFunctionFamilies::ComputePeriodToDate(RPNSeriesFunction& r) {
   ExprPage& page = Page(r);
   SeriesArgument x;
-  if (!Argument(r, 0, x)) return;
-  if (x.alpha) {
-    FunctionError(r, kErrNumericOnString);
-    return;
-  }
+  if (!NumericSeriesArgument(r, 0, x, kErrNumericOnString)) return;
   SeriesArgument period;
   const bool ytd = Opcode(r) == kYtd;
   if (!ytd && !Argument(r, 1, period)) return;

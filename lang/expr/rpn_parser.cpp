@@ -203,19 +203,28 @@ void RPNCompiler::Comma() {
   operandExpected = true;
 }
 
+bool RPNCompiler::ScanExpecting(int32_t expected) {
+  Scan();
+  if (ErrorCode() != 0) return false;
+  if (token != expected) {
+    SetError(kErrSyntax);
+    return false;
+  }
+  return true;
+}
+
+bool RPNCompiler::OpenFunctionCall(int32_t op, int cls) {
+  Push(op, cls);
+  if (ErrorCode() != 0) return false;
+  if (!ScanExpecting(rpn::kOpen)) return false;
+  OpenLevel();
+  return ErrorCode() == 0;
+}
+
 void RPNCompiler::ComputedLag() {
   const int32_t op = token;
   const int32_t operand = index;
-  Push(op, 6);
-  if (ErrorCode() != 0) return;
-  Scan();
-  if (ErrorCode() != 0) return;
-  if (token != rpn::kOpen) {
-    SetError(kErrSyntax);
-    return;
-  }
-  OpenLevel();
-  if (ErrorCode() != 0) return;
+  if (!OpenFunctionCall(op, 6)) return;
   if (!WriteOperand(rpn::kSeriesRef, operand)) return;
   Comma();
 }
@@ -508,16 +517,7 @@ void RPNCompiler::WindowValueCount(int32_t op) {
     ClearErrorUnlessBreak();
     if (ErrorCode() != 0) return;
   }
-  Push(op, tokenClass);
-  if (ErrorCode() != 0) return;
-  Scan();
-  if (ErrorCode() != 0) return;
-  if (token != rpn::kOpen) {
-    SetError(kErrSyntax);
-    return;
-  }
-  OpenLevel();
-  if (ErrorCode() != 0) return;
+  if (!OpenFunctionCall(op, tokenClass)) return;
   if (text) {
     const std::string unquoted = v.size() >= 2 && v.back() == '"' ? v.substr(1, v.size() - 2) : v.substr(1);
     if (!WriteOperand(rpn::kString, equation.AddString(unquoted))) return;
@@ -610,16 +610,7 @@ void RPNCompiler::Parse() {
     } else if (t >= 25304 && t <= 25334) {
       // A moving-window function reads its series by reference: the first argument must be a
       // numeric series, passed as the operand itself rather than its value.
-      Push(t, tokenClass);
-      if (ErrorCode() != 0) return;
-      Scan();
-      if (ErrorCode() != 0) return;
-      if (token != rpn::kOpen) {
-        SetError(kErrSyntax);
-        return;
-      }
-      OpenLevel();
-      if (ErrorCode() != 0) return;
+      if (!OpenFunctionCall(t, tokenClass)) return;
       Scan();
       if (ErrorCode() != 0) return;
       if (token != rpn::kSeries && token != rpn::kAlpha) {
@@ -632,47 +623,20 @@ void RPNCompiler::Parse() {
       WindowValueCount(t);
     } else if (t >= 25424 && t <= 25433) {
       // Moving covariances read two series by reference: (x, y, n).
-      Push(t, tokenClass);
-      if (ErrorCode() != 0) return;
-      Scan();
-      if (ErrorCode() != 0) return;
-      if (token != rpn::kOpen) {
-        SetError(kErrSyntax);
-        return;
-      }
-      OpenLevel();
-      for (int series = 0; series < 2 && ErrorCode() == 0; ++series) {
+      if (!OpenFunctionCall(t, tokenClass)) return;
+      for (int series = 0; series < 2; ++series) {
         if (series == 1) {
-          Scan();
-          if (ErrorCode() != 0) return;
-          if (token != rpn::kComma) {
-            SetError(kErrSyntax);
-            return;
-          }
+          if (!ScanExpecting(rpn::kComma)) return;
           Comma();
+          if (ErrorCode() != 0) return;
         }
-        if (ErrorCode() != 0) return;
-        Scan();
-        if (ErrorCode() != 0) return;
-        if (token != rpn::kSeries) {
-          SetError(kErrSyntax);
-          return;
-        }
+        if (!ScanExpecting(rpn::kSeries)) return;
         if (!WriteOperand(rpn::kSeriesRef, index)) return;
         Reduce(6);
       }
     } else if (rpn_is_row_opcode(t)) {
       // A row function reads the members of a group, passed as the group itself.
-      Push(t, tokenClass);
-      if (ErrorCode() != 0) return;
-      Scan();
-      if (ErrorCode() != 0) return;
-      if (token != rpn::kOpen) {
-        SetError(kErrSyntax);
-        return;
-      }
-      OpenLevel();
-      if (ErrorCode() != 0) return;
+      if (!OpenFunctionCall(t, tokenClass)) return;
       groupArgument = true;
       Scan();
       groupArgument = false;

@@ -12,9 +12,12 @@
 #include "lang/expr/rpn_number.h"
 #include "lang/expr/rpn_opcodes.h"
 #include "lang/expr/rpn_series_function.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
+
+using tabrix::common::trim_white_space;
 
 constexpr int kErrNotDefined = 6;
 constexpr int kErrTooComplex = 12;
@@ -37,18 +40,10 @@ void SetNamedError(int code, const std::string& name, const std::string& detail 
   SetErrorText(code, vstring(name), vstring(detail));
 }
 
-std::string Trim(const std::string& s) {
-  size_t a = 0;
-  size_t b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return s.substr(a, b - a);
-}
-
 // Splits a text at its commas outside nested parentheses and quotes.
 std::vector<std::string> SplitOptions(const std::string& s) {
   std::vector<std::string> parts;
-  if (Trim(s).empty()) return parts;
+  if (trim_white_space(s).empty()) return parts;
   int depth = 0;
   bool quoted = false;
   std::string current;
@@ -58,14 +53,14 @@ std::vector<std::string> SplitOptions(const std::string& s) {
       if (c == '(') ++depth;
       if (c == ')') --depth;
       if (c == ',' && depth == 0) {
-        parts.push_back(Trim(current));
+        parts.push_back(trim_white_space(current));
         current.clear();
         continue;
       }
     }
     current += c;
   }
-  parts.push_back(Trim(current));
+  parts.push_back(trim_white_space(current));
   return parts;
 }
 
@@ -541,7 +536,7 @@ void RPNCompiler::ScanInlineGroup() {
   auto members = std::make_shared<std::vector<ExprGroupMember>>();
   for (const std::string& part : SplitOptions(inner)) {
     const size_t open = part.find('(');
-    const std::string name = Trim(part.substr(0, open));
+    const std::string name = trim_white_space(part.substr(0, open));
     int lag = 0;
     if (open != std::string::npos) {
       const size_t close = part.rfind(')');
@@ -618,7 +613,7 @@ void RPNCompiler::ScanObject(const std::string& name) {
         return;
       }
     }
-    if (Trim(inner).empty()) {
+    if (trim_white_space(inner).empty()) {
       SetNamedError(kErrBadLag, "", word);
       return;
     }
@@ -666,10 +661,10 @@ void RPNCompiler::ScanObject(const std::string& name) {
       if (member < 1 || member > count) return SetNamedError(kErrBadGroupIndex, word);
       const ExprGroupMember& m = (*object.members)[static_cast<size_t>(member - 1)];
       std::string base = m.name.substr(0, m.name.find('('));
-      ExprObjectRef ref = page->Find(Trim(base));
+      ExprObjectRef ref = page->Find(trim_white_space(base));
       if (ref.kind != ExprObjectKind::kSeries && ref.kind != ExprObjectKind::kAlpha) return SetNamedError(kErrBadGroupIndex, word);
       token = ref.kind == ExprObjectKind::kAlpha ? rpn::kAlpha : rpn::kSeries;
-      index = equation.AddOperand(Trim(base), ref, m.lag);
+      index = equation.AddOperand(trim_white_space(base), ref, m.lag);
       return;
     }
     default:

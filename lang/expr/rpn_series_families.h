@@ -58,14 +58,19 @@ public:
   }
   static double NumberOf(const RPNSeriesFunction& r, const std::string& text) { return r.NumberOf(text); }
   static void UseElementName(RPNSeriesFunction& r, size_t k, const SeriesArgument& e) { r.UseElementName(k, e); }
-  // The numeric series argument at k, its element name put in use; false (with errorOnAlpha
-  // raised for an alpha series) when it cannot be had.
-  static bool NumericArgument(RPNSeriesFunction& r, size_t k, SeriesArgument& out, int errorOnAlpha) {
+  // The numeric series argument at k; false (with errorOnAlpha raised for an alpha series) when
+  // it cannot be had.
+  static bool NumericSeriesArgument(const RPNSeriesFunction& r, size_t k, SeriesArgument& out, int errorOnAlpha) {
     if (!r.Argument(k, out)) return false;
     if (out.alpha) {
       r.FunctionError(errorOnAlpha);
       return false;
     }
+    return true;
+  }
+  // The same, its element name put in use.
+  static bool NumericArgument(RPNSeriesFunction& r, size_t k, SeriesArgument& out, int errorOnAlpha) {
+    if (!NumericSeriesArgument(r, k, out, errorOnAlpha)) return false;
     r.UseElementName(k, out);
     return true;
   }

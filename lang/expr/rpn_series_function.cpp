@@ -13,6 +13,7 @@
 #include "lang/expr/rpn_interpret.h"
 #include "lang/expr/rpn_opcodes.h"
 #include "lang/expr/rpn_series_families.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
@@ -79,13 +80,7 @@ bool SplitNamedLag(const std::string& text, std::string& name, int& lag) {
 
 namespace series_fn {
 
-std::string Trim(const std::string& s) {
-  size_t a = 0;
-  size_t b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return s.substr(a, b - a);
-}
+std::string Trim(const std::string& s) { return tabrix::common::trim_white_space(s); }
 
 std::string Unquote(const std::string& text) {
   std::string t = Trim(text);

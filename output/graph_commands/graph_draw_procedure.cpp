@@ -1,6 +1,7 @@
 #include "output/graph_commands/graph_draw_procedure.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr int kWidthCodeLimit = 23;
+
+std::atomic<GraphSamplePeriods> g_samplePeriods{nullptr};
 
 struct DrawStyle {
   int pattern = 0;
@@ -129,6 +132,8 @@ void leaves(Graph& graph, std::vector<Graph*>& out) {
 
 }  // namespace
 
+void set_graph_sample_periods(GraphSamplePeriods resolver) { g_samplePeriods.store(resolver); }
+
 void graph_draw_procedure(Graph& graph, const std::string& options, const std::string& text) {
   if (ErrorCode()) return;
   const std::vector<std::string> opts = split_graph_words(options, true);
@@ -144,15 +149,24 @@ void graph_draw_procedure(Graph& graph, const std::string& options, const std::s
   for (size_t i = 2; i < opts.size() && i < 6; ++i)
     if (!style_word(opts[i], s)) return;
   const bool isLine = kind != 'S';
-  // A line takes its first position; a shade takes the positions two at a time.
-  std::vector<std::pair<std::string, std::string>> positions;
-  if (isLine) {
-    positions.emplace_back(args[0], std::string());
-  } else {
-    for (size_t i = 0; i < args.size(); i += 2) positions.emplace_back(args[i], i + 1 < args.size() ? args[i + 1] : args[i]);
-  }
   std::vector<Graph*> targets;
   leaves(graph, targets);
+  // A line takes its first position; a shade of dates the periods of a sample, any other shade
+  // the positions two at a time.
+  std::vector<std::pair<std::string, std::string>> positions;
+  const GraphSamplePeriods periods = g_samplePeriods.load();
+  bool fromSample = false;
+  if (isLine) {
+    positions.emplace_back(args[0], std::string());
+  } else if (periods && !targets.empty() && on_date_axis(*targets[0], axis)) {
+    fromSample = periods(text, &positions);
+    if (!fromSample && ErrorCode()) {
+      ClearError();
+      return;
+    }
+  }
+  if (!isLine && !fromSample)
+    for (size_t i = 0; i < args.size(); i += 2) positions.emplace_back(args[i], i + 1 < args.size() ? args[i + 1] : args[i]);
   const bool multiple = targets.size() > 1;
   for (const auto& [low, high] : positions) {
     for (Graph* g : targets) {

@@ -135,15 +135,18 @@ void read_axis_units(GrAxisAttr& axis, const std::string& text) {
   axis.attr2 = static_cast<std::uint8_t>((axis.attr2 & 0xF0) | (p - kUnits));
 }
 
+bool strip_switch_sign(std::string& text) {
+  if (text.empty() || (text[0] != '+' && text[0] != '-')) return true;
+  const bool on = text[0] == '+';
+  text.erase(0, 1);
+  return on;
+}
+
 void read_number_format(GrAxisAttr& axis, const std::vector<std::string>& texts) {
   for (size_t i = 0; i < texts.size() && i < 50; ++i) {
     std::string t = unquoted(texts[i]);
     if (t.empty()) break;
-    bool on = true;
-    if (t[0] == '+' || t[0] == '-') {
-      on = t[0] == '+';
-      t.erase(0, 1);
-    }
+    const bool on = strip_switch_sign(t);
     const size_t eq = t.find('=');
     if (eq == std::string::npos) {
       const std::string u = graph_upper(t);

@@ -38,3 +38,5 @@ void set_font_height(GrFont& font, double points);
 // A number, or NA for a text that is not one.
 double graph_number(const std::string& text);
 std::string unquoted(const std::string& text);
+// Drops a leading "+" or "-" from an option word; false when it was "-" (the switch turned off).
+bool strip_switch_sign(std::string& text);

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -29,9 +28,6 @@ constexpr int kErrBadLegendOption = 840;
 constexpr int kErrBadDateOption = 846;
 constexpr int kErrMinorTicks = 2094;
 constexpr int kErrGridLines = 2096;
-constexpr int kErrNoFileName = 465;
-constexpr int kErrBadDpi = 1535;
-constexpr int kErrPixelsUnit = 1580;
 constexpr int kErrTypeNotLinked = 2127;
 
 // One word of a procedure: its name upper-cased, whether a leading "-" turned it off, and its
@@ -344,9 +340,12 @@ void option_words(Graph& graph, const std::vector<ProcWord>& words) {
         if (std::trunc(step) > 0) a.dates.tsGridStep = static_cast<std::uint16_t>(std::trunc(step));
       }
     } else if (n == "SIZE") {
+      // A size the user gives replaces the automatic one, unless the size is locked.
+      if (a.locks & 0x02) continue;
       const double wi = graph_number(value_at(w, 0)), hi = graph_number(value_at(w, 1));
       if (!IsNA(wi) && wi > 0) f.width = static_cast<std::int16_t>(std::lround(wi * 100));
       if (!IsNA(hi) && hi > 0) f.height = static_cast<std::int16_t>(std::lround(hi * 100));
+      f.attr &= static_cast<std::uint16_t>(~kFrameAutoAspect);
     } else if (n == "AUTOMULT") {
       if (!(a.locks & 0x02)) set_bit16(f.attr, 0x04, w.on);
     } else {
@@ -400,7 +399,31 @@ std::uint64_t type_word_of(const std::string& word) {
   return 0;
 }
 
+bool is_band_graph(const Graph& graph) {
+  return (graph.TypeWordAt(0) & kTypeBuiltMixedBit) && graph.LayerCount() == 2 &&
+         TypeCodeOf(graph.TypeWordAt(1)) == kTypeAreaBand;
+}
+
+// A summary graph with bands: the centre lines take the new kind, and the bands, drawn only on
+// line graphs, are hidden meanwhile; the graph is a plain graph of that kind then (bars start
+// from zero) and mixed again when it is a line graph once more.
+void set_band_graph_type(Graph& graph, std::uint64_t word) {
+  GrAttributes& a = *graph.GetAttributes();
+  const bool lines = TypeCodeOf(word) == kTypeLine;
+  const std::uint64_t centre = word | kTypeBuiltMixedBit | (lines ? kTypeMixedBit : 0);
+  a.TypeWord(0) = centre;
+  std::uint64_t& band = a.TypeWord(1);
+  band = lines ? band & ~kTypeHiddenBit : band | kTypeHiddenBit;
+  for (auto& e : a.mixedInfo)
+    if (TypeCodeOf(e.typeWord) != kTypeAreaBand) e.typeWord = word | kTypeMixedBit | kTypeBuiltMixedBit;
+  graph.Invalidate();
+}
+
 void set_graph_type(Graph& graph, std::uint64_t word) {
+  if (is_band_graph(graph)) {
+    set_band_graph_type(graph, word);
+    return;
+  }
   for (int k = 0; k < std::max(1, graph.LayerCount()); ++k) graph.GetAttributes()->SetLayerType(word, k);
   graph.Invalidate();
 }
@@ -733,111 +756,6 @@ void graph_addtext_procedure(Graph& graph, const std::string& options, const std
     graph.AddText(body, position, size, 0, 0, 0);
   }
   graph.Invalidate();
-}
-
-bool graph_save_procedure(Graph& graph, const std::string& options, const std::string& text) {
-  std::string name = unquoted(text);
-  if (name.empty()) {
-    SetError(kErrNoFileName);
-    return false;
-  }
-  int typeCode = -1;  // the export type codes: 0 wmf 1 emf 2 eps 3 bmp 4 gif 5 jpg 6 png 7 pdf 8 tex 9 md
-  double width = -1, height = -1, perUnit = 1;
-  bool pixels = false;
-  GraphExportOptions o;
-  o.dpi = 96;
-  o.transparent = (graph.GetAttributes()->frame.attr & kFrameTransparent) != 0;
-  for (const std::string& raw : split_graph_words(options, true)) {
-    if (ErrorCode()) return false;
-    std::string t = unquoted(raw);
-    if (t.empty()) break;
-    bool on = true;
-    if (t[0] == '+' || t[0] == '-') {
-      on = t[0] == '+';
-      t.erase(0, 1);
-    }
-    const size_t eq = t.find('=');
-    const std::string key = graph_upper(unquoted(eq == std::string::npos ? t : t.substr(0, eq)));
-    const std::string value = graph_upper(unquoted(eq == std::string::npos ? std::string() : t.substr(eq + 1)));
-    if (key == "T") {
-      static const struct {
-        const char* word;
-        int code;
-      } kTypes[] = {{"WMF", 0}, {"EMF", 1}, {"META", 1}, {"METAFILE", 1}, {"EPS", 2}, {"PS", 2}, {"POSTSCRIPT", 2},
-                    {"BMP", 3}, {"GIF", 4}, {"JPEG", 5}, {"JPG", 5}, {"PNG", 6}, {"PDF", 7}, {"TEX", 8}, {"MD", 9}};
-      for (const auto& k : kTypes) {
-        if (value == k.word) typeCode = k.code;
-      }
-    } else if (key == "W" || key == "H") {
-      const double v = vstring(value).evaluate();
-      if (ErrorCode()) return false;
-      (key == "W" ? width : height) = v;
-    } else if (key == "U") {
-      if (value == "IN" || value == "INCH" || value == "INCHES") perUnit = 1, pixels = false;
-      else if (value == "CM") perUnit = 0.3937, pixels = false;
-      else if (value == "PT" || value == "PTS" || value == "POINT" || value == "POINTS") perUnit = 0.013889, pixels = false;
-      else if (value == "PICA" || value == "PICAS") perUnit = 0.083333, pixels = false;
-      else if (value == "PIXELS") pixels = true;
-    } else if (key == "C") {
-      o.colour = on;
-    } else if (key == "BB" || key == "BOX" || key == "B") {
-      o.boundingBox = on;
-    } else if (key == "LAND" || key == "L") {
-      o.landscape = on;
-    } else if (key == "PORT") {
-      o.landscape = !on;
-    } else if (key == "TRAN" || key == "TRANS" || key == "TRANSP") {
-      o.transparent = on;
-    } else if (key == "DPI" || key == "D") {
-      const double d = vstring(value).evaluate();
-      if (ErrorCode()) return false;
-      if (IsNA(d) || d < 1 || d > 10000) {
-        SetError(kErrBadDpi);
-        return false;
-      }
-      o.dpi = static_cast<int>(d);
-    }
-  }
-  namespace fs = std::filesystem;
-  GraphFileType type = GraphFileType::Svg;
-  if (typeCode < 0) {
-    // Without a type the file's own extension decides; the design's default is a metafile.
-    const std::string ext = fs::path(name).extension().string();
-    if (!graph_file_type_from_name(ext, &type)) typeCode = 1;
-  }
-  if (typeCode >= 0) {
-    static const GraphFileType kByCode[] = {GraphFileType::Svg, GraphFileType::Svg, GraphFileType::Eps,
-                                            GraphFileType::Bmp, GraphFileType::Gif, GraphFileType::Jpeg,
-                                            GraphFileType::Png, GraphFileType::Pdf};
-    if (typeCode >= 8) {
-      SetErrorText(kErrGraphicsFile, vstring(), vstring(name + (typeCode == 8 ? " (.tex" : " (.md") + " files are not written)"));
-      return false;
-    }
-    type = kByCode[typeCode];
-  }
-  if (pixels && (type == GraphFileType::Svg || type == GraphFileType::Eps)) {
-    SetError(kErrPixelsUnit);
-    return false;
-  }
-  if (pixels) perUnit = 1.0 / o.dpi;
-  // The type's extension replaces the name's unless they agree.
-  fs::path path(name);
-  const std::string want = graph_file_extension(type);
-  if (graph_upper(path.extension().string()) != graph_upper(want)) path.replace_extension(want);
-  if (width > 0) width *= perUnit;
-  if (height > 0) height *= perUnit;
-  if (width == 0 || height == 0) width = height = -1;
-  if (width > 0 || height > 0) {
-    double W = 0, H = 0;
-    graph_export_size(graph, &W, &H, false);
-    if (width <= 0) width = height * W / H;
-    if (height <= 0) height = width * H / W;
-  }
-  o.width = width;
-  o.height = height;
-  const bool ok = export_graph(graph, path.string(), type, o);
-  graph.Invalidate();
-  return ok;
 }
 
 void graph_align_procedure(Graph& graph, const std::string& options) {

@@ -10,6 +10,7 @@
 #include "output/graph_commands/graph_from_data.h"
 #include "output/graph_commands/graph_option_values.h"
 #include "output/graph_commands/graph_words.h"
+#include "output/graph_commands/panel_summary_graphs.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
@@ -108,24 +109,41 @@ std::unique_ptr<Graph> build_combined(std::uint64_t word, const PanelGraphSource
 
 }  // namespace
 
-int panel_mode_of_options(const std::vector<std::string>& options, int fallback) {
+PanelMethod panel_method_of_options(const std::vector<std::string>& options, PanelMethod fallback) {
+  struct Word {
+    const char* text;
+    PanelMethod method;
+  };
+  static const Word kWords[] = {
+      {"STACK", {kPanelStack, 0}},     {"I", {kPanelIndividual, 0}},  {"INDIVIDUAL", {kPanelIndividual, 0}},
+      {"C", {kPanelCombine, 0}},       {"COMBINE", {kPanelCombine, 0}}, {"MEAN", {kPanelMean, 0}},
+      {"MEAN1SD", {kPanelMean, 1}},    {"MEAN2SD", {kPanelMean, 2}},  {"MEAN3SD", {kPanelMean, 3}},
+      {"MEANFAN", {kPanelMean, 4}},    {"MEDIAN", {kPanelMedian, 0}}, {"MED25", {kPanelMedian, 1}},
+      {"MED10", {kPanelMedian, 2}},    {"MED05", {kPanelMedian, 3}},  {"MED025", {kPanelMedian, 4}},
+      {"MEDMXMN", {kPanelMedian, 5}},  {"MED005", {kPanelMedian, 6}}, {"MEDFAN", {kPanelMedian, 7}},
+  };
   const std::string value = graph_upper(unquoted(GraphOptionWords(options).Value("PANEL")));
-  if (value == "STACK") return kPanelStack;
-  if (value == "I" || value == "INDIVIDUAL") return kPanelIndividual;
-  if (value == "C" || value == "COMBINE") return kPanelCombine;
+  for (const Word& w : kWords)
+    if (value == w.text) return w.method;
   return fallback;
 }
 
-std::unique_ptr<Graph> build_panel_graph(std::uint64_t typeWord, int mode, const GraphCommandSettings& settings,
-                                         const PanelGraphSource& source) {
+int panel_method_word(PanelMethod method, bool multiple) {
+  return method.mode + 16 * method.bandKind + kPanelMethodSet + (multiple ? kPanelMethodMultiple : 0);
+}
+
+std::unique_ptr<Graph> build_panel_graph(std::uint64_t typeWord, PanelMethod method,
+                                         const GraphCommandSettings& settings, const PanelGraphSource& source) {
   if (ErrorCode()) return nullptr;
   const std::uint64_t word = typeWord & ~kBuildBits;
-  std::unique_ptr<Graph> graph = mode == kPanelCombine
-                                     ? build_combined(word, source)
-                                     : build_individual(word, (typeWord & kGraphMultiple) != 0, source);
+  std::unique_ptr<Graph> graph;
+  if (method.mode == kPanelMean || method.mode == kPanelMedian) graph = build_panel_summary_graph(word, method, source);
+  else if (method.mode == kPanelCombine) graph = build_combined(word, source);
+  else graph = build_individual(word, (typeWord & kGraphMultiple) != 0, source);
   if (!graph) return nullptr;
   store_graph_command_settings(settings, *graph->GetAttributes());
   graph->GetAttributes()->initType = typeWord;
+  graph->GetAttributes()->panelMethod = static_cast<std::int16_t>(panel_method_word(method, (typeWord & kGraphMultiple) != 0));
   graph->Invalidate();
   return graph;
 }

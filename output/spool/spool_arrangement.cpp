@@ -6,7 +6,9 @@
 #include "core/objects/object_hooks.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/spool/spool_members.h"
+#include "output/spool/spool_export.h"
 #include "output/spool/spool_object.h"
+#include "platform/ui/ui_host.h"
 
 using tabrix::common::upper_ascii;
 
@@ -48,10 +50,21 @@ bool dissolve_child(SpoolViewObject& holder, int index) {
   return true;
 }
 
+// Typed commands and menus confirm a flatten; programs do not ask.
+bool confirm_flatten(SpoolViewObject& spool, int index) {
+  if (InProgram()) return true;
+  const std::string question = index < 0 ? std::string("Are you sure you want to flatten this spool object?")
+                                         : "Are you sure you want to flatten the spool labeled " +
+                                               SpoolMemberLabel(spool, index, false) + "?";
+  const int answer = message_box(kMsgYesNo, question, 1, 0, -1, 0, nullptr);
+  return answer == kAnswerYes || answer == kAnswerYesChecked;
+}
+
 }  // namespace
 
 bool FlattenSpoolAt(SpoolViewObject& spool, int index) {
   if (index < -1 || index >= spool.Count()) return true;
+  if (!confirm_flatten(spool, index)) return true;
   if (index >= 0) {
     const bool done = dissolve_child(spool, index);
     spool.MarkModified();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/objects/nobject.h"
+#include "core/objects/view_object.h"
 #include "core/objects/object_transfer.h"
 
 inline constexpr int kTypeSpool = 18;
@@ -72,7 +73,7 @@ struct WinInfo {
   SpoolViewObject* owner = nullptr;
 };
 
-class SpoolViewObject : public nobject {
+class SpoolViewObject : public viewObject {
 public:
   SpoolViewObject();
   explicit SpoolViewObject(const std::string& name);
@@ -85,6 +86,10 @@ public:
   int RecordType() const override { return kRecordSpool; }
   nobject* Copy() override { return new SpoolViewObject(*this); }
   virtual bool IsFolder() const { return false; }
+  // ---- viewObject (spool_view_object.cpp) ----
+  nobject* FreezeView() override { return Copy(); }
+  // Prints the members one after another.
+  void Print(PrintTarget* target) override;
   // The workfile record (binary form).
   void Write(workIOFile& file, ObjEntry& entry) override;
 

@@ -14,6 +14,8 @@
 #include "output/spool/spool_display_settings.h"
 #include "output/spool/spool_members.h"
 #include "output/spool/spool_object.h"
+#include "output/spool/spool_export.h"
+#include "output/spool/spool_printing.h"
 #include "output/tables/table.h"
 #include "libs/common/text/text_helpers.h"
 
@@ -37,6 +39,8 @@ enum SpoolCode : int {
   kProcOptions = 213,
   kProcAppend = 214,
   kProcExtract = 203,
+  kProcPrint = 204,
+  kProcSave = 230,
   kProcMove = 215,
   kProcWidth = 216,
   kProcTableMode = 217,
@@ -67,8 +71,6 @@ constexpr int32_t kErrNameTaken = 1587;
 constexpr int32_t kErrFolderLevel = 2976;
 constexpr int32_t kErrNoSuchObject = 1548;
 
-// Procs whose handlers are not built yet (PRINT, SAVE) are not listed, so they are
-// refused, not ignored.
 constexpr KeywordEntry kSpoolProcs[] = {
     {"DISPLAY", 0, kViewDisplay, 2},          {"INSERT", 0, kProcInsert, 0},
     {"REMOVE", 0, kProcRemove, 0},            {"NAME", 0, kProcName, 0},
@@ -83,6 +85,7 @@ constexpr KeywordEntry kSpoolProcs[] = {
     {"HIDE", 0, kProcHide, 1},                {"SHOW", 0, kProcShow, 1},
     {"SETFONT", 0, kProcSetFont, 0},          {"TITLE", 0, kProcTitle, 0},
     {"SETZOOM", 0, kProcSetZoom, 0},          {"WIDTH", 0, kProcWidth, 0},
+    {"PRINT", 0, kProcPrint, 0},              {"SAVE", 0, kProcSave, 0},
 };
 const KeywordTable kSpoolProcTable{kSpoolProcs, static_cast<int>(std::size(kSpoolProcs))};
 
@@ -233,10 +236,9 @@ bool proc_insert(SpoolViewObject& spool, const std::map<std::string, std::string
       return false;
     }
     object.reset(found->Copy());
-    if (auto* table = dynamic_cast<Table*>(found); !object && table) {
-      object.reset(table->MakeFrozenCopy());
-      if (object) object->SetName(found->GetName(), false);
-    }
+    if (auto* table = dynamic_cast<Table*>(found); !object && table) object.reset(table->MakeFrozenCopy());
+    // A view's copy is its frozen form, which has no name yet: the member keeps the object's.
+    if (object && object->GetName().isNull()) object->SetName(found->GetName(), false);
     if (!object) {
       if (ErrorCode() == 0) SetError(kErrSpoolCopy);
       return false;
@@ -435,6 +437,11 @@ object* SpoolViewObject::HandleCommand(int& code, const vstring& options, const 
     case kProcTableMode: ProcTableMode(*this, opts, words); break;
     case kProcGraphMode: ProcGraphMode(*this, opts, words); break;
     case kProcWidth: ProcWidth(*this, opts, words); break;
+    case kProcPrint: ProcPrint(*this, words); break;
+    case kProcSave:
+      SpoolSaveAs(*this, option_words(options.isNull() ? std::string() : options.str()),
+                  text.isNull() ? std::string() : text.str());
+      break;
     default: return nobject::HandleCommand(code, options, text);
   }
   return nullptr;

@@ -66,9 +66,9 @@ void emit_member(SpoolViewObject& spool, int index, Sink& sink) {
   sink.Char(r->open ? 1 : 0, "open status", 1);
 }
 
-void emit(SpoolViewObject& s, Sink& sink) {
+// The spool's layout fields that follow its name font, in both record forms.
+void emit_layout_fields(SpoolViewObject& s, Sink& sink) {
   const double zoom = s.Zoom();
-  sink.Font(s.NameFont());
   sink.Short(static_cast<int>(s.Flags() & 0xFFFF), "style");
   sink.Short(s.TreeWidth(), "tree width");
   sink.Short(s.VertSpacing(), "vert spacing");
@@ -80,10 +80,20 @@ void emit(SpoolViewObject& s, Sink& sink) {
   sink.Double(divided(s.GraphWidthLimit(), zoom), "graph width limit");
   sink.Double(s.GraphFixedWidth(), "graph fixed width");
   sink.Double(divided(s.TableWidthLimit(), zoom), "table width limit");
+}
+
+// Member positions of the first list (the older member types) and of the later one.
+void split_member_lists(SpoolViewObject& s, std::vector<int>& first, std::vector<int>& second) {
   const int total = static_cast<int>(s.SpoolViewObject::Count());
-  std::vector<int> first, second;
   for (int i = 0; i < total; ++i)
     (s.SpoolViewObject::GetMember(i)->TypeCode() <= kSpoolSecondListType ? first : second).push_back(i);
+}
+
+void emit(SpoolViewObject& s, Sink& sink) {
+  sink.Font(s.NameFont());
+  emit_layout_fields(s, sink);
+  std::vector<int> first, second;
+  split_member_lists(s, first, second);
   sink.Int(static_cast<int32_t>(first.size()), "count");
   for (int i : first) emit_member(s, i, sink);
   sink.Int(static_cast<int32_t>(s.Titles().size()), "title count");
@@ -101,25 +111,12 @@ void emit(SpoolViewObject& s, Sink& sink) {
 void emit_keyed(SpoolViewObject& s, diskBuffer& b) {
   IOSpecification& spec = b.File()->Spec();
   Sink sink(&b);
-  const double zoom = s.Zoom();
   const int64_t font = spec.BeginObject("name font");
   write_font_fields(s.NameFont(), b);
   spec.EndObject(font, 0);
-  sink.Short(static_cast<int>(s.Flags() & 0xFFFF), "style");
-  sink.Short(s.TreeWidth(), "tree width");
-  sink.Short(s.VertSpacing(), "vert spacing");
-  sink.Short(s.TopMargin(), "vert indent");
-  sink.Short(s.LeftMargin(), "horz indent");
-  sink.Short(s.LastUntitled(), "last untitled");
-  sink.Short(s.ScaleMode(5), "table scale mode");
-  sink.Short(s.ScaleMode(4), "graph scale mode");
-  sink.Double(divided(s.GraphWidthLimit(), zoom), "graph width limit");
-  sink.Double(s.GraphFixedWidth(), "graph fixed width");
-  sink.Double(divided(s.TableWidthLimit(), zoom), "table width limit");
-  const int total = static_cast<int>(s.SpoolViewObject::Count());
+  emit_layout_fields(s, sink);
   std::vector<int> first, second;
-  for (int i = 0; i < total; ++i)
-    (s.SpoolViewObject::GetMember(i)->TypeCode() <= kSpoolSecondListType ? first : second).push_back(i);
+  split_member_lists(s, first, second);
   auto member_array = [&](const char* name, const std::vector<int>& members, bool withPosition) {
     if (members.empty()) return;
     const int64_t array = spec.BeginArray(name);

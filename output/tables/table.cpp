@@ -254,6 +254,17 @@ void Table::WriteCellNumber(int col, int row, double x) {
   MarkTableModified();
 }
 
+void Table::WriteCellNumberSpec(int col, int row, double x, float spec) {
+  SetNumber(col, row, x, spec);
+  MarkTableModified();
+}
+
+void Table::WriteCellJustification(int col, int row, int justification) {
+  const uint32_t flags = GetCellFlags(col, row);
+  SetCellFlagsRaw(col, row, (flags & ~cellflag::kJustMask) | (static_cast<uint32_t>(justification) & cellflag::kJustMask));
+  MarkTableModified();
+}
+
 void Table::PutNumberText(int col, int row, double x) {
   SetChars(col, row, IsNA(x) ? "NA" : format_fixed(x, -999, 0));
 }

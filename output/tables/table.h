@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/objects/nobject.h"
+#include "core/objects/view_object.h"
 #include "core/objects/table_cell_writer.h"
 #include "output/tables/cell_data.h"
 #include "output/tables/table_entries.h"
@@ -38,13 +39,20 @@ struct TableSelection {
 std::string table_date_stamp();
 void set_table_stamp_clock(std::function<std::time_t()> clock);
 
-class Table : public nobject, public TableCellWriter {
+class Table : public viewObject, public TableCellWriter {
 public:
   Table(int columns, int rows, int defaultWidth);
   Table();
   ~Table() override;
 
   int TypeCode() const override { return 5; }
+  // ---- viewObject (table_view_object.cpp) ----
+  // A frozen copy (MakeFrozenCopy).
+  nobject* FreezeView() override;
+  // The used range as text lines.
+  void Print(PrintTarget* target) override;
+  // The views of the table window's menu (table_views.cpp, OpenTableView).
+  nobject* MakeView(int code, int flags, vstring* commandOut) override;
   virtual int TableType() const { return tableType_; }
   void SetTableType(int type) { tableType_ = type; }
 
@@ -111,6 +119,9 @@ public:
   // A number cell shown with 15 significant digits.
   void WriteCellNumber(int col, int row, double x) override;
   void WriteCellText(int col, int row, const std::string& text) override { SetText(col, row, text); }
+  void WriteCellNumberSpec(int col, int row, double x, float spec) override;
+  void WriteCellDigits(int col, int row, int digits) override { SetCellDigits(col, row, digits); }
+  void WriteCellJustification(int col, int row, int justification) override;
 
   // ---- settings ----
   const std::string& Title() const { return title_; }
@@ -123,6 +134,9 @@ public:
   bool DisplayLabels() const { return displayLabels_; }
   void SetEditMode(bool on) { displayEditField_ = on; }
   bool EditMode() const { return displayEditField_; }
+  // Whether the window marks the current cell (view 13 switches it).
+  bool MarksCurrentCell() const { return marksCurrentCell_; }
+  void SetMarksCurrentCell(bool on) { marksCurrentCell_ = on; }
   bool Frozen() const { return frozen_; }
   void SetFrozen(bool on) { frozen_ = on; ClearRowCache(); }
   int HeaderColumns() const { return headerColumns_; }
@@ -271,6 +285,7 @@ protected:
   std::vector<uint16_t> rowFlags_;
   bool hasGrid_ = false, usingSample_ = false, displayLabels_ = false, displayEditField_ = false;
   bool frozen_ = false;
+  bool marksCurrentCell_ = true;
   int printRowsSkip_ = 0, printHeaderRow_ = -1;
   bool printFirstColAsHeader_ = false;
   int walkRow_ = 0;

@@ -21,6 +21,8 @@
 #include "output/tables/table_save.h"
 #include "output/tables/table_commands.h"
 #include "output/tables/table_insert_delete.h"
+#include "output/tables/table_views.h"
+#include "core/objects/view_object.h"
 #include "platform/tabrixcommon/na.h"
 #include "libs/common/text/text_helpers.h"
 
@@ -584,6 +586,8 @@ object* Table::HandleCommand(int& code, const vstring& options, const vstring& t
                 text.isNull() ? std::string() : text.str());
     return nullptr;
   }
+  // The window menu's views have no keyword of their own; they open like any other view.
+  if (code >= kTableViewInsertDelete && code <= kTableViewPlainText) return make_object_view(*this, code, 1);
   if (code < kProcComment || code > kProcFixRowCol)
     return nobject::HandleCommand(code, options, text);
   const std::vector<std::string> words = argument_words(options.isNull() ? std::string() : options.str());

@@ -1,5 +1,6 @@
 // An assignment on a page of many formula series: the change reaches a chain of formulas that
-// read it (recomputed in order), or no formula at all (only the page's records are consulted).
+// read it (recomputed in order), or no formula at all (only the page's records are consulted), or
+// one observation of the chain.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -56,5 +57,17 @@ void BM_AssignmentReachingNothing(benchmark::State& state) {
   for (auto _ : state) session.Run("genr z = z + 1");
 }
 BENCHMARK(BM_AssignmentReachingNothing)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// One observation assigned (a sample of one observation): each formula of the chain recomputes
+// only the observation that reads it.
+void BM_OneObservationReachingAChain(benchmark::State& state) {
+  Session session(1000, static_cast<int>(state.range(0)), static_cast<int>(state.range(0)));
+  session.Run("smpl 500 500");
+  session.Run("genr x = x + 1");
+  if (ErrorCode()) state.SkipWithError("the assignment failed");
+  for (auto _ : state) session.Run("genr x = x + 1");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OneObservationReachingAChain)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

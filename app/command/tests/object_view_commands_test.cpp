@@ -2,11 +2,23 @@
 
 #include "app/command/tests/object_command_fixture.h"
 #include "core/objects/type_words.h"
+#include "lang/expr/object_type_registration.h"
 #include "output/tables/table.h"
 
 namespace {
 
 using ViewTest = ObjectCommandFixture;
+
+// The application's object environment reduced to its current page (list views need one).
+class PageEnvironment : public ObjectEnvironment {
+public:
+  explicit PageEnvironment(ObjectHolder* page) : page_(page) { set_object_environment(this); }
+  ~PageEnvironment() override { set_object_environment(nullptr); }
+  ObjectHolder* CurrentPage() override { return page_; }
+
+private:
+  ObjectHolder* page_;
+};
 
 TEST_F(ViewTest, ShowWritesAMatrixAsATableOfNumbers) {
   auto m = std::make_unique<Matrix>(2, 2);
@@ -92,6 +104,44 @@ TEST_F(ViewTest, ShowWithTheDefaultViewName) {
   PutMatrix("M", 1);
   ASSERT_EQ(Run("SHOW M.DEFAULT"), 0) << Message();
   EXPECT_NE(out.str().find("R2"), std::string::npos);
+}
+
+TEST_F(ViewTest, DisplayOfATableShowsPrintsAndFreezesACopy) {
+  PutMatrix("M", 1);
+  ASSERT_EQ(Run("NEW TABLE(2,2) T"), 0) << Message();
+  auto* t = dynamic_cast<Table*>(Find("T"));
+  ASSERT_TRUE(t);
+  t->SetText(0, 0, "left");
+  ASSERT_EQ(Run("PRINT T"), 0) << Message();
+  const std::string printed = out.str();
+  out.str("");
+  ASSERT_EQ(Run("SHOW M.DISPLAY T"), 0) << Message();
+  EXPECT_EQ(out.str(), printed);
+  out.str("");
+  ASSERT_EQ(Run("PRINT M.DISPLAY T"), 0) << Message();
+  EXPECT_EQ(out.str(), printed);
+  ASSERT_EQ(Run("FREEZE(T2) M.DISPLAY T"), 0) << Message();
+  auto* frozen = dynamic_cast<Table*>(Find("T2"));
+  ASSERT_TRUE(frozen);
+  EXPECT_NE(frozen, t);
+  EXPECT_EQ(frozen->CellText(0, 0, true), "left");
+  EXPECT_EQ(Run("SHOW M.DISPLAY NOSUCH"), 2138);
+}
+
+TEST_F(ViewTest, TheMembersViewOfAGroupIsATableOfItsMembers) {
+  register_object_type_vocabulary();  // the group's view words
+  PageEnvironment environment(page);
+  PutSeries("X", 1);
+  PutSeries("Y", 10);
+  ASSERT_EQ(Run("GROUP G X Y(-1)"), 0) << Message();
+  ASSERT_EQ(Run("SHOW G.MEMBERS"), 0) << Message();
+  const std::string text = out.str();
+  EXPECT_EQ(text.substr(0, text.find('\n')), "# NAME                 DESCRIPTION");
+  EXPECT_NE(text.find("Y(-1)"), std::string::npos) << text;
+  ASSERT_EQ(Run("FREEZE(GM) G.MEMBERS"), 0) << Message();
+  auto* frozen = dynamic_cast<Table*>(Find("GM"));
+  ASSERT_TRUE(frozen);
+  EXPECT_EQ(frozen->CellText(1, 2, true), "Y(-1)");
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+
+#include "app/settings/tests/test_settings_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -37,11 +40,8 @@ TEST(PythonTag, VersionNumberAndBitness) {
 class PythonInstallsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* base = std::getenv("TABRIX_CONFIG_DIR");
-    const fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
-    folder_ = root / (std::string("python-") +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
+    scratch_.emplace(std::string("python-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = scratch_->path();
     MakeProgram(folder_ / "b" / "bin" / "python3.9", std::string("\x7f" "ELF\x01", 5));
     MakeProgram(folder_ / "a" / "bin" / "python3.11", std::string("\x7f" "ELF\x02", 5));
     MakeProgram(folder_ / "shims" / "python3.10", "#!/bin/sh\n");
@@ -52,13 +52,14 @@ protected:
     fs::create_directories(folder_ / "a" / "lib" / "x86_64-linux-gnu");
     std::ofstream(folder_ / "a" / "lib" / "x86_64-linux-gnu" / "libpython3.11.so.1.0") << "";
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  void TearDown() override { scratch_.reset(); }
   static void MakeProgram(const fs::path& p, const std::string& head) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << head;
     fs::permissions(p, fs::perms::owner_all);
   }
   std::string Bin(const char* prefix) const { return (folder_ / prefix / "bin").string(); }
+  std::optional<TestSettingsFolder> scratch_;
   fs::path folder_;
 };
 

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
 #include "app/settings/tabrix_ini.h"
+#include "app/settings/tests/test_settings_folder.h"
 #include "core/base/error_state.h"
 #include "platform/settings/profile_file.h"
 #include "platform/settings/registry_store.h"
@@ -19,22 +21,17 @@ namespace {
 class SettingsFoldersTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* base = std::getenv("TABRIX_CONFIG_DIR");
-    if (base) savedConfig_ = base;
-    const fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = root / (std::string("folders-") + info->name());
-    fs::remove_all(folder_);
+    scratch_.emplace(std::string("folders-") + info->name());
+    folder_ = scratch_->path();
     fs::create_directories(folder_ / "program");
     settings_ = (folder_ / "settings").string();
-    setenv("TABRIX_CONFIG_DIR", settings_.c_str(), 1);
+    scratch_->UseAsSettings(settings_);
     overrides_.program = (folder_ / "program").string();
     ClearError();
   }
   void TearDown() override {
-    if (savedConfig_.empty()) unsetenv("TABRIX_CONFIG_DIR");
-    else setenv("TABRIX_CONFIG_DIR", savedConfig_.c_str(), 1);
-    fs::remove_all(folder_);
+    scratch_.reset();
     ClearError();
   }
   static void Write(const fs::path& p, const std::string& text) {
@@ -48,9 +45,9 @@ protected:
     return s.str();
   }
 
+  std::optional<TestSettingsFolder> scratch_;
   fs::path folder_;
   std::string settings_;
-  std::string savedConfig_;
   FolderOverrides overrides_;
 };
 

@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "app/settings/tabrix_ini.h"
+#include "app/settings/tests/test_settings_folder.h"
 #include "core/base/buffer_pool.h"
 #include "core/base/tabrixcommon_callback.h"
 #include "platform/settings/registry_store.h"
@@ -18,23 +20,18 @@ namespace {
 class SettingsServicesTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* base = std::getenv("TABRIX_CONFIG_DIR");
-    if (base) saved_ = base;
-    const fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
-    folder_ = root / "services";
-    fs::remove_all(folder_);
-    setenv("TABRIX_CONFIG_DIR", folder_.c_str(), 1);
+    scratch_.emplace("services");
+    folder_ = scratch_->path();
+    scratch_->UseAsSettings(folder_);
     overrides_.program = folder_.string();
   }
   void TearDown() override {
     SetRegistryStringPort(nullptr);
     SetCommonSettingReader(nullptr);
-    if (saved_.empty()) unsetenv("TABRIX_CONFIG_DIR");
-    else setenv("TABRIX_CONFIG_DIR", saved_.c_str(), 1);
-    fs::remove_all(folder_);
+    scratch_.reset();
   }
+  std::optional<TestSettingsFolder> scratch_;
   fs::path folder_;
-  std::string saved_;
   FolderOverrides overrides_;
 };
 

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/settings/scramble.h"
 #include "app/settings/tabrix_ini.h"
+#include "app/settings/tests/test_settings_folder.h"
 #include "core/base/date_settings.h"
 #include "platform/settings/profile_file.h"
 #include "platform/tabrixcommon/common_services.h"
@@ -21,21 +23,14 @@ namespace {
 class SettingsStoreTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const char* base = std::getenv("TABRIX_CONFIG_DIR");
-    if (base) savedConfig_ = base;
-    const fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = root / (std::string("store-") + info->test_suite_name() + "-" + info->name());
-    fs::remove_all(folder_);
+    scratch_.emplace(std::string("store-") + info->test_suite_name() + "-" + info->name());
+    folder_ = scratch_->path();
     fs::create_directories(folder_ / "program");
-    setenv("TABRIX_CONFIG_DIR", (folder_ / "settings").c_str(), 1);
+    scratch_->UseAsSettings(folder_ / "settings");
     overrides_.program = (folder_ / "program").string();
   }
-  void TearDown() override {
-    if (savedConfig_.empty()) unsetenv("TABRIX_CONFIG_DIR");
-    else setenv("TABRIX_CONFIG_DIR", savedConfig_.c_str(), 1);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { scratch_.reset(); }
   std::string SettingsFile() const { return (folder_ / "settings" / "Tabrix32.ini").string(); }
   void WriteSettings(const std::string& text) {
     fs::create_directories(folder_ / "settings");
@@ -48,8 +43,8 @@ protected:
     return s.str();
   }
 
+  std::optional<TestSettingsFolder> scratch_;
   fs::path folder_;
-  std::string savedConfig_;
   FolderOverrides overrides_;
 };
 

@@ -497,4 +497,25 @@ TEST_F(DisplayTest, DisplayCommandCodeRunsThePath) {
   EXPECT_NE(dynamic_cast<TestObject*>(shown.get()), nullptr);
 }
 
+// A plain object makes no view of its own: DISPLAY takes the installed default view, and without
+// one (or when the maker has none) it is an object without a view.
+TEST_F(DisplayTest, ObjectWithoutViewsTakesTheDefaultViewMaker) {
+  ASSERT_TRUE((new TestObject())->PlaceInPage(&page, vstring("PLAIN"), true, true));
+  EXPECT_EQ(display_object_path(*source, vstring("plain")), nullptr);
+  EXPECT_EQ(ErrorCode(), 2138);
+  ClearError();
+
+  set_default_view_maker([](nobject&) -> nobject* { return new FreezableView(); });
+  std::unique_ptr<object> shown(display_object_path(*source, vstring("plain")));
+  ASSERT_EQ(ErrorCode(), 0);
+  auto* v = dynamic_cast<FreezableView*>(shown.get());
+  ASSERT_NE(v, nullptr);
+  EXPECT_TRUE(v->OwnedByDisplay());
+
+  set_default_view_maker([](nobject&) -> nobject* { return nullptr; });
+  EXPECT_EQ(display_object_path(*source, vstring("plain")), nullptr);
+  EXPECT_EQ(ErrorCode(), 2138);
+  set_default_view_maker(nullptr);
+}
+
 }  // namespace

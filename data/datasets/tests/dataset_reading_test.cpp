@@ -10,6 +10,7 @@
 #include "data/datasets/dataset_reading.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
+#include "data/series/value_map.h"
 #include "data/series/var_list.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
@@ -134,6 +135,28 @@ TEST_F(DatasetReadTest, RemarkNamesTheSource) {
   ASSERT_NE(page, nullptr) << ErrorMessage().str();
   EXPECT_NE(Series(page, "A")->LabelText(false).str().find("Imported from '" + path + "'"), std::string::npos)
       << Series(page, "A")->LabelText(false).str();
+}
+
+// A Stata file written by pandas (to_stata, release 114) whose column "size" has the value
+// labels 1 small, 2 medium, 3 large: the labels become the rows of the series' value map.
+TEST_F(DatasetReadTest, StataValueLabelsFillTheMap) {
+  workfile* page = Read(std::string(DATASETS_TEST_DATA) + "/labelled.dta", "");
+  ASSERT_NE(page, nullptr) << ErrorMessage().str();
+  series* size = Series(page, "SIZE");
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->Value(2), 3);
+  EXPECT_EQ(Series(page, "Y")->Value(3), 4.5);
+  ValMap* map = size->ValueMap();
+  if (!map && !size->ValueMapName().isNull())
+    map = dynamic_cast<ValMap*>(page->FindObject(size->ValueMapName(), 0, false));
+  ASSERT_NE(map, nullptr);
+  std::vector<std::pair<double, std::string>> labels;
+  // Past the entries every map has (the blank text and NA).
+  for (int i = 0; i < map->Count(); ++i)
+    if (map->Entry(i).IsNumeric() && !IsNA(map->Entry(i).lower))
+      labels.emplace_back(map->Entry(i).lower, map->Entry(i).label.str());
+  const std::vector<std::pair<double, std::string>> expected = {{1, "small"}, {2, "medium"}, {3, "large"}};
+  EXPECT_EQ(labels, expected);
 }
 
 TEST_F(DatasetReadTest, MissingFileIsLibraryError) {

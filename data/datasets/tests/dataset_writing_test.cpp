@@ -99,6 +99,42 @@ TEST_F(ExportTest, CsvWithDates) {
             "['2003-01-01', 1000000.0, nan]]\n");
 }
 
+// ATTR adds a row per attribute some written series fills, under a first column naming the rows;
+// ATTRC adds the conversion methods and remarks.
+TEST_F(ExportTest, AttributeRows) {
+  auto* x = dynamic_cast<series*>(page.FindObject(vstring("X"), 0, false));
+  ASSERT_NE(x, nullptr);
+  x->SetDescription("Gross product");
+  x->SetUnits("dollars");
+  ASSERT_EQ(Export(Path("a.csv") + " @keep x name", {"noid", "attr"}), 0) << ErrorMessage().str();
+  // Missing values are written as NA; the names column is empty on data rows.
+  EXPECT_EQ(Read("a.csv"),
+            "Name,x,name\r\n"
+            "Description,Gross product,\r\n"
+            "Units,dollars,\r\n"
+            ",1.5,\"a, b\"\r\n"
+            ",NA,plain\r\n"
+            ",-2,NA\r\n"
+            ",1e+06,NA\r\n");
+  ASSERT_EQ(Export(Path("c.csv") + " @keep x", {"noid", "attrc"}), 0) << ErrorMessage().str();
+  const std::string c = Read("c.csv");
+  EXPECT_NE(c.find("\r\nConvert_hilo,default\r\nConvert_lohi,default\r\n"), std::string::npos) << c;
+  if (!HasPython("pandas")) GTEST_SKIP() << "python3 with pandas is not installed";
+  ASSERT_TRUE(Pandas("p.read_csv('" + Path("a.csv") + "', keep_default_na=False, na_values=['NA'])", "p.txt"));
+  EXPECT_EQ(Read("p.txt"),
+            "['Name', 'x', 'name']\n"
+            "[['Description', 'Gross product', ''], ['Units', 'dollars', ''], ['', '1.5', 'a, b'], "
+            "['', nan, 'plain'], ['', '-2', nan], ['', '1e+06', nan]]\n");
+  // A worksheet gets the same rows.
+  ASSERT_EQ(Export(Path("a.xlsx") + " @keep x", {"noid", "attr", "type=excelxml"}), 0) << ErrorMessage().str();
+  if (!HasPython("openpyxl")) return;
+  ASSERT_TRUE(Pandas("p.read_excel('" + Path("a.xlsx") + "', header=None)", "x.txt")) << Read("x.txt");
+  EXPECT_EQ(Read("x.txt"),
+            "[0, 1]\n"
+            "[['Name', 'x'], ['Description', 'Gross product'], ['Units', 'dollars'], [nan, 1.5], [nan, nan], "
+            "[nan, -2], [nan, 1000000]]\n");
+}
+
 TEST_F(ExportTest, KeepDropAndSample) {
   ASSERT_EQ(Export(Path("k.csv") + " @keep x name @drop name @smpl 2001 2002", {"noid"}), 0) << ErrorMessage().str();
   EXPECT_EQ(Read("k.csv"), "x\r\nNA\r\n-2\r\n");
@@ -183,9 +219,6 @@ TEST_F(ExportTest, StataAndXlsxReadBackByPandas) {
       continue;
     }
     if (!HasPython(t.modules)) continue;
-    // pandas reads Stata files of format 105, 108 and 111 on; an older default format is not its.
-    const std::string head = Read(t.file).substr(0, 1);
-    if (std::string(t.type) == "stata" && !head.empty() && head[0] == 110) continue;
     char reader[512];
     std::snprintf(reader, sizeof reader, t.reader, Path(t.file).c_str());
     ASSERT_TRUE(Pandas(reader, "r.txt")) << Read("r.txt");

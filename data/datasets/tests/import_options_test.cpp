@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/base/display_format_record.h"
 #include "core/base/error_state.h"
 #include "data/datasets/dataset_options.h"
 #include "data/datasets/foreign_import.h"
@@ -11,6 +12,7 @@
 #include "data/merge/workfile_import.h"
 #include "data/series/series.h"
 #include "data/workfile/open_workbooks.h"
+#include "data/workfile/identifier_structure.h"
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"
 
@@ -140,6 +142,62 @@ TEST_F(ImportOptionsTest, HostCallbackPageFrequency) {
   EXPECT_EQ(answer("PAGEFREQ", &text, 10), -120);
   EXPECT_EQ(answer("PAGEFREQ nosuch::page", &text), 1);
   close_open_workbook(book);
+}
+
+TEST_F(ImportOptionsTest, HostCallbackObjectAttributes) {
+  auto page = std::make_unique<workfile>();
+  ASSERT_TRUE(page->InitializeDated(12, "2000Q1", 8));
+  auto s = std::make_unique<series>(*page);
+  s->SetName("X", false);
+  s->SetDescription("Gross product");
+  s->SetConversionMethods(static_cast<uint16_t>(1 | 3 << 8));  // average; quad_a
+  page->AddObject(std::move(s));
+  workbook* book = add_open_workbook(std::make_unique<workbook>(std::move(page)), "AWF");
+  ASSERT_NE(book, nullptr);
+  std::string text;
+  ASSERT_EQ(answer("ATTR \\x", &text, 1000), 0);
+  EXPECT_EQ(text.rfind("[Type] SERIES\t", 0), 0u) << text;
+  EXPECT_NE(text.find("\t[FreqEx] Q\t[Start] 2000-01-01T00:00:00\t[End] 2001-10-01T00:00:00\t[Obs] 8\t"
+                      "[Convert_HiLo] average\t[Convert_LoHi] quad_a\t[Description] Gross product"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.back(), '\t');
+  const int needed = -(static_cast<int>(text.size()) + 1);
+  EXPECT_EQ(answer("ATTR \\x", &text, 20), needed);
+  EXPECT_TRUE(text.empty()) << "nothing partial";
+  EXPECT_EQ(answer("ATTR \\nosuch", &text), 1);
+  EXPECT_EQ(answer("PAGEIDS", &text), 1) << "a regular dated page has no identifier series";
+  close_open_workbook(book);
+}
+
+TEST_F(ImportOptionsTest, HostCallbackPageIdentifiers) {
+  auto page = std::make_unique<workfile>();
+  ASSERT_TRUE(page->InitializeUndated(4));
+  auto country = std::make_unique<series>(*page);
+  country->SetName("COUNTRY", false);
+  for (int i = 0; i < 4; ++i) country->SetValue(i, i);
+  series* ids = country.get();
+  page->AddObject(std::move(country));
+  ASSERT_TRUE(page->StructureByIds({IdSeriesRef{ids, vstring("COUNTRY")}}, false, nullptr)) << ErrorMessage().str();
+  workbook* book = add_open_workbook(std::make_unique<workbook>(std::move(page)), "IDWF");
+  ASSERT_NE(book, nullptr);
+  std::string text;
+  EXPECT_EQ(answer("PAGEIDS", &text), 0);
+  EXPECT_EQ(text, "COUNTRY");
+  EXPECT_EQ(answer("PAGEIDS", &text, 4), -8);
+  close_open_workbook(book);
+}
+
+TEST_F(ImportOptionsTest, HostCallbackDefaultDisplayFormat) {
+  uint8_t expected[kDisplayFormatBytes];
+  display_format_encode(display_format_default(), expected);
+  uint8_t buffer[20];
+  std::memset(buffer, 0xAB, sizeof buffer);
+  EXPECT_EQ(host_option_callback(buffer, sizeof buffer, "GETDEFDISPLAYFORMAT"), 1);
+  EXPECT_EQ(std::memcmp(buffer, expected, sizeof expected), 0);
+  for (size_t i = kDisplayFormatBytes; i < sizeof buffer; ++i) EXPECT_EQ(buffer[i], 0) << "the rest is cleared";
+  EXPECT_EQ(host_option_callback(buffer, 8, "GETDEFDISPLAYFORMAT"), 0);
+  EXPECT_EQ(host_option_callback(nullptr, 16, "GETDEFDISPLAYFORMAT"), 0);
 }
 
 }  // namespace

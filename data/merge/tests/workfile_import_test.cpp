@@ -9,6 +9,7 @@
 
 #include "data/merge/conversion_codes.h"
 #include "data/merge/import_genr_hook.h"
+#include "data/merge/import_source_spec.h"
 #include "data/merge/import_transfer.h"
 #include "data/merge/import_wizard_options.h"
 #include "data/merge/workfile_import.h"
@@ -482,7 +483,7 @@ TEST_F(WorkfileImport, PasswordsAreMaskedInLinkTextAndRecordedCommand) {
   a.sourceFormat = 107;
   a.tableText = "select * from t";
   EXPECT_EQ(run_workfile_import(a), kImportResultDone);
-  const std::string link = find(*dst, "X")->AttributeText("importspec").str();
+  const std::string link = import_source_spec(*find(*dst, "X")).str();
   EXPECT_EQ(link, "***IMPORT(type=dsn) \"DSN=sales;PWD=*****;\" \"select * from t\" @keep \"X\"");
   for (const vstring& w : a.recordedWords) EXPECT_EQ(w.str().find("hunter2"), std::string::npos);
   EXPECT_EQ(a.recordedCommand.str(), "IMPORT");
@@ -628,6 +629,9 @@ TEST_F(ImportFrontEndOptions, LinkPromptOnlyWhenTyped) {
   run_workfile_import(inProgram);
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_FALSE(inProgram.link);
+  // Without LINK the series keeps where it came from but stays ordinary data.
+  EXPECT_FALSE(import_source_spec(*find(*dst, "X")).isNull());
+  EXPECT_FALSE(is_import_linked(*find(*dst, "X")));
 
   program_running() = false;
   auto& dst2 = Keep(undated_page(2, "DEST2"));
@@ -640,6 +644,9 @@ TEST_F(ImportFrontEndOptions, LinkPromptOnlyWhenTyped) {
   EXPECT_TRUE(typed.link);
   EXPECT_NE(std::find(typed.recordedWords.begin(), typed.recordedWords.end(), vstring("LINK")),
             typed.recordedWords.end());
+  // With LINK it becomes a dataset link that keeps its values until refreshed.
+  EXPECT_TRUE(is_import_linked(*find(*dst2, "X")));
+  expect_values(values_of(*dst2, "X"), {1, 2}, "the linked series");
 
   // The clipboard: no prompt and no link text.
   host.boxes.clear();
@@ -651,7 +658,7 @@ TEST_F(ImportFrontEndOptions, LinkPromptOnlyWhenTyped) {
   clip.sourceText = "<clipboard>";
   run_workfile_import(clip);
   EXPECT_TRUE(host.boxes.empty());
-  EXPECT_TRUE(find(*dst3, "X")->AttributeText("importspec").isNull());
+  EXPECT_TRUE(import_source_spec(*find(*dst3, "X")).isNull());
 }
 
 std::string HighToLow(int code, bool na) { return code == 2 ? (na ? "sn" : "sum") : std::string(); }
@@ -677,7 +684,7 @@ TEST_F(ImportFrontEndOptions, RecordedCommandRepeatsTheSettledOptions) {
   for (const vstring& w : a.recordedWords) words += w.str() + "|";
   EXPECT_EQ(a.recordedCommand.str(), "IMPORT");
   EXPECT_EQ(words, "c:/data/file.csv|sheet1|a1:b9|@freq|q 2000q1|c=sum|propnas|@destid|@date|@rename|* *_q|");
-  const std::string link = find(*dst, "X_Q")->AttributeText("importspec").str();
+  const std::string link = import_source_spec(*find(*dst, "X_Q")).str();
   EXPECT_EQ(link, "***IMPORT \"c:/data/file.csv\" sheet1 a1:b9 @freq q 2000q1 @keep \"X\"");
   EXPECT_EQ(find(*dst, "X_Q")->ConversionMethods(), 2 | 0x80) << "sum, NA propagating";
   set_conversion_keyword_source({});

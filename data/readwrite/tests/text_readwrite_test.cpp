@@ -6,6 +6,7 @@
 
 #include "data/readwrite/tests/readwrite_fixture.h"
 #include "data/matrix/matrix_object.h"
+#include "data/readwrite/matrix_read_write.h"
 #include "data/sample/sample.h"
 
 namespace {
@@ -189,6 +190,24 @@ TEST_F(ReadWriteTest, ReadReportAndDroppedStrings) {
   EXPECT_TRUE(has("Unrecognized string dropped at line 1, item 2"));
   EXPECT_TRUE(has("Item at row 1, col 1, num: 1"));
   EXPECT_TRUE(has("Ignore unrecognized strings"));
+}
+
+// The READ and WRITE procedures of a matrix object run through the object's method words.
+TEST_F(ReadWriteTest, MatrixProcedures) {
+  register_matrix_read_write();
+  Matrix m(2, 2);
+  // The procedure codes the matrix keyword lists give READ and WRITE.
+  int code = 201;
+  m.HandleCommand(code, vstring("t=csv"), vstring(WriteFile("in.csv", "1,2\n3,4\n")));
+  ASSERT_EQ(ErrorCode(), 0) << ErrorMessage().str();
+  // Element(column, row): the file's lines are the rows.
+  EXPECT_EQ(*m.Element(0, 0), 1);
+  EXPECT_EQ(*m.Element(1, 0), 2);
+  EXPECT_EQ(*m.Element(0, 1), 3);
+  code = 202;
+  m.HandleCommand(code, vstring("t=csv"), vstring(Path("Out.csv")));
+  ASSERT_EQ(ErrorCode(), 0) << ErrorMessage().str();
+  EXPECT_EQ(ReadFile("Out.csv"), "1,2\n3,4\n");
 }
 
 TEST_F(ReadWriteTest, MatrixTargets) {

@@ -45,6 +45,15 @@ TEST_F(SeriesAdjustTest, OperatorsAndListsOverTheSample) {
       // The % change at observation 2 becomes 10 and later levels keep their own changes.
       {"=% 10 @ 2 2", {1, 1.1, 1.65, 2.2, 2.75, 3.3}},
       {"+% 5 @ 2 2", {1, 2.05, 3.075, 4.1, 5.125, 6.15}},
+      // "_" forms: the change at the sample's last observation carries on to later ones.
+      {"=_ 10 @ 2 3", {1, 10, 10, 11, 12, 13}},
+      {"+_ 1 @ 2 2", {1, 3, 4, 5, 6, 7}},
+      {"-_ 1, 2 @ 1 2", {0, 0, 1, 2, 3, 4}},
+      {"*_ 2 @ 3 3", {1, 2, 6, 8, 10, 12}},
+      {"/_ 4 @ 4 4", {1, 2, 3, 1, 1.25, 1.5}},
+      {"^_ 2 @ 2 2", {1, 4, 6, 8, 10, 12}},
+      {"=_ na @ 3 3", {1, 2, na, 4, 5, 6}},  // no change to carry: later values stay
+      {"*_ 3 @ 6", {1, 2, 3, 4, 5, 18}},     // nothing after the page's end
   };
   for (const Case& c : cases) {
     auto x = Rising();

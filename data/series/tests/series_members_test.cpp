@@ -1,4 +1,4 @@
-// @FIRST/@LAST on regular and panel pages, and the leaves @DEPENDS lists.
+// @FIRST/@LAST on regular and panel pages, and the names @DEPENDS lists for series and groups.
 #include "data/series/series_members.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
 #include "data/series/series_formula.h"
+#include "data/series/var_list.h"
 #include "data/workfile/page.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -104,6 +105,32 @@ TEST(SeriesDepends, CycleEnds) {
   ASSERT_TRUE(set_series_formula_text(*q, "p+r"));
   set_series_formula_sources(*q, {"P", "R"});
   EXPECT_EQ(series_depends_text(*p).str(), "R ");
+}
+
+// Members X, X(-1), an expression member named by its text "LOG(Z)+X*@ABS(\"W\")" and a
+// formula series F (a page object: it names itself, not its sources).
+TEST(GroupDepends, PageObjectsOnceAndTheOperandsOfExpressionMembers) {
+  ClearError();
+  workfile page;
+  ASSERT_TRUE(page.InitializeUndated(3));
+  series* x = add_series(page, "X", {1, 2, 3});
+  add_series(page, "Z", {1, 2, 3});
+  add_series(page, "W", {1, 2, 3});
+  series* f = add_series(page, "F", {});
+  ASSERT_TRUE(set_series_formula_text(*f, "x+z"));
+  set_series_formula_sources(*f, {"X", "Z"});
+  series expression(page);
+  expression.SetNameOverride(vstring("LOG(Z)+X*@ABS(\"W\")+2.5E3"));
+  var_list list(&page);
+  list.Add(x, 0, vstring(), true, -1, false);
+  list.Add(x, -1, vstring(), true, -1, false);
+  list.Add(&expression, 0, vstring(), true, -1, false);
+  list.Add(f, 0, vstring(), true, -1, false);
+  ASSERT_EQ(list.Count(), 4);
+  // The quoted W is a text, not an operand; LOG and @ABS are functions.
+  EXPECT_EQ(group_depends_text(list).str(), "X Z F ");
+  var_list empty(&page);
+  EXPECT_EQ(group_depends_text(empty).str(), "");
 }
 
 }  // namespace

@@ -66,6 +66,29 @@ TEST_F(Fetch, SeriesFollowTheirDatesAcrossFrequencies) {
   EXPECT_TRUE(same(values(quarterly, "Q"), {dNA, dNA, 5, 6, dNA, dNA, dNA, dNA}));
 }
 
+// A lower-frequency source expanded by a low-to-high method: the given code, else the series' own.
+TEST_F(Fetch, LowerFrequenciesExpandByTheirLowToHighMethod) {
+  workfile annual;
+  ASSERT_TRUE(annual.InitializeDated(10, "1999", 4));  // 1999-2002; the page holds 2000-2001
+  numeric(annual, "LIN", {0, 4, 8, 12});
+  series* quad = numeric(annual, "QUAD", {10, 20, 40, 30});
+  quad->SetConversionMethods(3 << 8);  // quadratic, matching the average
+  ASSERT_TRUE(fetch_from_page(quarterly, annual, {vstring("lin")}, 6 << 8)) << ErrorCode();  // linear, last
+  ASSERT_TRUE(fetch_from_page(quarterly, annual, {vstring("quad")})) << ErrorCode();
+  // Linear through the year ends: each quarter a quarter of the way from one year's value on.
+  EXPECT_TRUE(same(values(quarterly, "LIN"), {1, 2, 3, 4, 5, 6, 7, 8}));
+  // Quadratic matching the average: each year's quarters average to its value.
+  const std::vector<double> q = values(quarterly, "QUAD");
+  ASSERT_EQ(q.size(), 8u);
+  EXPECT_NEAR((q[0] + q[1] + q[2] + q[3]) / 4, 20, 1e-9);
+  EXPECT_NEAR((q[4] + q[5] + q[6] + q[7]) / 4, 40, 1e-9);
+  EXPECT_NE(q[0], q[3]);  // not a constant
+  // Methods that need an indicator series are refused.
+  EXPECT_FALSE(fetch_from_page(quarterly, annual, {vstring("lin")}, 11 << 8));
+  EXPECT_EQ(ErrorCode(), 998);
+  ClearError();
+}
+
 TEST_F(Fetch, TheSeriesConversionMethodContracts) {
   workfile monthly;
   ASSERT_TRUE(monthly.InitializeDated(13, "2000M01", 6));

@@ -92,6 +92,72 @@ TEST_F(HacScores, KernelSumsMatchTheWeightedAutocovariances) {
   ExpectMatrix(out.middle, {30.91721091215454, 13.434224282306323, 13.434224282306323, 9.440247428285032});
 }
 
+// The other kernels: weights, how many lags each bandwidth reaches, and their bandwidth rules
+// (numpy from the weight formulas, Andrews' AR(1) rule and Newey and West's rule).
+TEST_F(HacScores, EveryKernelWeighsItsLags) {
+  const struct Case {
+    std::vector<std::string> words;
+    double bandwidth;
+    std::vector<double> middle;
+  } cases[] = {
+      {{"covkern=thamm", "covbw=3"}, 3, {22.778127229467756, 10.660858436352017, 10.660858436352017, 8.58877249905662}},
+      {{"covkern=tparz", "covbw=3"}, 3, {20.134289089993473, 9.703278675863244, 9.703278675863244, 8.306567804416087}},
+      {{"covkern=daniell", "covbw=2.5"}, 2.5, {21.373795497428503, 10.220383777165688, 10.220383777165688, 8.4070159505893}},
+      {{"covkern=trunc", "covbw=2"}, 2, {31.648434313600106, 14.450691745902212, 14.450691745902212, 9.327416071498877}},
+      {{"covkern=bohman", "covbw=andrews"}, 14.103265454145221,
+       {41.66876093204742, 15.070796875002364, 15.070796875002364, 9.157419783179412}},
+      {{"covkern=parzgeo", "covbw=andrews"}, 6.683064022959528,
+       {38.27342111474605, 14.671401922502275, 14.671401922502275, 9.81349327990572}},
+      {{"covkern=parzcauchy", "covbw=neweywest"}, 4.462003622218786,
+       {36.37992951506866, 14.94575345291185, 14.94575345291185, 10.356838290796233}},
+      {{"covkern=parzriesz"}, 4, {31.35353333985461, 13.614781461355669, 13.614781461355669, 9.546553445774501}},
+  };
+  for (const Case& c : cases) {
+    const LsCovSettings s = Settings(c.words);
+    ASSERT_TRUE(s.Check()) << c.words[0];
+    HacOutcome out;
+    ASSERT_TRUE(HacMiddleMatrix(s, scores_, out)) << c.words[0];
+    EXPECT_NEAR(out.bandwidth, c.bandwidth, 1e-11) << c.words[0];
+    ExpectMatrix(out.middle, c.middle);
+  }
+  // No kernel: lag 0 alone, no bandwidth.
+  const LsCovSettings none = Settings({"covkern=none"});
+  HacOutcome out;
+  ASSERT_TRUE(HacMiddleMatrix(none, scores_, out));
+  EXPECT_TRUE(is_na(out.bandwidth));
+  ExpectMatrix(out.middle, {9.710283123864922, 5.07522167638887, 5.07522167638887, 7.898486934425642});
+  EXPECT_EQ(DescribeHac(none, out), "None kernel");
+  const LsCovSettings thann = Settings({"covkern=thann", "covbw=3"});
+  ASSERT_TRUE(HacMiddleMatrix(thann, scores_, out));
+  EXPECT_EQ(DescribeHac(thann, out), "Tukey-Hanning kernel, User bandwidth = 3.0000");
+}
+
+TEST(HacOptions, KernelsWithoutAnAutomaticRule) {
+  struct Case {
+    std::vector<std::string> words;
+    bool ok;
+  } cases[] = {
+      {{"cov=hac", "covkern=daniell", "covbw=andrews"}, false},
+      {{"cov=hac", "covkern=daniell", "covbw=neweywest", "covnwlag=3"}, false},
+      {{"cov=hac", "covkern=daniell", "covbw=4"}, true},
+      {{"cov=hac", "covkern=trunc", "covbw=neweywest"}, false},  // no published lag exponent
+      {{"cov=hac", "covkern=trunc", "covbw=neweywest", "covnwlag=3"}, true},
+      {{"cov=hac", "covkern=trunc", "covbw=andrews"}, true},
+  };
+  for (const Case& c : cases) {
+    ClearError();
+    LsCovSettings s;
+    s.Read(c.words);
+    EXPECT_EQ(s.Check(), c.ok) << c.words[1] << " " << c.words[2];
+    EXPECT_EQ(ErrorCode(), c.ok ? 0 : 1916);
+  }
+  ClearError();
+  LsCovSettings s;
+  s.Read({"cov=hac", "covkern=THANN"});
+  EXPECT_EQ(s.kernel, HacKernel::TukeyHanning);
+  EXPECT_EQ(s.Write(), (std::vector<std::string>{"cov=hac", "covkern=thann"}));
+}
+
 TEST_F(HacScores, PrewhiteningRecoloursTheWhitenedEstimate) {
   const std::vector<double> want{47.0854351173018, 19.871202863616517, 19.871202863616517, 11.991975082495083};
   HacOutcome out;

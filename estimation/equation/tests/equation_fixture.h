@@ -29,6 +29,14 @@ protected:
     return raw;
   }
 
+  // Runs a view or procedure of the equation by its name on this page (the current workfile).
+  std::unique_ptr<object> RunProc(nobject& obj, const char* name, const char* options, const char* args) {
+    CurrentWorkfileScope scope(&page);
+    int code = obj.ViewCodeByName(vstring(name));
+    return std::unique_ptr<object>(obj.HandleCommand(code, vstring(options), vstring(args)));
+  }
+  series* Series(const char* name) { return dynamic_cast<series*>(page.FindObject(vstring(name), 0, false)); }
+
   static std::string TextOf(nobject* table) {
     std::string out;
     auto* t = dynamic_cast<Table*>(table);

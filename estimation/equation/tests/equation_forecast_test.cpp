@@ -19,13 +19,6 @@ protected:
     AddSeries("X1", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     AddSeries("X2", {2.0, 1.5, 3.2, 2.8, 4.1, 3.9, 5.5, 4.8, 6.2, 6.0});
   }
-  // Runs FORECAST or FIT; the result view (the evaluation table) is returned.
-  std::unique_ptr<object> Run(Equation& eq, const char* proc, const char* options, const char* args) {
-    CurrentWorkfileScope scope(&page);
-    int code = eq.ViewCodeByName(vstring(proc));
-    return std::unique_ptr<object>(eq.HandleCommand(code, vstring(options), vstring(args)));
-  }
-  series* S(const char* name) { return dynamic_cast<series*>(page.FindObject(vstring(name), 0, false)); }
 };
 
 // Static forecast of a regression without dynamics: the fitted values, with standard errors
@@ -34,16 +27,16 @@ TEST_F(ForecastTest, StaticForecastAndClosedFormStandardErrors) {
   Equation eq;
   ASSERT_TRUE(eq.EstimateLS(page, {}, "y c x1 x2", ""));
   const double resid4 = page.ResidSeries()->Value(4);
-  Run(eq, "FIT", "", "yf yse");
+  RunProc(eq, "FIT", "", "yf yse");
   ASSERT_EQ(ErrorCode(), 0);
-  ASSERT_NE(S("YF"), nullptr);
-  EXPECT_NEAR(S("YF")->Value(0), 2.59165431, 1e-7);
-  EXPECT_NEAR(S("YF")->Value(9), 16.50834569, 1e-7);
-  EXPECT_NEAR(S("YSE")->Value(0), 0.37209529, 1e-7);
-  EXPECT_NEAR(S("YSE")->Value(4), 0.33995137, 1e-7);
+  ASSERT_NE(Series("YF"), nullptr);
+  EXPECT_NEAR(Series("YF")->Value(0), 2.59165431, 1e-7);
+  EXPECT_NEAR(Series("YF")->Value(9), 16.50834569, 1e-7);
+  EXPECT_NEAR(Series("YSE")->Value(0), 0.37209529, 1e-7);
+  EXPECT_NEAR(Series("YSE")->Value(4), 0.33995137, 1e-7);
   // Without coefficient uncertainty the standard error is the S.E. of regression.
-  Run(eq, "FIT", "n", "yf2 @se yse2");
-  EXPECT_NEAR(S("YSE2")->Value(3), 0.31581387379395726, 1e-12);
+  RunProc(eq, "FIT", "n", "yf2 @se yse2");
+  EXPECT_NEAR(Series("YSE2")->Value(3), 0.31581387379395726, 1e-12);
   // The forecast leaves RESID alone.
   EXPECT_EQ(page.ResidSeries()->Value(4), resid4);
 }
@@ -54,32 +47,32 @@ TEST_F(ForecastTest, StaticForecastAndClosedFormStandardErrors) {
 TEST_F(ForecastTest, DynamicForecastWithALaggedDependentVariable) {
   Equation eq;
   ASSERT_TRUE(eq.EstimateLS(page, {}, "y c y(-1)", "")) << ErrorCode();
-  Run(eq, "FORECAST", "forcsmpl=\"6 10\"", "yd yd_se");
+  RunProc(eq, "FORECAST", "forcsmpl=\"6 10\"", "yd yd_se");
   ASSERT_EQ(ErrorCode(), 0);
   const double f[5] = {9.61626579, 11.14654603, 12.69097025, 14.24966917, 15.82277474};
   const double se[5] = {1.25321953, 1.8647842, 2.41254087, 2.97728136, 3.61233565};
   for (int h = 0; h < 5; ++h) {
-    EXPECT_NEAR(S("YD")->Value(5 + h), f[h], 1e-7) << h;
-    EXPECT_NEAR(S("YD_SE")->Value(5 + h), se[h], 1e-5 * se[h]) << h;
+    EXPECT_NEAR(Series("YD")->Value(5 + h), f[h], 1e-7) << h;
+    EXPECT_NEAR(Series("YD_SE")->Value(5 + h), se[h], 1e-5 * se[h]) << h;
   }
   // Outside the forecast sample: the actual values, or NA with f=na.
-  EXPECT_EQ(S("YD")->Value(2), kY[2]);
-  EXPECT_TRUE(is_na(S("YD_SE")->Value(2)));
+  EXPECT_EQ(Series("YD")->Value(2), kY[2]);
+  EXPECT_TRUE(is_na(Series("YD_SE")->Value(2)));
   // The fill option is found after the forecast-sample option too.
-  Run(eq, "FORECAST", "forcsmpl=\"6 10\", f=na, n", "yn yn_se");
-  EXPECT_TRUE(is_na(S("YN")->Value(2)));
+  RunProc(eq, "FORECAST", "forcsmpl=\"6 10\", f=na, n", "yn yn_se");
+  EXPECT_TRUE(is_na(Series("YN")->Value(2)));
   const double seNoCoef[5] = {1.18712836, 1.68662947, 2.07528834, 2.40750431, 2.70425389};
-  for (int h = 0; h < 5; ++h) EXPECT_NEAR(S("YN_SE")->Value(5 + h), seNoCoef[h], 1e-5 * seNoCoef[h]) << h;
+  for (int h = 0; h < 5; ++h) EXPECT_NEAR(Series("YN_SE")->Value(5 + h), seNoCoef[h], 1e-5 * seNoCoef[h]) << h;
   // The static forecast uses the actual lagged values.
-  Run(eq, "FIT", "forcsmpl=\"6 10\"", "ys");
+  RunProc(eq, "FIT", "forcsmpl=\"6 10\"", "ys");
   const double fs[5] = {9.61626579, 11.93752409, 12.74491828, 15.46987367, 15.67172222};
-  for (int h = 0; h < 5; ++h) EXPECT_NEAR(S("YS")->Value(5 + h), fs[h], 1e-7) << h;
+  for (int h = 0; h < 5; ++h) EXPECT_NEAR(Series("YS")->Value(5 + h), fs[h], 1e-7) << h;
 }
 
 TEST_F(ForecastTest, EvaluationTable) {
   Equation eq;
   ASSERT_TRUE(eq.EstimateLS(page, {}, "y c y(-1)", ""));
-  std::unique_ptr<object> view = Run(eq, "FORECAST", "e, forcsmpl=\"6 10\"", "yd");
+  std::unique_ptr<object> view = RunProc(eq, "FORECAST", "e, forcsmpl=\"6 10\"", "yd");
   ASSERT_NE(view, nullptr) << ErrorCode();
   const std::string text = TextOf(static_cast<nobject*>(view.get()));
   EXPECT_NE(text.find("Forecast: YD"), std::string::npos);
@@ -101,7 +94,7 @@ TEST_F(ForecastTest, EvaluationTable) {
 
 TEST_F(ForecastTest, Refusals) {
   Equation eq;
-  Run(eq, "FORECAST", "", "yf");
+  RunProc(eq, "FORECAST", "", "yf");
   EXPECT_EQ(ErrorCode(), 53);
   ClearError();
   ASSERT_TRUE(eq.EstimateLS(page, {}, "y c x1", ""));
@@ -116,7 +109,7 @@ TEST_F(ForecastTest, Refusals) {
   };
   for (const Case& c : cases) {
     ClearError();
-    Run(eq, "FORECAST", c.options, c.args);
+    RunProc(eq, "FORECAST", c.options, c.args);
     EXPECT_EQ(ErrorCode(), c.error) << c.args;
   }
   ClearError();

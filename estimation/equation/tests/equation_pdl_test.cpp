@@ -83,3 +83,33 @@ TEST_F(PdlEquationTest, RepresentationShowsTheTermByItsLags) {
 }
 
 }  // namespace
+
+namespace {
+
+// The forecast of a PDL equation runs through the constructed regressors: the fitted values
+// c + sum_l b_l x(-l) and standard errors sqrt(s^2 + a'V_r a), with V_r the covariance of the
+// restricted regression on 1, x, ..., x(-4) (numpy, as above).
+TEST_F(PdlEquationTest, ForecastThroughTheLagCoefficients) {
+  Equation eq;
+  ASSERT_TRUE(eq.EstimateLS(page, {}, "y c pdl(x, 4, 2)", ""));
+  RunProc(eq, "FIT", "", "yf yse");
+  ASSERT_EQ(ErrorCode(), 0);
+  series* yf = Series("YF");
+  series* yse = Series("YSE");
+  ASSERT_TRUE(yf && yse);
+  const struct {
+    int t;
+    double fit, se;
+  } cases[] = {
+      {4, 9.552928966548071, 0.41945753637791977},
+      {10, 18.230708780520132, 0.3719848784348973},
+      {19, 29.580158392726823, 0.39540988493397755},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(yf->Value(c.t), c.fit, 1e-11) << c.t;
+    EXPECT_NEAR(yse->Value(c.t), c.se, 1e-11) << c.t;
+  }
+  EXPECT_TRUE(is_na(yf->Value(3)));  // x(-4) is missing there
+}
+
+}  // namespace

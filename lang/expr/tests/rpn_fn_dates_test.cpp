@@ -29,13 +29,8 @@ protected:
 };
 
 TEST_F(DateFunctionTest, DateNumbers) {
-  struct Case {
-    const char* text;
-    double expected;
-    int error;
-  };
   const double NA = dNA;
-  const Case cases[] = {
+  ExpectScalarCases(page, kCompileTargetByResult, {
       {"@datefloor(737561.25, \"m\")", 737545, 0},          // 2020-05-01
       {"@datefloor(737561, \"q\")", 737515, 0},             // 2020-04-01
       {"@datefloor(737561, \"a\")", 737424, 0},             // 2020-01-01
@@ -84,14 +79,7 @@ TEST_F(DateFunctionTest, DateNumbers) {
       {"@makedate(2020, 5, 17, \"yyyy mm dd\")", 737561, 0},
       {"@makedate(na, \"yyyymmdd\")", NA, 0},
       {"@makedate(1, \"qq\")", NA, 1083},
-  };
-  for (const Case& c : cases) {
-    int error = 0;
-    const double v = Value(c.text, &error);
-    if (IsNA(c.expected)) EXPECT_TRUE(IsNA(v)) << c.text;
-    else EXPECT_NEAR(v, c.expected, 1e-9) << c.text;
-    EXPECT_EQ(error, c.error) << c.text;
-  }
+  }, 1e-9);
   int error = 0;
   Value("@dateadd(737561, 1, \"zz\")", &error);
   EXPECT_NE(CurrentErrorState().detail.str().find("'zz'"), std::string::npos);

@@ -42,17 +42,25 @@ protected:
     if (error) *error = ErrorCode();
     return v;
   }
-  MemoryPage page{1};
-};
-
-TEST_F(DistributionOpcodeTest, ValuesAgainstClosedForms) {
-  struct Case {
+  struct ValueCase {
     const char* text;
     double expected;
     double tolerance;
   };
+  // Each text must give its value, within its tolerance, and leave no error.
+  void ExpectCleanValues(const std::vector<ValueCase>& cases) {
+    for (const ValueCase& c : cases) {
+      int error = -1;
+      EXPECT_NEAR(Value(c.text, &error), c.expected, c.tolerance) << c.text;
+      EXPECT_EQ(error, 0) << c.text;
+    }
+  }
+  MemoryPage page{1};
+};
+
+TEST_F(DistributionOpcodeTest, ValuesAgainstClosedForms) {
   const double pi = std::numbers::pi;
-  const Case cases[] = {
+  ExpectCleanValues({
       {"@cnorm(1.96)", 0.9750021048517795, 1e-15},
       {"@cnormu(1.96)", 0.024997895148220435, 1e-15},
       {"@dnorm(0.5)", 0.3520653267642995, 1e-15},
@@ -97,12 +105,7 @@ TEST_F(DistributionOpcodeTest, ValuesAgainstClosedForms) {
       {"@log1mexp(-1)", -0.45867514538708193, 1e-15},
       {"@powm1(1.1, 0.5)", 0.04880884817015163, 1e-15},
       {"@pow1pm1(0.1, 0.5)", 0.04880884817015163, 1e-15},
-  };
-  for (const Case& c : cases) {
-    int error = 0;
-    EXPECT_NEAR(Value(c.text, &error), c.expected, c.tolerance) << c.text;
-    EXPECT_EQ(error, 0) << c.text;
-  }
+  });
 }
 
 // Each opcode calls its library function with the arguments in its own order and tail flag.
@@ -207,13 +210,8 @@ TEST_F(DistributionOpcodeTest, ArgumentErrors) {
 // once (ptukey(2.5, 4, 15, nranges = 2) = 0.478484091562991, qtukey(0.9, 4, 7, nranges = 3) =
 // 4.8716590791087); the multivariate gamma against Gamma_2(3/2) = sqrt(pi) Gamma(3/2) = pi/2.
 TEST_F(DistributionOpcodeTest, StudentizedRangeAndMultivariateGamma) {
-  struct Case {
-    const char* text;
-    double expected;
-    double tolerance;
-  };
   const double pi = std::numbers::pi;
-  const Case cases[] = {
+  ExpectCleanValues({
       {"@ctukey(2.5, 15, 4, 2)", 0.478484091562991, 2e-6},
       {"@ctukey(2.5, 15.9, 4, 2)", 0.478484091562991, 2e-6},  // df cut to 15
       {"@ctukeyu(2.5, 15, 4, 2)", 1 - 0.478484091562991, 2e-6},
@@ -223,12 +221,7 @@ TEST_F(DistributionOpcodeTest, StudentizedRangeAndMultivariateGamma) {
       {"@mvgamma(2, 1.5)", pi / 2, 1e-14},
       {"@mvgammalog(1.5, 2)", std::log(pi / 2), 1e-14},
       {"@mvgammalog(3, 1)", std::log(2.0), 1e-14},
-  };
-  for (const auto& c : cases) {
-    int error = -1;
-    EXPECT_NEAR(Value(c.text, &error), c.expected, c.tolerance) << c.text;
-    EXPECT_EQ(error, 0) << c.text;
-  }
+  });
   int error = 0;
   EXPECT_TRUE(IsNA(Value("@ctukey(2.5, 15, 4, 2, NA)", &error)));
   EXPECT_EQ(error, 0);

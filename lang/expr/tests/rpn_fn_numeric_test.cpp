@@ -30,13 +30,8 @@ protected:
 };
 
 TEST_F(NumericFunctionTest, ValuesNAAndErrors) {
-  struct Case {
-    const char* text;
-    double expected;
-    int error;
-  };
   const double NA = dNA;
-  const Case cases[] = {
+  ExpectScalarCases(page, 0, {
       {"@pi", 3.141592653589793, 0},
       {"@log2pi", 1.8378770664093453, 0},
       {"@logx(8, 2)", 3, 0},
@@ -72,14 +67,7 @@ TEST_F(NumericFunctionTest, ValuesNAAndErrors) {
       {"@cbvnorm(0.3, 0.2, -1)", NA, 0},
       {"@cbvnorm(0.3, na, 0.5)", NA, 0},
       {"@gammainc(1.3, 2.1) + @gammaincu(1.3, 2.1)", 1, 0},
-  };
-  for (const Case& c : cases) {
-    int error = 0;
-    const double v = Value(c.text, &error);
-    if (IsNA(c.expected)) EXPECT_TRUE(IsNA(v)) << c.text;
-    else EXPECT_NEAR(v, c.expected, 1e-14) << c.text;
-    EXPECT_EQ(error, c.error) << c.text;
-  }
+  }, 1e-14);
   int error = 0;
   Value("@logx(8, 0.5)", &error);
   EXPECT_NE(CurrentErrorState().detail.str().find("for base of logarithm"), std::string::npos);

@@ -12,6 +12,7 @@
 #include "core/base/error_state.h"
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_equation.h"
+#include "lang/expr/tests/eval_scalar.h"
 #include "lang/expr/tests/memory_page.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -48,26 +49,8 @@ protected:
     }
     return out;
   }
-  std::vector<double> Values(const std::string& text) {
-    ClearError();
-    RPNequation eq(&page);
-    rpn_compile(eq, text, 0);
-    EXPECT_EQ(ErrorCode(), 0) << text;
-    std::vector<double> out(kRows, -999);
-    if (ErrorCode() != 0) return out;
-    eq.BindData(true);
-    for (int t = 0; t < kRows; ++t) out[static_cast<size_t>(t)] = eq.EvalAt(t);
-    ClearError();
-    return out;
-  }
-  int CompileError(const std::string& text) {
-    ClearError();
-    RPNequation eq(&page);
-    rpn_compile(eq, text, 0);
-    const int code = ErrorCode();
-    ClearError();
-    return code;
-  }
+  std::vector<double> Values(const std::string& text) { return EvalRows(page, text, kRows); }
+  int CompileError(const std::string& text) { return CompileErrorOf(page, text); }
   MemoryPage page{kRows};
 };
 
@@ -125,16 +108,7 @@ TEST_F(RowFunctionTest, PositionsCountsAndSmallRows) {
   p.AddSeries("Z", {5, 7});
   p.AddGroup("H", {{"X", 0}, {"Y", 0}, {"Z", 0}});
   p.AddGroup("ONE", {{"Z", 0}});
-  auto at = [&](const std::string& text, int row) {
-    ClearError();
-    RPNequation eq(&p);
-    rpn_compile(eq, text, 0);
-    EXPECT_EQ(ErrorCode(), 0) << text;
-    eq.BindData(true);
-    const double v = eq.EvalAt(row);
-    ClearError();
-    return v;
-  };
+  auto at = [&](const std::string& text, int row) { return EvalAtRow(p, text, row); };
   EXPECT_EQ(at("@rmaxi(h)", 0), 2);
   EXPECT_EQ(at("@rmini(h)", 0), 1);
   EXPECT_EQ(at("@rifirst(h)", 1), 3);
@@ -159,16 +133,7 @@ TEST_F(RowFunctionTest, AlphaGroupsGiveTexts) {
   p.AddAlpha("S3", {"Apple", ""});
   p.AddAlpha("S4", {"fig", ""});
   p.AddGroup("W", {{"S1", 0}, {"S2", 0}, {"S3", 0}, {"S4", 0}});
-  auto at = [&](const std::string& text, int row) {
-    ClearError();
-    RPNequation eq(&p);
-    rpn_compile(eq, text, 0);
-    EXPECT_EQ(ErrorCode(), 0) << text;
-    eq.BindData(true);
-    const double v = eq.EvalAt(row);
-    ClearError();
-    return v;
-  };
+  auto at = [&](const std::string& text, int row) { return EvalAtRow(p, text, row); };
   EXPECT_EQ(at("@rfirst(w) = \"pear\"", 0), 1);
   EXPECT_EQ(at("@rlast(w) = \"fig\"", 0), 1);
   EXPECT_EQ(at("@rmin(w) = \"Apple\"", 0), 1);
@@ -200,27 +165,13 @@ namespace {
 TEST(WindowValueCountTest, CountsAgainstHandComputation) {
   MemoryPage page(6);
   page.AddSeries("X", {2, 2, 1, dNA, 2, 2});
-  auto values = [&](const std::string& text) {
-    ClearError();
-    RPNequation eq(&page);
-    rpn_compile(eq, text, 0);
-    EXPECT_EQ(ErrorCode(), 0) << text;
-    std::vector<double> out;
-    eq.BindData(true);
-    for (int t = 0; t < 6; ++t) out.push_back(eq.EvalAt(t));
-    ClearError();
-    return out;
-  };
+  auto values = [&](const std::string& text) { return EvalRows(page, text, 6); };
   const std::vector<double> whole = values("@movvalcount(x, 3, 2)");
   EXPECT_TRUE(IsNA(whole[0]) && IsNA(whole[1]) && IsNA(whole[3]) && IsNA(whole[4]) && IsNA(whole[5]));
   EXPECT_EQ(whole[2], 2);
   EXPECT_EQ(values("@mvalcount(x, 3, 1 + 1)"), (std::vector<double>{1, 2, 2, 1, 1, 2}));
   EXPECT_EQ(values("@mvalcount(x, 2, na)"), (std::vector<double>{0, 0, 0, 0, 0, 0}));
-  ClearError();
-  RPNequation bad(&page);
-  rpn_compile(bad, "@movvalcount(x, 3)", 0);
-  EXPECT_EQ(ErrorCode(), 863);
-  ClearError();
+  EXPECT_EQ(CompileErrorOf(page, "@movvalcount(x, 3)"), 863);
 }
 
 }  // namespace

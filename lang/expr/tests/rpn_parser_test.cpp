@@ -10,6 +10,7 @@
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_opcodes.h"
+#include "lang/expr/tests/eval_scalar.h"
 #include "lang/expr/tests/memory_page.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -42,14 +43,7 @@ protected:
     eq.BindData(true);
     return eq.EvalAt(0);
   }
-  int CompileError(const std::string& text) {
-    ClearError();
-    RPNequation eq(&page);
-    rpn_compile(eq, text, 0);
-    const int code = ErrorCode();
-    ClearError();
-    return code;
-  }
+  int CompileError(const std::string& text) { return CompileErrorOf(page, text); }
   MemoryPage page{4};
 };
 

@@ -23,6 +23,28 @@ constexpr uint32_t kLabelLimit = 240;
 constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
 constexpr double kPlusInfinity = std::numeric_limits<double>::infinity();
 
+// Reading starts again at the record at `offset`, as row 0.
+void restart_at(SpreadsheetFile& file, int64_t offset) {
+  file.stream->seek_to(offset);
+  file.record_type = kNoRecord;
+  file.record_pending = false;
+  file.current_row = 0;
+}
+
+// Reads whole rows until the reader stands at `row`, stopping early where a row reads nothing or
+// `sheet_ended()` holds.
+template <class SheetEnded>
+void read_rows_until(SpreadsheetFile& file, uint32_t row, SheetEnded sheet_ended) {
+  while (file.current_row < row && !sheet_ended()) {
+    int32_t kind, length, column, flag;
+    const void* value;
+    const uint32_t before = file.current_row;
+    while (file.read_cell(kind, value, length, column, file.current_row, flag)) {
+    }
+    if (file.current_row == before) break;
+  }
+}
+
 // The file's bytes in a memory stream, after the check of its first four bytes.
 common::ram_file* load(const std::string& path, uint8_t bof_length) {
   std::error_code ec;
@@ -191,29 +213,14 @@ bool LotusWk1File::select_sheet(int32_t sheet) {
   if (sheet != 0) return false;
   selected_sheet = 0;
   if (write_mode) return true;
-  stream->seek_to(data_start);
-  record_type = kNoRecord;
-  record_pending = false;
-  current_row = 0;
+  restart_at(*this, data_start);
   return true;
 }
 
 bool LotusWk1File::seek_row(uint32_t row) {
   if (write_mode) return true;
-  if (current_row >= row) {
-    stream->seek_to(data_start);
-    record_type = kNoRecord;
-    record_pending = false;
-    current_row = 0;
-  }
-  while (current_row < row) {
-    int32_t kind, length, column, flag;
-    const void* value;
-    const uint32_t before = current_row;
-    while (read_cell(kind, value, length, column, current_row, flag)) {
-    }
-    if (current_row == before) break;
-  }
+  if (current_row >= row) restart_at(*this, data_start);
+  read_rows_until(*this, row, [] { return false; });
   return true;
 }
 
@@ -445,20 +452,10 @@ bool LotusWk3File::select_sheet(int32_t sheet) {
 
 bool LotusWk3File::seek_row(uint32_t row) {
   if (current_row >= row) {
-    stream->seek_to(sheet_start);
-    record_type = kNoRecord;
-    record_pending = false;
-    current_row = 0;
+    restart_at(*this, sheet_start);
     ended_ = false;
   }
-  while (current_row < row && !ended_) {
-    int32_t kind, length, column, flag;
-    const void* value;
-    const uint32_t before = current_row;
-    while (read_cell(kind, value, length, column, current_row, flag)) {
-    }
-    if (current_row == before) break;
-  }
+  read_rows_until(*this, row, [this] { return ended_; });
   return true;
 }
 

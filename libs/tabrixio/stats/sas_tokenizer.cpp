@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "libs/tabrixio/framework/io_error_state.h"
-#include "libs/tabrixio/stats/sas_informats.h"
 #include "libs/tabrixio/stats/stat_text.h"
 
 namespace tabrix::io {
@@ -26,16 +25,9 @@ const char* operator_text(int32_t code) {
   return code >= 0 && code <= 35 ? texts[code] : "";
 }
 
-// Splits "COMMA10" into the format name and its trailing width.
+// "COMMA10" and its decimals as a format specification.
 sas_format_spec format_of(const std::string& gathered, const std::string& decimals) {
-  size_t digits = gathered.size();
-  while (digits > 0 && is_digit(gathered[digits - 1])) --digits;
-  sas_format_spec f;
-  f.name = gathered.substr(0, std::min<size_t>(digits, 8));
-  f.width = static_cast<int16_t>(std::min(std::atoi(gathered.c_str() + digits), 32767));
-  f.decimals = static_cast<int16_t>(std::min(std::atoi(decimals.c_str()), 32767));
-  f.code = informat_code(f.name);
-  return f;
+  return parse_sas_format_spec(gathered + "." + decimals);
 }
 
 }  // namespace
@@ -195,10 +187,7 @@ sas_token SasLexer::number_token(int32_t flags) {
   }
   if ((flags & kScanWidths) && !integral && !exponent) {
     t.kind = sas_token_kind::format;
-    const std::string whole = text.substr(0, text.find('.'));
-    t.format.width = static_cast<int16_t>(std::min(std::atoi(whole.c_str()), 32767));
-    t.format.decimals = static_cast<int16_t>(std::min(std::atoi(fraction.c_str()), 32767));
-    t.format.code = informat_code("");
+    t.format = parse_sas_format_spec(text);
     return t;
   }
   const double v = std::strtod(text.c_str(), nullptr);

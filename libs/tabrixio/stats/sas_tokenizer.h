@@ -6,16 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "libs/tabrixio/stats/sas_format_spec.h"
 #include "libs/tabrixio/stats/stat_stream.h"
 
 namespace tabrix::io {
-
-struct sas_format_spec {
-  std::string name;  // at most 8 characters
-  int32_t code = 0;  // informat_code of the name
-  int16_t width = 0;
-  int16_t decimals = 0;
-};
 
 struct sas_name_range {
   std::string prefix;

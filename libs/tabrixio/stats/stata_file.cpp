@@ -29,7 +29,9 @@ int32_t stata_release_for_keyword(const std::string& keyword) {
   if (k == "V5" || k == "V4") return 105;
   if (k == "V3") return 104;
   if (k == "V2") return 103;
-  return 110;
+  // Without a keyword the file is written in the V10 layout: release 110 is readable only by
+  // this library and by old Stata, while 114 is read by Stata and by the common data tools.
+  return 114;
 }
 
 bool stata_release_readable(int32_t r) {

@@ -11,11 +11,13 @@
 
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/spreadsheet/biff_file.h"
+#include "libs/tabrixio/tests/sheet_cells.h"
 
 namespace tabrix::io {
 namespace {
 
 namespace fs = std::filesystem;
+using sheet_test::error_of;
 
 TEST(BiffNumbers, RkValues) {
   struct rk_case {
@@ -82,15 +84,6 @@ struct biff2 {
     return path;
   }
 };
-
-int32_t error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const db_exception& e) {
-    return e.code();
-  }
-  return 0;
-}
 
 TEST(BiffReader, ReadsABiff2Worksheet) {
   biff2 b;

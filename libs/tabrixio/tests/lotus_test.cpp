@@ -12,34 +12,17 @@
 
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/spreadsheet/lotus_file.h"
+#include "libs/tabrixio/tests/sheet_cells.h"
 
 namespace tabrix::io {
 namespace {
 
 namespace fs = std::filesystem;
+using sheet_test::error_of;
+using sheet_test::read_row;
 
 std::string temp(const std::string& name) {
   return (fs::temp_directory_path() / ("tbx_lotus_" + std::to_string(getpid()) + "_" + name)).string();
-}
-
-struct cell {
-  int32_t column, kind;
-  std::string text;
-  double number;
-};
-
-std::vector<cell> row_of(SpreadsheetFile& f, uint32_t row) {
-  std::vector<cell> out;
-  int32_t kind, length, column, flag;
-  const void* value;
-  while (f.read_cell(kind, value, length, column, row, flag)) {
-    cell c{column, kind, "", 0};
-    if (kind == kCellText) c.text.assign(static_cast<const char*>(value), static_cast<size_t>(length));
-    else if (kind == kCellError) c.number = *static_cast<const int32_t*>(value);
-    else c.number = *static_cast<const double*>(value);
-    out.push_back(c);
-  }
-  return out;
 }
 
 TEST(Lotus, NumberEncodings) {
@@ -77,12 +60,12 @@ TEST(Lotus, Wk1WrittenAndReadBack) {
   LotusWk1File f(path, 0, false);
   ASSERT_TRUE(f.select_sheet(0));
   f.set_read_window(0, 0, 10, 10);
-  auto r0 = row_of(f, 0);
+  auto r0 = read_row(f, 0);
   ASSERT_EQ(r0.size(), 3u);
   EXPECT_EQ(r0[0].text, "Total");  // the apostrophe prefix is no part of the text
   EXPECT_EQ(r0[1].number, 12);
   EXPECT_EQ(r0[2].number, 12.5);
-  auto r1 = row_of(f, 1);
+  auto r1 = read_row(f, 1);
   ASSERT_EQ(r1.size(), 4u);
   EXPECT_EQ(r1[0].number, 40000);
   EXPECT_EQ(r1[1].kind, kCellError);  // a missing number is written as +infinity
@@ -123,14 +106,14 @@ TEST(Lotus, Wk3SheetsAndCells) {
   ASSERT_TRUE(f.select_sheet(0));
   EXPECT_EQ(f.end_column, 2);
   EXPECT_EQ(f.end_row, 2u);
-  auto r0 = row_of(f, 0);
+  auto r0 = read_row(f, 0);
   ASSERT_EQ(r0.size(), 2u);
   EXPECT_EQ(r0[0].text, "name");
   EXPECT_EQ(r0[1].number, 5000);
-  EXPECT_EQ(row_of(f, 1)[0].number, -1);
+  EXPECT_EQ(read_row(f, 1)[0].number, -1);
   ASSERT_TRUE(f.select_sheet(1));
   f.set_read_window(0, 0, 8191, 255);
-  auto b = row_of(f, 0);
+  auto b = read_row(f, 0);
   ASSERT_EQ(b.size(), 1u);
   EXPECT_EQ(b[0].number, 5);
   fs::remove(path);
@@ -138,13 +121,7 @@ TEST(Lotus, Wk3SheetsAndCells) {
   out = std::fopen(path.c_str(), "wb");
   std::fputs("\x01\x02\x03\x04", out);
   std::fclose(out);
-  bool refused = false;
-  try {
-    LotusWk3File g(path, 0, false);
-  } catch (const db_exception& e) {
-    refused = e.code() == 1500;
-  }
-  EXPECT_TRUE(refused);
+  EXPECT_EQ(error_of([&] { LotusWk3File g(path, 0, false); }), 1500);
   fs::remove(path);
 }
 

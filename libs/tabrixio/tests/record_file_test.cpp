@@ -2,6 +2,7 @@
 // format statements, binary record files, and fixed-width writing, through the exported interface.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -78,22 +79,6 @@ TEST(RecordFormats, MultiLineRecordsAndLiterals) {
   EXPECT_EQ(t.rows, (rows_t{{"ab", "1", "2.5"}, {"cd", "2", "3.5"}}));
   EXPECT_FALSE(read_text_table(path, "fieldtype=fixed, colhead=0, format=(A2,'++',I3/F4)", t));
   EXPECT_NE(last_error().find("found '--' when looking for '++' (line 1, col 3)"), std::string::npos) << last_error();
-}
-
-void put_text(DsHandle h, int column, const char* text) {
-  value_spec spec;
-  spec.type = 2;
-  spec.width = static_cast<int>(std::strlen(text));
-  int result = -1;
-  ASSERT_EQ(DsWriteElem(h, &result, column, &spec, text, 0), 0) << last_error();
-}
-
-void put_number(DsHandle h, int column, double v, int state, int type = 20) {
-  value_spec spec;
-  spec.type = type;
-  spec.width = 8;
-  int result = -1;
-  ASSERT_EQ(DsWriteElem(h, &result, column, &spec, &v, state), 0) << last_error();
 }
 
 // Writes label (text of width 6), x (number) and day (date) rows; returns false on a failed step.
@@ -279,11 +264,53 @@ TEST(AutoSkip, TitleLinesAboveADelimitedTable) {
   EXPECT_EQ(t.rows, (rows_t{{"1", "2"}, {"3", "4"}, {"5", "6"}, {"7", "8"}}));
 }
 
+// Three title lines and a blank line above an aligned table with a heading line. The values
+// were read once with pandas.read_fwf(skiprows=4): columns year, gdp, pop; first row 1990,
+// 100.0, 50; last (20th) row 2009, 147.5, 69.
+TEST(AutoSkip, TitleLinesAboveAFixedWidthTable) {
+  std::string bytes = "Annual statistics of the region\nPrepared by the survey office\nFigures in thousands\n\n"
+                      " year     gdp    pop\n";
+  for (int i = 0; i < 20; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%5d%8.1f%6d\n", 1990 + i, 100 + i * 2.5, 50 + i);
+    bytes += line;
+  }
+  const std::string path = temp_path("fixed_titles.txt");
+  write_file(path, bytes);
+  read_table t;
+  ASSERT_TRUE(read_text_table(path, "fieldtype=fixed", t)) << last_error();
+  EXPECT_NE(t.open_info.find("skip=4"), std::string::npos) << t.open_info;
+  EXPECT_EQ(t.names, (std::vector<std::string>{"year", "gdp", "pop"}));
+  ASSERT_EQ(t.rows.size(), 20u);
+  EXPECT_EQ(t.rows[0], (std::vector<std::string>{"1990", "100", "50"}));
+  EXPECT_EQ(t.rows[19], (std::vector<std::string>{"2009", "147.5", "69"}));
+  // A table that starts at the first line skips nothing.
+  write_file(path, bytes.substr(bytes.find(" year")));
+  ASSERT_TRUE(read_text_table(path, "fieldtype=fixed", t)) << last_error();
+  EXPECT_EQ(t.open_info.find("skip="), std::string::npos) << t.open_info;
+  EXPECT_EQ(t.rows.size(), 20u);
+}
+
 }  // namespace
 }  // namespace tabrixio_test
 
 namespace tabrixio_test {
 namespace {
+
+// Streamed records: each record takes the next fields whatever the line ends, so a row may start
+// in the middle of a line and end on the next.
+TEST(StreamedRecords, FieldsRunAcrossLineEnds) {
+  const std::string path = temp_path("streamed.txt");
+  write_file(path, "1 2 3\n4 5 6 7\n8\n\n9 \"a b\" 10\n11\n12\n");
+  read_table t;
+  ASSERT_TRUE(read_text_table(path, "fieldtype=streamed, recfields=3, colhead=0", t)) << last_error();
+  EXPECT_EQ(t.rows, (rows_t{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}, {"a b", "10", "11"}, {"12", "NA", "NA"}}));
+  // recfields alone means streamed records of delimited fields.
+  write_file(path, "1,2,3\n4\n5,6\n");
+  ASSERT_TRUE(read_text_table(path, "recfields=2, colhead=0", t)) << last_error();
+  EXPECT_EQ(t.rows, (rows_t{{"1", "2"}, {"3", "4"}, {"5", "6"}}));
+  EXPECT_EQ(t.open_info.find("skip="), std::string::npos) << t.open_info;
+}
 
 // Series laid out by rows: each line is one column of the table, its first field the name.
 TEST(ByRow, LinesAreColumns) {

@@ -29,40 +29,7 @@ bool list_workbook(int code, const std::string& path, workbook_tables& out) {
 }
 
 bool read_sheet(int code, const std::string& path, const std::string& options, read_table& out) {
-  out = read_table();
-  DsHandle h = nullptr;
-  if (DsOpenDataset(&h, code, path.c_str(), 0, 0, "", "", "", 0, 0, nullptr, 0, 0, 0, 0)) return false;
-  bool ok = false;
-  do {
-    if (DsOpenTable(h, options.c_str(), 0, 0)) break;
-    int count = 0;
-    if (DsGetVarCount(h, &count)) break;
-    for (int i = 0; i < count; ++i) {
-      char name[256];
-      value_spec spec;
-      if (DsGetVar(h, i, name, sizeof name, nullptr, 0, nullptr, 0, &spec)) break;
-      int cls = 0, width = 0;
-      DsDecodeVarFormat(&cls, &width, &spec);
-      out.names.push_back(name);
-      out.classes.push_back(cls);
-    }
-    DsGetColHeadRowCount(h, &out.heading_rows);
-    char info[1000];
-    int value = 0;
-    DsGetOpenTableInfo(h, info, sizeof info, &value);
-    out.open_info = info;
-    int more = 0;
-    bool failed = false;
-    while (!(failed = DsReadRow(h, &more) != 0) && more) {
-      std::vector<std::string> row;
-      for (int i = 0; i < count; ++i) row.push_back(cell_text(h, i, out.classes[static_cast<size_t>(i)]));
-      out.rows.push_back(row);
-    }
-    if (failed) break;
-    ok = DsCloseTable(h) == 0;
-  } while (false);
-  DsCloseDataset(h);
-  return ok;
+  return read_dataset_table(code, path, options, out);
 }
 
 bool write_sheet(int code, const std::string& path, const std::string& options,

@@ -147,7 +147,7 @@ TEST_P(StataWrite, ReadsBackHereAndInPandas) {
 INSTANTIATE_TEST_SUITE_P(Releases, StataWrite,
                          ::testing::Values(release_case{"V10", 114}, release_case{" v8 ", 113}, release_case{"v7/se", 111},
                                            release_case{"V7", 110}, release_case{"V6", 108}, release_case{"V5", 105},
-                                           release_case{"other", 110}));
+                                           release_case{"other", 114}, release_case{"", 114}));
 
 TEST(StataWrite, ValuesBeyondTheTypeAreMissingNotWrapped) {
   const std::string path = temp_path("range.dta");

@@ -118,6 +118,7 @@ TEST(PorRows, SoughtAndCounted) {
 }  // namespace
 }  // namespace tabrix::io
 
+#include "libs/tabrixio/stats/sas_format_spec.h"
 #include "libs/tabrixio/stats/sas_informats.h"
 
 namespace tabrix::io {
@@ -141,6 +142,35 @@ TEST(SasInformats, NamesAndCodes) {
   EXPECT_EQ(infile_option_code("dlm"), 2);
   EXPECT_EQ(infile_option_code("LS"), 15);
   EXPECT_EQ(infile_option_code("nothing"), -1);
+}
+
+struct format_spec_case {
+  const char* text;
+  const char* name;
+  int32_t code;
+  int16_t width;
+  int16_t decimals;
+};
+
+TEST(SasFormatSpec, ParsedFromText) {
+  const format_spec_case cases[] = {
+      {"BEST12.", "BEST", 49, 12, 0},
+      {"  COMMA10.2", "COMMA", 51, 10, 2},
+      {"$CHAR8.", "$CHAR", 2, 8, 0},
+      {"8.2", "", 43, 8, 2},
+      {"ddmmyy10.", "ddmmyy", 64, 10, 0},
+      {"LONGFORMATNAME5.1", "LONGFORM", 0, 5, 1},  // cut to 8 before the look-up
+      {"X1Y2.", "X1Y", 0, 2, 0},                    // only the trailing digits are the width
+      {"BEST", "BEST", 49, 0, 0},
+      {"99999999.", "", 43, 32767, 0},  // held to the int16 range
+  };
+  for (const format_spec_case& c : cases) {
+    const sas_format_spec f = parse_sas_format_spec(c.text);
+    EXPECT_EQ(f.name, c.name) << c.text;
+    EXPECT_EQ(f.code, c.code) << c.text;
+    EXPECT_EQ(f.width, c.width) << c.text;
+    EXPECT_EQ(f.decimals, c.decimals) << c.text;
+  }
 }
 
 std::string text_of(int32_t code, int16_t width, const std::string& field, int32_t size) {

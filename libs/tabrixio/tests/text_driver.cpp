@@ -1,8 +1,11 @@
 #include "libs/tabrixio/tests/text_driver.h"
 
+#include <gtest/gtest.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,31 +66,49 @@ std::string cell_text(DsHandle h, int column, int cls) {
   return std::string(text, r.ptr);
 }
 
-bool read_text_table(const std::string& path, const std::string& options, read_table& out) {
+void put_text(DsHandle h, int column, const char* text) {
+  value_spec spec;
+  spec.type = 2;
+  spec.width = static_cast<int>(std::strlen(text));
+  int result = -1;
+  ASSERT_EQ(DsWriteElem(h, &result, column, &spec, text, 0), 0) << last_error();
+}
+
+void put_number(DsHandle h, int column, double v, int state, int type) {
+  value_spec spec;
+  spec.type = type;
+  spec.width = 8;
+  int result = -1;
+  ASSERT_EQ(DsWriteElem(h, &result, column, &spec, &v, state), 0) << last_error();
+}
+
+bool read_dataset_table(int code, const std::string& path, const std::string& options, read_table& out) {
   out = read_table();
   DsHandle h = nullptr;
-  if (DsOpenDataset(&h, -1, path.c_str(), 0, 0, "", "", "", 0, 0, nullptr, 0, 0, 0, 0)) return false;
+  if (DsOpenDataset(&h, code, path.c_str(), 0, 0, "", "", "", 0, 0, nullptr, 0, 0, 0, 0)) return false;
   bool ok = false;
   do {
     if (DsOpenTable(h, options.c_str(), 0, 0)) break;
     int count = 0;
     if (DsGetVarCount(h, &count)) break;
+    bool failed = false;
     for (int i = 0; i < count; ++i) {
       char name[256];
       value_spec spec;
-      if (DsGetVar(h, i, name, sizeof name, nullptr, 0, nullptr, 0, &spec)) return false;
+      failed = DsGetVar(h, i, name, sizeof name, nullptr, 0, nullptr, 0, &spec) != 0;
+      if (failed) break;
       int cls = 0, width = 0;
       DsDecodeVarFormat(&cls, &width, &spec);
       out.names.push_back(name);
       out.classes.push_back(cls);
     }
+    if (failed) break;
     DsGetColHeadRowCount(h, &out.heading_rows);
     char info[1000];
     int value = 0;
     DsGetOpenTableInfo(h, info, sizeof info, &value);
     out.open_info = info;
     int more = 0;
-    bool failed = false;
     while (!(failed = DsReadRow(h, &more) != 0) && more) {
       std::vector<std::string> row;
       for (int i = 0; i < count; ++i) row.push_back(cell_text(h, i, out.classes[static_cast<size_t>(i)]));
@@ -98,6 +119,10 @@ bool read_text_table(const std::string& path, const std::string& options, read_t
   } while (false);
   DsCloseDataset(h);
   return ok;
+}
+
+bool read_text_table(const std::string& path, const std::string& options, read_table& out) {
+  return read_dataset_table(-1, path, options, out);
 }
 
 }  // namespace tabrixio_test

@@ -24,8 +24,15 @@ std::string last_error();
 // for a missing value, "ERR" when the read fails.
 std::string cell_text(DsHandle h, int column, int cls);
 
-// Opens the file as a text dataset and reads the table opened with `options`; false with the
-// error recorded when a step fails.
+// One cell of the row being written: a text, or a number (type 20) or date (type 30) with its
+// missing state; a failing write fails the test.
+void put_text(DsHandle h, int column, const char* text);
+void put_number(DsHandle h, int column, double v, int state, int type = 20);
+
+// Opens the file as a dataset of format `code` and reads the table opened with `options`; false
+// with the error recorded when a step fails.
+bool read_dataset_table(int code, const std::string& path, const std::string& options, read_table& out);
+// The same for a text dataset.
 bool read_text_table(const std::string& path, const std::string& options, read_table& out);
 
 }  // namespace tabrixio_test

@@ -1,29 +1,12 @@
 // Writing text tables through the exported interface, and reading them back.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 
 #include "libs/tabrixio/tests/text_driver.h"
 
 namespace tabrixio_test {
 namespace {
-
-void put_text(DsHandle h, int column, const char* text) {
-  value_spec spec;
-  spec.type = 2;
-  spec.width = static_cast<int>(std::strlen(text));
-  int result = -1;
-  ASSERT_EQ(DsWriteElem(h, &result, column, &spec, text, 0), 0) << last_error();
-}
-
-void put_number(DsHandle h, int column, double v, int state, int type = 20) {
-  value_spec spec;
-  spec.type = type;
-  spec.width = 8;
-  int result = -1;
-  ASSERT_EQ(DsWriteElem(h, &result, column, &spec, &v, state), 0) << last_error();
-}
 
 // The written bytes, read once with pandas (read_csv with parse_dates=["day"]) as:
 //   label=['plain', 'a, b', 'say "x"', 'two\nlines'], x=[1.5, nan, -2.0, 1e+20],

@@ -12,11 +12,14 @@
 #include "libs/tabrixio/spreadsheet/xlsx_file.h"
 #include "libs/tabrixio/spreadsheet/xlsx_names.h"
 #include "libs/tabrixio/spreadsheet/xlsx_package_parts.h"
+#include "libs/tabrixio/tests/sheet_cells.h"
 
 namespace tabrix::io {
 namespace {
 
 namespace fs = std::filesystem;
+using sheet_test::error_of;
+using sheet_test::read_row;
 
 const std::string kNs = std::string("xmlns=\"") + kMainNamespace + "\"";
 const std::string kRelNs = std::string(" xmlns:r=\"") + kRelationshipsNamespace + "\"";
@@ -49,35 +52,6 @@ struct package {
     return path;
   }
 };
-
-struct cell {
-  int32_t column, kind;
-  std::string text;
-  double number;
-};
-
-std::vector<cell> read_row(SpreadsheetFile& f, uint32_t row) {
-  std::vector<cell> out;
-  int32_t kind, length, column, flag;
-  const void* value;
-  while (f.read_cell(kind, value, length, column, row, flag)) {
-    cell c{column, kind, "", 0};
-    if (kind == kCellText) c.text.assign(static_cast<const char*>(value), static_cast<size_t>(length));
-    if (kind == kCellNumber || kind == kCellDate) c.number = *static_cast<const double*>(value);
-    if (kind == kCellBoolean || kind == kCellError) c.number = *static_cast<const int32_t*>(value);
-    out.push_back(c);
-  }
-  return out;
-}
-
-int32_t error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const db_exception& e) {
-    return e.code();
-  }
-  return 0;
-}
 
 TEST(XlsxReader, DeliversEveryKindOfCell) {
   package p;

@@ -7,10 +7,15 @@
 #include <fstream>
 
 #include "libs/common/errors/db_exception.h"
-#include "libs/tabrixio/framework/io_error_state.h"
 
 namespace tabrix::io {
 namespace {
+
+// The reader holds no library state (it is linked on its own by the program's workbook reader):
+// its failures are thrown as they are, and the library's edge records them.
+[[noreturn]] void raise(int32_t code, const std::string& argument) {
+  throw common::db_exception(code, common::work_string(std::string_view(argument)));
+}
 
 constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr uint32_t kEndOfChain = 0xFFFFFFFE;

@@ -344,7 +344,7 @@ std::string parse_file_options(text_layout& L, const std::string& text, const op
         !o.has("rawfields"))
       bad_settings("record length must be specified for files with fixed length records");
   }
-  if (L.rectype == 2) raise(1920, "reading streamed records");
+  if (L.rectype == 2 && !ctx.reading) raise(1920, "writing streamed records");
   if (L.is_binary && L.rectype != 1) bad_settings("binary files require fixed length records");
   L.recfields_given = o.has("recfields");
   if (L.recfields_given) {
@@ -453,7 +453,9 @@ std::string parse_file_options(text_layout& L, const std::string& text, const op
       L.white = " \t";
       L.fixed_fields = true;
     } else if (v == "streamed") {
-      raise(1920, "reading streamed fields without a record format");
+      L.fieldtype = 2;
+      L.white = " \t";
+      L.delimiters.clear();
     } else {
       bad_value("fieldtype", o.value("fieldtype"));
     }
@@ -513,6 +515,15 @@ std::string parse_file_options(text_layout& L, const std::string& text, const op
   if (merge)
     for (char c : L.delimiters)
       if (L.white.find(c) == std::string::npos) L.white.push_back(c);
+
+  // Streamed records run across line ends, which separate fields as white space does.
+  if (L.rectype == 2) {
+    for (char c : std::string("\r\n"))
+      if (L.white.find(c) == std::string::npos) L.white.push_back(c);
+    if (L.fieldtype == 0)
+      for (char c : std::string("\r\n"))
+        if (L.delimiters.find(c) == std::string::npos) L.delimiters.push_back(c);
+  }
 
   // 24. Tabs expand where they are not delimiters.
   if (L.fieldtype == 3 || (L.fieldtype == 0 && L.delimiters.find('\t') == std::string::npos)) L.eolpad |= 2;
@@ -582,6 +593,7 @@ std::string parse_file_options(text_layout& L, const std::string& text, const op
     else if (v == "flow") L.eoltype = 4;
     else bad_value("eoltype", o.value("eoltype"));
   }
+  if (L.rectype == 2) L.eoltype = 4;
   L.badfield = 1;
   if (o.has("badfield")) {
     const std::string v = o.word("badfield");

@@ -9,8 +9,10 @@
 #include <filesystem>
 
 #include "libs/common/errors/host_channel.h"
+#include "libs/tabrixio/framework/dataset_factory.h"
 #include "libs/tabrixio/framework/format_table.h"
 #include "libs/tabrixio/framework/io_error_state.h"
+#include "libs/tabrixio/text/data_objects.h"
 #include "libs/tabrixio/text/format_selection.h"
 #include "libs/tabrixio/text/layout_guess.h"
 #include "libs/tabrixio/text/preamble_skip.h"
@@ -32,14 +34,19 @@ std::string lower(std::string s) {
   return s;
 }
 
+// The name without blanks and a ".txt" ending, as data sources are named.
+std::string data_source_probe(const std::string& name) {
+  std::string probe = trim_white_space(name);
+  if (probe.size() >= 4 && lower(probe.substr(probe.size() - 4)) == ".txt") probe.resize(probe.size() - 4);
+  return probe;
+}
+
 }  // namespace
 
 formatted_file::formatted_file(const open_request& r, bool binary)
     : name_(r.name), binary_(binary), disposition_(r.disposition), mode_(r.mode) {
-  std::string probe = trim_white_space(r.name);
-  if (probe.size() >= 4 && lower(probe.substr(probe.size() - 4)) == ".txt") probe.resize(probe.size() - 4);
-  // No clipboard or data object offers text to this library.
-  if (is_data_source_name(probe)) raise(104, r.name);
+  // Data sources are read through their text (register_text_formats); nothing is written to them.
+  if (is_data_source_name(data_source_probe(r.name))) raise(104, r.name);
   const bool exists = std::filesystem::exists(name_);
   if (r.mode == 0 || r.disposition == 0) {
     if (!exists && r.disposition != 2 && r.disposition != 3) raise(104, name_);
@@ -156,6 +163,20 @@ void formatted_file::apply_read_options() {
     std::string text;
     while (leading.size() < kPreambleScanLines && reader_->read_line(text)) leading.push_back(text);
     const int32_t skip = detect_preamble_lines(leading, layout_);
+    if (skip > 0) {
+      layout_.skip = skip;
+      open_info_ += ", skip=" + std::to_string(skip);
+    }
+  }
+
+  // Titles above a fixed-width table whose columns are to be found are skipped in the same way.
+  if (layout_.auto_skip && layout_.fieldtype == 1 && layout_.ranges.empty() && layout_.reclines == 1) {
+    reader_->rewind();
+    std::vector<std::string> leading;
+    std::string text;
+    // Physical lines, blank ones included: the skip counts them.
+    while (leading.size() < kFixedPreambleScanLines && reader_->read_line(text)) leading.push_back(text);
+    const int32_t skip = detect_fixed_preamble_lines(leading);
     if (skip > 0) {
       layout_.skip = skip;
       open_info_ += ", skip=" + std::to_string(skip);
@@ -773,10 +794,21 @@ bool formatted_file::read_row() {
 
 void register_text_formats() {
   register_dataset_constructor(113, [](const open_request& r) -> std::unique_ptr<Dataset> {
-    auto d = std::make_unique<formatted_file>(r);
+    std::unique_ptr<formatted_file> d;
+    const std::string probe = data_source_probe(r.name);
+    if (is_data_source_name(probe) && r.mode == 0) {
+      // A pasted or dropped selection, or the clipboard: its "Text", else its "CSV" data.
+      const std::shared_ptr<const data_object> source = bind_data_object(probe);
+      const std::string* text = source ? data_object_text(*source) : nullptr;
+      if (!text) raise(104, r.name);
+      d = std::make_unique<formatted_file>(r.name, *text);
+    } else {
+      d = std::make_unique<formatted_file>(r);
+    }
     d->set_col_head_row_count(1);
     return d;
   });
+  register_data_source_identifier(data_object_format);
   register_dataset_constructor(114, [](const open_request& r) -> std::unique_ptr<Dataset> {
     return std::make_unique<formatted_file>(r, true);
   });

@@ -1,5 +1,6 @@
 #include "libs/tabrixio/text/program_records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,6 +12,11 @@ namespace tabrix::io {
 namespace {
 
 bool fixed_length(const text_layout& L) { return L.rectype == 1 && L.reclen > 0; }
+bool streamed(const text_layout& L) { return L.rectype == 2; }
+
+// Streamed records read whole lines ahead until the window holds this much: a field never spans
+// a line end, so none is cut at the window's end.
+constexpr size_t kStreamWindow = 65536;
 
 void to_order(uint8_t* bytes, int32_t n, bool little_endian) {
   if (!little_endian) std::reverse(bytes, bytes + n);
@@ -23,17 +29,48 @@ program_records::program_records(const std::string& file_name, text_layout& layo
 
 void program_records::start() { interpreter_ = std::make_unique<record_interpreter>(program_, L_, *this); }
 
-int64_t program_records::tell() const { return fixed_length(L_) ? std::ftell(file_) : lines_->tell(); }
+int64_t program_records::tell() const {
+  if (fixed_length(L_)) return std::ftell(file_);
+  // The unused rest of a streamed window is still to be read.
+  return lines_->tell() - static_cast<int64_t>(window_.size() - std::min(window_used_, window_.size()));
+}
 
 void program_records::seek(int64_t offset, int64_t records) {
   records_ = records;
+  window_.clear();
+  window_used_ = 0;
+  if (interpreter_) interpreter_->reset();
   if (fixed_length(L_)) std::fseek(file_, static_cast<long>(offset), SEEK_SET);
   else lines_->seek(offset, records);
 }
 
-int64_t program_records::line_number() const { return fixed_length(L_) ? records_ : lines_->line_number(); }
+int64_t program_records::line_number() const {
+  if (fixed_length(L_)) return records_;
+  if (!streamed(L_)) return lines_->line_number();
+  // The line the current record starts on.
+  const auto ahead = std::count(window_.begin() + static_cast<std::ptrdiff_t>(std::min(window_used_, window_.size())),
+                                window_.end(), '\n');
+  return lines_->line_number() - ahead + 1;
+}
+
+void program_records::record_consumed(int32_t position) {
+  if (streamed(L_)) window_used_ = std::min(window_.size(), static_cast<size_t>(std::max(position, 0)));
+}
 
 bool program_records::read_record(std::vector<std::string>& lines) {
+  if (streamed(L_)) {
+    window_.erase(0, window_used_);
+    window_used_ = 0;
+    std::string line;
+    while (window_.size() < kStreamWindow && lines_->read_text_line(line)) window_ += line + "\n";
+    for (std::string& l : lines) l.clear();
+    if (window_.find_first_not_of(L_.white) == std::string::npos) {
+      window_.clear();
+      return false;
+    }
+    lines[0] = window_;
+    return true;
+  }
   if (!fixed_length(L_)) {
     for (size_t i = 0; i < lines.size(); ++i) {
       if (!lines_->read_text_line(lines[i])) {
@@ -268,9 +305,14 @@ void program_records::format_raw(int32_t column, int32_t width, std::string& out
   to_order(bytes, std::min(width, 8), L_.little_endian);
 }
 
+// A streamed record that the data's end cut short is still a row: its missing fields are NA.
+bool program_records::row_was_read(int32_t result, int32_t fields) const {
+  return result == 1 || (streamed(L_) && fields > 0);
+}
+
 bool program_records::skip_record() {
   int32_t fields = 0;
-  return interpreter_->run(0, fields, 1) == 1;
+  return row_was_read(interpreter_->run(0, fields, 1), fields);
 }
 
 bool program_records::capture_record(text_row& fields) {
@@ -286,7 +328,7 @@ bool program_records::capture_record(text_row& fields) {
   }
   captured_ = nullptr;
   fields.resize(static_cast<size_t>(program_.field_count));
-  return r == 1;
+  return row_was_read(r, count);
 }
 
 bool program_records::read_into(std::vector<std::unique_ptr<ds_cell>>& cells, const std::vector<uint32_t>& parse_formats,
@@ -297,7 +339,7 @@ bool program_records::read_into(std::vector<std::unique_ptr<ds_cell>>& cells, co
   for (auto& c : cells) c->set_missing();
   int32_t count = 0;
   const int32_t r = interpreter_->run(0, count, 0);
-  return r == 1;
+  return row_was_read(r, count);
 }
 
 void program_records::write_from(std::FILE* out, std::vector<std::unique_ptr<ds_cell>>& cells,

@@ -1,6 +1,6 @@
 #pragma once
 // The record side of a text-family table read or written through a compiled record format:
-// records of lines or of fixed length (text or binary), the conversion of located fields into
+// records of lines, of fixed length (text or binary) or streamed (runs of fields across lines), the conversion of located fields into
 // the row cells, and the formatting of the row cells into written records.
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +42,7 @@ class program_records : public record_host {
 
   // record_host
   bool read_record(std::vector<std::string>& lines) override;
+  void record_consumed(int32_t position) override;
   void write_record(const std::vector<std::string>& lines, int32_t last) override;
   int64_t line_number() const override;
   const std::string& file_name() const override { return file_name_; }
@@ -53,6 +54,7 @@ class program_records : public record_host {
   void format_raw(int32_t column, int32_t width, std::string& out) override;
 
  private:
+  bool row_was_read(int32_t result, int32_t fields) const;
   ds_cell* cell(int32_t column) const;
   const field_layout& layout_of(int32_t column) const;
 
@@ -70,6 +72,9 @@ class program_records : public record_host {
   text_row* captured_ = nullptr;
   const std::vector<std::string>* texts_ = nullptr;
   std::FILE* out_ = nullptr;
+  // Streamed records: the text not yet used, whole lines, and what the last record used of it.
+  std::string window_;
+  size_t window_used_ = 0;
 };
 
 }  // namespace tabrix::io

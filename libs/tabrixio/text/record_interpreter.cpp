@@ -32,7 +32,18 @@ void record_interpreter::end_of_file_error() {
   raise(1915, host_.file_name() + ";" + std::to_string(current_line_number()));
 }
 
+void record_interpreter::reset() {
+  for (std::string& l : lines_) l.clear();
+  line_ = 0;
+  position_ = 0;
+  written_end_ = 0;
+  record_pending_ = false;
+  at_end_ = false;
+  eol_reported_ = false;
+}
+
 bool record_interpreter::next_record() {
+  if (line_ == 0 && !writing_) host_.record_consumed(position_);
   for (std::string& l : lines_) l.clear();
   const bool ok = host_.read_record(lines_);
   at_end_ = !ok;

@@ -18,6 +18,9 @@ class record_host {
   virtual ~record_host() = default;
   // Fills `lines` with the next record (reclines lines, or one block of bytes); false at the end.
   virtual bool read_record(std::vector<std::string>& lines) = 0;
+  // The current record was used up to `position` of its first line (streamed records keep the
+  // rest for the next record).
+  virtual void record_consumed(int32_t position) {}
   // Writes lines 0..last of the record.
   virtual void write_record(const std::vector<std::string>& lines, int32_t last) = 0;
   virtual int64_t line_number() const = 0;
@@ -41,6 +44,8 @@ class record_interpreter {
   // Runs program `index`; 1 when it reached its end, 0 when the data ended. `field_count`
   // receives the fields stored or put. Mode bit 1 (row counting) locates fields only.
   int32_t run(size_t index, int32_t& field_count, int32_t mode_flags = 0);
+  // Forgets the current record (the host was repositioned).
+  void reset();
 
  private:
   bool next_record();

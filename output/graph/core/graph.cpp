@@ -114,6 +114,10 @@ GraphLayer* Graph::InsertLayer(std::unique_ptr<GraphLayer> layer, std::uint64_t 
 
 GraphLayer* Graph::AddMixedLayers(const GraphData& data) {
   mixed_layers::InitForSeries(*attributes_, static_cast<int>(data.columns.size()), TypeWordAt(0));
+  return AddLayersOfMixedInfo(data);
+}
+
+GraphLayer* Graph::AddLayersOfMixedInfo(const GraphData& data) {
   GraphLayer* first = nullptr;
   const auto entries = attributes_->mixedInfo;
   for (const auto& entry : entries) {

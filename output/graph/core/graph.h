@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/objects/nobject.h"
+#include "core/objects/view_object.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph/core/graph_object.h"
 #include "output/graph/layers/graph_layer.h"
@@ -55,7 +56,7 @@ using GraphBreakCheck = int (*)(const Graph& graph);
 void SetGraphBreakCheck(GraphBreakCheck check);
 GraphBreakCheck GraphBreakCheckNow();
 
-class Graph : public nobject, public GraphObject, public GraphDrawContext {
+class Graph : public viewObject, public GraphObject, public GraphDrawContext {
  public:
   static constexpr int kObjectType = 4;
   static constexpr int kRecordType = 79;
@@ -69,8 +70,16 @@ class Graph : public nobject, public GraphObject, public GraphDrawContext {
   bool IsGraph() const override { return true; }
   int RecordType() const override { return kRecordType; }
   void Write(workIOFile& file, ObjEntry& entry) override;
+  // @AXISMIN, @AXISMAX and @AXISPOS (graph_data_members.cpp); other words as any object.
+  MemberResult& GetAttribute(MemberResult& result, const vstring& word, const vstring& argument, int code) override;
   // A copy of the whole graph (freezing and copying objects).
   nobject* Copy() override { return static_cast<Graph*>(Clone(nullptr)); }
+  // ---- viewObject ----
+  nobject* FreezeView() override { return Copy(); }
+  // A graph prints as a picture the target renders.
+  void Print(PrintTarget* target) override {
+    if (target) target->PrintPicture(*this);
+  }
 
   // ---- GraphObject side ----
   int GetKind() const override { return kKindGraph; }
@@ -112,6 +121,8 @@ class Graph : public nobject, public GraphObject, public GraphDrawContext {
   // A mixed graph's layers over one data set: the first series (two for bands) with the graph's
   // kind, the others as lines.
   GraphLayer* AddMixedLayers(const GraphData& data);
+  // One layer per entry of the mixed information already set, each over the whole data set.
+  GraphLayer* AddLayersOfMixedInfo(const GraphData& data);
   // Appends an overlay layer (fitted curve, ellipse, angled line) over the data layers.
   GraphLayer* AddFunctionLayer(std::unique_ptr<GraphLayer> layer);
   // Makes a layer of the type word from the data; an element list, when given, is copied into it.
@@ -197,6 +208,10 @@ class Graph : public nobject, public GraphObject, public GraphDrawContext {
   void PaintBackground();
   void DrawFrame();
   void DrawLayers();
+  // The drawing passes over the child objects (behind, fills, ordinary, frame parts, program
+  // objects), the axes, the layers and the frame, the objects on top and the user's objects;
+  // false when a break stopped them.
+  bool DrawPasses();
   bool CheckDrawInterrupt() const;
   // Prepares and draws the graph on a device whose rectangle is set (fits it to the device); the
   // graph keeps no pointer to the device afterwards.

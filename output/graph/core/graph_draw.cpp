@@ -91,6 +91,11 @@ void Graph::Draw() {
   if (!parent) PaintBackground();
   const bool pdf = device->Kind() == GraphDC::kPdf;
   if (pdf) SetPdfDrawing(true);
+  DrawPasses();
+  if (pdf) SetPdfDrawing(false);
+}
+
+bool Graph::DrawPasses() {
   auto pass = [&](int from, int to, auto&& wanted) {
     for (int i = from; i < std::min(to, ChildCount()); ++i) {
       GraphObject* c = children[i];
@@ -121,7 +126,7 @@ void Graph::Draw() {
     go = pass(0, all, [](int o) { return (o & kDisplayOrdinary) != 0; }) &&
          pass(0, all, [](int o) { return (o & kDisplayUser) != 0; });
   }
-  if (pdf) SetPdfDrawing(false);
+  return go;
 }
 
 namespace {

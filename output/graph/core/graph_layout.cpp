@@ -4,6 +4,7 @@
 
 #include "core/base/error_state.h"
 #include "output/graph/core/graph.h"
+#include "output/graph/layers/layer_type_codes.h"
 #include "output/graph/objects/gr_text_object.h"
 #include "output/graph/objects/legend.h"
 #include "output/graph/objects/line_geometry.h"
@@ -35,11 +36,37 @@ bool AxesImplySide(const Graph& sub, int side) {
   return side == kAxisBottom;
 }
 
+bool IsBarLikeCode(std::uint64_t code) {
+  return code == kTypeBar || code == kTypeSpike || code == kTypeDot || code == kTypeHighLow || code == kTypeErrorBar ||
+         code == kTypeBarVariant || code == kTypeBoxPlot;
+}
+
+// The width of an automatically sized bar-like graph: narrower than the stored width when few
+// bars would stand in it (about 0.2 inch per bar slot per inch of height), so a handful of bars
+// does not spread over a wide frame.
+double AutoFrameWidth(const Graph& g, double width, double height) {
+  const GrAttributes& a = *g.GetAttributes();
+  if (g.axisSeries >= 0 || !(a.frame.attr & kFrameAutoAspect) || g.LayerCount() == 0) return width;
+  const GraphLayer& first = *g.Layer(0);
+  const std::uint64_t word = first.TypeWord();
+  const std::uint64_t code = TypeCodeOf(word);
+  const vsample* sample = first.sample.get();
+  const bool pad = (a.dates.sampleBreaks & 0x01) || VariantOf(g.TypeWordAt(0)) == 0x20;
+  const int observations = !sample ? first.rows : pad ? sample->Last() - sample->First() + 1 : sample->Count();
+  if (!IsBarLikeCode(code) && !(code == kTypeLine && observations == 1)) return width;
+  double e = observations;
+  if ((code == kTypeBar || code == kTypeSpike) && !(word & (kTypeStackedBit | kTypeMixedBit))) e *= first.count;
+  if (e > 2) e -= 0.4;
+  if (e <= 0) return width;
+  return std::max(0.2, std::min(width, height * e * 0.2 + 0.3));
+}
+
 }  // namespace
 
 double Graph::FrameWidthInches() const {
   const double f = const_cast<Graph*>(this)->SizeFactor();
-  return attributes_ ? attributes_->frame.width / 100.0 * f : 5;
+  if (!attributes_) return 5;
+  return AutoFrameWidth(*this, attributes_->frame.width / 100.0, attributes_->frame.height / 100.0) * f;
 }
 
 double Graph::FrameHeightInches() const {

@@ -127,12 +127,8 @@ void GraphLayer::GetDataRange(int axis, double* low, double* high, bool* allInt)
     if (!gs.isInt && allInt) *allInt = false;
     if (IsNA(gs.min)) continue;
     if (stacked && gs.axisRecord) {
-      for (int r = 0; r < gs.rows; ++r) {
-        const double v = gs.Decode(r);
-        if (IsNA(v)) continue;
-        *low = std::min(*low, v);
-        *high = std::max(*high, v);
-      }
+      *low = std::min(*low, gs.DisplayMin());
+      *high = std::max(*high, gs.DisplayMax());
     } else {
       *low = std::min(*low, gs.min);
       *high = std::max(*high, gs.max);
@@ -390,6 +386,7 @@ void GraphLayer::BindToGraph(Graph* target, int index) {
 void GraphLayer::CollectLegendEntries(std::vector<LegendEntry>& entries) const {
   const std::uint64_t code = Code();
   const std::uint64_t word = TypeWord();
+  if (word & kTypeHiddenBit) return;
   const int n = ElementCount();
   int f = 0;
   if (IsXYWord(word)) {

@@ -46,7 +46,9 @@ void GraphLayer::DrawAreas(int only) {
     const int s = ElementAt(j);
     if (s < 0 || s >= static_cast<int>(series.size()) || s == xs || (only >= 0 && s != only)) continue;
     const GrSeries& gs = *series[s];
-    const GrSeries* other = band ? series[ElementAt(j + 1)].get() : nullptr;
+    const int o = band ? ElementAt(j + 1) : -1;
+    if (band && (o < 0 || o >= static_cast<int>(series.size()))) continue;
+    const GrSeries* other = band ? series[o].get() : nullptr;
     const GrElemStyle* style = StyleOf(s);
     if (!style) continue;
     auto bar = FillFor(*graph, *style, only >= 0);
@@ -65,13 +67,13 @@ void GraphLayer::DrawAreas(int only) {
     Run run;
     for (int t = 0; t < rows; ++t) {
       if (BreakRequested(t)) break;
-      const int y = gs.Coordinate(t);
-      int x = xy ? series[xs]->Coordinate(t) : frame.ObsX(t);
+      const int y = gs.PositionAt(t);
+      int x = xy ? series[xs]->PositionAt(t) : frame.ObsX(t);
       int lowY = base;
       if (band) {
-        lowY = other->Coordinate(t);
+        lowY = other->PositionAt(t);
       } else if ((TypeWord() & kTypeStackedBit) && !gs.stackBelow.empty()) {
-        lowY = gs.stackBelow.back()->Coordinate(t);
+        lowY = gs.stackBelow.back()->PositionAt(t);
       }
       if (Filtered(t) || IsMissingCoordinate(y) || IsMissingCoordinate(x) || IsMissingCoordinate(lowY)) {
         FillRun(run, *bar, outline.get());

@@ -45,13 +45,9 @@ void GraphLayer::DrawBars(int only) {
     const int k = stacked ? 0 : j;
     for (int t = 0; t < rows; ++t) {
       if (BreakRequested(t) || Filtered(t)) continue;
-      const int y = gs.Coordinate(t);
-      if (IsMissingCoordinate(y)) continue;
-      int from = base;
-      if (stacked && !gs.stackBelow.empty()) {
-        const int yb = gs.stackBelow.back()->Coordinate(t);
-        if (!IsMissingCoordinate(yb)) from = yb;
-      }
+      const int y = gs.PositionAt(t);
+      if (IsMissingCoordinate(y) || gs.IsMissing(t)) continue;
+      const int from = StackStart(gs, t, base, stacked);
       const double left = frame.obs->Position(t) - cluster / 2 + k * barWidth + gap / 2;
       const int x1 = static_cast<int>(std::lround(left)), x2 = static_cast<int>(std::lround(left + barWidth - gap));
       const DeviceRect rect{x1, std::min(from, y), std::max(x2, x1 + 1), std::max(from, y)};
@@ -234,13 +230,13 @@ void GraphLayer::DrawXYBars() {
         previousRight = -1e100;
         continue;
       }
-      const double v1 = x1s.RawValue(t), v2 = x2s.RawValue(t), h = ys.Decode(t);
+      const double v1 = x1s.RawValue(t), v2 = x2s.RawValue(t), h = ys.StackedValue(t);
       if (IsNA(v1) || IsNA(v2) || IsNA(h) || Filtered(t)) continue;
-      const int left = std::abs(v1 - previousRight) < join ? previousRightCoordinate : x1s.Coordinate(t);
-      const int right = x2s.Coordinate(t);
+      const int left = std::abs(v1 - previousRight) < join ? previousRightCoordinate : x1s.PositionAt(t);
+      const int right = x2s.PositionAt(t);
       previousRight = v2;
       previousRightCoordinate = right;
-      const int y = ys.Coordinate(t);
+      const int y = ys.PositionAt(t);
       if (IsMissingCoordinate(left) || IsMissingCoordinate(right) || IsMissingCoordinate(y)) continue;
       const int l = std::min(left, right), r = std::max(left, right);
       if (y == g) {

@@ -20,21 +20,21 @@ void GraphLayer::DrawHighLow() {
   const int n = std::min<int>(count, static_cast<int>(series.size()));
   for (int t = 0; t < rows; ++t) {
     if (BreakRequested(t) || Filtered(t)) continue;
-    const int hi = series[0]->Coordinate(t), lo = series[1]->Coordinate(t);
+    const int hi = series[0]->PositionAt(t), lo = series[1]->PositionAt(t);
     if (IsMissingCoordinate(hi) || IsMissingCoordinate(lo)) continue;
     const int x = frame.ObsX(t);
     line->MoveTo(x, hi);
     line->LineTo(x, lo);
     // With three series the third is the close (right tick); with four, open (left) and close.
     if (n >= 3) {
-      const int close = series[n >= 4 ? 3 : 2]->Coordinate(t);
+      const int close = series[n >= 4 ? 3 : 2]->PositionAt(t);
       if (!IsMissingCoordinate(close)) {
         line->MoveTo(x, close);
         line->LineTo(x + tick, close);
       }
     }
     if (n >= 4) {
-      const int open = series[2]->Coordinate(t);
+      const int open = series[2]->PositionAt(t);
       if (!IsMissingCoordinate(open)) {
         line->MoveTo(x - tick, open);
         line->LineTo(x, open);
@@ -61,9 +61,9 @@ void GraphLayer::DrawErrorBars(bool xyForm) {
     const int midIndex = xyForm ? g + 3 : g + 2;
     for (int t = 0; t < rows; ++t) {
       if (BreakRequested(t) || Filtered(t)) continue;
-      const int hi = series[hiIndex]->Coordinate(t), lo = series[loIndex]->Coordinate(t);
+      const int hi = series[hiIndex]->PositionAt(t), lo = series[loIndex]->PositionAt(t);
       if (IsMissingCoordinate(hi) || IsMissingCoordinate(lo)) continue;
-      const int x = xyForm ? series[g]->Coordinate(t) : frame.ObsX(t);
+      const int x = xyForm ? series[g]->PositionAt(t) : frame.ObsX(t);
       if (IsMissingCoordinate(x)) continue;
       line->MoveTo(x, hi);
       line->LineTo(x, lo);
@@ -79,8 +79,8 @@ void GraphLayer::DrawErrorBars(bool xyForm) {
       symbolOnly.symbol &= static_cast<std::uint8_t>(~kHiddenBit);
       auto marker = LineFor(*graph, symbolOnly, false);
       for (int t = 0; t < rows; ++t) {
-        const int y = series[midIndex]->Coordinate(t);
-        const int x = xyForm ? series[g]->Coordinate(t) : frame.ObsX(t);
+        const int y = series[midIndex]->PositionAt(t);
+        const int x = xyForm ? series[g]->PositionAt(t) : frame.ObsX(t);
         if (IsMissingCoordinate(y) || IsMissingCoordinate(x) || Filtered(t)) continue;
         marker->DrawSymbolAt(x, y, true, t);
       }

@@ -152,7 +152,7 @@ void GraphLayer::DrawLines(int only) {
     auto line = LineFor(*graph, shown, only >= 0);
     StrokeSeries(*line, shown, rows, [&](int t, DevicePoint* p) {
       if (BreakRequested(t)) return false;
-      const int y = gs.Coordinate(t);
+      const int y = gs.PositionAt(t);
       if (IsMissingCoordinate(y)) return false;
       *p = {frame.ObsX(t), y};
       return true;
@@ -181,14 +181,9 @@ void GraphLayer::DrawSpikes(int only) {
     const double offset = stacked || n == 1 ? 0 : (j - (n - 1) / 2.0) * slot * 0.6 / n;
     for (int t = 0; t < rows; ++t) {
       if (BreakRequested(t) || Filtered(t)) continue;
-      const int y = gs.Coordinate(t);
-      if (IsMissingCoordinate(y)) continue;
-      int from = base;
-      if (stacked && !gs.stackBelow.empty()) {
-        const GrSeries& below = *gs.stackBelow.back();
-        const int yb = below.Coordinate(t);
-        if (!IsMissingCoordinate(yb)) from = yb;
-      }
+      const int y = gs.PositionAt(t);
+      if (IsMissingCoordinate(y) || gs.IsMissing(t)) continue;
+      const int from = StackStart(gs, t, base, stacked);
       const int x = static_cast<int>(frame.obs->Position(t) + offset + 0.5);
       line->MoveTo(x, from);
       line->LineTo(x, y);
@@ -197,7 +192,7 @@ void GraphLayer::DrawSpikes(int only) {
     if (!style->SymbolHidden()) {
       line->pathMode = GraphPath::kSymbolsOnly;
       for (int t = 0; t < rows; ++t) {
-        const int y = gs.Coordinate(t);
+        const int y = gs.PositionAt(t);
         if (IsMissingCoordinate(y) || Filtered(t)) continue;
         line->DrawSymbolAt(static_cast<int>(frame.obs->Position(t) + offset + 0.5), y, true, t);
       }
@@ -226,7 +221,7 @@ void GraphLayer::DrawXY(int only) {
     bool have = false;
     StrokeSeries(*line, *style, rows, [&](int t, DevicePoint* p) {
       if (BreakRequested(t)) return false;
-      const int x = gx.Coordinate(t), y = gy.Coordinate(t);
+      const int x = gx.PositionAt(t), y = gy.PositionAt(t);
       if (IsMissingCoordinate(x) || IsMissingCoordinate(y)) {
         have = false;
         return false;
@@ -261,7 +256,7 @@ void GraphLayer::DrawXYPairs(int only) {
     }
     StrokeSeries(*line, *style, rows, [&](int t, DevicePoint* p) {
       if (BreakRequested(t)) return false;
-      const int x = gx.Coordinate(t), y = gy.Coordinate(t);
+      const int x = gx.PositionAt(t), y = gy.PositionAt(t);
       if (IsMissingCoordinate(x) || IsMissingCoordinate(y)) return false;
       *p = {x, y};
       return true;

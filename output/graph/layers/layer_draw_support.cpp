@@ -29,6 +29,12 @@ int BaseCoordinate(const Graph& graph, const GrSeries& series) {
   return vertical ? (s.reversed ? data.bottom : data.top) : (s.reversed ? data.left : data.right);
 }
 
+int StackStart(const GrSeries& series, int t, int base, bool stacked) {
+  if (!stacked || series.stackBelow.empty()) return base;
+  const int y = series.StackBasePositionAt(t);
+  return IsMissingCoordinate(y) ? base : y;
+}
+
 std::unique_ptr<GraphPath> LineFor(Graph& graph, const GrElemStyle& style, bool highlighted) {
   const std::uint32_t colour = highlighted ? kHighlightColour : style.lineColor;
   double width = WidthPoints(style.lineWidth);

@@ -20,6 +20,9 @@ Frame FrameOf(const Graph& graph);
 // The device coordinate bars, spikes and areas grow from on a series' axis: the value 0 when it
 // lies in the axis range (or the graph allows a zero base), else the axis end nearer the data.
 int BaseCoordinate(const Graph& graph, const GrSeries& series);
+// Where a bar or spike of a series starts at row t: the top of the stack below it when stacked,
+// else (or when that is missing) the base coordinate.
+int StackStart(const GrSeries& series, int t, int base, bool stacked);
 // A stroked line (path) for an element style, in the highlight colour when highlighted.
 std::unique_ptr<GraphPath> LineFor(Graph& graph, const GrElemStyle& style, bool highlighted);
 // A fill for an element style, in the highlight colour when highlighted.

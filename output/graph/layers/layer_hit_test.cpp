@@ -50,13 +50,9 @@ bool GraphLayer::HitTest(DevicePoint p, int tolerance, LayerHit* hit) const {
       const GrSeries& gs = *series[s];
       const int base = BaseCoordinate(*graph, gs);
       for (int t = 0; t < rows; ++t) {
-        const int y = gs.Coordinate(t);
-        if (IsMissingCoordinate(y) || Filtered(t)) continue;
-        int from = base;
-        if (stacked && !gs.stackBelow.empty()) {
-          const int yb = gs.stackBelow.back()->Coordinate(t);
-          if (!IsMissingCoordinate(yb)) from = yb;
-        }
+        const int y = gs.PositionAt(t);
+        if (IsMissingCoordinate(y) || gs.IsMissing(t) || Filtered(t)) continue;
+        const int from = StackStart(gs, t, base, stacked);
         const double left = frame.obs->Position(t) - cluster / 2 + (stacked ? 0 : j) * width;
         if (p.x >= left && p.x <= left + width && p.y >= std::min(from, y) && p.y <= std::max(from, y)) {
           *hit = {s, t};
@@ -109,8 +105,8 @@ bool GraphLayer::HitTest(DevicePoint p, int tolerance, LayerHit* hit) const {
     bool have = false;
     DevicePoint last;
     for (int t = 0; t < rows; ++t) {
-      const int y = gs.Coordinate(t);
-      const int x = xs >= 0 ? series[xs]->Coordinate(t) : frame.ObsX(t);
+      const int y = gs.PositionAt(t);
+      const int x = xs >= 0 ? series[xs]->PositionAt(t) : frame.ObsX(t);
       if (IsMissingCoordinate(y) || IsMissingCoordinate(x) || Filtered(t)) {
         have = false;
         continue;
@@ -152,8 +148,8 @@ bool GraphLayer::FindNearestPoint(DevicePoint cursor, DevicePoint* point, int* o
     if (s < 0 || s >= static_cast<int>(series.size()) || s == xs) continue;
     const GrSeries& gs = *series[s];
     for (int t = 0; t < rows; ++t) {
-      const int y = gs.Coordinate(t);
-      int x = xs >= 0 ? series[xs]->Coordinate(t) : frame.ObsX(t);
+      const int y = gs.PositionAt(t);
+      int x = xs >= 0 ? series[xs]->PositionAt(t) : frame.ObsX(t);
       if (code == kTypeBar || code == kTypeBarVariant) {
         const bool stacked = TypeWord() & kTypeStackedBit;
         const int per = stacked ? 1 : ElementCount();

@@ -42,7 +42,7 @@ void FillObj::Draw() {
   };
   device->ClipRect(g->GetPlotRect(false, 1), 1);
   for (int t = 0; t < layer->rows; ++t) {
-    const int ya = a.Coordinate(t), yb = b.Coordinate(t);
+    const int ya = a.PositionAt(t), yb = b.PositionAt(t);
     if (layer_draw::IsMissingCoordinate(ya) || layer_draw::IsMissingCoordinate(yb) || layer->Filtered(t)) {
       flush();
       continue;

@@ -80,6 +80,21 @@ void GrTextObject::Layout() {
     case 16: x = right - gap - w; y = bottom - gap - h; break;
     default: break;
   }
+  // Texts sharing a place outside the frame stack outward in the order they were added.
+  int offset = 0;
+  for (GraphObject* c : g->children) {
+    if (c == this) break;
+    const auto* t = dynamic_cast<const GrTextObject*>(c);
+    if (!t || !t->visible || t->positionCode != positionCode) continue;
+    offset += (positionCode == kLeft || positionCode == kRight ? t->w : t->h) + gap / 2;
+  }
+  switch (positionCode) {
+    case kLeft: x -= offset; break;
+    case kRight: x += offset; break;
+    case kBottom: case 9: case 10: y += offset; break;
+    case kTop: case 11: case 12: y -= offset; break;
+    default: break;
+  }
 }
 
 void GrTextObject::Draw() {

@@ -129,8 +129,11 @@ void GrSeries::BindStyle() {
   axisOffset = base;
   mode &= ~1;
   stackBelow.clear();
+  stackBySign = false;
   if (layer && (layer->TypeWord() & kTypeStackedBit)) {
     mode |= 1;
+    stackBySign = (graph->GetAttributes()->fillAttr & kFillStackSigned) &&
+                  (layer->TypeWord() & 0xFF0F000FFULL) == kTypeBar;
     for (int j = 0; j < layer->ElementCount(); ++j) {
       const int k = layer->ElementAt(j);
       if (k == index) break;
@@ -146,20 +149,58 @@ double GrSeries::RawValue(int row) const {
   return static_cast<double>(codes[row]) * step + base;
 }
 
-double GrSeries::Decode(int row) const {
-  double v = RawValue(row);
-  if (IsNA(v) || !(mode & 1)) return v;
+double GrSeries::StackedValue(int row) const {
+  const double own = RawValue(row);
+  if (!(mode & 1)) return own;
+  const double v = IsNA(own) ? 0 : own;
+  double sum = v, positive = v, negative = v;
+  bool added = false;
   for (const GrSeries* below : stackBelow) {
     const double b = below->RawValue(row);
-    if (!IsNA(b)) v += b;
+    if (IsNA(b)) continue;
+    added = true;
+    sum += b;
+    (b >= 0 ? positive : negative) += b;
   }
-  return v;
+  if (stackBySign) return v >= 0 ? positive : negative;
+  return IsNA(own) && !added ? dNA : sum;
 }
 
-int GrSeries::Coordinate(int row) const {
-  if (!axisRecord || !axisRecord->scale.valid) return kMissingCoordinate;
-  const double v = Decode(row);
-  if (IsNA(v)) return kMissingCoordinate;
-  const int c = axisRecord->scale.DeviceCoordinate(v);
+double GrSeries::StackBase(int row) const {
+  const double top = StackedValue(row);
+  if (IsNA(top)) return dNA;
+  const double own = RawValue(row);
+  return IsNA(own) ? top : top - own;
+}
+
+double GrSeries::DisplayMin() const {
+  if (!(mode & 1)) return min;
+  double low = 1e300;
+  for (int r = 0; r < rows; ++r) {
+    const double v = StackedValue(r);
+    if (!IsNA(v)) low = std::min(low, v);
+  }
+  return low;
+}
+
+double GrSeries::DisplayMax() const {
+  if (!(mode & 1)) return max;
+  double high = -1e300;
+  for (int r = 0; r < rows; ++r) {
+    const double v = StackedValue(r);
+    if (!IsNA(v)) high = std::max(high, v);
+  }
+  return high;
+}
+
+namespace {
+int position_of(const GrAxisAttr* axis, double v) {
+  if (!axis || !axis->scale.valid || IsNA(v)) return kMissingCoordinate;
+  const int c = axis->scale.DeviceCoordinate(v);
   return c == kMissingPosition ? kMissingCoordinate : c;
 }
+}  // namespace
+
+int GrSeries::PositionAt(int row) const { return position_of(axisRecord, StackedValue(row)); }
+
+int GrSeries::StackBasePositionAt(int row) const { return position_of(axisRecord, StackBase(row)); }

@@ -19,6 +19,10 @@ inline constexpr std::uint16_t kCode16Max = 61439, kCode16Missing = 61440;
 // A missing device coordinate.
 inline constexpr int kMissingCoordinate = static_cast<int>(0xF0000000u);
 
+inline constexpr bool IsNACode(std::uint64_t code) { return code == kCodeMissing; }
+inline constexpr bool IsNA16(std::uint16_t code) { return code == kCode16Missing; }
+inline constexpr bool IsNAPosition(std::int32_t position) { return position == kMissingCoordinate; }
+
 // Range step of the 64-bit codes: (max - min) / 7*2^60, or 1 when that is NA, infinite or not positive.
 double CodeStep(double min, double max);
 std::uint64_t EncodeValue(double x, double min, double step);
@@ -43,14 +47,23 @@ class GrSeries : public GraphObject {
   // Binds the series to its style's axis; sets the decoding and mapping.
   void BindStyle();
 
-  bool IsMissing(int row) const { return row < 0 || row >= rows || codes[row] == kCodeMissing; }
-  // The value at a row (NA when missing), with stacking over earlier series when bound stacked.
-  double Decode(int row) const;
+  bool IsMissing(int row) const { return row < 0 || row >= rows || IsNACode(codes[row]); }
+  // The value at a row as drawn: stacked over the earlier series of the layer on the same axis
+  // when bound stacked (a missing own value then counts as 0; NA when nothing is there at all),
+  // positive and negative values in two stacks on plain bar layers with STACKPOSNEG.
+  double StackedValue(int row) const;
+  // Where the series' piece of the stack starts at a row: the stacked value less its own value.
+  double StackBase(int row) const;
   // The unstacked value at a row.
   double RawValue(int row) const;
-  // The device coordinate of the value at a row on the series' axis (kMissingCoordinate when
-  // missing or unmapped).
-  int Coordinate(int row) const;
+  // The device position of the value as drawn at a row on the series' axis (kMissingCoordinate
+  // when missing or unmapped).
+  int PositionAt(int row) const;
+  // The device position of StackBase (kMissingCoordinate when missing or unmapped).
+  int StackBasePositionAt(int row) const;
+  // The range the series shows: over its stacked values when stacked, else its own min and max.
+  double DisplayMin() const;
+  double DisplayMax() const;
   double Min() const { return min; }
   double Max() const { return max; }
 
@@ -77,4 +90,6 @@ class GrSeries : public GraphObject {
   GrElemStyle* styleNode = nullptr;
   // Series this one stacks on (earlier series of the layer on the same axis), set by BindStyle.
   std::vector<const GrSeries*> stackBelow;
+  // Positive and negative values stack apart (STACKPOSNEG on a plain bar layer), set by BindStyle.
+  bool stackBySign = false;
 };

@@ -122,8 +122,12 @@ std::unique_ptr<vsample> ReadSampleRecord(diskBuffer& in) {
   in.GetChars(freq, 64, "freq", "");
   freq[63] = 0;
   const int obs = std::max(0, in.GetInt("obs"));
-  const DatePair first(in.GetInt("first day"), in.GetInt("first ms"));
-  const DatePair last(in.GetInt("last day"), in.GetInt("last ms"));
+  // One field at a time: the fields follow each other in the record.
+  const int firstDay = in.GetInt("first day");
+  const int firstMs = in.GetInt("first ms");
+  const int lastDay = in.GetInt("last day");
+  const int lastMs = in.GetInt("last ms");
+  const DatePair first(firstDay, firstMs), last(lastDay, lastMs);
   if (ErrorCode()) return nullptr;
   if (freq[0]) {
     FreqSpec spec;

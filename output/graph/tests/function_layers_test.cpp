@@ -63,7 +63,7 @@ TEST(FunctionLayers, FittedLineRunsThroughThePoints) {
   g.graph->Prepare();
   const GrSeries& x = *g.graph->Layer(0)->series[0];
   const GrSeries& y = *g.graph->Layer(0)->series[1];
-  const std::string point = std::to_string(x.Coordinate(1)) + "," + std::to_string(y.Coordinate(1));
+  const std::string point = std::to_string(x.PositionAt(1)) + "," + std::to_string(y.PositionAt(1));
   // Some stroked path (the fitted line; the ellipse is another) passes within 3 units of it.
   bool near = false;
   for (size_t at = drawn.find("path evenodd M"); at != std::string::npos && !near;
@@ -71,7 +71,7 @@ TEST(FunctionLayers, FittedLineRunsThroughThePoints) {
     const std::string line = drawn.substr(at, drawn.find('\n', at) - at);
     for (int dx = -3; dx <= 3 && !near; ++dx)
       for (int dy = -3; dy <= 3 && !near; ++dy)
-        near = line.find(" " + std::to_string(x.Coordinate(1) + dx) + "," + std::to_string(y.Coordinate(1) + dy)) !=
+        near = line.find(" " + std::to_string(x.PositionAt(1) + dx) + "," + std::to_string(y.PositionAt(1) + dy)) !=
                std::string::npos;
   }
   EXPECT_TRUE(near) << point;

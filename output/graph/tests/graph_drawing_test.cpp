@@ -161,10 +161,10 @@ TEST(GraphDrawing, XYBarsOfAHistogram) {
     if (line.rfind("line ", 0) == 0) lines.push_back(line);
   }
   ASSERT_GE(polygons.size(), 3u);  // the frame box and two bars
-  const int edge = layer.series[1]->Coordinate(1);
-  const int base = layer.series[2]->Coordinate(1);
+  const int edge = layer.series[1]->PositionAt(1);
+  const int base = layer.series[2]->PositionAt(1);
   EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "line " + std::to_string(layer.series[0]->Coordinate(1)) + " " + std::to_string(base) + " " +
+                      "line " + std::to_string(layer.series[0]->PositionAt(1)) + " " + std::to_string(base) + " " +
                           std::to_string(edge) + " " + std::to_string(base)),
             lines.end())
       << drawn;
@@ -288,7 +288,7 @@ TEST(GraphDrawing, SmoothedLines) {
   smooth.graph->Prepare();
   const GrSeries& s = *smooth.graph->Layer(0)->series[0];
   const int x = static_cast<int>(smooth.graph->GetObsAxis().Position(3) + 0.5);
-  EXPECT_NE(b.find(std::to_string(x) + "," + std::to_string(s.Coordinate(3))), std::string::npos);
+  EXPECT_NE(b.find(std::to_string(x) + "," + std::to_string(s.PositionAt(3))), std::string::npos);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ struct DrawnLine : RecordedGraph {
   }
   DevicePoint PointOf(int series, int obs) const {
     const GraphLayer& layer = *graph->Layer(0);
-    return {static_cast<int>(graph->GetObsAxis().Position(obs) + 0.5), layer.series[series]->Coordinate(obs)};
+    return {static_cast<int>(graph->GetObsAxis().Position(obs) + 0.5), layer.series[series]->PositionAt(obs)};
   }
 };
 
@@ -59,7 +59,7 @@ TEST(GraphHitTest, BarsAndPieSlices) {
   const ObsAxis& axis = bars.graph->GetObsAxis();
   // The second bar of observation 1 stands right of the slot centre.
   const int x = static_cast<int>(axis.Position(1) + axis.step * 0.2);
-  const int y = layer.series[1]->Coordinate(1) + 1;
+  const int y = layer.series[1]->PositionAt(1) + 1;
   LayerHit hit;
   ASSERT_TRUE(layer.HitTest({x, y}, 0, &hit));
   EXPECT_EQ(hit.series, 1);

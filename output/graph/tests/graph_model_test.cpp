@@ -24,6 +24,37 @@ TEST(GraphAttributes, NewElementTakesTheDefaultPalettes) {
   EXPECT_EQ(e.lineOpacityMode, kOpacityAuto);
 }
 
+// An automatically sized bar-like graph is 0.2 inch per bar slot per inch of height (plus 0.3)
+// wide, never wider than its stored 5 x 3 inches: e slots less 0.4 give 3 x (e - 0.4) x 0.2 + 0.3.
+TEST(GraphAttributes, AutomaticFrameWidthOfBarLikeGraphs) {
+  const struct {
+    const char* name;
+    std::uint64_t word;
+    int series, observations;
+    double width;
+  } cases[] = {
+      {"one bar series", kTypeBar, 1, 3, 1.86},
+      {"two bar series side by side", kTypeBar, 2, 3, 3.66},
+      {"two stacked bar series", kTypeBar | kTypeStackedBit, 2, 3, 1.86},
+      {"many bars keep the stored width", kTypeBar, 1, 40, 5},
+      {"one bar", kTypeBar, 1, 1, 0.9},
+      {"high-low", kTypeHighLow, 2, 2, 1.5},
+      {"a line of one observation", kTypeLine, 1, 1, 0.9},
+      {"a line of several observations", kTypeLine, 1, 3, 5},
+  };
+  for (const auto& c : cases) {
+    RecordedGraph g(c.word);
+    g.Add(std::vector<std::vector<double>>(c.series, std::vector<double>(c.observations, 1)),
+          std::vector<std::string>(c.series, "S"));
+    EXPECT_NEAR(g.graph->FrameWidthInches(), c.width, 1e-9) << c.name;
+    EXPECT_NEAR(g.graph->FrameHeightInches(), 3, 1e-9) << c.name;
+  }
+  RecordedGraph fixed(kTypeBar);
+  fixed.Add({Column({1, 2})}, {"S"});
+  fixed.graph->GetAttributes()->frame.attr &= static_cast<std::uint16_t>(~kFrameAutoAspect);
+  EXPECT_NEAR(fixed.graph->FrameWidthInches(), 5, 1e-9);
+}
+
 TEST(GraphAttributes, ElementsBeyondTheListComeFromTheDefaults) {
   GrAttributes a(2, false, 0, false, false, false);
   EXPECT_EQ(a.GetElemColor(13), BasicLineColor(3));  // element 13 mod 10 of the defaults: black
@@ -141,19 +172,74 @@ TEST(GraphLayers, ElementCountsAndOffsets) {
   EXPECT_EQ(capped.drawPriority, 10);
 }
 
-TEST(GraphLayers, StackedValuesAddEarlierSeries) {
+// Stacked values at one observation: each series sits on the sum of the earlier ones; with
+// STACKPOSNEG on bars the positive and negative values form two stacks.
+TEST(GraphLayers, StackedValues) {
+  struct Case {
+    const char* name;
+    std::uint64_t word;
+    bool bySign;
+    std::vector<double> values, expected;
+  } cases[] = {
+      {"bars", kTypeBar | kTypeStackedBit, false, {2, -1, 3}, {2, 1, 4}},
+      {"bars by sign", kTypeBar | kTypeStackedBit, true, {2, -1, 3}, {2, -1, 5}},
+      {"lines ignore the sign switch", kTypeLine | kTypeStackedBit, true, {2, -1, 3}, {2, 1, 4}},
+      {"own value missing", kTypeBar | kTypeStackedBit, false, {4, dNA, 1}, {4, 4, 5}},
+      {"everything missing", kTypeBar | kTypeStackedBit, false, {dNA, dNA, 1}, {dNA, dNA, 1}},
+      {"missing by sign stacks on the positive side", kTypeBar | kTypeStackedBit, true, {-3, dNA, 2}, {-3, 0, 2}},
+      {"not stacked", kTypeBar, true, {2, -1, 3}, {2, -1, 3}},
+  };
+  for (const Case& c : cases) {
+    RecordedGraph g(c.word);
+    std::vector<std::vector<double>> columns;
+    for (double v : c.values) columns.push_back({v, 1});
+    g.Add(columns, {"A", "B", "C"});
+    if (c.bySign) g.graph->GetAttributes()->fillAttr |= kFillStackSigned;
+    g.Draw();
+    const GraphLayer& layer = *g.graph->Layer(0);
+    for (int i = 0; i < 3; ++i) {
+      const double v = layer.series[i]->StackedValue(0);
+      if (IsNA(c.expected[i])) EXPECT_TRUE(IsNA(v)) << c.name << " " << i;
+      else EXPECT_DOUBLE_EQ(v, c.expected[i]) << c.name << " " << i;
+    }
+  }
+}
+
+TEST(GraphLayers, StackedRangeAndSeparateAxes) {
   RecordedGraph g(kTypeBar | kTypeStackedBit);
-  g.Add({Column({1, 2}), Column({3, dNA})}, {"A", "B"});
+  g.Add({Column({1, 2}), Column({3, dNA}), Column({10, 20})}, {"A", "B", "C"});
+  g.graph->GetAttributes()->GetElem(2, false)->scaleSelect = kAxisRight;
   g.Draw();
-  g.graph->Prepare();
   const GraphLayer& layer = *g.graph->Layer(0);
-  EXPECT_DOUBLE_EQ(layer.series[1]->Decode(0), 4);
-  EXPECT_TRUE(IsNA(layer.series[1]->Decode(1)));
+  // The third series is on the right axis and stacks on nothing there.
+  EXPECT_DOUBLE_EQ(layer.series[2]->StackedValue(0), 10);
+  EXPECT_DOUBLE_EQ(layer.series[1]->StackedValue(1), 2);
+  EXPECT_DOUBLE_EQ(layer.series[1]->DisplayMin(), 2);
+  EXPECT_DOUBLE_EQ(layer.series[1]->DisplayMax(), 4);
   double low = 1e300, high = -1e300;
   bool allInt = true;
   layer.GetDataRange(kAxisLeft, &low, &high, &allInt);
   EXPECT_EQ(low, 1);
   EXPECT_EQ(high, 4);
+}
+
+// A stacked bar whose series below is missing starts on the stack under that one, not on the axis.
+TEST(GraphLayers, StackedBarOverAMissingValueStartsOnTheStack) {
+  RecordedGraph g(kTypeBar | kTypeStackedBit);
+  g.Add({Column({4}), Column({dNA}), Column({2})}, {"A", "B", "C"});
+  g.Draw();
+  const GrSeries& top = *g.graph->Layer(0)->series[2];
+  EXPECT_DOUBLE_EQ(top.StackBase(0), 4);
+  EXPECT_EQ(top.StackBasePositionAt(0), g.graph->Layer(0)->series[0]->PositionAt(0));
+}
+
+TEST(GraphSeries, MissingMarkers) {
+  EXPECT_TRUE(IsNAPosition(-268435456));
+  EXPECT_FALSE(IsNAPosition(0));
+  EXPECT_TRUE(IsNA16(0xF000));
+  EXPECT_FALSE(IsNA16(0xEFFF));
+  EXPECT_TRUE(IsNACode(0xF000000000000000ULL));
+  EXPECT_FALSE(IsNACode(0x7000000000000000ULL));
 }
 
 TEST(GraphTree, FixedPlacesKeepTheirSlots) {
@@ -244,6 +330,25 @@ TEST(GraphLayout, ColumnsOfMultipleGraphs) {
   for (const auto& c : cases) {
     auto g = Panels(c.n, c.height);
     EXPECT_EQ(g->ChooseColumns(nullptr), c.columns) << c.n << " x " << c.height;
+  }
+}
+
+// Texts at one place outside the frame stack outward, each clear of the ones added before it.
+TEST(GraphLayout, TextsSharingAPlaceDoNotOverlap) {
+  for (const char* place : {"t", "b", "l", "r"}) {
+    SCOPED_TRACE(place);
+    RecordedGraph g(kTypeLine);
+    g.Add({Column({1, 2, 3})}, {"A"});
+    GrTextObject* title = std::string(place) == "t" ? g.graph->SetTitle("Title", 0, 1) : g.graph->AddText("One", place, 0, 0, 0, 1);
+    GrTextObject* added = g.graph->AddText("Added text", place, 0, 0, 0, 1);
+    g.Draw();
+    const bool across = *place == 'l' || *place == 'r';
+    const int a0 = across ? title->x : title->y, a1 = a0 + (across ? title->w : title->h);
+    const int b0 = across ? added->x : added->y, b1 = b0 + (across ? added->w : added->h);
+    EXPECT_TRUE(b1 <= a0 || b0 >= a1) << a0 << "-" << a1 << " " << b0 << "-" << b1;
+    // Outward: above a top text, below a bottom text, further left or right.
+    if (*place == 't' || *place == 'l') EXPECT_LT(b0, a0);
+    else EXPECT_GT(b0, a0);
   }
 }
 

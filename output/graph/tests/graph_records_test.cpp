@@ -12,7 +12,9 @@
 #include "output/graph/objects/fill_obj.h"
 #include "output/graph/objects/gr_text_object.h"
 #include "output/graph/objects/shade_line_obj.h"
+#include "output/graph/records/graph_record_fields.h"
 #include "output/graph/records/graph_records.h"
+#include "core/base/date_pair.h"
 #include "output/graph/tests/graph_fixture.h"
 
 namespace {
@@ -116,6 +118,33 @@ TEST(GraphRecords, RoundTripKeepsTheGraphAndRewritesTheSameBytes) {
   RecordedGraph view(kTypeLine);
   view.graph = std::move(back);
   EXPECT_EQ(view.Draw(), before);
+}
+
+// The observations of a dated graph come back with their dates, so the date axis survives.
+TEST(GraphRecords, DatedSampleKeepsItsDates) {
+  ClearError();
+  for (const char* code : {"Q", "A", "M"}) {
+    SCOPED_TRACE(code);
+    FreqSpec spec;
+    int end = 0;
+    ASSERT_TRUE(spec.Parse(code, 1, &end, nullptr, 0, true, 0));
+    DatePair a(0, 0), b(0, 0);
+    date_from_ymd(a, 1990, 1, 1, false);
+    date_from_ymd(b, 1999, 1, 1, false);
+    const vsample dated(spec, a, b);
+    ASSERT_GT(dated.Obs(), 1);
+    MemoryFile out;
+    ObjEntry entry;
+    graph_records::WriteSampleRecord(dated, out.file, entry);
+    diskBuffer in;
+    ASSERT_TRUE(in.Attach(entry, out.file));
+    std::unique_ptr<vsample> back = graph_records::ReadSampleRecord(in);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->IsUndated());
+    EXPECT_EQ(back->Obs(), dated.Obs());
+    EXPECT_EQ(back->ObsDate(0, false).day, dated.ObsDate(0, false).day);
+    EXPECT_EQ(back->ObsDate(back->Obs() - 1, false).day, dated.ObsDate(dated.Obs() - 1, false).day);
+  }
 }
 
 TEST(GraphRecords, SeriesCodes) {

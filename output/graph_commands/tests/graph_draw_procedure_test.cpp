@@ -71,6 +71,38 @@ TEST(DrawProcedure, ShadeAndLineOnTheDateAxis) {
   EXPECT_EQ(DatedGraph::Objects(*g.graph).size(), 3u);
 }
 
+// A sample named "REC" holds two runs; one text gives no periods; any other names no sample.
+bool FakeSamplePeriods(const std::string& text, std::vector<std::pair<std::string, std::string>>* periods) {
+  if (text == "2004q1 2004q2") return false;  // as on a panel page: the dates are read in pairs
+  if (text != "rec") {
+    SetError(41);
+    return false;
+  }
+  periods->emplace_back("2001q2", "2001q3");
+  periods->emplace_back("2003q1", "2003q1");
+  return true;
+}
+
+TEST(DrawProcedure, ShadesThePeriodsOfASample) {
+  DatedGraph g;
+  set_graph_sample_periods(&FakeSamplePeriods);
+  EXPECT_EQ(g.Run(kProcDraw, "shade, bottom", "rec"), 0);
+  // A text that names no sample draws nothing and leaves no error; value axes still read pairs.
+  EXPECT_EQ(g.Run(kProcDraw, "shade, bottom", "2002q1 2002q4 if x > 0"), 0);
+  EXPECT_EQ(g.Run(kProcDraw, "shade, left", "1 1.5"), 0);
+  EXPECT_EQ(g.Run(kProcDraw, "shade, bottom", "2004q1 2004q2"), 0);
+  set_graph_sample_periods(nullptr);
+  auto objs = DatedGraph::Objects(*g.graph);
+  ASSERT_EQ(objs.size(), 4u);
+  EXPECT_EQ(objs[3]->low, 12);
+  EXPECT_EQ(objs[3]->high, 13);
+  EXPECT_EQ(objs[0]->low, 1);
+  EXPECT_EQ(objs[0]->high, 2);
+  EXPECT_EQ(objs[1]->low, 8);
+  EXPECT_EQ(objs[1]->high, 8);
+  EXPECT_EQ(objs[2]->high, 1.5);
+}
+
 TEST(DrawProcedure, ValueAxisPositionsAreExpressions) {
   DatedGraph g;
   // Expressions need the program's evaluator; a number reads without it.

@@ -88,6 +88,19 @@ TEST(AxisProcedure, NumberFormatAnglesAndUnits) {
   EXPECT_EQ(g.Run(kProcAxis, "L", "ANGLE(100)"), 862);
 }
 
+// A size the user gives holds against the automatic width of bar graphs; a locked size stays.
+TEST(OptionsProcedure, SizeReplacesTheAutomaticSize) {
+  ProcedureGraph g(0x20, 1);
+  EXPECT_LT(g.graph->FrameWidthInches(), 5);
+  EXPECT_EQ(g.Run(kProcOptions, "", "SIZE(6, 2)"), 0);
+  EXPECT_FALSE(g.A().frame.attr & kFrameAutoAspect);
+  EXPECT_DOUBLE_EQ(g.graph->FrameWidthInches(), 6);
+  EXPECT_DOUBLE_EQ(g.graph->FrameHeightInches(), 2);
+  g.A().locks |= 0x02;
+  EXPECT_EQ(g.Run(kProcOptions, "", "SIZE(3, 3)"), 0);
+  EXPECT_DOUBLE_EQ(g.graph->FrameWidthInches(), 6);
+}
+
 TEST(OptionsProcedure, WordsLettersAndErrors) {
   ProcedureGraph g;
   EXPECT_EQ(g.Run(kProcOptions, "", "LINEPAT GRIDL(4) -BACKGROUND"), 0);

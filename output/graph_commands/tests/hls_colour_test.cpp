@@ -101,4 +101,24 @@ TEST(ColourGrey, WeightedGreyStretchedAround128) {
   EXPECT_EQ(colour_grey_equivalent(0), 0u);
 }
 
+TEST(ColourGrey, LevelsAndBlends) {
+  EXPECT_EQ(colour_grey_level(0x0000FF), 85);  // 255 / 3
+  EXPECT_EQ(colour_grey_level(0x020101), 1);   // 4 / 3, truncated
+  struct Case {
+    std::uint32_t colour;
+    double x;
+    std::uint32_t white, black;
+  } cases[] = {
+      // Red (255, 0, 0) by 0.35: (255, 89.25, 89.25) and (165.75, 0, 0).
+      {0x0000FF, 0.35, 0x5959FF, 0x0000A6},
+      {0x808080, 0.5, 0xC0C0C0, 0x404040},  // 128 + 63.5 = 191.5, rounds to 192; 64
+      {0x123456, 0, 0x123456, 0x123456},
+      {0x123456, 1.5, 0xFFFFFF, 0x000000},  // held to 1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(colour_blend_white(c.colour, c.x), c.white) << std::hex << c.colour << " " << c.x;
+    EXPECT_EQ(colour_blend_black(c.colour, c.x), c.black) << std::hex << c.colour << " " << c.x;
+  }
+}
+
 }  // namespace

@@ -45,7 +45,7 @@ struct PanelFixture {
 
 TEST(PanelGraphs, IndividualSkipsCrossSectionsWithoutData) {
   PanelFixture f(1);
-  auto g = build_panel_graph(kTypeLine, kPanelIndividual, f.settings, f.source);
+  auto g = build_panel_graph(kTypeLine, PanelMethod{kPanelIndividual}, f.settings, f.source);
   ASSERT_NE(g, nullptr) << ErrorCode();
   ASSERT_TRUE(g->IsMultiple());
   const auto panels = f.Panels(*g);
@@ -59,17 +59,25 @@ TEST(PanelGraphs, IndividualSkipsCrossSectionsWithoutData) {
 
 TEST(PanelGraphs, IndividualMultipleHasOnePanelPerSeriesAndCrossSection) {
   PanelFixture f(2);
-  auto g = build_panel_graph(kTypeLine | kGraphMultiple, kPanelIndividual, f.settings, f.source);
+  auto g = build_panel_graph(kTypeLine | kGraphMultiple, PanelMethod{kPanelIndividual}, f.settings, f.source);
   ASSERT_NE(g, nullptr) << ErrorCode();
   const auto panels = f.Panels(*g);
   ASSERT_EQ(panels.size(), 4u);
   EXPECT_EQ(PanelFixture::Title(*panels[0]), "US - GDP");
   EXPECT_EQ(PanelFixture::Title(*panels[3]), "JP - CONS");
+  EXPECT_EQ(g->GetAttributes()->panelMethod, 0x1101);  // individual, multiple
+}
+
+TEST(PanelGraphs, MedianFanKeepsItsMethodWord) {
+  PanelFixture f(1);
+  auto g = build_panel_graph(kTypeLine, PanelMethod{kPanelMedian, 7}, f.settings, f.source);
+  ASSERT_NE(g, nullptr) << ErrorCode();
+  EXPECT_EQ(g->GetAttributes()->panelMethod, 0x174);
 }
 
 TEST(PanelGraphs, CombineNamesOneElementPerCrossSection) {
   PanelFixture one(1);
-  auto g = build_panel_graph(kTypeLine, kPanelCombine, one.settings, one.source);
+  auto g = build_panel_graph(kTypeLine, PanelMethod{kPanelCombine}, one.settings, one.source);
   ASSERT_NE(g, nullptr) << ErrorCode();
   ASSERT_EQ(g->LayerCount(), 1);
   const GraphLayer& layer = *g->Layer(0);
@@ -78,7 +86,7 @@ TEST(PanelGraphs, CombineNamesOneElementPerCrossSection) {
   EXPECT_EQ(layer.LegendText(1), "JP");
 
   PanelFixture two(2);
-  auto both = build_panel_graph(kTypeLine, kPanelCombine, two.settings, two.source);
+  auto both = build_panel_graph(kTypeLine, PanelMethod{kPanelCombine}, two.settings, two.source);
   ASSERT_NE(both, nullptr);
   EXPECT_EQ(both->Layer(0)->LegendText(1), "US-CONS");
   EXPECT_EQ(both->Layer(0)->series.size(), 4u);
@@ -87,24 +95,33 @@ TEST(PanelGraphs, CombineNamesOneElementPerCrossSection) {
 TEST(PanelGraphs, NoDataAnywhere) {
   PanelFixture f(1);
   for (PanelSection& s : f.source.sections) s.columns[0].assign(4, dNA);
-  EXPECT_EQ(build_panel_graph(kTypeLine, kPanelIndividual, f.settings, f.source), nullptr);
+  EXPECT_EQ(build_panel_graph(kTypeLine, PanelMethod{kPanelIndividual}, f.settings, f.source), nullptr);
   EXPECT_EQ(ErrorCode(), kErrNoDataValues);
   ClearError();
   // COMBINE keeps one empty element.
-  auto g = build_panel_graph(kTypeLine, kPanelCombine, f.settings, f.source);
+  auto g = build_panel_graph(kTypeLine, PanelMethod{kPanelCombine}, f.settings, f.source);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->Layer(0)->series.size(), 1u);
   EXPECT_EQ(g->Layer(0)->LegendText(0), "JP");
 }
 
 TEST(PanelGraphs, PanelOptionWords) {
+  const PanelMethod fallback{kPanelCombine, 7};
   struct Case {
     std::vector<std::string> options;
-    int mode;
-  } cases[] = {{{"panel=individual"}, kPanelIndividual}, {{"m", "PANEL=C"}, kPanelCombine},
-               {{"panel=stack"}, kPanelStack},       {{"panel=xyz"}, 7},
-               {{}, 7}};
-  for (const Case& c : cases) EXPECT_EQ(panel_mode_of_options(c.options, 7), c.mode);
+    PanelMethod method;
+  } cases[] = {{{"panel=individual"}, {kPanelIndividual, 0}}, {{"m", "PANEL=C"}, {kPanelCombine, 0}},
+               {{"panel=stack"}, {kPanelStack, 0}},         {{"panel=mean"}, {kPanelMean, 0}},
+               {{"panel=mean2sd"}, {kPanelMean, 2}},        {{"panel=MEANFAN"}, {kPanelMean, 4}},
+               {{"panel=median"}, {kPanelMedian, 0}},       {{"panel=med025"}, {kPanelMedian, 4}},
+               {{"panel=medmxmn"}, {kPanelMedian, 5}},      {{"panel=med005"}, {kPanelMedian, 6}},
+               {{"panel=medfan"}, {kPanelMedian, 7}},       {{"panel=xyz"}, fallback},
+               {{}, fallback}};
+  for (const Case& c : cases) {
+    const PanelMethod m = panel_method_of_options(c.options, fallback);
+    EXPECT_EQ(m.mode, c.method.mode) << (c.options.empty() ? "" : c.options.back());
+    EXPECT_EQ(m.bandKind, c.method.bandKind) << (c.options.empty() ? "" : c.options.back());
+  }
 }
 
 }  // namespace

@@ -11,51 +11,16 @@
 #include "data/workfile/page.h"
 #include "output/spool/spool_display_settings.h"
 #include "output/spool/spool_object.h"
-#include "output/tables/dense_sheet.h"
+#include "output/spool/tests/spool_test_support.h"
+#include "platform/ui/ui_host.h"
 
 namespace {
 
-std::unique_ptr<nobject> sheet(const char* name) {
-  auto t = std::make_unique<DenseSheet>(2, 2);
-  t->PutString(0, 0, name, 0);
-  t->SetName(vstring(name), false);
-  return t;
-}
-
-class SpoolArrangement : public ::testing::Test {
+class SpoolArrangement : public SpoolOnPage {
 protected:
   void SetUp() override {
-    ClearError();
-    page.InitializeUndated(3);
-    auto s = std::make_unique<SpoolViewObject>("OUT");
-    s->SetName(vstring("OUT"), false);
-    spool = s.get();
-    ASSERT_TRUE(page.AddObject(std::move(s)));
-    for (const char* n : {"A", "B", "C", "D"}) Add(*spool, sheet(n));
-  }
-  void TearDown() override { ClearError(); }
-
-  static void Add(SpoolViewObject& s, std::unique_ptr<nobject> o) { ASSERT_TRUE(s.AddMember(o)); }
-
-  // A child spool named name holding the given members.
-  SpoolViewObject* AddChild(SpoolViewObject& holder, const char* name, std::vector<std::unique_ptr<nobject>> members) {
-    auto child = std::make_unique<SpoolViewObject>(name);
-    child->SetName(vstring(name), false);
-    for (auto& m : members) Add(*child, std::move(m));
-    SpoolViewObject* raw = child.get();
-    std::unique_ptr<nobject> o = std::move(child);
-    EXPECT_TRUE(holder.AddMember(o));
-    return raw;
-  }
-
-  int Run(const char* word, const char* options, const char* arguments) {
-    ClearError();
-    int code = spool->ViewCodeByName(vstring(word));
-    if (ErrorCode() == 0) spool->HandleCommand(code, vstring(options), vstring(arguments));
-    message = ErrorMessage().str();
-    const int error = ErrorCode();
-    ClearError();
-    return error;
+    SpoolOnPage::SetUp();
+    for (const char* n : {"A", "B", "C", "D"}) Add(*spool, named_sheet(n));
   }
 
   static std::vector<std::string> Names(const SpoolViewObject& s) {
@@ -64,10 +29,6 @@ protected:
     return out;
   }
   using Names_t = std::vector<std::string>;
-
-  workfile page;
-  SpoolViewObject* spool = nullptr;
-  std::string message;
 };
 
 TEST_F(SpoolArrangement, MoveEndsWhereAnInsertWouldLand) {
@@ -94,7 +55,7 @@ TEST_F(SpoolArrangement, MoveEndsWhereAnInsertWouldLand) {
 
 TEST_F(SpoolArrangement, MoveIntoAChildSpool) {
   SpoolViewObject* inner = AddChild(*spool, "INNER", {});
-  Add(*inner, sheet("X"));
+  Add(*inner, named_sheet("X"));
   EXPECT_EQ(Run("MOVE", "LOC=INNER, OFFSET=FIRST", "B"), 0);
   EXPECT_EQ(Names(*spool), (Names_t{"A", "C", "D", "INNER"}));
   EXPECT_EQ(Names(*inner), (Names_t{"B", "X"}));
@@ -102,15 +63,15 @@ TEST_F(SpoolArrangement, MoveIntoAChildSpool) {
 
 TEST_F(SpoolArrangement, FlattenDissolvesNestedSpoolsInVisualOrder) {
   SpoolViewObject* inner = AddChild(*spool, "INNER", {});
-  Add(*inner, sheet("E"));
+  Add(*inner, named_sheet("E"));
   AddChild(*inner, "DEEP", [] {
     std::vector<std::unique_ptr<nobject>> v;
-    v.push_back(sheet("F"));
-    v.push_back(sheet("A"));  // clashes with the top-level A once flattened
+    v.push_back(named_sheet("F"));
+    v.push_back(named_sheet("A"));  // clashes with the top-level A once flattened
     return v;
   }());
-  Add(*inner, sheet("G"));
-  Add(*spool, sheet("H"));
+  Add(*inner, named_sheet("G"));
+  Add(*spool, named_sheet("H"));
   EXPECT_EQ(Run("FLATTEN", "", ""), 0);
   const Names_t names = Names(*spool);
   ASSERT_EQ(names.size(), 9u);
@@ -121,11 +82,41 @@ TEST_F(SpoolArrangement, FlattenDissolvesNestedSpoolsInVisualOrder) {
   for (int i = 0; i < spool->Count(); ++i) EXPECT_EQ(spool->GetMember(i)->TypeCode(), 5);
 }
 
+TEST_F(SpoolArrangement, FlattenAsksFirstOutsidePrograms) {
+  RecordingUiHost host;
+  SetUiHost(&host);
+  SpoolViewObject* inner = AddChild(*spool, "INNER", {});
+  Add(*inner, named_sheet("E"));
+  spool->SetMemberDisplayName(4, "Results");
+  spool->AddFlags(spoolflag::kDisplayNames);
+  host.answers = {kAnswerNo, kAnswerNo};
+  EXPECT_EQ(Run("FLATTEN", "", ""), 0);
+  EXPECT_EQ(Run("FLATTEN", "", "INNER"), 0);
+  EXPECT_EQ(Names(*spool), (Names_t{"A", "B", "C", "D", "INNER"}));  // refused: unchanged
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[0].text, "Are you sure you want to flatten this spool object?");
+  EXPECT_EQ(host.boxes[1].text, "Are you sure you want to flatten the spool labeled Results?");
+  EXPECT_EQ(host.boxes[1].templateId, kMsgYesNo);
+  host.answers = {kAnswerYes};
+  EXPECT_EQ(Run("FLATTEN", "", "INNER"), 0);
+  EXPECT_EQ(Names(*spool), (Names_t{"A", "B", "C", "D", "E"}));
+  // A running program is not asked.
+  ProgramRunHooks hooks;
+  hooks.inProgram = [] { return true; };
+  SetProgramRunHooks(hooks);
+  AddChild(*spool, "OTHER", {});
+  EXPECT_EQ(Run("FLATTEN", "", ""), 0);
+  EXPECT_EQ(host.boxes.size(), 3u);
+  EXPECT_EQ(Names(*spool), (Names_t{"A", "B", "C", "D", "E"}));
+  SetProgramRunHooks(ProgramRunHooks{});
+  SetUiHost(nullptr);
+}
+
 TEST_F(SpoolArrangement, FlattenByPathNeedsASpool) {
   SpoolViewObject* inner = AddChild(*spool, "INNER", {});
-  Add(*inner, sheet("E"));
+  Add(*inner, named_sheet("E"));
   SpoolViewObject* deep = AddChild(*inner, "DEEP", {});
-  Add(*deep, sheet("F"));
+  Add(*deep, named_sheet("F"));
   EXPECT_EQ(Run("FLATTEN", "", "INNER/DEEP"), 0);  // only the grandchild dissolves
   EXPECT_EQ(Names(*spool), (Names_t{"A", "B", "C", "D", "INNER"}));
   EXPECT_EQ(Names(*inner), (Names_t{"E", "F"}));
@@ -137,7 +128,7 @@ TEST_F(SpoolArrangement, FlattenByPathNeedsASpool) {
 TEST_F(SpoolArrangement, FlattenKeepsMembersInTheirFolder) {
   ASSERT_EQ(Run("ADDFOLDER", "LOC=1", "F"), 0);  // F first, then A B C D
   SpoolViewObject* inner = AddChild(*spool, "INNER", {});
-  Add(*inner, sheet("E"));
+  Add(*inner, named_sheet("E"));
   ASSERT_EQ(Run("MOVE", "LOC=F, OFFSET=LAST", "INNER"), 0);
   auto* folder = dynamic_cast<SpoolFolder*>(spool->GetMember(0));
   ASSERT_NE(folder, nullptr);
@@ -164,7 +155,7 @@ TEST_F(SpoolArrangement, ExtractCopiesIntoTheWorkfile) {
 
 TEST_F(SpoolArrangement, HideAndShowByKind) {
   SpoolViewObject* inner = AddChild(*spool, "INNER", {});
-  Add(*inner, sheet("E"));
+  Add(*inner, named_sheet("E"));
   EXPECT_EQ(Run("HIDE", "tables", ""), 0);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(spool->MemberRecord(i)->open, 0) << i;
   EXPECT_EQ(spool->MemberRecord(4)->open, 1);  // the child spool itself stays open
@@ -270,7 +261,7 @@ namespace {
 
 TEST_F(SpoolArrangement, ASpoolHoldingTablesCopiesWithThem) {
   SpoolViewObject* inner = AddChild(*spool, "INNER", {});
-  Add(*inner, sheet("E"));
+  Add(*inner, named_sheet("E"));
   std::unique_ptr<nobject> copy(spool->Copy());
   EXPECT_EQ(ErrorCode(), 0) << ErrorMessage().str();
   auto* s = dynamic_cast<SpoolViewObject*>(copy.get());

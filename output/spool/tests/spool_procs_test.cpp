@@ -9,36 +9,16 @@
 #include "core/base/error_state.h"
 #include "data/workfile/page.h"
 #include "output/spool/spool_object.h"
+#include "output/spool/tests/spool_test_support.h"
 #include "output/tables/dense_sheet.h"
 
 namespace {
 
-class SpoolProcs : public ::testing::Test {
+class SpoolProcs : public SpoolOnPage {
 protected:
   void SetUp() override {
-    ClearError();
-    page.InitializeUndated(3);
-    for (const char* n : {"T1", "T2"}) {
-      auto t = std::make_unique<DenseSheet>(2, 2);
-      t->PutString(0, 0, n, 0);
-      t->SetName(vstring(n), false);
-      ASSERT_TRUE(page.AddObject(std::move(t)));
-    }
-    auto s = std::make_unique<SpoolViewObject>("OUT");
-    s->SetName(vstring("OUT"), false);
-    spool = s.get();
-    ASSERT_TRUE(page.AddObject(std::move(s)));
-  }
-  void TearDown() override { ClearError(); }
-
-  int Run(const char* word, const char* options, const char* arguments) {
-    ClearError();
-    int code = spool->ViewCodeByName(vstring(word));
-    if (ErrorCode() == 0) spool->HandleCommand(code, vstring(options), vstring(arguments));
-    message = ErrorMessage().str();
-    const int error = ErrorCode();
-    ClearError();
-    return error;
+    SpoolOnPage::SetUp();
+    for (const char* n : {"T1", "T2"}) ASSERT_TRUE(page.AddObject(named_sheet(n)));
   }
 
   std::vector<std::string> Names() const {
@@ -46,10 +26,6 @@ protected:
     for (int i = 0; i < spool->Count(); ++i) out.push_back(spool->GetMember(i)->GetName().str());
     return out;
   }
-
-  workfile page;
-  SpoolViewObject* spool = nullptr;
-  std::string message;
 };
 
 TEST_F(SpoolProcs, AppendAndInsertCopyWorkfileObjectsIntoPlace) {

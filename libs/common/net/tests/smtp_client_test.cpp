@@ -96,6 +96,27 @@ MailMessage mail_to(const LoopbackServer& s) {
   return m;
 }
 
+// A server offering STARTTLS with the test certificate, and a message that logs in as ann.
+struct StartTlsServer {
+  TestCertificate cert;
+  FakeSmtp fake = offering_starttls(cert);
+  LoopbackServer server{[this](tcpip_connection& c) { fake.serve(c); }};
+  MailMessage message = login_mail(server);
+
+  static FakeSmtp offering_starttls(const TestCertificate& cert) {
+    FakeSmtp f;
+    f.offer_starttls = true;
+    f.cert = &cert;
+    return f;
+  }
+  static MailMessage login_mail(const LoopbackServer& s) {
+    MailMessage m = mail_to(s);
+    m.user = "ann";
+    m.password = "s3cret";
+    return m;
+  }
+};
+
 TEST(SmtpClient, PlainMailWithoutLogin) {
   FakeSmtp fake;
   LoopbackServer server([&](tcpip_connection& c) { fake.serve(c); });
@@ -129,23 +150,17 @@ TEST(SmtpClient, RefusesPasswordOverPlainConnection) {
 }
 
 TEST(SmtpClient, StartTlsThenLogin) {
-  TestCertificate cert;
-  FakeSmtp fake;
-  fake.offer_starttls = true;
-  fake.cert = &cert;
-  LoopbackServer server([&](tcpip_connection& c) { fake.serve(c); });
-  MailMessage m = mail_to(server);
-  m.user = "ann";
-  m.password = "s3cret";
+  StartTlsServer setup;
+  FakeSmtp& fake = setup.fake;
   TlsOptions tls;
-  tls.ca_file = cert.certificate_file;
+  tls.ca_file = setup.cert.certificate_file;
   std::vector<std::string> status;
   set_status_handler([&](std::string_view s) {
     status.emplace_back(s);
     return true;
   });
   NetError err;
-  EXPECT_TRUE(smtp_send_mail(m, tls, err)) << err.message();
+  EXPECT_TRUE(smtp_send_mail(setup.message, tls, err)) << err.message();
   set_status_handler(nullptr);
   EXPECT_FALSE(fake.tls_failed);
   EXPECT_TRUE(fake.got("STARTTLS"));
@@ -156,18 +171,11 @@ TEST(SmtpClient, StartTlsThenLogin) {
 }
 
 TEST(SmtpClient, UntrustedCertificateStopsBeforeLogin) {
-  TestCertificate cert;
-  FakeSmtp fake;
-  fake.offer_starttls = true;
-  fake.cert = &cert;
-  LoopbackServer server([&](tcpip_connection& c) { fake.serve(c); });
-  MailMessage m = mail_to(server);
-  m.user = "ann";
-  m.password = "s3cret";
+  StartTlsServer setup;
   NetError err;
-  EXPECT_FALSE(smtp_send_mail(m, TlsOptions{}, err));  // the test certificate is not trusted
+  EXPECT_FALSE(smtp_send_mail(setup.message, TlsOptions{}, err));  // the test certificate is not trusted
   EXPECT_EQ(err.code, kTls);
-  EXPECT_FALSE(fake.any_contains(base64_encode("s3cret")));
+  EXPECT_FALSE(setup.fake.any_contains(base64_encode("s3cret")));
 }
 
 TEST(SmtpClient, RepliesAndRefusals) {

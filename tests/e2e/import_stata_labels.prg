@@ -1,0 +1,5 @@
+' A Stata file written by pandas whose column "size" carries value labels: the labels become
+' the rows of a value map of the new page.
+wfopen import_labels.dta
+show size
+show size01

@@ -1,0 +1,1 @@
+' listed by @WDIR, never run

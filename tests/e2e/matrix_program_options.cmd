@@ -1,0 +1,2 @@
+run(fast, mode="quick one") matrix_options_report.prg
+= @lasterrnum
