@@ -11,6 +11,7 @@
 #include "app/command/sample_commands.h"
 #include "app/command/sendkeys_command.h"
 #include "app/command/series_commands.h"
+#include "app/command/theme_command.h"
 #include "app/command/valmap_views.h"
 #include "app/command/workfile_commands.h"
 
@@ -28,5 +29,6 @@ void register_application_commands() {
   register_link_commands();
   register_import_commands();
   register_sendkeys_commands();
+  register_theme_commands();
   register_valmap_views();
 }

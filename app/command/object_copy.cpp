@@ -9,6 +9,7 @@
 #include "core/base/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_words.h"
+#include "data/datasets/import_panel_copy.h"
 #include "data/series/alpha_series.h"
 #include "data/series/link_series.h"
 #include "data/series/series.h"
@@ -243,4 +244,28 @@ void copy_command(ExecutionHandler& handler, const CommandParts& parts) {
   copy_objects(from, to, copy_mode_of(parts), has_option(parts, "NOERR"), has_option(parts, "DROPEMPTY"), pageCopy);
 }
 
-void register_object_copy_commands() { register_command("COPY", copy_command); }
+namespace {
+
+// An import into a panel page: every object of the engine's page, under the import's copy options.
+bool copy_imported_objects(workfile& source, workfile& destination, const std::vector<std::string>& options) {
+  CommandParts parts;
+  parts.word = "COPY";
+  parts.options = options;
+  ObjectLocation from, to;
+  from.page = &source;
+  from.name = "*";
+  to.page = &destination;
+  to.name = "*";
+  PageCopySpec pageCopy;
+  // The engine's workfile is closed after the copy, so the copies hold values, never links to it.
+  pageCopy.linkOptions = link_options_of(parts);
+  copy_objects(from, to, copy_mode_of(parts), false, false, pageCopy);
+  return !ErrorCode();
+}
+
+}  // namespace
+
+void register_object_copy_commands() {
+  register_command("COPY", copy_command);
+  set_import_object_copier(copy_imported_objects);
+}

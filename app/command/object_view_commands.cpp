@@ -16,6 +16,7 @@
 #include "core/objects/type_words.h"
 #include "core/objects/view_object.h"
 #include "data/series/group_members_view.h"
+#include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
@@ -113,6 +114,10 @@ bool run_object_command(ExecutionHandler& handler, const std::string& rest, Comm
   const std::string text = withMethod ? split.object : rest;
   result.obj = resolve_command_object(*page, text, withMethod, result.temporary);
   if (!result.obj) return false;
+  // The object a command runs on becomes the one that "_THIS" names; temporary lists and groups
+  // of one command, which the page does not list, never do.
+  if (workfile* wf = as_workfile_page(page); wf && !result.temporary && wf->Contains(*result.obj))
+    wf->SetActiveObject(result.obj);
   if (withMethod) result.view = run_method(*result.obj, split, result.code);
   return !ErrorCode();
 }

@@ -30,18 +30,6 @@ namespace {
 
 inline constexpr int32_t kErrRenameCircular = 1787;
 
-// Sets the pending error aside for a scope and puts it back at the end.
-class ErrorSaver {
-public:
-  ErrorSaver() { SaveError(saved_); }
-  ~ErrorSaver() { RestoreError(saved_); }
-  ErrorSaver(const ErrorSaver&) = delete;
-  ErrorSaver& operator=(const ErrorSaver&) = delete;
-
-private:
-  ErrorState saved_;
-};
-
 std::string upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
   return text;
@@ -118,7 +106,7 @@ public:
     std::vector<int> offsets;
     WorkfileExprPage view(page);
     RPNequation probe(&view);
-    ErrorSaver saved;
+    ErrorSetAside saved;
     whole = false;
     if (!compile_probe(page, owner, text, formula, probe)) {
       ClearError();
@@ -185,7 +173,7 @@ nobject* generate_series(workfile& page, const std::string& assignment, sample* 
   // One observation assigned: only what reads that observation is recomputed.
   const int only = wasFormula ? -1 : single_observation(page, used);
   if (only >= 0) {
-    ErrorSaver saved;
+    ErrorSetAside saved;
     bind_page_records(page);
     if (dependency_record(*target)) {
       target->MarkModified();  // the announcement carries the assignment's time
@@ -246,7 +234,7 @@ void update_dependents(workfile& page, const vstring& name) {
   // An error of single observations of the change stays pending; what reads it follows anyway.
   int32_t groupError = 0;
   {
-    ErrorSaver saved;
+    ErrorSetAside saved;
     bind_page_records(page);
     nobject* obj = page.FindObject(name, 0, false);
     if (!obj) {
@@ -268,6 +256,6 @@ void register_dependency_updating() {
 
 void refresh_page_formulas(workfile& page) {
   if (ErrorCode()) return;
-  ErrorSaver saved;
+  ErrorSetAside saved;
   recompute_page_records(page);
 }

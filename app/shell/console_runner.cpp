@@ -61,10 +61,10 @@ private:
   BreakSource* inner_;
 };
 
-}  // namespace
-
-int run_console_session(const std::string& startupCommand, std::istream* commands, std::ostream& out,
-                        std::ostream& err) {
+// Error boxes on err, breaks served and the program log on out while `run_commands` works
+// through the session after the startup command; 1 when an error box was shown.
+template <class RunCommands>
+int run_session(const std::string& startupCommand, std::ostream& out, std::ostream& err, RunCommands run_commands) {
   ConsoleErrorBox box(err);
   SetMessageBoxService(&box);
   ServingBreakSource breaks;
@@ -72,14 +72,7 @@ int run_console_session(const std::string& startupCommand, std::istream* command
   {
     ExecutionContext context(out, err);
     if (!startupCommand.empty()) execute_command_line(context, vstring(startupCommand), false);
-    if (commands) {
-      std::string line;
-      while (std::getline(*commands, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        execute_command_line(context, vstring(line), true);
-        if (run_idle_work()) break;
-      }
-    }
+    run_commands(context);
     out.flush();
   }
   program_log().Show(nullptr);
@@ -87,14 +80,23 @@ int run_console_session(const std::string& startupCommand, std::istream* command
   return box.shown ? 1 : 0;
 }
 
+}  // namespace
+
+int run_console_session(const std::string& startupCommand, std::istream* commands, std::ostream& out,
+                        std::ostream& err) {
+  return run_session(startupCommand, out, err, [&](ExecutionContext& context) {
+    if (!commands) return;
+    std::string line;
+    while (std::getline(*commands, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      execute_command_line(context, vstring(line), true);
+      if (run_idle_work()) break;
+    }
+  });
+}
+
 int run_terminal_session(const std::string& startupCommand, LineEditor& editor, std::ostream& out, std::ostream& err) {
-  ConsoleErrorBox box(err);
-  SetMessageBoxService(&box);
-  ServingBreakSource breaks;
-  program_log().Show(&out);
-  {
-    ExecutionContext context(out, err);
-    if (!startupCommand.empty()) execute_command_line(context, vstring(startupCommand), false);
+  return run_session(startupCommand, out, err, [&](ExecutionContext& context) {
     static ExecutionContext* session = nullptr;
     session = &context;
     set_idle_command_runner([](const std::string& line) { execute_command_line(*session, vstring(line), false); });
@@ -113,9 +115,5 @@ int run_terminal_session(const std::string& startupCommand, LineEditor& editor, 
     commands.Run([] { return run_idle_work(); });
     set_idle_command_runner(nullptr);
     session = nullptr;
-    out.flush();
-  }
-  program_log().Show(nullptr);
-  SetMessageBoxService(nullptr);
-  return box.shown ? 1 : 0;
+  });
 }

@@ -4,6 +4,7 @@
 
 #include "app/command/application_commands.h"
 #include "app/command/series_generation.h"
+#include "app/command/theme_command.h"
 #include "app/shell/application_environment.h"
 #include "app/shell/freq_conv_methods.h"
 #include "core/base/error_state.h"
@@ -69,4 +70,6 @@ void StartSubsystems() {
   register_graph_kind();
   register_equation_kind();
   register_application_commands();
+  // The window colours follow the theme the settings file keeps.
+  build_startup_theme();
 }

@@ -30,6 +30,13 @@ int bessel_i_seq(double x, double alpha, bool scaled, std::vector<double>& out) 
     double en = static_cast<double>(n + n) + (nu + nu);
     double plast = 1.0, p = en / x, pold;
     double test = kEnsig + kEnsig;
+    // The forward recurrence of the P-sequence, one order higher.
+    const auto step_forward = [&] {
+      en += 2.0;
+      pold = plast;
+      plast = p;
+      p = en * plast / x + pold;
+    };
     if (2 * intx > 5 * kNsig)
       test = std::sqrt(test * p);
     else
@@ -41,10 +48,7 @@ int bessel_i_seq(double x, double alpha, bool scaled, std::vector<double>& out) 
       int nend = nb - 1;
       for (int k = nstart; k <= nend; ++k) {
         n = k;
-        en += 2.0;
-        pold = plast;
-        plast = p;
-        p = en * plast / x + pold;
+        step_forward();
         if (p > tover) {
           // Divide the P-sequence by tover to avoid overflow and find the highest order that
           // passes the backward test.
@@ -55,10 +59,7 @@ int bessel_i_seq(double x, double alpha, bool scaled, std::vector<double>& out) 
           nstart = n + 1;
           do {
             ++n;
-            en += 2.0;
-            pold = plast;
-            plast = p;
-            p = en * plast / x + pold;
+            step_forward();
           } while (p <= 1.0);
           const double bb = en / x;
           test = pold * plast / kEnsig;
@@ -93,10 +94,7 @@ int bessel_i_seq(double x, double alpha, bool scaled, std::vector<double>& out) 
     if (!skip_to_backward) {
       do {
         ++n;
-        en += 2.0;
-        pold = plast;
-        plast = p;
-        p = en * plast / x + pold;
+        step_forward();
       } while (p < test);
     }
     // Backward recursion with the normalisation sum.
@@ -109,6 +107,16 @@ int bessel_i_seq(double x, double alpha, bool scaled, std::vector<double>& out) 
     double sum = tempa * empal * emp2al / em;
     int nend = n - nb;
     bool at_one = false;
+    // One more term of the normalisation sum, at the order n reached by the recursion.
+    const auto add_term = [&](double term) {
+      --em;
+      if (n == 2)
+        emp2al = 1.0;
+      else
+        emp2al -= 1.0;
+      empal -= 1.0;
+      sum = (sum + term * empal) * emp2al / em;
+    };
     if (nend < 0) {
       bi[n] = tempa;
       nend = -nend;
@@ -140,13 +148,7 @@ int bessel_i_seq(double x, double alpha, bool scaled, std::vector<double>& out) 
       if (n == 1) {
         at_one = true;
       } else {
-        --em;
-        if (n == 2)
-          emp2al = 1.0;
-        else
-          emp2al -= 1.0;
-        empal -= 1.0;
-        sum = (sum + bi[n] * empal) * emp2al / em;
+        add_term(bi[n]);
       }
     }
     if (!at_one) {
@@ -156,13 +158,7 @@ int bessel_i_seq(double x, double alpha, bool scaled, std::vector<double>& out) 
           --n;
           en -= 2.0;
           bi[n] = en * bi[n + 1] / x + bi[n + 2];
-          --em;
-          if (n == 2)
-            emp2al = 1.0;
-          else
-            emp2al -= 1.0;
-          empal -= 1.0;
-          sum = (sum + bi[n] * empal) * emp2al / em;
+          add_term(bi[n]);
         }
       }
       bi[1] = 2.0 * empal * bi[2] / x + bi[3];

@@ -17,6 +17,25 @@
 
 namespace {
 
+// A numeric series that holds, observation by observation, exactly the page's dates.
+bool holds_page_dates(workfile& page, const series& s) {
+  WFStructure* structure = page.Structure();
+  if (!structure || s.IsAlpha() || page.ObsCount() == 0) return false;
+  for (int obs = 0; obs < page.ObsCount(); ++obs)
+    if (IsNA(s.Value(obs)) || s.Value(obs) != structure->ObsDate(obs, false).day) return false;
+  return true;
+}
+
+// Day numbers are written as dates unless every valid one is negative (then they are numbers).
+bool writes_as_dates(const series& s, const FFsample& sample) {
+  if (!s.HasDateFormat()) return false;
+  for (int k = 0; k < sample.Count(); ++k) {
+    const double v = s.Value(sample.ObsAt(k));
+    if (!IsNA(v) && v >= 0) return true;
+  }
+  return false;
+}
+
 constexpr int kStateMissing = 9;
 constexpr int kOpenCreate = 1;
 constexpr int kOpenOverwrite = 3;
@@ -172,6 +191,7 @@ bool Dataset_w::Select(workfile& page) {
     c.mappedText = spec_.mapValues != 0 && c.map != nullptr;
     columns_.push_back(c);
   }
+  AddDateSeries(page);
   if (spec_.mapReading != 1) AnalyzeMaps(page);
   const bool anySeries = std::any_of(columns_.begin(), columns_.end(), [](const auto& c) { return c.source; });
   if (!anySeries) {
@@ -180,6 +200,18 @@ bool Dataset_w::Select(workfile& page) {
     return false;
   }
   return true;
+}
+
+void Dataset_w::AddDateSeries(workfile& page) {
+  if (columns_.empty() || columns_.front().source) return;
+  // A series that repeats the page's dates takes the date column's place and name, so the
+  // dates are written once.
+  for (size_t i = 1; i < columns_.size(); ++i) {
+    if (!columns_[i].source || !holds_page_dates(page, *columns_[i].source)) continue;
+    columns_.front().outputName = columns_[i].outputName;
+    columns_.erase(columns_.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
 }
 
 void Dataset_w::AnalyzeMaps(workfile& page) {
@@ -311,6 +343,10 @@ bool Datatable_wdata::Define(workfile& page, const FFsample& sample) {
       c.format = fresh_value_spec(kElemText, width);
       continue;
     }
+    if (writes_as_dates(*c.source, sample)) {
+      c.format = fresh_value_spec(kElemDate, -1);
+      continue;
+    }
     c.format = fresh_value_spec(kElemDouble, -1);
     // A number format chosen from the values when the library can take them all.
     int special = 0, minimum = 0, maximum = 0, scale = 0;
@@ -376,10 +412,10 @@ bool Datatable_wdata::WriteRows(workfile& page, const FFsample& sample, vstring&
       if (c.attributeNames) {
         value_spec spec = fresh_value_spec(kElemText, 1);
         ds_check(tbio::DsWriteElem(h, &result, column, &spec, "", 0));
-      } else if (!c.source) {
-        const double day = structure ? structure->ObsDate(obs, false).day : -1;
+      } else if (!c.source || c.format.type == kElemDate) {
+        const double day = c.source ? c.source->Value(obs) : structure ? structure->ObsDate(obs, false).day : -1;
         value_spec date = fresh_value_spec(kElemDate, -1);
-        ds_check(tbio::DsWriteElem(h, &result, column, &date, &day, day < 0 ? kStateMissing : 0));
+        ds_check(tbio::DsWriteElem(h, &result, column, &date, &day, IsNA(day) || (!c.source && day < 0) ? kStateMissing : 0));
       } else if (c.format.type == kElemText) {
         const vstring text = column_text(c, obs);
         value_spec spec = fresh_value_spec(kElemText, std::max(1, text.len()));

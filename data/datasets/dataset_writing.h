@@ -57,6 +57,9 @@ private:
   // The maps of the selected numeric series that the format can hold as value labels; their
   // table names, and the columns that refer to them instead of holding the labels.
   void AnalyzeMaps(workfile& page);
+  // With a date column, a selected series holding exactly the page's observation dates stands
+  // for it (first, under its own name) instead of being written a second time.
+  void AddDateSeries(workfile& page);
   bool WriteMaps();
   bool WriteData(workfile& page, const FFsample& sample, vstring& resultText);
 

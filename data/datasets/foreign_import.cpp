@@ -9,6 +9,7 @@
 #include "core/base/wildcard.h"
 #include "data/datasets/dataset_options.h"
 #include "data/datasets/dataset_reading.h"
+#include "data/datasets/import_panel_copy.h"
 #include "data/merge/import_ids.h"
 #include "data/merge/workfile_import.h"
 #include "data/series/series.h"
@@ -82,6 +83,7 @@ bool conversion_codes(const std::string& text, ImportOptions& out) {
   out.expansion = up < 11 ? kUp[up] : 0;
   if (code & 0x80) out.propagateNAs = true;
   out.conversionGiven = true;
+  out.conversionText = text;
   return true;
 }
 
@@ -279,14 +281,16 @@ workfile* import_foreign_data(const vstring& sourceText, const std::vector<std::
       if (!target.isNull()) renames += " " + trim(name.substr(0, name.find("->"))) + " " + upper(target.str());
     }
 
+    // Panel pages are matched by the object copy, from a workfile the engine builds first.
+    const bool panelCopy = import_needs_panel_copy(destination, sourcePage);
     WorkfileImportArgs args;
-    args.destinationBook = destination ? book : nullptr;
-    args.destinationPage = destination;
+    args.destinationBook = destination && !panelCopy ? book : nullptr;
+    args.destinationPage = panelCopy ? nullptr : destination;
     args.sampleText = spec.sampleGiven ? spec.sample : vstring();
     args.sourcePage = sourcePage;
     args.sourceBook = sourceBook.get();
     args.objects = list.get();
-    args.kind = kind;
+    args.kind = panelCopy ? kImportNewWorkfile : kind;
     args.destinationIds = spec.destIdList;
     args.sourceIds = spec.idList;
     args.frequencyText = spec.frequency;
@@ -320,7 +324,11 @@ workfile* import_foreign_data(const vstring& sourceText, const std::vector<std::
       if (!ErrorCode()) SetError(kErrSilent);
       return args.destinationPage;
     }
-    destination = args.destinationPage;
+    if (panelCopy)
+      finish_panel_import(args.destinationBook, args.destinationPage, book, destination,
+                          panel_copy_options(opts, spec.page));
+    else
+      destination = args.destinationPage;
     list.reset();
     if (!ErrorCode() && truncated && !opts.noTruncationError) SetError(kErrAlphaTruncated);
     if (destination && !ErrorCode()) {

@@ -28,6 +28,7 @@ struct ImportOptions {
   int contraction = 17;  // the engine's contraction code; 17 when no c= was given
   int expansion = 0;     // the engine's expansion code; 0 when none
   bool conversionGiven = false;
+  std::string conversionText;  // the c= value as given
 };
 
 // Reads the options that the import body itself interprets: mode=, nacat, resize, dropempty,

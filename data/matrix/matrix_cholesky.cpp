@@ -254,14 +254,26 @@ double TriangularMatrix::Determinant() const {
   return sym_determinant_with_work(*this, work);
 }
 
-Matrix* TriangularMatrix::CholeskyFactor() const {
+Matrix* TriangularMatrix::CholeskyFactor() const { return CholeskyFactorMatrix(nullptr); }
+
+Matrix* TriangularMatrix::CholeskyFactorMatrix(Matrix* target) const {
   const int n = Order();
+  std::unique_ptr<Matrix> made;
+  Matrix* l = target;
+  if (l) {
+    if (!l->Resize(n, n, 0.0, false)) return nullptr;
+  } else {
+    made = std::make_unique<Matrix>(n, n, true);
+    l = made.get();
+  }
+  l->Fill(0.0);
   TriangularMatrix factor(n);
   copy_sym(*this, factor);
+  // A failure leaves a caller's target zeroed at the new order; a matrix made here is freed.
   if (factor.Cholesky(false, kCholeskyPivotTolerance) >= 0 || ErrorCode()) return nullptr;
-  auto* l = new Matrix(n, n, true);
   for (int c = 0; c < n; ++c)
     for (int r = c; r < n; ++r) l->At(r, c) = factor.At(r, c);
+  made.release();
   return l;
 }
 

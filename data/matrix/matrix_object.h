@@ -331,6 +331,9 @@ public:
   // New lower Cholesky factor L (L L' = this) as a full square matrix, zeros above; null with
   // error 15 when not positive definite.
   Matrix* CholeskyFactor() const;
+  // The same factor written into target (resized to this order and zeroed first), or into a new
+  // matrix when target is null; null on failure, a caller's target staying the caller's.
+  Matrix* CholeskyFactorMatrix(Matrix* target) const;
   // New vector of the eigenvalues in ascending order; null with error 122 when the QL iteration
   // does not converge.
   Vector* Eigenvalues() const;

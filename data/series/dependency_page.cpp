@@ -67,8 +67,7 @@ dependencySpec* ensure_dependency_record(nobject& obj, workfile* page) {
 }
 
 void bind_page_records(workfile& page) {
-  ErrorState saved;
-  SaveError(saved);
+  ErrorSetAside saved;
   ClearError();
   for (const auto& obj : page.Objects()) {
     if (auto* smpl = dynamic_cast<sample*>(obj.get())) {
@@ -86,7 +85,6 @@ void bind_page_records(workfile& page) {
     adopt_placeholder(page, *obj);
     ClearError();
   }
-  RestoreError(saved);
 }
 
 void recompute_page_records(workfile& page) {

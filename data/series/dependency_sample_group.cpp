@@ -66,10 +66,11 @@ bool sampleDepSpec::InSampleRanges(int obs) {
     sample scratch(smpl);
     bool outside = false;
     vstring rangeText;
-    ErrorState saved;
-    SaveError(saved);
-    const bool parsed = scratch.ParseRanges(vstring(rangePart.empty() ? std::string("@ALL") : rangePart), outside, rangeText);
-    RestoreError(saved);
+    bool parsed = false;
+    {
+      ErrorSetAside saved;
+      parsed = scratch.ParseRanges(vstring(rangePart.empty() ? std::string("@ALL") : rangePart), outside, rangeText);
+    }
     if (!parsed) return false;
     const int n = scratch.Obs();
     ranges_.assign(scratch.Mask(), scratch.Mask() + n);
@@ -78,17 +79,13 @@ bool sampleDepSpec::InSampleRanges(int obs) {
 }
 
 bool sampleDepSpec::UpdateObservation(nobject& source, int obs) {
-  DefinitionEngine* engine = definition_engine();
   SampleConditionCompiler* compiler = sample_condition_compiler();
-  if (Expression().empty() || !engine || !compiler || !Page() || source.Stamp() < Owner().Stamp()) return false;
-  if (!Valid() || Circular()) return false;
-  bool whole = false;
-  const std::vector<int> offsets =
-      engine->ReadOffsets(*Page(), Owner(), Expression(), false, source.GetName().str(), whole);
-  ClearError();
-  if (whole) {
-    RecomputeNow();
-    return true;
+  if (!compiler) return false;
+  std::vector<int> reading;
+  switch (ObservationsReading(source, obs, reading)) {
+    case ObservationReach::None: return false;
+    case ObservationReach::Whole: return true;
+    case ObservationReach::Some: break;
   }
   const std::string spec = Sample().Spec().str();
   const size_t at = if_position(spec);
@@ -100,9 +97,8 @@ bool sampleDepSpec::UpdateObservation(nobject& source, int obs) {
   }
   sample& smpl = Sample();
   bool any = false;
-  for (int lag : offsets) {
-    const int k = obs - lag;
-    if (k < 0 || k >= Page()->ObsCount() || !InSampleRanges(k)) continue;
+  for (int k : reading) {
+    if (!InSampleRanges(k)) continue;
     const double v = condition->ValueAt(k);
     ClearError();
     smpl.MutableMask()[k] = (IsNA(v) || !std::isfinite(v) || v == 0) ? 0 : 1;

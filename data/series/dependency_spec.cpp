@@ -16,18 +16,6 @@ constexpr int kTypeLinkObjectCode = 45;
 constexpr int32_t kErrPlaceholderType = 998;  // the message travels in the name
 DefinitionEngine* g_engine = nullptr;
 
-// Sets the pending error aside for a scope and puts it back at the end.
-class ErrorSaver {
-public:
-  ErrorSaver() { SaveError(saved_); }
-  ~ErrorSaver() { RestoreError(saved_); }
-  ErrorSaver(const ErrorSaver&) = delete;
-  ErrorSaver& operator=(const ErrorSaver&) = delete;
-
-private:
-  ErrorState saved_;
-};
-
 using PlaceholderList = std::vector<std::unique_ptr<phantomDep>>;
 
 // The tables below are never destroyed: workbooks still open at exit close after the static
@@ -137,7 +125,7 @@ std::vector<dependencySpec*> update_order(const nobject& obj) {
 class DependencyBatch {
 public:
   static void Run(const std::vector<dependencySpec*>& order, const UpdateStamp& stamp) {
-    ErrorSaver saved;
+    ErrorSetAside saved;
     std::vector<nobject*> owners;
     for (dependencySpec* r : order) owners.push_back(&r->Owner());
     for (nobject* owner : owners) {
@@ -218,7 +206,7 @@ bool dependencySpec::Skips(const UpdateStamp& stamp) const { return stamp < owne
 void dependencySpec::Update(const UpdateStamp& stamp) {
   if (updating_ || Skips(stamp)) return;
   {
-    ErrorSaver saved;
+    ErrorSetAside saved;
     updating_ = true;
     Recompute();
     owner_->MarkModified();
@@ -385,6 +373,22 @@ bool RpnDepSpec::BindNames(std::vector<std::string> names) {
   return true;
 }
 
+RpnDepSpec::ObservationReach RpnDepSpec::ObservationsReading(nobject& source, int obs, std::vector<int>& reading) {
+  DefinitionEngine* engine = definition_engine();
+  if (text_.empty() || !engine || !Page() || source.Stamp() < Owner().Stamp() || !Valid() || Circular())
+    return ObservationReach::None;
+  bool whole = false;
+  const std::vector<int> offsets = engine->ReadOffsets(*Page(), Owner(), text_, IsFormula(), source.GetName().str(), whole);
+  ClearError();
+  if (whole) {
+    RecomputeNow();
+    return ObservationReach::Whole;
+  }
+  for (int lag : offsets)
+    if (const int k = obs - lag; k >= 0 && k < Page()->ObsCount()) reading.push_back(k);
+  return reading.empty() ? ObservationReach::None : ObservationReach::Some;
+}
+
 bool RpnDepSpec::RebuildSources() {
   if (text_.empty()) return dependencySpec::RebuildSources();
   return bound_ ? BindNames(names_) : Bind();
@@ -443,7 +447,7 @@ void recompute_records(const std::vector<dependencySpec*>& records) {
 void notify_observation_changed(nobject& obj, int obs) {
   const std::vector<nobject*> dependents = dependents_of(obj);
   if (dependents.empty()) return;
-  ErrorSaver saved;
+  ErrorSetAside saved;
   for (nobject* d : dependents) {
     if (dependencySpec* r = dependency_record(*d); r && live_records().count(r)) r->UpdateObservation(obj, obs);
     ClearError();
@@ -453,7 +457,7 @@ void notify_observation_changed(nobject& obj, int obs) {
 void forget_dependents(nobject& obj) {
   const std::vector<nobject*> dependents = dependents_of(obj);
   if (dependents.empty()) return;
-  ErrorSaver saved;
+  ErrorSetAside saved;
   for (nobject* d : dependents) {
     if (dependencySpec* r = dependency_record(*d); r && live_records().count(r)) r->SourceDeleted(obj, true);
     ClearError();
@@ -466,7 +470,7 @@ void adopt_placeholder(workfile& page, nobject& obj) {
   if (!placeholder) return;
   // A group member's name is taken only by a series-like object.
   if (placeholder->ExpectedType() == kExpectGroupMember && !obj.IsSeries()) return;
-  ErrorSaver saved;
+  ErrorSetAside saved;
   const std::vector<nobject*> dependents = placeholder->Dependents();
   for (nobject* d : dependents) {
     placeholder = find_placeholder(page, name);
@@ -479,7 +483,7 @@ void adopt_placeholder(workfile& page, nobject& obj) {
 void notify_placeholder_dependents(workfile& page, const std::string& name) {
   phantomDep* placeholder = find_placeholder(page, name);
   if (!placeholder) return;
-  ErrorSaver saved;
+  ErrorSetAside saved;
   const std::vector<nobject*> dependents = placeholder->Dependents();
   for (nobject* d : dependents) {
     if (dependencySpec* r = dependency_record(*d); r && live_records().count(r)) r->RecomputeNow();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_hooks.h"
 #include "core/objects/update_stamp.h"
@@ -20,6 +21,19 @@ inline constexpr int kExpectSeries = 44;        // the type a placeholder of a m
 inline constexpr int kExpectGroupMember = 207;  // a placeholder standing for a group member
 inline constexpr int32_t kErrCircularReference = 1055;
 inline constexpr int32_t kErrCircularGroup = 1796;
+
+// Sets the pending error aside for a scope and puts it back at the end, whatever was raised in
+// between: a record's failure never becomes the failure of the change that reached it.
+class ErrorSetAside {
+public:
+  ErrorSetAside() { SaveError(saved_); }
+  ~ErrorSetAside() { RestoreError(saved_); }
+  ErrorSetAside(const ErrorSetAside&) = delete;
+  ErrorSetAside& operator=(const ErrorSetAside&) = delete;
+
+private:
+  ErrorState saved_;
+};
 
 // What records need of the expression engine (the command layer installs it): the data layer
 // keeps definitions as text.
@@ -167,6 +181,11 @@ public:
 protected:
   // Whether the definition is read as a formula of the owner (else a plain expression).
   virtual bool IsFormula() const { return true; }
+  // What a change of observation obs of source reaches: nothing (no definition, the owner newer
+  // than the source, a record that cannot compute), the whole owner (recomputed here: the source
+  // is read through a function of the whole series), or the observations listed in reading.
+  enum class ObservationReach { None, Whole, Some };
+  ObservationReach ObservationsReading(nobject& source, int obs, std::vector<int>& reading);
 
 private:
   std::string text_;

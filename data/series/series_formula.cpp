@@ -42,22 +42,16 @@ void seriesDepSpec::Recompute() {
 }
 
 bool seriesDepSpec::UpdateObservation(nobject& source, int obs) {
-  DefinitionEngine* engine = definition_engine();
-  if (Expression().empty() || !engine || !Page() || source.Stamp() < Owner().Stamp()) return false;
-  if (!Valid() || Circular()) return false;
-  bool whole = false;
-  const std::vector<int> offsets =
-      engine->ReadOffsets(*Page(), Owner(), Expression(), true, source.GetName().str(), whole);
-  ClearError();
-  if (whole) {
-    RecomputeNow();
-    return true;
+  std::vector<int> reading;
+  switch (ObservationsReading(source, obs, reading)) {
+    case ObservationReach::None: return false;
+    case ObservationReach::Whole: return true;
+    case ObservationReach::Some: break;
   }
   std::vector<int> changed;
-  for (int lag : offsets) {
-    const int k = obs - lag;
-    if (k < 0 || k >= Page()->ObsCount() || std::find(changed.begin(), changed.end(), k) != changed.end()) continue;
-    if (!engine->Compute(*Page(), Owner(), Expression(), k)) clear_series_observation(Owner(), k);
+  for (int k : reading) {
+    if (std::find(changed.begin(), changed.end(), k) != changed.end()) continue;
+    if (!definition_engine()->Compute(*Page(), Owner(), Expression(), k)) clear_series_observation(Owner(), k);
     ClearError();
     changed.push_back(k);
   }

@@ -201,6 +201,9 @@ public:
   bool IsSeriesList() const override { return true; }
   // Member i as a series; error 132 out of range.
   series* GetMember(int i) const;
+  // Writes values[i] into member i at observation t plus the member's lag, for i < count; false
+  // (error 132, nothing written) when a member is missing or not a numeric series.
+  bool SetObservation(const double* values, int count, int t);
   // True when every member holds numeric data (error 1719 or 1720 with report).
   bool CheckNumeric(bool report, bool hint) const;
   // Adds the series (type 44) or alpha series (type 15, at least length wide) of that name, made

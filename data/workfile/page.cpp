@@ -459,7 +459,13 @@ void workfile::SetActiveObject(nobject* obj) {
   g_activeObject = obj;
 }
 
-nobject* workfile::ActiveObject() const { return g_activePage == this ? g_activeObject : nullptr; }
+nobject* workfile::ActiveObject() const {
+  if (g_activePage != this || !g_activeObject) return nullptr;
+  // An object taken back out of the list (replaced, moved) may be gone: only a listed one counts.
+  for (const auto& listed : objects_)
+    if (listed.get() == g_activeObject) return g_activeObject;
+  return nullptr;
+}
 
 bool workfile::IsPanel() const {
   return structure_ && structure_->UseIrregular() && structure_->Irregular() && structure_->Irregular()->IdCount() > 1;

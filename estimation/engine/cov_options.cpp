@@ -10,11 +10,15 @@
 #include "core/base/error_state.h"
 #include "core/base/number_text.h"
 #include "core/matrix/na.h"
+#include "core/objects/type_words.h"
+#include "data/matrix/matrix_object.h"
+#include "data/workfile/page.h"
 
 namespace {
 
 using tabrix::common::trim_white_space;
 
+constexpr int kErrUndefinedName = 6;
 constexpr int kErrInvalidSpecification = 1912;
 constexpr int kErrIllegalSpecification = 713;
 constexpr int kErrAutomaticBandwidth = 1916;
@@ -86,6 +90,7 @@ void LsCovSettings::Read(const std::vector<std::string>& options) {
   if (method == CovMethod::Hac) {
     HacKernel named;
     if (HacKernelFromWord(trim_white_space(OptionValue(options, "covkern")), &named)) kernel = named;
+    if (kernel == HacKernel::User) kernelWeightName = trim_white_space(OptionValue(options, "covkernwgt"));
     const std::string bw = lower(trim_white_space(OptionValue(options, "covbw")));
     if (!bw.empty()) bandwidth = bw;
     const int rule = BandwidthMethod();
@@ -133,6 +138,7 @@ std::vector<std::string> LsCovSettings::Write() const {
   }
   if (method == CovMethod::Hac) {
     if (kernel != HacKernel::Bartlett) words.push_back(std::string("covkern=") + KernelInfo(kernel).word);
+    if (kernel == HacKernel::User) words.push_back("covkernwgt=" + lower(kernelWeightName));
     if (bandwidth != "fixednw") words.push_back("covbw=" + bandwidth);
     if (BandwidthMethod() == 2 && nwLag != "*") words.push_back("covnwlag=" + nwLag);
     if ((BandwidthMethod() == 1 || BandwidthMethod() == 2) && bwOffset != "0") words.push_back("covbwoffset=" + bwOffset);
@@ -170,6 +176,8 @@ bool LsCovSettings::Check() const {
   if (UsesUserWeights() && UserWeightSeries().empty())
     return fail(std::string("for the user-specified ") + (cr ? "CR" : "HC") + " weight series");
   if (method == CovMethod::Hac) {
+    if (kernel == HacKernel::User && kernelWeightName.empty())
+      return fail("for the user-specified kernel function. You must provide a name for the kernel weight vector.");
     const int rule = BandwidthMethod();
     if (rule == 4) return fail("for the kernel bandwidth.");
     // Daniell has no automatic rule; kernels without a published lag exponent need a given lag.
@@ -195,6 +203,25 @@ bool LsCovSettings::Check() const {
       return false;
     }
   }
+  return true;
+}
+
+bool LsCovSettings::LoadUserKernel(workfile& page) {
+  userKernelWeights.clear();
+  if (method != CovMethod::Hac || kernel != HacKernel::User) return true;
+  const std::string name = ToUpper(kernelWeightName);
+  nobject* found = page.FindObject(vstring(name), 0, false);
+  const auto* weights = dynamic_cast<const Vector*>(found);
+  if (!weights || weights->TypeCode() != kObjVector) {
+    SetErrorText(kErrUndefinedName, vstring(name), vstring("- the kernel weight vector must be a vector"));
+    return false;
+  }
+  for (int i = 0; i < weights->Length(); ++i) {
+    const double w = (*weights)[i];
+    if (is_na(w)) return fail("for the user-specified kernel function (the weight vector holds NA).");
+    userKernelWeights.push_back(w);
+  }
+  if (userKernelWeights.empty()) return fail("for the user-specified kernel function (the weight vector is empty).");
   return true;
 }
 

@@ -8,6 +8,8 @@
 
 #include "estimation/engine/hac_kernels.h"
 
+class workfile;
+
 enum class CovMethod { Ordinary = 0, White = 1, Glm = 2, Hac = 3, Hc = 4, HcUser = 5, ClusterRobust = 6 };
 
 // HC and CR variants: 0 HC0/CR0 ... 6 HC5/CR5, 7 user weights.
@@ -32,6 +34,8 @@ struct LsCovSettings {
   std::string k1 = "1.0", k2 = "1.5", k = ".7";
   std::string userWeightName;
   HacKernel kernel = HacKernel::Bartlett;
+  std::string kernelWeightName;              // the user kernel's workfile vector
+  std::vector<double> userKernelWeights;     // its values, one per lag from lag 0 (LoadUserKernel)
   std::string bandwidth = "fixednw";  // "fixednw", "andrews", "neweywest" or a number
   std::string nwLag = "*";            // lag of the Newey-West automatic rule; "*" computed
   std::string bwOffset = "0";         // added to an automatic bandwidth
@@ -46,6 +50,9 @@ struct LsCovSettings {
   std::vector<std::string> Write() const;
   // False with error 1912 ("Invalid specification") and a detail naming the fault.
   bool Check() const;
+  // The user kernel's weights from the page's vector of that name (nothing to do for the other
+  // kernels); false with error 6 when there is no such vector, 1912 when it is empty or holds NA.
+  bool LoadUserKernel(workfile& page);
 
   bool Robust() const { return method != CovMethod::Ordinary; }
   int VariantType() const { return method == CovMethod::ClusterRobust ? crType : hcType; }

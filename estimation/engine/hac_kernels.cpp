@@ -25,6 +25,7 @@ const HacKernelInfo kKernels[kHacKernelCount] = {
     {"thamm", "Tukey-Hamming", 1.669419415225431, 0.2, 0.16, 0.16, 2, HacLagSpan::ThroughBandwidth},
     {"thann", "Tukey-Hanning", 1.746182566793397, 0.2, 0.16, 0.16, 2, HacLagSpan::ThroughBandwidth},
     {"tparz", "Tukey-Parzen", 1.857585522797631, 0.2, 0.16, 0.16, 2, HacLagSpan::BelowBandwidth},
+    {"user", "User-specified", kNa, kNa, kNa, kNa, 0, HacLagSpan::UserWeights},
 };
 
 std::string lower(std::string s) {
@@ -78,7 +79,8 @@ double HacKernelWeight(HacKernel kernel, double x) {
 int HacKernelLagCount(HacKernel kernel, double bandwidth, int rows) {
   double count = rows;
   switch (KernelInfo(kernel).span) {
-    case HacLagSpan::LagZeroOnly: count = 1; break;
+    case HacLagSpan::LagZeroOnly:
+    case HacLagSpan::UserWeights: count = 1; break;
     case HacLagSpan::BelowBandwidth: count = std::ceil(bandwidth); break;
     case HacLagSpan::ThroughBandwidth: count = std::floor(bandwidth) + 1; break;
     case HacLagSpan::AllLags: break;

@@ -18,11 +18,12 @@ enum class HacKernel {
   TukeyHamming = 10,
   TukeyHanning = 11,
   TukeyParzen = 12,
+  User = 13,  // the weights of a workfile vector, one per lag from lag 0
 };
-inline constexpr int kHacKernelCount = 13;
+inline constexpr int kHacKernelCount = 14;
 
 // How many lags a bandwidth b gives weight: up to below b, up to b itself, or every lag.
-enum class HacLagSpan { BelowBandwidth, ThroughBandwidth, AllLags, LagZeroOnly };
+enum class HacLagSpan { BelowBandwidth, ThroughBandwidth, AllLags, LagZeroOnly, UserWeights };
 
 struct HacKernelInfo {
   const char* word;           // option word ("bart")

@@ -1,11 +1,13 @@
 #include "estimation/engine/hac_long_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "core/base/error_state.h"
 #include "core/base/number_text.h"
 #include "core/matrix/na.h"
+#include "libs/common/text/text_helpers.h"
 #include "estimation/engine/coef_covariance.h"
 
 namespace {
@@ -180,14 +182,21 @@ double SelectHacBandwidth(const LsCovSettings& settings, const ScoreMatrix& scor
 }
 
 std::vector<double> KernelLongRunSum(HacKernel kernel, double bandwidth, const ScoreMatrix& s) {
+  std::vector<double> weights(static_cast<size_t>(HacKernelLagCount(kernel, bandwidth, s.rows)), 1.0);
+  for (size_t lag = 1; lag < weights.size(); ++lag) weights[lag] = HacKernelWeight(kernel, static_cast<double>(lag) / bandwidth);
+  return LagWeightedLongRunSum(weights, s);
+}
+
+std::vector<double> LagWeightedLongRunSum(const std::vector<double>& weights, const ScoreMatrix& s) {
   const int k = s.k;
   Full m(static_cast<size_t>(k) * k, 0.0);
+  const double w0 = weights.empty() ? 0.0 : weights[0];
   for (int t = 0; t < s.rows; ++t)
     for (int i = 0; i < k; ++i)
-      for (int j = 0; j < k; ++j) m[static_cast<size_t>(i) * k + j] += s.at(t, i) * s.at(t, j);
-  const int lags = HacKernelLagCount(kernel, bandwidth, s.rows);
+      for (int j = 0; j < k; ++j) m[static_cast<size_t>(i) * k + j] += w0 * s.at(t, i) * s.at(t, j);
+  const int lags = std::min(static_cast<int>(weights.size()), s.rows);
   for (int lag = 1; lag < lags; ++lag) {
-    const double w = HacKernelWeight(kernel, lag / bandwidth);
+    const double w = weights[static_cast<size_t>(lag)];
     if (w == 0) continue;
     for (int t = lag; t < s.rows; ++t)
       for (int i = 0; i < k; ++i) {
@@ -325,13 +334,23 @@ bool HacMiddleMatrix(const LsCovSettings& settings, const ScoreMatrix& scores, H
     out.whitenLags = p;
     out.whitenRows = whitened.rows;
   }
-  out.bandwidth = SelectHacBandwidth(settings, *used, &out.neweyWestLag);
+  if (settings.kernel == HacKernel::User) {
+    if (settings.userKernelWeights.empty()) {
+      SetErrorText(1912, "", vstring("for the user-specified kernel function. You must provide a name for the kernel weight vector."));
+      return false;
+    }
+    // The vector's weights, lag 0 first, and no bandwidth.
+    out.bandwidth = na_value();
+    out.middle = LagWeightedLongRunSum(settings.userKernelWeights, *used);
+  } else {
+    out.bandwidth = SelectHacBandwidth(settings, *used, &out.neweyWestLag);
+  }
   // Without a kernel only lag 0 counts and no bandwidth is used.
-  if (is_na(out.bandwidth) && settings.kernel != HacKernel::None) {
+  if (is_na(out.bandwidth) && settings.kernel != HacKernel::None && settings.kernel != HacKernel::User) {
     out.middle.assign(static_cast<size_t>(k) * k, na_value());
     return true;
   }
-  out.middle = KernelLongRunSum(settings.kernel, out.bandwidth, *used);
+  if (settings.kernel != HacKernel::User) out.middle = KernelLongRunSum(settings.kernel, out.bandwidth, *used);
   if (used != &scores) {
     if (!RecolourLongRun(out.middle, coefs, p, k)) return true;
     // Back on the scale of a sum over all the sample rows.
@@ -357,6 +376,7 @@ std::string DescribeHac(const LsCovSettings& s, const HacOutcome& o) {
   }
   const int method = s.BandwidthMethod();
   text += std::string(KernelInfo(s.kernel).name) + " kernel";
+  if (s.kernel == HacKernel::User) return text + " = " + tabrix::common::upper_ascii(s.kernelWeightName);
   if (s.kernel == HacKernel::None) return text;
   text += std::string(", ") + (s.bwInteger ? "Integer " : "") + kMethodNames[method] + " bandwidth";
   if (!is_na(o.bandwidth)) text += " = " + number_to_text(o.bandwidth, "f.4").str();

@@ -36,6 +36,8 @@ double NeweyWestAlpha(HacKernel kernel, const ScoreMatrix& scores, int lag);
 double SelectHacBandwidth(const LsCovSettings& settings, const ScoreMatrix& scores, int* neweyWestLag);
 // Sum over t of s_t s_t' plus the kernel-weighted sums of s_t s_{t-j}' + s_{t-j} s_t'.
 std::vector<double> KernelLongRunSum(HacKernel kernel, double bandwidth, const ScoreMatrix& scores);
+// The same with the weights w(0), w(1), ... given (lag 0 weighted too).
+std::vector<double> LagWeightedLongRunSum(const std::vector<double>& weights, const ScoreMatrix& scores);
 // The lag of the pre-whitening VAR chosen by the settings' criterion up to the maximum lag, over
 // the common sample of the largest lag; -1 with error 15 ("in lag-length selection.") when the
 // regressions fail.

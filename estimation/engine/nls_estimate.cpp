@@ -308,7 +308,7 @@ bool EstimateNLS(workfile& page, const NlsRequest& request, EqEstimatesSink& est
   if (!opti.Check(true)) return false;
   LsCovSettings covSettings;
   covSettings.Read(request.options);
-  if (covSettings.Robust() && !covSettings.Check()) return false;
+  if (covSettings.Robust() && (!covSettings.Check() || !covSettings.LoadUserKernel(page))) return false;
   const int method = opti.method;
   const double convergence = opti.Convergence();
   const int maxIterations = opti.MaxIterations();

@@ -252,6 +252,11 @@ std::unique_ptr<nobject> MakeScaledCoefficientTable(const Equation& eq) {
   if (!eq.FittedValues(data)) return nullptr;
   const EqEstimates& r = eq.Results();
   const int k = r.CoefCount();
+  // Scaling needs one regressor per coefficient, which an expression does not have.
+  if (static_cast<int>(data.regressors.size()) != k) {
+    SetErrorText(400, "", vstring("- for an expression specification"));
+    return nullptr;
+  }
   auto moments = [](const std::vector<double>& v, double& mean, double& sd) {
     const double n = static_cast<double>(v.size());
     mean = 0;

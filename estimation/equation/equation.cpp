@@ -329,7 +329,7 @@ bool Equation::EstimateLinearFamily(workfile& page, const std::string& method, c
   }
   LsCovSettings cov;
   cov.Read(options);
-  if (!cov.Check()) return false;
+  if (!cov.Check() || !cov.LoadUserKernel(page)) return false;
   WeightChoice weights;
   if (!weights.Read(options)) return false;
   std::unique_ptr<series> weightSeries;

@@ -17,6 +17,9 @@ struct ResidualData;
 struct NlsDerivativeData;
 struct DerivativeTableTexts;
 struct EqViewLayout;
+struct ForecastRequest;
+struct ForecastValues;
+struct ExpressionForecastSpec;
 
 // View and procedure codes of the equation's keyword table.
 enum EquationViewCode : int {
@@ -136,6 +139,16 @@ private:
   // ... (GRAD01, ...); option n= keeps them as a group of that name.
   bool MakeDerivativeSeriesProc(bool gradients, const vstring& options, const vstring& names);
   object* Forecast(bool dynamic, const vstring& options, const vstring& text);
+  // The point forecast over the rows and, with a standard-error series asked for, its variances:
+  // of a list specification (closed form without dynamics), of an expression (perturbation).
+  bool ListForecast(workfile& page, const ForecastRequest& req, const std::vector<int>& index,
+                    ForecastValues& out) const;
+  bool ExpressionForecast(workfile& page, const ForecastRequest& req, const std::vector<int>& index,
+                          ForecastValues& out) const;
+  // The two sides of an expression specification (without instruments) and the estimates.
+  bool MakeExpressionForecastSpec(ExpressionForecastSpec& out) const;
+  // Actual and fitted values of an expression specification: its left and right sides.
+  bool ExpressionFittedValues(workfile& page, ResidualData& out) const;
   // The influence statistics table (and the series stored under the names given).
   nobject* InfluenceView(const vstring& options, const vstring& text, bool dfbetas);
   // Writes the coefficients into the page's coefficient vector C (made, or lengthened, when

@@ -5,9 +5,11 @@
 
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "core/base/error_state.h"
+#include "core/base/status_line.h"
 #include "core/matrix/na.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
@@ -16,7 +18,9 @@
 #include "estimation/engine/eq_handler.h"
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/equation/equation.h"
+#include "estimation/engine/nls_estimate.h"
 #include "estimation/equation/equation_weights.h"
+#include "estimation/equation/expression_forecast.h"
 #include "estimation/equation/forecast_evaluation.h"
 
 namespace {
@@ -50,9 +54,9 @@ public:
     return false;
   }
 
-  // The forecast over the page (actual values outside the sample); a shock is added to the
-  // forecast at the observation shockObs.
-  std::vector<double> Run(const std::vector<double>& coefs, int shockObs = -1, double shock = 0) const {
+  // The forecast over the page (actual values outside the sample) with shocks (page long,
+  // null: none) added to the equation's error.
+  std::vector<double> Run(const std::vector<double>& coefs, const std::vector<double>* shocks = nullptr) const {
     std::vector<double> f(actual_, actual_ + length_);
     for (int t : index_) {
       double fit = 0;
@@ -63,7 +67,7 @@ public:
         if (s >= 0 && s < term.length) v = term.dependent && dynamic_ ? f[static_cast<size_t>(s)] : term.values[s];
         fit = is_na(v) ? na_value() : fit + coefs[j] * v;
       }
-      if (!is_na(fit) && t == shockObs) fit += shock;
+      if (!is_na(fit) && shocks) fit += (*shocks)[static_cast<size_t>(t)];
       f[static_cast<size_t>(t)] = fit;
     }
     return f;
@@ -120,6 +124,71 @@ series* output_series(workfile& page, const std::string& name) {
   return raw;
 }
 
+// A forecast run again with other coefficients and with shocks on the equation's error.
+using ForecastRun = std::function<std::vector<double>(const std::vector<double>& coefs, const std::vector<double>* shocks)>;
+
+// Forecast variances by perturbation: the squared response to a shock on each row's error times
+// that row's innovation variance (one row at a time where forecasts feed later rows, all rows
+// in one run otherwise), plus d'Vd with d the response to a step in each coefficient.
+std::vector<double> perturbation_variance(const ForecastRun& run, const std::vector<double>& base,
+                                          const std::vector<int>& index, const std::vector<double>& innovation,
+                                          const EqEstimates& r, bool coefUncertainty, bool propagates) {
+  const size_t length = base.size();
+  std::vector<double> variance(length, 0.0);
+  const double g = step_of(r.summary.Get(kStatSERegression));
+  std::vector<double> shocks(length, 0.0);
+  auto add_response = [&](const std::vector<double>& response, int shockObs) {
+    for (int t : index) {
+      const size_t row = static_cast<size_t>(t);
+      const double d = (response[row] - base[row]) / g;
+      const double s2 = innovation[static_cast<size_t>(shockObs < 0 ? t : shockObs)];
+      if (!is_na(d) && d != 0) variance[row] += d * d * s2;
+    }
+  };
+  if (propagates) {
+    for (int i : index) {
+      if (is_na(base[static_cast<size_t>(i)])) continue;
+      shocks[static_cast<size_t>(i)] = g;
+      add_response(run(r.coefs, &shocks), i);
+      shocks[static_cast<size_t>(i)] = 0;
+      if (ErrorCode() != 0) return variance;
+    }
+  } else {
+    for (int t : index) shocks[static_cast<size_t>(t)] = g;
+    add_response(run(r.coefs, &shocks), -1);
+  }
+  if (!coefUncertainty) return variance;
+  const size_t k = r.coefs.size();
+  std::vector<std::vector<double>> deriv(length, std::vector<double>(k, 0.0));
+  for (size_t j = 0; j < k; ++j) {
+    std::vector<double> b = r.coefs;
+    const double h = step_of(b[j]);
+    b[j] += h;
+    const std::vector<double> moved = run(b, nullptr);
+    for (int t : index) deriv[static_cast<size_t>(t)][j] = (moved[static_cast<size_t>(t)] - base[static_cast<size_t>(t)]) / h;
+  }
+  for (int t : index) variance[static_cast<size_t>(t)] += quad_form(r, deriv[static_cast<size_t>(t)]);
+  return variance;
+}
+
+// The innovation variance of each row: s^2, over the weight where the estimation was weighted;
+// NA where that weight is missing or not positive.
+bool innovation_variances(workfile& page, const EqEstimates& r, const std::vector<std::string>& options,
+                          std::vector<double>& out) {
+  const double se = r.summary.Get(kStatSERegression);
+  out.assign(static_cast<size_t>(page.ObsCount()), se * se);
+  WeightChoice weights;
+  weights.Read(options);
+  if (weights.series.empty()) return true;
+  std::unique_ptr<series> w = MakeWeightSeries(page, weights);
+  if (!w) return false;
+  for (int t = 0; t < page.ObsCount(); ++t) {
+    const double wt = w->Value(t);
+    out[static_cast<size_t>(t)] = is_na(wt) || wt <= 0 ? na_value() : se * se / wt;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseForecastRequest(bool dynamic, const std::vector<std::string>& options, const std::string& args,
@@ -152,6 +221,7 @@ bool ParseForecastRequest(bool dynamic, const std::vector<std::string>& options,
     return false;
   }
   out.evaluate = HasOptionWord(options, "E");
+  out.forecastExpression = HasOptionWord(options, "D");
   if (HasOptionWord(options, "N")) out.coefUncertainty = false;
   for (const std::string& o : options) {
     const std::string u = ToUpper(trim_white_space(o));
@@ -167,44 +237,136 @@ bool ParseForecastRequest(bool dynamic, const std::vector<std::string>& options,
   return true;
 }
 
-object* Equation::Forecast(bool dynamic, const vstring& optionText, const vstring& argText) {
-  workfile* pagePtr = EstimatedListPage();
-  if (!pagePtr) return nullptr;
-  workfile& page = *pagePtr;
-  ForecastRequest req;
-  if (!ParseForecastRequest(dynamic, split_option_text(optionText.str()), argText.str(), req)) return nullptr;
+std::string ForecastCommandText(const std::string& equationName, const ForecastRequest& req,
+                                const std::string& sampleText, bool withSample) {
+  auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  std::vector<std::string> words;
+  if (req.forecastExpression) words.push_back("d");
+  if (!req.insertActuals) words.push_back("f=na");
+  if (!req.coefUncertainty) words.push_back("n");
+  if (req.evaluate) words.push_back("e");
+  if (withSample) words.push_back("forcsmpl=\"" + lower(trim_white_space(sampleText)) + "\"");
+  std::string text = equationName + (req.dynamic ? ".forecast" : ".fit");
+  for (size_t i = 0; i < words.size(); ++i) text += (i ? ", " : "(") + words[i];
+  if (!words.empty()) text += ")";
+  text += " " + lower(req.forecastName);
+  if (!req.seName.empty() && req.seName != "SE") text += " @se " + lower(req.seName);
+  return text;
+}
 
+bool Equation::ListForecast(workfile& page, const ForecastRequest& req, const std::vector<int>& index,
+                            ForecastValues& out) const {
   // The forecasting equation: the estimated list again, member 0 the dependent variable.
   EqEstimates scratch;
   const std::unique_ptr<EqHandler> handler = MakeHandler(page, scratch);
-  if (!handler) return nullptr;
+  if (!handler) return false;
   const series_list& list = *handler->RegressorList();
   if (list.Count() - 1 != results_.CoefCount()) {
     SetError(kErrInternal);
-    return nullptr;
+    return false;
   }
   if (list.Lag(0) != 0) {
     SetError(kErrDependentLag);
-    return nullptr;
+    return false;
   }
   series* dependent = list.GetMember(0);
   if (!dependent || !dependent->Values()) {
     SetErrorText(6, vstring(Dependent()), vstring());
-    return nullptr;
+    return false;
   }
-  if (req.forecastName == ToUpper(dependent->GetName().str()) || (req.seName == ToUpper(dependent->GetName().str()))) {
+  out.actualName = ToUpper(dependent->GetName().str());
+  if (req.forecastName == out.actualName || req.seName == out.actualName) {
     SetError(kErrSameAsDependent);
-    return nullptr;
+    return false;
   }
   std::vector<Term> terms;
   for (int j = 1; j < list.Count(); ++j) {
     series* s = list.GetMember(j);
     if (!s || !s->Values()) {
       SetError(kErrInternal);
-      return nullptr;
+      return false;
     }
     terms.push_back(Term{s->Values(), s->Length(), list.Lag(j), s == dependent});
   }
+  const int length = page.ObsCount();
+  out.actual.assign(dependent->Values(), dependent->Values() + dependent->Length());
+  out.actual.resize(static_cast<size_t>(length), na_value());
+  Forecaster fc(terms, out.actual.data(), length, index, req.dynamic);
+  out.base = fc.Run(results_.coefs);
+  if (req.seName.empty()) return true;
+
+  std::vector<double> innovation;
+  if (!innovation_variances(page, results_, options_, innovation)) return false;
+  if (req.dynamic && fc.HasDynamics()) {
+    const ForecastRun run = [&fc](const std::vector<double>& b, const std::vector<double>* shocks) {
+      return fc.Run(b, shocks);
+    };
+    out.variance = perturbation_variance(run, out.base, index, innovation, results_, req.coefUncertainty, true);
+    return ErrorCode() == 0;
+  }
+  // Without dynamics the closed form: s^2 + x'Vx.
+  out.variance.assign(static_cast<size_t>(length), 0.0);
+  std::vector<double> x;
+  for (int t : index) {
+    out.variance[static_cast<size_t>(t)] = innovation[static_cast<size_t>(t)];
+    if (req.coefUncertainty) out.variance[static_cast<size_t>(t)] += fc.Row(t, x) ? quad_form(results_, x) : na_value();
+  }
+  return true;
+}
+
+bool Equation::ExpressionForecast(workfile& page, const ForecastRequest& req, const std::vector<int>& index,
+                                  ForecastValues& out) const {
+  ExpressionForecastSpec spec;
+  if (!MakeExpressionForecastSpec(spec)) return false;
+  spec.dynamic = req.dynamic;
+  spec.forecastExpression = req.forecastExpression;
+  ExpressionForecaster fc(page);
+  if (!fc.Compile(spec)) return false;
+  out.actualName = fc.ForecastsExpression() ? ToUpper(trim_white_space(spec.left)) : fc.DependentName();
+  if (req.forecastName == fc.DependentName() || req.seName == fc.DependentName()) {
+    SetError(kErrSameAsDependent);
+    return false;
+  }
+  out.actual = fc.Actual();
+  out.base = fc.Run(results_.coefs, index, nullptr);
+  if (ErrorCode() != 0 || req.seName.empty()) return ErrorCode() == 0;
+  std::vector<double> innovation;
+  if (!innovation_variances(page, results_, options_, innovation)) return false;
+  const ForecastRun run = [&fc, &index](const std::vector<double>& b, const std::vector<double>* shocks) {
+    return fc.Run(b, index, shocks);
+  };
+  out.variance = perturbation_variance(run, out.base, index, innovation, results_, req.coefUncertainty, fc.HasDynamics());
+  return ErrorCode() == 0;
+}
+
+bool Equation::MakeExpressionForecastSpec(ExpressionForecastSpec& out) const {
+  out = ExpressionForecastSpec();
+  if (!SplitSpecification(WithoutInstruments(ExpressionText(), method_ == "TSLS"), out.left, out.right)) {
+    SetErrorText(kErrInvalidSpecification, "", vstring(ExpressionText()));
+    return false;
+  }
+  out.labels = results_.labels;
+  out.coefs = results_.coefs;
+  return true;
+}
+
+object* Equation::Forecast(bool dynamic, const vstring& optionText, const vstring& argText) {
+  if (ErrorCode() != 0) return nullptr;
+  if (!valid_) {
+    SetError(kErrNotValidEstimates);
+    return nullptr;
+  }
+  workfile* pagePtr = Page();
+  if (!pagePtr) {
+    SetError(kErrNoWorkfile);
+    return nullptr;
+  }
+  workfile& page = *pagePtr;
+  ForecastRequest req;
+  if (!ParseForecastRequest(dynamic, split_option_text(optionText.str()), argText.str(), req)) return nullptr;
   const std::string sampleText = req.sampleText.empty() ? page.CurrentSampleText().str() : req.sampleText;
   sample requested(&page, vstring(sampleText));
   if (ErrorCode() != 0) return nullptr;
@@ -214,11 +376,14 @@ object* Equation::Forecast(bool dynamic, const vstring& optionText, const vstrin
     return nullptr;
   }
   const std::vector<int> index = *indexPtr;
-  const int length = page.ObsCount();
-  std::vector<double> actual(dependent->Values(), dependent->Values() + dependent->Length());
-  actual.resize(static_cast<size_t>(length), na_value());
-  Forecaster fc(terms, actual.data(), length, index, dynamic);
-  const std::vector<double> base = fc.Run(results_.coefs);
+  if (!req.seName.empty() && !req.coefUncertainty)
+    show_status_message(vstring("Standard Errors do not correct for coefficient uncertainty"));
+  ForecastValues values;
+  const bool done = IsExpressionSpec(spec_) ? ExpressionForecast(page, req, index, values)
+                                            : ListForecast(page, req, index, values);
+  if (!done) return nullptr;
+  const std::vector<double>& base = values.base;
+  const std::vector<double>& actual = values.actual;
   bool any = false;
   for (int t : index) any = any || !is_na(base[static_cast<size_t>(t)]);
   if (!any) {
@@ -226,57 +391,8 @@ object* Equation::Forecast(bool dynamic, const vstring& optionText, const vstrin
     return nullptr;
   }
 
-  // Standard errors.
-  std::vector<double> variance;
-  if (!req.seName.empty()) {
-    const double se = results_.summary.Get(kStatSERegression);
-    std::vector<double> innovation(static_cast<size_t>(length), se * se);
-    WeightChoice weights;
-    weights.Read(options_);
-    if (!weights.series.empty()) {
-      std::unique_ptr<series> w = MakeWeightSeries(page, weights);
-      if (!w) return nullptr;
-      for (int t = 0; t < length; ++t) {
-        const double wt = w->Value(t);
-        innovation[static_cast<size_t>(t)] = is_na(wt) || wt <= 0 ? na_value() : se * se / wt;
-      }
-    }
-    variance.assign(static_cast<size_t>(length), 0.0);
-    const int k = results_.CoefCount();
-    if (dynamic && fc.HasDynamics()) {
-      const double g = step_of(se);
-      for (int i : index) {
-        if (is_na(base[static_cast<size_t>(i)])) continue;
-        const std::vector<double> run = fc.Run(results_.coefs, i, g);
-        const double s2 = innovation[static_cast<size_t>(i)];
-        for (int t : index) {
-          const double d = (run[static_cast<size_t>(t)] - base[static_cast<size_t>(t)]) / g;
-          if (!is_na(d) && d != 0) variance[static_cast<size_t>(t)] += d * d * s2;
-        }
-      }
-      if (req.coefUncertainty) {
-        std::vector<std::vector<double>> deriv(static_cast<size_t>(length), std::vector<double>(static_cast<size_t>(k), 0.0));
-        for (int j = 0; j < k; ++j) {
-          std::vector<double> b = results_.coefs;
-          const double h = step_of(b[static_cast<size_t>(j)]);
-          b[static_cast<size_t>(j)] += h;
-          const std::vector<double> run = fc.Run(b);
-          for (int t : index)
-            deriv[static_cast<size_t>(t)][static_cast<size_t>(j)] =
-                (run[static_cast<size_t>(t)] - base[static_cast<size_t>(t)]) / h;
-        }
-        for (int t : index) variance[static_cast<size_t>(t)] += quad_form(results_, deriv[static_cast<size_t>(t)]);
-      }
-    } else {
-      std::vector<double> x;
-      for (int t : index) {
-        variance[static_cast<size_t>(t)] = innovation[static_cast<size_t>(t)];
-        if (req.coefUncertainty) variance[static_cast<size_t>(t)] += fc.Row(t, x) ? quad_form(results_, x) : na_value();
-      }
-    }
-  }
-
   // Output series: the forecast over the sample, actual values (or NA) elsewhere.
+  const int length = page.ObsCount();
   series* target = output_series(page, req.forecastName);
   if (!target) return nullptr;
   series* seTarget = req.seName.empty() ? nullptr : output_series(page, req.seName);
@@ -287,10 +403,13 @@ object* Equation::Forecast(bool dynamic, const vstring& optionText, const vstrin
     const bool in = inSample[static_cast<size_t>(t)] != 0;
     target->SetValue(t, in ? base[static_cast<size_t>(t)] : req.insertActuals ? actual[static_cast<size_t>(t)] : na_value());
     if (seTarget) {
-      const double v = in && !is_na(base[static_cast<size_t>(t)]) ? variance[static_cast<size_t>(t)] : na_value();
+      const double v = in && !is_na(base[static_cast<size_t>(t)]) ? values.variance[static_cast<size_t>(t)] : na_value();
       seTarget->SetValue(t, is_na(v) || v < 0 ? na_value() : std::sqrt(v));
     }
   }
+  // The forecast series remembers the command that made it.
+  if (object_environment().HistoryEnabled()) target->ClearHistory();
+  target->LogCommand(vstring(ForecastCommandText(GetName().str(), req, sampleText, true)), vstring(sampleText));
   target->MarkModified();
   if (seTarget) seTarget->MarkModified();
   if (!req.evaluate) return nullptr;
@@ -309,7 +428,7 @@ object* Equation::Forecast(bool dynamic, const vstring& optionText, const vstrin
   if (!ComputeForecastAccuracy(a, f, accuracy)) return nullptr;
   ForecastEvaluationLabels labels;
   labels.forecast = req.forecastName;
-  labels.actual = ToUpper(dependent->GetName().str());
+  labels.actual = values.actualName;
   labels.sample = requested.GetSpec(true).str();
   if (accuracy.count != static_cast<int>(index.size()))
     labels.adjustedSample = page.ObsText(first).str() + " " + page.ObsText(last).str();

@@ -12,11 +12,26 @@ struct ForecastRequest {
   std::string seName;           // upper case; empty: none
   std::string sampleText;       // empty: the page's current sample
   bool evaluate = false;        // option E: the evaluation table
+  bool forecastExpression = false;  // option D: the left-hand expression, not the series in it
   bool coefUncertainty = true;  // option N turns it off
   bool insertActuals = true;    // f=na turns it off
+};
+
+// What a forecast produced: the values over the page, their variances (empty without a
+// standard-error series) and the actual values of what was forecast, with their name.
+struct ForecastValues {
+  std::vector<double> base;
+  std::vector<double> variance;
+  std::vector<double> actual;
+  std::string actualName;
 };
 
 // Reads "yf [yse]" or "yf @se yse" and the option words; false with error 1912 for a surplus
 // argument and 1038 without a forecast name.
 bool ParseForecastRequest(bool dynamic, const std::vector<std::string>& options, const std::string& args,
                           ForecastRequest& out);
+
+// The command that repeats a forecast: "EQ1.forecast(f=na, e, forcsmpl="1 10") yf @se yse",
+// options and arguments in lower case; the sample option only with withSample.
+std::string ForecastCommandText(const std::string& equationName, const ForecastRequest& req,
+                                const std::string& sampleText, bool withSample);

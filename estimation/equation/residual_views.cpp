@@ -15,15 +15,52 @@
 #include "estimation/engine/eq_handler.h"
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/equation/equation.h"
+#include "estimation/equation/expression_forecast.h"
 #include "estimation/equation/residual_table.h"
 
 namespace {
+
+using tabrix::common::trim_white_space;
 
 constexpr int kErrNoWorkfile = 20;
 
 }  // namespace
 
+bool Equation::ExpressionFittedValues(workfile& page, ResidualData& out) const {
+  ExpressionForecastSpec spec;
+  if (!MakeExpressionForecastSpec(spec)) return false;
+  spec.dynamic = false;
+  spec.forecastExpression = true;
+  ExpressionForecaster fc(page);
+  if (!fc.Compile(spec)) return false;
+  sample s(&page, vstring(sampleText_));
+  const std::vector<int>* index = s.GetIndex();
+  if (!index || ErrorCode() != 0) return false;
+  const std::vector<double> fitted = fc.Run(results_.coefs, *index, nullptr);
+  if (ErrorCode() != 0) return false;
+  out = ResidualData();
+  out.dependent = ToUpper(trim_white_space(spec.left));
+  for (int t : *index) {
+    const double a = fc.Actual()[static_cast<size_t>(t)], f = fitted[static_cast<size_t>(t)];
+    // The rows the fit used: both sides available.
+    if (is_na(a) || is_na(f)) continue;
+    out.observations.push_back(t);
+    out.labels.push_back(page.ObsText(t).str());
+    out.actual.push_back(a);
+    out.fitted.push_back(f);
+  }
+  return true;
+}
+
 bool Equation::FittedValues(ResidualData& out) const {
+  if (IsExpressionSpec(spec_) && valid_ && ErrorCode() == 0) {
+    workfile* page = Page();
+    if (!page) {
+      SetError(kErrNoWorkfile);
+      return false;
+    }
+    return ExpressionFittedValues(*page, out);
+  }
   workfile* page = EstimatedListPage();
   if (!page) return false;
   EqEstimates scratch;

@@ -55,6 +55,19 @@ int finish(const DriverOptions& options, DriverOutcome& outcome) {
   return 0;
 }
 
+// The analytic derivatives the engine asks for at x, of those the caller supplies (g, H not null).
+void EvaluateRequestedDerivatives(const ScalarCallbacks& callbacks, const Vec& x, double requestedOrder, Vec* g,
+                                  Vec* H) {
+  if (g && requestedOrder >= 1) {
+    callbacks.gradient(x, *g);
+    clean_error();
+  }
+  if (H && requestedOrder >= 2) {
+    callbacks.hessian(x, *H);
+    clean_error();
+  }
+}
+
 }  // namespace
 
 double CleanObjective(double value) {
@@ -80,14 +93,7 @@ int RunLikelihoodOptimizer(Vec& x, const ScalarCallbacks& callbacks, const Drive
   while (opt.Loop(x, f, gp, Hp)) {
     f = CleanObjective(callbacks.objective(x));
     if (ErrorCode() == kErrUserBreak) break;
-    if (gp && opt.RequestedOrder() >= 1) {
-      callbacks.gradient(x, g);
-      clean_error();
-    }
-    if (Hp && opt.RequestedOrder() >= 2) {
-      callbacks.hessian(x, H);
-      clean_error();
-    }
+    EvaluateRequestedDerivatives(callbacks, x, opt.RequestedOrder(), gp, Hp);
     trace_line(options, opt.Status(), opt.Iterations(), f);
   }
   outcome.status = opt.Status();
@@ -142,10 +148,7 @@ bool NumericGradient(const Vec& x0, const ScalarCallbacks& callbacks, bool numer
   while (stepper.Advance(x, f, &g, nullptr)) {
     f = CleanObjective(callbacks.objective(x));
     if (ErrorCode() != 0) return false;
-    if (callbacks.gradient && stepper.RequestedOrder() >= 1) {
-      callbacks.gradient(x, g);
-      clean_error();
-    }
+    EvaluateRequestedDerivatives(callbacks, x, stepper.RequestedOrder(), callbacks.gradient ? &g : nullptr, nullptr);
   }
   gradient = g;
   return !stepper.NADerivative();
@@ -163,14 +166,7 @@ bool NumericHessian(const Vec& x0, const ScalarCallbacks& callbacks, Vec& hessia
   while (stepper.Advance(x, f, gp, Hp)) {
     f = CleanObjective(callbacks.objective(x));
     if (ErrorCode() != 0) return false;
-    if (gp && stepper.RequestedOrder() >= 1) {
-      callbacks.gradient(x, g);
-      clean_error();
-    }
-    if (Hp && stepper.RequestedOrder() >= 2) {
-      callbacks.hessian(x, H);
-      clean_error();
-    }
+    EvaluateRequestedDerivatives(callbacks, x, stepper.RequestedOrder(), gp, Hp);
   }
   hessian = Hp ? H : stepper.Hessian();
   return !stepper.NADerivative();

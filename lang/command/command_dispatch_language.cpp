@@ -18,6 +18,7 @@
 #include "data/workfile/page.h"
 #include "libs/common/text/text_helpers.h"
 #include "lang/command/command_dispatch.h"
+#include "lang/command/command_timer.h"
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/program_loader.h"
@@ -193,6 +194,7 @@ void register_language_commands() {
   register_command("SHELL", shell_command);
   register_command("SPAWN", spawn_command);
   register_command("CTIME", grouping_timing);
+  register_timer_commands();
   register_command("LOCAL", sample_scope);
   register_command("GLOBAL", sample_scope);
 }

@@ -17,8 +17,11 @@
 #include "core/base/date_repr.h"
 #include "data/series/alpha_vector.h"
 #include "data/workfile/page_structure.h"
+#include "data/workfile/open_workbooks.h"
 #include "data/workfile/workbook.h"
+#include "lang/command/command_timer.h"
 #include "lang/command/execution_handler.h"
+#include "lang/command/execution_handler_context.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"
 #include "lang/command/matrix_functions.h"
@@ -34,7 +37,8 @@ enum Id : int {
   kVerStr = 1330, kWfName = 1333, kPageRange = 1335, kPageFreq = 1337, kPageIds = 1338, kLastErrStr = 1368,
   kLastErrNum = 1369, kXGetStr = 1430, kXGetNum = 1431, kXVerStr = 1432, kXVerNum = 1433, kPageExist = 1742,
   kPageInIdx = 1828, kPageNotInIdx = 1829, kDataPath = 1323, kTbPath = 1328, kTempPath = 1383,
-  kPaneTabMode = 1825, kPageIdx = 1827, kLinePath = 1324,
+  kPaneTabMode = 1825, kPageIdx = 1827, kLinePath = 1324, kToc = 834, kGetThisType = 1381,
+  kActive = 1367,
 };
 
 constexpr int32_t kErrIrregularPage = 1358;
@@ -61,6 +65,12 @@ constexpr int32_t kErrIllegalSample = 41;
 constexpr const char* kVersionText = "Tabrix Standard Edition";
 
 workfile* current_page() { return dynamic_cast<workfile*>(evaluator_host().CurrentPage()); }
+
+// The workbook of a page: its own link, else the open workfile that holds the current page.
+workbook* page_book(const workfile* page) {
+  if (!page) return nullptr;
+  return page->Workbook() ? page->Workbook() : current_workbook();
+}
 
 ObjectRef number(double x) { return ObjectRef{scalar_ring_next(x), 0}; }
 
@@ -197,7 +207,7 @@ ObjectRef environment_function(Node& node) {
       return number(s ? s->Count() : page->ObsCount());
     }
     case kIsPanel: return number(page && page->IsPanel() ? 1 : 0);
-    case kPageCount: return number(page && page->Workbook() ? page->Workbook()->PageCount() : page ? 1 : 0);
+    case kPageCount: return number(page_book(page) ? page_book(page)->PageCount() : page ? 1 : 0);
     case kVerStr: return make_string_value(vstring(kVersionText));
     case kDataPath: {
       std::error_code ec;
@@ -214,6 +224,24 @@ ObjectRef environment_function(Node& node) {
     }
     case kTempPath: return make_string_value(installed_folder(facts().tempFolder));
     case kPaneTabMode: return number(facts().paneAndTabMode ? facts().paneAndTabMode() : 0);
+    case kToc: {
+      vstring status;
+      const double seconds = command_timer().Elapsed(status);
+      if (ExecutionHandler* handler = ExecutionHandler::Current()) handler->Context().StatusLine(status);
+      return number(seconds);
+    }
+    case kActive: {
+      // The console's counterpart of the active object window: the object "_THIS" names.
+      const nobject* active = page ? page->ActiveObject() : nullptr;
+      return make_string_value(active ? active->GetName() : vstring());
+    }
+    case kGetThisType: {
+      // The type of the object that "_THIS" names.
+      const nobject* active = page ? page->ActiveObject() : nullptr;
+      vstring word = active ? active->TypeWord() : vstring("NONE");
+      word.upr();
+      return make_string_value(word);
+    }
     case kXGetStr:
     case kXGetNum:
     case kXVerStr:
@@ -227,14 +255,14 @@ ObjectRef environment_function(Node& node) {
       if (id == kLastErrNum) return number(ErrorLog::Get().lastErrorCode);
       return make_string_value(ErrorLog::Get().lastErrorText);
     case kWfName: {
-      if (!page || !page->Workbook()) return make_string_value(vstring());
-      return make_string_value(vstring(std::filesystem::path(page->Workbook()->Path().str()).stem().string()));
+      if (!page_book(page)) return make_string_value(vstring());
+      return make_string_value(vstring(std::filesystem::path(page_book(page)->Path().str()).stem().string()));
     }
     case kPageExist: {
       if (!check_argument_count(node, 1, 1)) return {};
       const vstring name = eval_arg_string(node, 0, true);
       if (ErrorCode()) return {};
-      const bool found = page && (page->Workbook() ? page->Workbook()->FindPage(name) != nullptr
+      const bool found = page && (page_book(page) ? page_book(page)->FindPage(name) != nullptr
                                                    : same_page_name(page->Name(), name));
       return number(found ? 1 : 0);
     }
@@ -245,7 +273,7 @@ ObjectRef environment_function(Node& node) {
     case kPageName: return make_string_value(page->Name());
     case kPageList: {
       std::string out;
-      if (workbook* book = page->Workbook()) {
+      if (workbook* book = page_book(page)) {
         for (int i = 0; i < book->PageCount(); ++i) out += " " + book->PageAt(i)->Name().str();
       } else {
         out = " " + page->Name().str();
@@ -253,7 +281,7 @@ ObjectRef environment_function(Node& node) {
       return make_string_value(vstring(out));
     }
     case kWfPath: {
-      const std::string path = page->Workbook() ? page->Workbook()->Path().str() : std::string();
+      const std::string path = page_book(page) ? page_book(page)->Path().str() : std::string();
       const size_t slash = path.find_last_of("/\\");
       return make_string_value(vstring(slash == std::string::npos ? std::string() : path.substr(0, slash + 1)));
     }
@@ -286,7 +314,8 @@ void register_environment_functions() {
   register_function_family({kObsRange, kObsSmpl, kPid, kVerNum, kWfPath, kIsPanel, kPageSmpl, kPageName, kPageCount,
                             kPageList, kPageSmplIdx, kVerStr, kWfName, kPageRange, kPageFreq, kPageIds, kLastErrStr,
                             kLastErrNum, kXGetStr, kXGetNum, kXVerStr, kXVerNum, kPageExist, kPageInIdx,
-                            kPageNotInIdx, kDataPath, kTbPath, kTempPath, kPaneTabMode, kPageIdx, kLinePath},
+                            kPageNotInIdx, kDataPath, kTbPath, kTempPath, kPaneTabMode, kPageIdx, kLinePath, kToc,
+                            kGetThisType, kActive},
                            environment_function);
 }
 

@@ -17,6 +17,8 @@
 #include "data/sample/sample.h"
 #include "data/series/categorical_expansion.h"
 #include "data/series/var_list.h"
+#include "data/workfile/attribute_search.h"
+#include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"
 #include "data/workfile/workfile_io.h"
@@ -30,7 +32,10 @@ namespace {
 
 enum Id : int {
   kTableNames = 1746, kWExpand = 1758, kWfLookup = 1759, kWDir = 1760, kWRead = 1763, kGetNextName = 1764,
+  kAttrNames = 1819, kAttrVals = 1820, kWfAttrNames = 1821, kWfAttrVals = 1822,
 };
+
+constexpr int32_t kErrPageNotFound = 866;
 
 constexpr int32_t kErrExpandArguments = 2114;
 constexpr int32_t kErrBadIndex = 132;
@@ -186,10 +191,67 @@ ObjectRef expand_conditions(Node& node) {
   return ErrorCode() ? ObjectRef{} : make_string_value(conditions);
 }
 
+// The optional text argument i, or fallback when absent or empty.
+vstring optional_text(Node& node, int i, const char* fallback) {
+  vstring text = node.ChildCount() > i && !ErrorCode() ? eval_arg_string(node, i, false) : vstring();
+  return text.str().empty() ? vstring(fallback) : text;
+}
+
+// The pages a text names (commas or blanks; the current page when empty); false with error 866
+// for a page the workbook lacks.
+bool named_pages(workfile& current, const vstring& text, std::vector<workfile*>& pages) {
+  std::string words = text.str();
+  std::replace(words.begin(), words.end(), ',', ' ');
+  std::istringstream in(words);
+  const workbook* book = current.Workbook() ? current.Workbook() : current_workbook();
+  for (std::string word; in >> word;) {
+    workfile* page = word == "<>" ? &current : book ? book->FindPage(vstring(word)) : nullptr;
+    if (!page && same_page_name(current.Name(), vstring(word))) page = &current;
+    if (!page) {
+      SetErrorText(kErrPageNotFound, vstring(word), vstring());
+      return false;
+    }
+    pages.push_back(page);
+  }
+  if (pages.empty()) pages.push_back(&current);
+  return true;
+}
+
+// @ATTRNAMES/@ATTRVALS (attribute pattern [, objects [, match mode]]) and @WFATTRNAMES/@WFATTRVALS
+// (attribute pattern [, objects [, pages [, match mode]]]): the distinct attribute names or values
+// of the matching objects, sorted; empty without a workfile.
+ObjectRef attribute_listing(Node& node) {
+  const int id = node.kind;
+  const bool overPages = id == kWfAttrNames || id == kWfAttrVals;
+  if (!check_argument_count(node, 1, overPages ? 4 : 3)) return {};
+  const vstring attributes = eval_arg_string(node, 0, true);
+  const vstring objects = optional_text(node, 1, "*");
+  const vstring pageText = overPages ? optional_text(node, 2, "") : vstring();
+  const int modeArg = overPages ? 3 : 2;
+  const int mode = node.ChildCount() > modeArg && !ErrorCode() ? eval_arg_int(node, modeArg, 0, false) : 0;
+  if (ErrorCode()) return {};
+  workfile* current = dynamic_cast<workfile*>(evaluator_host().CurrentPage());
+  if (!current) return make_string_value(vstring());
+  std::vector<workfile*> pages;
+  if (!named_pages(*current, pageText, pages)) return {};
+  std::vector<vstring> found;
+  for (workfile* page : pages)
+    search_attributes(*page, id == kAttrVals || id == kWfAttrVals, objects, attributes, mode, found);
+  if (ErrorCode()) return {};
+  std::vector<std::string> words;
+  for (const vstring& w : found) words.push_back(w.str());
+  std::sort(words.begin(), words.end());
+  return make_string_value(vstring(join_words(words)));
+}
+
 ObjectRef listing_function(Node& node) {
   const int id = node.kind;
   switch (id) {
     case kWExpand: return expand_conditions(node);
+    case kAttrNames:
+    case kAttrVals:
+    case kWfAttrNames:
+    case kWfAttrVals: return attribute_listing(node);
     case kTableNames: return element_text_function(node, table_names);
     case kGetNextName: {
       if (!check_argument_count(node, 1, 1)) return {};
@@ -203,10 +265,15 @@ ObjectRef listing_function(Node& node) {
       if (!check_argument_count(node, 1, 4)) return {};
       workfile* page = required_page();
       const vstring patterns = page ? eval_arg_string(node, 0, true) : vstring();
-      vstring types = node.ChildCount() > 1 && !ErrorCode() ? eval_arg_string(node, 1, false) : vstring("*");
+      const vstring types = optional_text(node, 1, "*");
+      const vstring condition = optional_text(node, 2, "");
+      const int mode = node.ChildCount() > 3 && !ErrorCode() ? eval_arg_int(node, 3, 0, false) : 0;
       if (ErrorCode()) return {};
-      if (types.str().empty()) types = vstring("*");
-      vstring names = object_names_text(*page, patterns, types, false);
+      // Without a condition every selected object counts, in page order; with one, the objects
+      // whose attributes match it, sorted.
+      vstring names = condition.str().empty() ? object_names_text(*page, patterns, types, false)
+                                              : objects_with_attribute(*page, patterns, condition, types, mode);
+      names.lwr();  // both forms give the names as the plain listing does
       return ErrorCode() ? ObjectRef{} : make_string_value(names.trim());
     }
     case kWDir: {
@@ -239,5 +306,7 @@ ObjectRef listing_function(Node& node) {
 }  // namespace
 
 void register_listing_functions() {
-  register_function_family({kTableNames, kWExpand, kWfLookup, kWDir, kWRead, kGetNextName}, listing_function);
+  register_function_family({kTableNames, kWExpand, kWfLookup, kWDir, kWRead, kGetNextName, kAttrNames, kAttrVals,
+                            kWfAttrNames, kWfAttrVals},
+                           listing_function);
 }

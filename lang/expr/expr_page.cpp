@@ -15,18 +15,9 @@
 namespace {
 
 using tabrix::common::trim_white_space;
+using tabrix::common::upper_outside_quotes;
 
 constexpr int kErrIllegalSample = 41;
-
-std::string UpperOutsideQuotes(const std::string& s) {
-  std::string out;
-  bool quoted = false;
-  for (char c : s) {
-    if (c == '"') quoted = !quoted;
-    out += quoted ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -46,7 +37,7 @@ int ExprPage::ObsOfText(const std::string& text) const {
 
 bool ExprPage::SampleRows(const std::string& spec, std::vector<uint8_t>& rows, std::string& normalised) {
   const int n = ObsCount();
-  std::string text = trim_white_space(UpperOutsideQuotes(spec));
+  std::string text = trim_white_space(upper_outside_quotes(spec));
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = trim_white_space(text.substr(1, text.size() - 2));
   std::string range = text;
   std::string condition;

@@ -18,6 +18,9 @@
 
 namespace {
 
+using tabrix::common::lower_outside_quotes;
+using tabrix::common::upper_outside_quotes;
+
 constexpr int kErrNotFunction = 452;
 constexpr int kErrTooManyArguments = 216;
 constexpr int kErrArgumentCount = 863;
@@ -25,26 +28,6 @@ constexpr int kErrSampleDependsOnSample = 1712;
 constexpr int32_t kElem = 25513;
 constexpr int32_t kElem2 = 25363;
 constexpr size_t kMaxArguments = 10;
-
-std::string UpperOutsideQuotes(const std::string& s) {
-  std::string out;
-  bool quoted = false;
-  for (char c : s) {
-    if (c == '"') quoted = !quoted;
-    out += quoted ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return out;
-}
-
-std::string LowerOutsideQuotes(const std::string& s) {
-  std::string out;
-  bool quoted = false;
-  for (char c : s) {
-    if (c == '"') quoted = !quoted;
-    out += quoted ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return out;
-}
 
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 
@@ -276,9 +259,9 @@ void RPNSeriesFunction::FreezeSample() {
   if (sampleText_.empty() && !override.empty()) {
     spec = override;
   } else if (!stripped.empty()) {
-    std::string text = UpperOutsideQuotes(stripped);
+    std::string text = upper_outside_quotes(stripped);
     std::string objectSpec;
-    if (IsSampleArgument(text, objectSpec)) text = UpperOutsideQuotes(objectSpec);
+    if (IsSampleArgument(text, objectSpec)) text = upper_outside_quotes(objectSpec);
     std::vector<uint8_t> rows;
     std::string normalised;
     if (!page_->SampleRows(text, rows, normalised)) return;
@@ -290,8 +273,8 @@ void RPNSeriesFunction::FreezeSample() {
     }
     spec = page_->CurrentSampleSpec();
   }
-  sampleText_ = UpperOutsideQuotes(spec);
-  const std::string frozen = "\"" + LowerOutsideQuotes(series_fn::Trim(spec)) + "\"";
+  sampleText_ = upper_outside_quotes(spec);
+  const std::string frozen = "\"" + lower_outside_quotes(series_fn::Trim(spec)) + "\"";
   std::string completed = nameText_ + "(";
   for (int k = 0; k < argCount_; ++k) {
     if (k > 0) completed += ",";
@@ -313,7 +296,7 @@ bool RPNSeriesFunction::SampleMask(std::vector<uint8_t>& mask) const {
 bool RPNSeriesFunction::IsSampleArgument(const std::string& text, std::string& spec) const {
   const std::string t = series_fn::Trim(text);
   if (t.empty()) return false;
-  if (UpperOutsideQuotes(t) == "@ALL") {
+  if (upper_outside_quotes(t) == "@ALL") {
     spec = "@ALL";
     return true;
   }
@@ -323,7 +306,7 @@ bool RPNSeriesFunction::IsSampleArgument(const std::string& text, std::string& s
   }
   std::string name;
   int lag = 0;
-  if (SplitNamedLag(UpperOutsideQuotes(t), name, lag) && lag == 0 && t.find('(') == std::string::npos) {
+  if (SplitNamedLag(upper_outside_quotes(t), name, lag) && lag == 0 && t.find('(') == std::string::npos) {
     const ExprObjectRef object = page_->Find(name);
     if (object.kind == ExprObjectKind::kSample) {
       spec = page_->SampleObjectSpec(object.handle);
@@ -335,7 +318,7 @@ bool RPNSeriesFunction::IsSampleArgument(const std::string& text, std::string& s
 
 bool RPNSeriesFunction::Argument(size_t k, SeriesArgument& out) const {
   out = SeriesArgument();
-  const std::string text = UpperOutsideQuotes(series_fn::Trim(series_fn::ArgumentAt(args_, k)));
+  const std::string text = upper_outside_quotes(series_fn::Trim(series_fn::ArgumentAt(args_, k)));
   std::string name;
   int lag = 0;
   if (SplitNamedLag(text, name, lag)) {
@@ -488,7 +471,7 @@ void RPNequation::AddSeriesFunctionDependencies(std::vector<std::string>& names)
   for (const auto& record : specialRecords) {
     if (ErrorCode() != 0) return;
     for (int k = 0; k < record->ArgumentCount(); ++k) {
-      const std::string text = UpperOutsideQuotes(series_fn::Trim(record->Arguments()[static_cast<size_t>(k)]));
+      const std::string text = upper_outside_quotes(series_fn::Trim(record->Arguments()[static_cast<size_t>(k)]));
       if (text.empty()) continue;
       if (Page()->Find(text)) add(text);
       else addCompiled(text);

@@ -68,8 +68,6 @@ double date_value(const vsample& sample, int obs) {
   return d.IsMissing() ? dNA : d.day + d.ms / 86400000.0;
 }
 
-bool is_quoted(const std::string& text) { return text.size() >= 2 && text.front() == '"' && text.back() == '"'; }
-
 }  // namespace
 
 double graph_axis_end(Graph& graph, const std::string& axisWord, bool maximum) {
@@ -88,9 +86,11 @@ double graph_axis_end(Graph& graph, const std::string& axisWord, bool maximum) {
 
 double graph_axis_position(Graph& graph, const std::string& axisWord, const std::string& valueText) {
   if (ErrorCode()) return dNA;
-  const std::string value = is_quoted(valueText) ? unquoted(valueText) : valueText;
-  const double number = is_quoted(valueText) ? dNA : graph_number(valueText);
-  if (value.empty() || (!is_quoted(valueText) && IsNA(number))) {
+  // The expression layer hands string arguments over without their quotes, so a value is a
+  // number when it reads as one.
+  const std::string value = unquoted(valueText);
+  const double number = graph_number(value);
+  if (value.empty()) {
     SetErrorText(kErrInvalidDataValue, vstring(), vstring(valueText));
     return dNA;
   }
@@ -115,12 +115,11 @@ double graph_axis_position(Graph& graph, const std::string& axisWord, const std:
     }
     device = graph.GetObsAxis().Position(obs - sample->First());
   } else {
-    const double v = IsNA(number) ? graph_number(value) : number;
-    if (IsNA(v)) {
+    if (IsNA(number)) {
       SetErrorText(kErrInvalidDataValue, vstring(), vstring(valueText));
       return dNA;
     }
-    device = graph.GetAxis(axis).scale.DeviceCoordinateExact(v);
+    device = graph.GetAxis(axis).scale.DeviceCoordinateExact(number);
   }
   if (IsNA(device)) {
     SetError(kErrNoLocation);

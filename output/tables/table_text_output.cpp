@@ -12,6 +12,33 @@ void place(std::string& line, int x, const std::string& text) {
   line.replace(static_cast<size_t>(x), text.size(), text);
 }
 
+// The last text placed on a line, so that the next one does not run into it.
+struct PlacedText {
+  int start = -1;  // the left edge of its cell (or run)
+  int at = 0;
+  int end = -1;
+};
+
+// Places text at x; when it would touch the previous text, that text moves one left into its
+// own blank margin, else this one moves one right (the stored widths stay as they are).
+void place_apart(std::string& line, int x, int cellStart, const std::string& text, PlacedText& last) {
+  // A text that starts with blanks keeps its own distance.
+  if (x > 0 && x == last.end && !text.empty() && text[0] != ' ') {
+    const auto from = static_cast<size_t>(last.at);
+    if (last.at > last.start && line[from - 1] == ' ') {
+      const std::string previous = line.substr(from, static_cast<size_t>(last.end - last.at));
+      line.replace(from - 1, previous.size(), previous);
+      line[static_cast<size_t>(last.end) - 1] = ' ';
+    } else {
+      ++x;
+    }
+  }
+  place(line, x, text);
+  last.start = cellStart;
+  last.at = x;
+  last.end = x + static_cast<int>(text.size());
+}
+
 std::string rstrip(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
@@ -55,6 +82,7 @@ std::vector<std::string> Table::AsText(int c1, int c2, int r1, int r2, bool with
                        : (word & rowflag::kSingleRule) ? std::string(static_cast<size_t>(w), '-')
                                                        : std::string(static_cast<size_t>(w + 10), ' ');
     int x = 0;
+    PlacedText last;
     for (size_t k = 0; k < cols.size(); ++k) {
       const int c = cols[k];
       const int width = chars(c);
@@ -109,7 +137,7 @@ std::vector<std::string> Table::AsText(int c1, int c2, int r1, int r2, bool with
           else if (j == 4)
             at = start + (span - len) / 2;
         }
-        place(line, at, text);
+        place_apart(line, at, start, text, last);
       }
       if (flags & cellflag::kDoubleRule) place(line, start, std::string(static_cast<size_t>(span), '='));
       if (flags & cellflag::kSingleRule) place(line, start, std::string(static_cast<size_t>(span), '-'));

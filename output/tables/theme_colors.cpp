@@ -716,3 +716,12 @@ ThemeColors BuildThemeFromSettings(int themeWord, ThemeUserChoice& user, const T
 
 const ThemeColors& theme_colors() { return installed_theme(); }
 void set_theme_colors(const ThemeColors& colours) { installed_theme() = colours; }
+
+ThemeUserChoice& theme_user_choice() {
+  static ThemeUserChoice choice;
+  return choice;
+}
+
+void rebuild_theme_colors(int themeWord, const std::string& settingsPath) {
+  set_theme_colors(BuildThemeFromSettings(themeWord, theme_user_choice(), ThemeSystem{}, settingsPath));
+}

@@ -122,3 +122,8 @@ ThemeColors BuildThemeFromSettings(int themeWord, ThemeUserChoice& user, const T
 // The process-wide record: zero before the first build (CTHEME and the options dialog rebuild it).
 const ThemeColors& theme_colors();
 void set_theme_colors(const ThemeColors& colours);
+// The process-wide user colour and recipe, which the options dialog sets before a rebuild.
+ThemeUserChoice& theme_user_choice();
+// Rebuilds the process-wide record from the settings file (a negative word reads the word and
+// the user choice from it; another word is written back with the user choice).
+void rebuild_theme_colors(int themeWord, const std::string& settingsPath);

@@ -10,6 +10,16 @@
 
 namespace {
 
+// Calls f on arguments stepping from `from` past `to`, then from `from` again.
+template <class F>
+void sweep(benchmark::State& state, F f, double from, double to, double step) {
+  double x = from;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f(x));
+    x = x > to ? from : x + step;
+  }
+}
+
 void BM_Uniform(benchmark::State& state) {
   std::unique_ptr<RndGen> g(rndgen_create(static_cast<int>(state.range(0))));
   g->Seed(12345);
@@ -26,47 +36,27 @@ void BM_Normal(benchmark::State& state) {
 BENCHMARK(BM_Normal);
 
 void BM_NormCdf(benchmark::State& state) {
-  double x = -3.0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(norm_cdf(x, 1));
-    x = x > 3.0 ? -3.0 : x + 0.001;
-  }
+  sweep(state, [](double x) { return norm_cdf(x, 1); }, -3.0, 3.0, 0.001);
 }
 BENCHMARK(BM_NormCdf);
 
 void BM_TPValue(benchmark::State& state) {
-  double t = 0.5;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(tdist_pvalue2(t, 40.0));
-    t = t > 4.0 ? 0.5 : t + 0.001;
-  }
+  sweep(state, [](double t) { return tdist_pvalue2(t, 40.0); }, 0.5, 4.0, 0.001);
 }
 BENCHMARK(BM_TPValue);
 
 void BM_ChisqPValue(benchmark::State& state) {
-  double x = 1.0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(chisq_pvalue(x, 12.0));
-    x = x > 40.0 ? 1.0 : x + 0.01;
-  }
+  sweep(state, [](double x) { return chisq_pvalue(x, 12.0); }, 1.0, 40.0, 0.01);
 }
 BENCHMARK(BM_ChisqPValue);
 
 void BM_FPValue(benchmark::State& state) {
-  double x = 0.2;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(fdist_pvalue(x, 4.0, 120.0));
-    x = x > 6.0 ? 0.2 : x + 0.001;
-  }
+  sweep(state, [](double x) { return fdist_pvalue(x, 4.0, 120.0); }, 0.2, 6.0, 0.001);
 }
 BENCHMARK(BM_FPValue);
 
 void BM_LogGamma(benchmark::State& state) {
-  double x = 0.1;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(lgamma_rational(x));
-    x = x > 100.0 ? 0.1 : x + 0.01;
-  }
+  sweep(state, [](double x) { return lgamma_rational(x); }, 0.1, 100.0, 0.01);
 }
 BENCHMARK(BM_LogGamma);
 

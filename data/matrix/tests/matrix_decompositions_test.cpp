@@ -87,6 +87,24 @@ TEST_F(MatrixDecompositionsTest, CholeskyPivotsAndDropping) {
   EXPECT_EQ(ErrorCode(), 15);
 }
 
+// L L' = S with L = [[2,0,0],[1,3,0],[-1,1,2]], worked by hand.
+TEST_F(MatrixDecompositionsTest, CholeskyFactorIntoACallersTarget) {
+  auto s = sym_from({{4, 2, -2}, {2, 10, 2}, {-2, 2, 6}});
+  Matrix target(5, 2);
+  target.Fill(7);
+  EXPECT_EQ(s->CholeskyFactorMatrix(&target), &target);
+  expect_rows_near(target, {{2, 0, 0}, {1, 3, 0}, {-1, 1, 2}});
+  std::unique_ptr<Matrix> made(s->CholeskyFactorMatrix(nullptr));
+  ASSERT_NE(made, nullptr);
+  expect_rows_near(*made, {{2, 0, 0}, {1, 3, 0}, {-1, 1, 2}});
+  // A failure hands back null; the caller's target stays alive, resized and zeroed.
+  auto indefinite = sym_from(kIndefinite);
+  EXPECT_EQ(indefinite->CholeskyFactorMatrix(&target), nullptr);
+  EXPECT_EQ(ErrorCode(), 15);
+  ClearError();
+  expect_rows_near(target, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+}
+
 TEST_F(MatrixDecompositionsTest, InversesAndDeterminants) {
   std::unique_ptr<TriangularMatrix> inv(sym_from(kPositive)->Inverse());
   ASSERT_NE(inv, nullptr);

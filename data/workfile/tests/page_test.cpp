@@ -10,6 +10,7 @@
 #include "data/series/series.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
+#include "data/workfile/tests/page_series.h"
 
 namespace {
 
@@ -20,13 +21,7 @@ protected:
     page.InitializeUndated(10);
   }
   void TearDown() override { ClearError(); }
-  series* Add(const char* name) {
-    auto s = std::make_unique<series>(page);
-    s->SetName(name, false);
-    series* raw = s.get();
-    page.AddObject(std::move(s));
-    return raw;
-  }
+  series* Add(const char* name) { return add_page_series(page, name); }
   workfile page;
 };
 
@@ -46,6 +41,21 @@ TEST_F(PageTest, FindsObjectsByUpperCaseNameAndType) {
   page.SetActiveObject(gdp);
   EXPECT_EQ(page.FindObject("_THIS", 44, false), gdp);
   EXPECT_EQ(page.FindObject("_THIS", 3, false), nullptr);
+}
+
+// An active object that leaves the list by any path (deleted, or taken back out) stops being
+// "_THIS" instead of leaving a pointer to an object that may be gone.
+TEST_F(PageTest, ActiveObjectOnlyWhileListed) {
+  series* x = Add("X");
+  page.SetActiveObject(x);
+  ASSERT_TRUE(page.RemoveFromList(*x, ObjectHolder::List::Main));
+  std::unique_ptr<series> taken(x);
+  EXPECT_EQ(page.ActiveObject(), nullptr);
+  EXPECT_EQ(page.FindObject("_THIS", 0, false), nullptr);
+  series* y = Add("Y");
+  page.SetActiveObject(y);
+  EXPECT_EQ(page.DeleteObject("Y", 0, false), 1);
+  EXPECT_EQ(page.ActiveObject(), nullptr);
 }
 
 TEST_F(PageTest, BuiltinsAreNeitherReplaceableNorDeletable) {

@@ -68,7 +68,7 @@ TEST(HacKernelTable, LagCountsByBandwidth) {
 
 TEST(HacKernelTable, OptionWords) {
   const char* const words[] = {"none",   "bart",    "bohman",   "daniell", "parzen", "parzriesz", "parzgeo",
-                               "parzcauchy", "quadspec", "trunc", "thamm", "thann", "tparz"};
+                               "parzcauchy", "quadspec", "trunc", "thamm", "thann", "tparz", "user"};
   for (int i = 0; i < kHacKernelCount; ++i) {
     HacKernel k = HacKernel::Bartlett;
     ASSERT_TRUE(HacKernelFromWord(words[i], &k)) << words[i];

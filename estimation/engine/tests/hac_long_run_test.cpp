@@ -132,6 +132,33 @@ TEST_F(HacScores, EveryKernelWeighsItsLags) {
   EXPECT_EQ(DescribeHac(thann, out), "Tukey-Hanning kernel, User bandwidth = 3.0000");
 }
 
+// A user kernel: the vector's weights from lag 0, no bandwidth (numpy); the Bartlett weights of
+// bandwidth 3 give the Bartlett matrix. Without a vector name the options are refused.
+TEST_F(HacScores, UserKernelWeighsLagsByTheVector) {
+  LsCovSettings s = Settings({"covkern=user", "covkernwgt=w"});
+  ASSERT_TRUE(s.Check());
+  s.userKernelWeights = {1, 0.8, 0.3, -0.1};
+  HacOutcome out;
+  ASSERT_TRUE(HacMiddleMatrix(s, scores_, out));
+  EXPECT_TRUE(is_na(out.bandwidth));
+  ExpectMatrix(out.middle, {21.886938289640376, 10.608052896436389, 10.608052896436389, 8.376401236611036});
+  EXPECT_EQ(DescribeHac(s, out), "User-specified kernel = W");
+  EXPECT_EQ(s.Write(), (std::vector<std::string>{"cov=hac", "covkern=user", "covkernwgt=w"}));
+
+  s.userKernelWeights = {1, 2.0 / 3, 1.0 / 3};
+  HacOutcome bartlett;
+  ASSERT_TRUE(HacMiddleMatrix(s, scores_, out));
+  ASSERT_TRUE(HacMiddleMatrix(Settings({"covbw=3"}), scores_, bartlett));
+  ExpectMatrix(out.middle, bartlett.middle);
+
+  EXPECT_FALSE(Settings({"covkern=user"}).Check());
+  EXPECT_EQ(ErrorCode(), 1912);
+  ClearError();
+  s.userKernelWeights.clear();
+  EXPECT_FALSE(HacMiddleMatrix(s, scores_, out));
+  EXPECT_EQ(ErrorCode(), 1912);
+}
+
 TEST(HacOptions, KernelsWithoutAnAutomaticRule) {
   struct Case {
     std::vector<std::string> words;

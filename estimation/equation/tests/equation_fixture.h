@@ -35,6 +35,13 @@ protected:
     int code = obj.ViewCodeByName(vstring(name));
     return std::unique_ptr<object>(obj.HandleCommand(code, vstring(options), vstring(args)));
   }
+  // The ten-row page of the forecast tests: Y (kForecastY), X1 = 1 ... 10 and X2.
+  static inline const std::vector<double> kForecastY = {3.1, 4.9, 5.2, 7.8, 8.1, 10.4, 11.2, 13.9, 14.1, 16.8};
+  void AddForecastSeries() {
+    AddSeries("Y", kForecastY);
+    AddSeries("X1", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    AddSeries("X2", {2.0, 1.5, 3.2, 2.8, 4.1, 3.9, 5.5, 4.8, 6.2, 6.0});
+  }
   series* Series(const char* name) { return dynamic_cast<series*>(page.FindObject(vstring(name), 0, false)); }
 
   static std::string TextOf(nobject* table) {

@@ -9,15 +9,11 @@
 
 namespace {
 
-const std::vector<double> kY = {3.1, 4.9, 5.2, 7.8, 8.1, 10.4, 11.2, 13.9, 14.1, 16.8};
-
 class ForecastTest : public EquationPageTest {
 protected:
   void SetUp() override {
     EquationPageTest::SetUp();
-    AddSeries("Y", kY);
-    AddSeries("X1", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    AddSeries("X2", {2.0, 1.5, 3.2, 2.8, 4.1, 3.9, 5.5, 4.8, 6.2, 6.0});
+    AddForecastSeries();
   }
 };
 
@@ -56,7 +52,7 @@ TEST_F(ForecastTest, DynamicForecastWithALaggedDependentVariable) {
     EXPECT_NEAR(Series("YD_SE")->Value(5 + h), se[h], 1e-5 * se[h]) << h;
   }
   // Outside the forecast sample: the actual values, or NA with f=na.
-  EXPECT_EQ(Series("YD")->Value(2), kY[2]);
+  EXPECT_EQ(Series("YD")->Value(2), kForecastY[2]);
   EXPECT_TRUE(is_na(Series("YD_SE")->Value(2)));
   // The fill option is found after the forecast-sample option too.
   RunProc(eq, "FORECAST", "forcsmpl=\"6 10\", f=na, n", "yn yn_se");
@@ -81,7 +77,7 @@ TEST_F(ForecastTest, EvaluationTable) {
   EXPECT_NE(text.find("Included observations: 5"), std::string::npos);
   EXPECT_NE(text.find("0.781821"), std::string::npos);
 
-  std::vector<double> a(kY.begin() + 5, kY.end());
+  std::vector<double> a(kForecastY.begin() + 5, kForecastY.end());
   std::vector<double> f = {9.61626579, 11.14654603, 12.69097025, 14.24966917, 15.82277474};
   ForecastAccuracy acc;
   ASSERT_TRUE(ComputeForecastAccuracy(a, f, acc));

@@ -222,6 +222,25 @@ TEST_F(EquationTest, WeightedLeastSquares) {
   EXPECT_EQ(TextOf(back.MakeOutputTable().get()), text);
 }
 
+// HAC with a user kernel: the weights of the page's vector W from lag 0 (numpy sandwich with
+// the n/(n-k) adjustment); a kernel vector that does not exist fails the estimation.
+TEST_F(EquationTest, HacWithAUserKernelVector) {
+  auto w = std::make_unique<Vector>(3, true);
+  (*w)[0] = 1;
+  (*w)[1] = 0.5;
+  (*w)[2] = 0.25;
+  w->SetName("W", false);
+  page.AddObject(std::move(w));
+  Equation eq;
+  ASSERT_TRUE(eq.EstimateLS(page, {"cov=hac", "covkern=user", "covkernwgt=w"}, "y c x1 x2", "")) << ErrorCode();
+  const double se[3] = {0.19651004076734468, 0.11422223682435433, 0.17424549729832342};
+  for (int j = 0; j < 3; ++j) EXPECT_NEAR(eq.Results().StdError(j), se[j], 1e-10) << j;
+  EXPECT_NE(TextOf(eq.MakeOutputTable().get()).find("User-specified kernel = W"), std::string::npos);
+  Equation missing;
+  EXPECT_FALSE(missing.EstimateLS(page, {"cov=hac", "covkern=user", "covkernwgt=nosuch"}, "y c x1 x2", ""));
+  EXPECT_EQ(ErrorCode(), 6);
+}
+
 TEST_F(EquationTest, RecordRoundTrip) {
   Equation eq;
   ASSERT_TRUE(eq.EstimateLS(page, {"cov=hac"}, "y c x1 x2", ""));
@@ -265,10 +284,6 @@ TEST_F(EquationTest, ExpressionSpecificationByNonlinearLeastSquares) {
   Equation back;
   ASSERT_TRUE(DecodeEquation(EncodeEquation(eq), back));
   EXPECT_EQ(TextOf(back.MakeOutputTable().get()), text);
-  CurrentWorkfileScope scope(&page);
-  int code = eq.ViewCodeByName(vstring("FORECAST"));
-  EXPECT_EQ(eq.HandleCommand(code, vstring(), vstring("yf")), nullptr);
-  EXPECT_EQ(ErrorCode(), 400);
 }
 
 TEST_F(EquationTest, ProceduresThroughTheKeywordTable) {

@@ -199,6 +199,30 @@ std::string lower_ascii(std::string_view text) {
   return out;
 }
 
+namespace {
+
+template <class CaseOf>
+std::string case_outside_quotes(std::string_view text, CaseOf case_of) {
+  std::string out;
+  out.reserve(text.size());
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    out += quoted ? c : static_cast<char>(case_of(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string upper_outside_quotes(std::string_view text) {
+  return case_outside_quotes(text, [](unsigned char c) { return std::toupper(c); });
+}
+
+std::string lower_outside_quotes(std::string_view text) {
+  return case_outside_quotes(text, [](unsigned char c) { return std::tolower(c); });
+}
+
 std::vector<std::string> split_words(std::string_view text, WordRules rules) {
   std::vector<std::string> out;
   std::string word;

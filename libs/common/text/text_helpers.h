@@ -36,6 +36,10 @@ bool equal_ignoring_case(std::string_view a, std::string_view b);
 std::string trim_white_space(std::string_view s);
 std::string trim_spaces_and_tabs(std::string_view s);
 std::string lower_ascii(std::string_view text);
+// The text with its letters outside double-quoted parts in upper (lower) case; what is quoted
+// stays as written.
+std::string upper_outside_quotes(std::string_view text);
+std::string lower_outside_quotes(std::string_view text);
 
 // The words of a text: runs between white space (and commas when commas is set). Inside double
 // quotes (quotes) or parentheses (parentheses) separators are part of the word; the quotes and

@@ -75,6 +75,23 @@ std::string label_text(const SpreadsheetFile& f, int32_t at) {
   return out;
 }
 
+// The label at `at` as the cell read; false for an empty label, which is no cell.
+bool label_cell(SpreadsheetFile& f, int32_t at, int32_t& kind, const void*& value, int32_t& length) {
+  f.text_buffer = label_text(f, at);
+  if (f.text_buffer.empty()) return false;
+  kind = kCellText;
+  value = f.text_buffer.data();
+  length = static_cast<int32_t>(f.text_buffer.size());
+  return true;
+}
+
+// The reader is past the row's last cell: the column beyond the window, and the next row.
+bool row_ended(SpreadsheetFile& f, int32_t& column) {
+  column = f.window_last_column + 1;
+  ++f.current_row;
+  return false;
+}
+
 void error_or_number(SpreadsheetFile& f, int32_t& kind, const void*& value, double v, bool date) {
   if (!std::isfinite(v)) {
     f.int_value = std::bit_cast<uint64_t>(v) == 0xFFF0000000000000ull ? kCellErrorNA : 2015;
@@ -230,20 +247,15 @@ bool LotusWk1File::read_cell(int32_t& kind, const void*& value, int32_t& length,
   kind = kCellEmpty;
   value = nullptr;
   length = 0;
-  auto row_ends = [&] {
-    column = window_last_column + 1;
-    ++current_row;
-    return false;
-  };
   for (;;) {
     if (record_pending) record_pending = false;
     else if (!read_record()) {
       record_pending = true;
-      return row_ends();
+      return row_ended(*this, column);
     }
     if (record_type == kNoRecord || record_type == 0x0001) {
       record_pending = true;
-      return row_ends();
+      return row_ended(*this, column);
     }
     if (record_type < 0x000C || record_type > 0x0010) continue;
     const uint8_t format = record_u8(0);
@@ -252,7 +264,7 @@ bool LotusWk1File::read_cell(int32_t& kind, const void*& value, int32_t& length,
     if (r > row) {
       record_pending = true;
       record_pos = 0;
-      return row_ends();
+      return row_ended(*this, column);
     }
     if (r < row || c < window_first_column || c > window_last_column) continue;
     column = c;
@@ -261,12 +273,8 @@ bool LotusWk1File::read_cell(int32_t& kind, const void*& value, int32_t& length,
       case 0x000E:
       case 0x0010: error_or_number(*this, kind, value, record_f64(5), lotus_format_is_date(format)); return true;
       case 0x000F:
-        text_buffer = label_text(*this, 5);
-        if (text_buffer.empty()) continue;
-        kind = kCellText;
-        value = text_buffer.data();
-        length = static_cast<int32_t>(text_buffer.size());
-        return true;
+        if (label_cell(*this, 5, kind, value, length)) return true;
+        continue;
       default: continue;
     }
   }
@@ -465,21 +473,16 @@ bool LotusWk3File::read_cell(int32_t& kind, const void*& value, int32_t& length,
   kind = kCellEmpty;
   value = nullptr;
   length = 0;
-  auto row_ends = [&] {
-    column = window_last_column + 1;
-    ++current_row;
-    return false;
-  };
   for (;;) {
-    if (ended_) return row_ends();
+    if (ended_) return row_ended(*this, column);
     if (record_pending) record_pending = false;
     else if (!read_record()) {
       ended_ = true;
-      return row_ends();
+      return row_ended(*this, column);
     }
     if (record_type == kNoRecord || record_type == 0x0001) {
       ended_ = true;
-      return row_ends();
+      return row_ended(*this, column);
     }
     if (record_type < 0x0014 || record_type > 0x0019) continue;
     const uint16_t r = record_u16(0);
@@ -487,23 +490,19 @@ bool LotusWk3File::read_cell(int32_t& kind, const void*& value, int32_t& length,
     if (static_cast<int32_t>(sheet) != selected_sheet || r > window_last_row) {
       // Another sheet's cells: this sheet has ended.
       ended_ = true;
-      return row_ends();
+      return row_ended(*this, column);
     }
     if (r > row) {
       record_pending = true;
       record_pos = 0;
-      return row_ends();
+      return row_ended(*this, column);
     }
     if (r < row || c < window_first_column || c > window_last_column) continue;
     column = c;
     switch (record_type) {
       case 0x0016:
-        text_buffer = label_text(*this, 4);
-        if (text_buffer.empty()) continue;
-        kind = kCellText;
-        value = text_buffer.data();
-        length = static_cast<int32_t>(text_buffer.size());
-        return true;
+        if (label_cell(*this, 4, kind, value, length)) return true;
+        continue;
       case 0x0017:
       case 0x0019:
         require_record_bytes(4, 10);

@@ -374,8 +374,7 @@ void XLXMLFile::append(const std::string& text) { sheet_xml_ += text; }
 
 void XLXMLFile::append_escaped(const char* text, size_t length) { append_xml_escaped(sheet_xml_, text, length); }
 
-bool XLXMLFile::next_row() {
-  if (!write_mode) return false;
+void XLXMLFile::start_sheet_or_end_row() {
   if (!header_written_) {
     sheet_xml_ = worksheet_head_start();
     dimension_position_ = sheet_xml_.size();
@@ -384,6 +383,11 @@ bool XLXMLFile::next_row() {
   } else {
     append("</row>");
   }
+}
+
+bool XLXMLFile::next_row() {
+  if (!write_mode) return false;
+  start_sheet_or_end_row();
   ++current_row;
   if (current_row < first_row) first_row = current_row;
   if (current_row >= end_row) end_row = current_row + 1;
@@ -456,14 +460,7 @@ std::string XLXMLFile::workbook_part() const {
 
 bool XLXMLFile::finish_write() {
   if (!write_mode || finished_) return false;
-  if (!header_written_) {
-    sheet_xml_ = worksheet_head_start();
-    dimension_position_ = sheet_xml_.size();
-    sheet_xml_ += kWorksheetHeadEnd;
-    header_written_ = true;
-  } else {
-    append("</row>");
-  }
+  start_sheet_or_end_row();
   append(kWorksheetTail);
   std::string dimension;
   if (first_row < end_row && first_column < end_column &&

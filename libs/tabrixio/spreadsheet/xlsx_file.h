@@ -62,6 +62,8 @@ class XLXMLFile : public SpreadsheetFile, public xlsx_cell_context {
   // Writing.
   void append(const std::string& text);
   void append_escaped(const char* text, size_t length);
+  // The worksheet's head before the first row, the open row's end after it.
+  void start_sheet_or_end_row();
   std::string shared_strings_part() const;
   std::string workbook_part() const;
   void write_package();

@@ -30,6 +30,17 @@ sas_format_spec format_of(const std::string& gathered, const std::string& decima
   return parse_sas_format_spec(gathered + "." + decimals);
 }
 
+// The token is an integer when the caller asked for integers and v is one that fits, else a number.
+void set_number_value(sas_token& t, double v, bool as_integer) {
+  if (as_integer) {
+    t.kind = sas_token_kind::integer;
+    t.value = static_cast<int32_t>(v);
+  } else {
+    t.kind = sas_token_kind::number;
+    t.number = v;
+  }
+}
+
 }  // namespace
 
 bool sas_token::is_name(const char* keyword) const { return kind == sas_token_kind::name && iequals(name, keyword); }
@@ -140,13 +151,7 @@ sas_token SasLexer::number_token(int32_t flags) {
     advance();
     while (std::isxdigit(static_cast<unsigned char>(current_)) && text.size() < kMaxText) text.push_back(current_), advance();
     const double v = text.empty() ? 0 : static_cast<double>(std::strtoull(text.c_str(), nullptr, 16));
-    if ((flags & kScanIntegers) && v <= INT32_MAX) {
-      t.kind = sas_token_kind::integer;
-      t.value = static_cast<int32_t>(v);
-    } else {
-      t.kind = sas_token_kind::number;
-      t.number = v;
-    }
+    set_number_value(t, v, (flags & kScanIntegers) && v <= INT32_MAX);
     return t;
   }
   while (is_digit(current_) && text.size() < kMaxText) text.push_back(current_), advance();
@@ -191,13 +196,7 @@ sas_token SasLexer::number_token(int32_t flags) {
     return t;
   }
   const double v = std::strtod(text.c_str(), nullptr);
-  if ((flags & kScanIntegers) && integral && v >= INT32_MIN && v <= INT32_MAX) {
-    t.kind = sas_token_kind::integer;
-    t.value = static_cast<int32_t>(v);
-  } else {
-    t.kind = sas_token_kind::number;
-    t.number = v;
-  }
+  set_number_value(t, v, (flags & kScanIntegers) && integral && v >= INT32_MIN && v <= INT32_MAX);
   return t;
 }
 

@@ -9,6 +9,7 @@
 #include "libs/tabrixio/framework/format_table.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/stats/spss_io.h"
+#include "libs/tabrixio/stats/spss_values.h"
 #include "libs/tabrixio/stats/stat_text.h"
 
 namespace tabrix::io {
@@ -16,8 +17,6 @@ namespace tabrix::io {
 using namespace spssio;
 
 namespace {
-
-constexpr double kSecondsTo1582 = 49916217600.0;  // 577734 days
 
 // The module's system-missing value, read once per process.
 double system_missing() {
@@ -180,20 +179,7 @@ void SpssFile::group_label_sets() {
 }
 
 bool SpssFile::get_table_info(std::string& name, std::string& description, int32_t* kind, int32_t index) {
-  if (index < 0 || index > label_tables_) return false;
-  if (index == 0) {
-    name = kDataTableName;
-    description = kDataTableDescription;
-    *kind = 0;
-    return true;
-  }
-  std::vector<std::string> names;
-  for (const auto& v : vars_)
-    if (v.label_set == index - 1) names.push_back(v.name);
-  name = label_table_name(index - 1);
-  description = "Labels for " + join_names(names);
-  *kind = 1;
-  return true;
+  return describe_spss_table(vars_, label_tables_, index, name, description, kind);
 }
 
 void SpssFile::require_table() const {
@@ -491,27 +477,7 @@ bool SpssFile::read_row() {
       c.set_state(3);
       continue;
     }
-    switch (v.date_kind) {
-      case 0: std::memcpy(c.data(), &x, 8); break;
-      case 1:
-      case 2: {
-        // Days (from 0001-01-01) or seconds beyond 32 bits are no value.
-        int32_t n = 0;
-        if (!floor_to_int32(v.date_kind == 1 ? (x + kSecondsTo1582) / 86400.0 : x, n) ||
-            (v.date_kind == 1 && (n < 0 || n > kLastDay))) {
-          c.set_state(3);
-          break;
-        }
-        std::memcpy(c.data(), &n, 4);
-        break;
-      }
-      default: {
-        const double seconds = x + kSecondsTo1582;
-        if (!seconds_in_day_range(seconds)) c.set_state(3);
-        std::memcpy(c.data(), &seconds, 8);
-        break;
-      }
-    }
+    store_spss_number(c, v.date_kind, x);
   }
   ++row_;
   return true;
@@ -549,22 +515,7 @@ void SpssFile::write_row(double) {
     } else {
       double x = sysmis;
       if (c.state() == 0) {
-        switch (v.date_kind) {
-          case 0: std::memcpy(&x, c.data(), 8); break;
-          case 1: {
-            int32_t day;
-            std::memcpy(&day, c.data(), 4);
-            x = (static_cast<double>(day) - kDay1582) * 86400.0;
-            break;
-          }
-          case 2: {
-            int32_t seconds;
-            std::memcpy(&seconds, c.data(), 4);
-            x = seconds;
-            break;
-          }
-          default: std::memcpy(&x, c.data(), 8), x -= kSecondsTo1582; break;
-        }
+        x = spss_number_of_cell(c, v.date_kind);
         if (std::isnan(x)) x = sysmis;
       }
       spssSetValueNumeric(handle_, v.handle, x);

@@ -10,12 +10,12 @@
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/stats/por_numbers.h"
 #include "libs/tabrixio/stats/spss_file.h"
+#include "libs/tabrixio/stats/spss_values.h"
 #include "libs/tabrixio/stats/stat_text.h"
 
 namespace tabrix::io {
 namespace {
 
-constexpr double kSecondsTo1582 = 49916217600.0;
 constexpr int64_t kColumns = 128;  // a stream position is line start * 128 + column
 
 const std::string& standard_table() {
@@ -374,20 +374,7 @@ void spssport_file::write_header() {
 // The dataset
 
 bool spssport_file::get_table_info(std::string& name, std::string& description, int32_t* kind, int32_t index) {
-  if (index < 0 || index > static_cast<int32_t>(tables_.size())) return false;
-  if (index == 0) {
-    name = kDataTableName;
-    description = kDataTableDescription;
-    *kind = 0;
-    return true;
-  }
-  std::vector<std::string> names;
-  for (const auto& v : vars_)
-    if (v.label_set == index - 1) names.push_back(v.name);
-  name = label_table_name(index - 1);
-  description = "Labels for " + join_names(names);
-  *kind = 1;
-  return true;
+  return describe_spss_table(vars_, static_cast<int32_t>(tables_.size()), index, name, description, kind);
 }
 
 void spssport_file::require_table() const {
@@ -630,26 +617,7 @@ bool spssport_file::read_row() {
       continue;
     }
     c.set_state(0);
-    switch (v.date_kind) {
-      case 0: std::memcpy(c.data(), &x, 8); break;
-      case 1:
-      case 2: {
-        // Days (from 0001-01-01) or seconds beyond 32 bits are no value.
-        int32_t n = 0;
-        if (!floor_to_int32(v.date_kind == 1 ? (x + kSecondsTo1582) / 86400.0 : x, n) ||
-            (v.date_kind == 1 && (n < 0 || n > kLastDay))) {
-          c.set_state(3);
-          break;
-        }
-        std::memcpy(c.data(), &n, 4);
-        break;
-      }
-      default: {
-        const double seconds = x + kSecondsTo1582;
-        if (!seconds_in_day_range(seconds)) c.set_state(3);
-        std::memcpy(c.data(), &seconds, 8);
-      }
-    }
+    store_spss_number(c, v.date_kind, x);
   }
   ++row_;
   record_row_position();
@@ -690,24 +658,7 @@ void spssport_file::write_row(double) {
     } else if (c.state() != 0) {
       put_text("*.");
     } else {
-      double x = 0;
-      switch (v.date_kind) {
-        case 0: std::memcpy(&x, c.data(), 8); break;
-        case 1: {
-          int32_t day;
-          std::memcpy(&day, c.data(), 4);
-          x = static_cast<double>(day) * 86400.0 - kSecondsTo1582;
-          break;
-        }
-        case 2: {
-          int32_t seconds;
-          std::memcpy(&seconds, c.data(), 4);
-          x = seconds;
-          break;
-        }
-        default: std::memcpy(&x, c.data(), 8), x -= kSecondsTo1582;
-      }
-      put_number(x);
+      put_number(spss_number_of_cell(c, v.date_kind));
     }
     c.set_state(1);
   }

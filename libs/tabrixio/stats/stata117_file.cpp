@@ -178,16 +178,7 @@ void stata117_file::read_descriptor() {
     f.skip(4);
     t.name = fixed_text(name_width);
     f.skip(3);
-    const int32_t n = f.i32();
-    const int32_t text_length = f.i32();
-    if (n < 0 || text_length < 0) f.fail(1500);
-    f.require(8 * static_cast<int64_t>(n) + text_length);
-    t.offsets.resize(static_cast<size_t>(n));
-    t.values.resize(static_cast<size_t>(n));
-    for (auto& o : t.offsets) o = f.i32();
-    for (auto& v : t.values) v = f.i32();
-    t.text.resize(static_cast<size_t>(text_length));
-    f.read(t.text.data(), text_length);
+    read_label_entries(f, t);
     t.loaded = true;
     labels_.push_back(std::move(t));
     expect("</lbl>");

@@ -83,6 +83,19 @@ int32_t stata_dataset::row_width() const {
   return w;
 }
 
+void stata_dataset::read_label_entries(stat_stream& f, stata_label_table& t) {
+  const int32_t n = f.i32();
+  const int32_t text_length = f.i32();
+  if (n < 0 || text_length < 0) f.fail(1500);
+  f.require(8 * static_cast<int64_t>(n) + text_length);
+  t.offsets.resize(static_cast<size_t>(n));
+  t.values.resize(static_cast<size_t>(n));
+  for (auto& o : t.offsets) o = f.i32();
+  for (auto& v : t.values) v = f.i32();
+  t.text.resize(static_cast<size_t>(text_length));
+  f.read(t.text.data(), text_length);
+}
+
 void stata_dataset::require_table() const {
   if (open_ == -1) raise(1905);
 }

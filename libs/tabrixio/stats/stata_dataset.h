@@ -77,6 +77,9 @@ class stata_dataset : public Dataset {
   int32_t row_width() const;
   // Reads a label table kept as a file offset (older releases).
   virtual void load_label_table(stata_label_table& table) { table.loaded = true; }
+  // The entry count, text length, offsets, values and text of a label table (release 105 on),
+  // read from just after the table's name.
+  static void read_label_entries(stat_stream& f, stata_label_table& t);
   // Writes a data row at the current position; the 117 reader refuses.
   virtual void write_data_row();
   // Appends a finished value-label table to the file.

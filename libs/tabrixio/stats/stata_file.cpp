@@ -171,16 +171,7 @@ void stata_file::load_label_table(stata_label_table& t) {
   t.text.clear();
   if (!t.old_layout) {
     f.skip(4 + static_cast<int64_t>(name_width(release_)) + 3);
-    const int32_t n = f.i32();
-    const int32_t text_length = f.i32();
-    if (n < 0 || text_length < 0) f.fail(1500);
-    f.require(8 * static_cast<int64_t>(n) + text_length);
-    t.offsets.resize(static_cast<size_t>(n));
-    t.values.resize(static_cast<size_t>(n));
-    for (auto& o : t.offsets) o = f.i32();
-    for (auto& v : t.values) v = f.i32();
-    t.text.resize(static_cast<size_t>(text_length));
-    f.read(t.text.data(), text_length);
+    read_label_entries(f, t);
   } else {
     const int16_t n = std::max<int16_t>(f.i16(), 0);
     f.skip(10);

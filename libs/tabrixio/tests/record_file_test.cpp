@@ -83,19 +83,8 @@ TEST(RecordFormats, MultiLineRecordsAndLiterals) {
 
 // Writes label (text of width 6), x (number) and day (date) rows; returns false on a failed step.
 void write_three_columns(const std::string& path, const std::string& options) {
-  std::filesystem::remove(path);
-  DsHandle h = nullptr;
-  ASSERT_EQ(DsOpenDataset(&h, 113, path.c_str(), 3, 1, "", "", "", 0, 0, nullptr, 0, 0, 0, 0), 0) << last_error();
-  ASSERT_EQ(DsOpenTable(h, options.c_str(), 1, 0), 0) << last_error();
-  ASSERT_EQ(DsSetVarCount(h, 3), 0);
-  value_spec text_spec, number_spec, date_spec;
-  text_spec.type = 2;
-  text_spec.width = 6;
-  number_spec.type = 20;
-  date_spec.type = 30;
-  ASSERT_EQ(DsSetVar(h, 0, "label", "", "", &text_spec), 0) << last_error();
-  ASSERT_EQ(DsSetVar(h, 1, "x", "", "", &number_spec), 0);
-  ASSERT_EQ(DsSetVar(h, 2, "day", "", "", &date_spec), 0);
+  DsHandle h = open_table_for_writing(113, path, options, {{"label", 2, 6}, {"x", 20}, {"day", 30}});
+  ASSERT_NE(h, nullptr);
   ASSERT_EQ(DsCommitHeader(h), 0) << last_error();
   // Day numbers of 2024-01-31 and 1999-12-31 counted from 0001-01-01 (Python ordinals - 1).
   const double days[] = {738915, 0, 730118};
@@ -133,14 +122,8 @@ TEST(RecordFormats, FixedWidthWriting) {
 
 TEST(RecordFormats, WritingChecksDeclaredTypesAgainstTheFormat) {
   const std::string path = temp_path("written_mismatch.txt");
-  std::filesystem::remove(path);
-  DsHandle h = nullptr;
-  ASSERT_EQ(DsOpenDataset(&h, 113, path.c_str(), 3, 1, "", "", "", 0, 0, nullptr, 0, 0, 0, 0), 0) << last_error();
-  ASSERT_EQ(DsOpenTable(h, "fieldtype=fixed, format=(A8)", 1, 0), 0) << last_error();
-  ASSERT_EQ(DsSetVarCount(h, 1), 0);
-  value_spec number_spec;
-  number_spec.type = 20;
-  ASSERT_EQ(DsSetVar(h, 0, "price", "", "", &number_spec), 0);
+  DsHandle h = open_table_for_writing(113, path, "fieldtype=fixed, format=(A8)", {{"price", 20}});
+  ASSERT_NE(h, nullptr);
   EXPECT_NE(DsCommitHeader(h), 0);
   EXPECT_EQ(last_error(), "1926: data type of 'price' is inconsistent with the specified field format");
   DsCloseDataset(h);
@@ -167,15 +150,8 @@ TEST(RecordFormats, BinaryRecordsRoundTrip) {
 // MSB floats have no missing value: a missing number fails the write instead of becoming 0.
 TEST(RecordFormats, MsbFloatsRefuseMissingValues) {
   const std::string path = temp_path("records_msb.bin");
-  std::filesystem::remove(path);
-  DsHandle h = nullptr;
-  ASSERT_EQ(DsOpenDataset(&h, 114, path.c_str(), 3, 1, "", "", "", 0, 0, nullptr, 0, 0, 0, 0), 0) << last_error();
-  ASSERT_EQ(DsOpenTable(h, "float=msb, format=(F4,F8)", 1, 0), 0) << last_error();
-  ASSERT_EQ(DsSetVarCount(h, 2), 0);
-  value_spec number_spec;
-  number_spec.type = 20;
-  ASSERT_EQ(DsSetVar(h, 0, "a", "", "", &number_spec), 0);
-  ASSERT_EQ(DsSetVar(h, 1, "b", "", "", &number_spec), 0);
+  DsHandle h = open_table_for_writing(114, path, "float=msb, format=(F4,F8)", {{"a", 20}, {"b", 20}});
+  ASSERT_NE(h, nullptr);
   put_number(h, 0, -2.5, 0);
   put_number(h, 1, 1234.125, 0);
   ASSERT_EQ(DsWriteRow(h, -1), 0) << last_error();

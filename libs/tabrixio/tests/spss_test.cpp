@@ -11,14 +11,6 @@ namespace {
 
 using rows_t = std::vector<text_row>;
 
-std::vector<std::string> column(const read_table& t, const std::string& name) {
-  std::vector<std::string> out;
-  for (size_t c = 0; c < t.names.size(); ++c)
-    if (t.names[c] == name)
-      for (const auto& r : t.rows) out.push_back(r[c]);
-  return out;
-}
-
 struct table_info {
   std::string name, description;
   int kind;
@@ -45,16 +37,16 @@ TEST(SpssRead, FilesOfOtherPrograms) {
   ASSERT_TRUE(read_table_named(sample_path("testdata.sav"), "", t)) << last_error();
   ASSERT_EQ(t.rows.size(), 5u);
   // As PSPP lists the file, with the file's own missing values (1 to 2, 99, "a") read as missing.
-  EXPECT_EQ(column(t, "numeric"), (std::vector<std::string>{"1", "2", "3", "NA", "3"}));
-  EXPECT_EQ(column(t, "numeric_long_label")[0], "NA");
-  EXPECT_EQ(column(t, "numeric_long_label")[2], "3.33333");
-  EXPECT_EQ(column(t, "factor_n_coded_miss"), (std::vector<std::string>{"1", "2", "NA", "5", "NA"}));
-  EXPECT_EQ(column(t, "date"), (std::vector<std::string>{"1983-12-11", "2018-07-01", "2017-10-23", "NA", "NA"}));
-  const std::vector<std::string> long_text = column(t, "string_500");
+  EXPECT_EQ(column_values(t, "numeric"), (std::vector<std::string>{"1", "2", "3", "NA", "3"}));
+  EXPECT_EQ(column_values(t, "numeric_long_label")[0], "NA");
+  EXPECT_EQ(column_values(t, "numeric_long_label")[2], "3.33333");
+  EXPECT_EQ(column_values(t, "factor_n_coded_miss"), (std::vector<std::string>{"1", "2", "NA", "5", "NA"}));
+  EXPECT_EQ(column_values(t, "date"), (std::vector<std::string>{"1983-12-11", "2018-07-01", "2017-10-23", "NA", "NA"}));
+  const std::vector<std::string> long_text = column_values(t, "string_500");
   EXPECT_EQ(long_text[0].size(), 493u);
   EXPECT_EQ(long_text[0].substr(463), "was a greater artist than now.");
   EXPECT_EQ(long_text[2].size(), 397u);
-  EXPECT_EQ(column(t, "string_miss")[1], "c");
+  EXPECT_EQ(column_values(t, "string_miss")[1], "c");
 
   read_table electric;
   ASSERT_TRUE(read_table_named(sample_path("electric.sav"), "", electric)) << last_error();

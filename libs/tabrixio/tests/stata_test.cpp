@@ -12,14 +12,6 @@ namespace {
 
 using rows_t = std::vector<text_row>;
 
-std::vector<std::string> column(const read_table& t, const std::string& name) {
-  std::vector<std::string> out;
-  for (size_t c = 0; c < t.names.size(); ++c)
-    if (t.names[c] == name)
-      for (const auto& r : t.rows) out.push_back(r[c]);
-  return out;
-}
-
 TEST(StataRead, LongStringsKeepTheLaterColumnsInPlace) {
   for (const char* file : {"pandas_strl_117.dta", "pandas_strl_118.dta"}) {
     read_table t;
@@ -33,24 +25,24 @@ TEST(StataRead, LongStringsKeepTheLaterColumnsInPlace) {
   read_table car;
   ASSERT_TRUE(read_table_named(sample_path("statacar.dta"), "", car)) << last_error();
   ASSERT_EQ(car.rows.size(), 8u);
-  EXPECT_EQ(column(car, "modelStrL"), column(car, "model"));
-  EXPECT_EQ(column(car, "hp"), (std::vector<std::string>{"150", "98", "45", "80", "180", "NA", "32740", "-32767"}));
-  EXPECT_EQ(column(car, "mileage")[2], "NA");  // .a
-  EXPECT_EQ(column(car, "ldatecal")[0], "2001-01-03");
-  EXPECT_EQ(column(car, "ldate")[1], "247");  // %tb is no calendar date
+  EXPECT_EQ(column_values(car, "modelStrL"), column_values(car, "model"));
+  EXPECT_EQ(column_values(car, "hp"), (std::vector<std::string>{"150", "98", "45", "80", "180", "NA", "32740", "-32767"}));
+  EXPECT_EQ(column_values(car, "mileage")[2], "NA");  // .a
+  EXPECT_EQ(column_values(car, "ldatecal")[0], "2001-01-03");
+  EXPECT_EQ(column_values(car, "ldate")[1], "247");  // %tb is no calendar date
 }
 
 TEST(StataRead, DatesByDisplayFormat) {
   read_table t;
   ASSERT_TRUE(read_table_named(sample_path("datetime.dta"), "", t)) << last_error();
   // Values checked against the file's own do-file and computed once with Python's datetime.
-  EXPECT_EQ(column(t, "td"), (std::vector<std::string>{"2001-05-15", "1999-04-01", "1975-11-15", "1960-08-26", "1987-12-16"}));
-  EXPECT_EQ(column(t, "ty"), (std::vector<std::string>{"2011-01-01", "2011-01-01", "2011-01-01", "2012-01-01", "2012-01-01"}));
-  EXPECT_EQ(column(t, "tm")[0], "2011-06-01");
-  EXPECT_EQ(column(t, "tm")[3], "2012-02-01");
-  EXPECT_EQ(column(t, "tq")[0], "2011-04-01");
-  EXPECT_EQ(column(t, "tq")[3], "2012-01-01");
-  EXPECT_EQ(column(t, "tc")[0], "1624598106000");  // %tc stays a number (as R readstata13 reads it)
+  EXPECT_EQ(column_values(t, "td"), (std::vector<std::string>{"2001-05-15", "1999-04-01", "1975-11-15", "1960-08-26", "1987-12-16"}));
+  EXPECT_EQ(column_values(t, "ty"), (std::vector<std::string>{"2011-01-01", "2011-01-01", "2011-01-01", "2012-01-01", "2012-01-01"}));
+  EXPECT_EQ(column_values(t, "tm")[0], "2011-06-01");
+  EXPECT_EQ(column_values(t, "tm")[3], "2012-02-01");
+  EXPECT_EQ(column_values(t, "tq")[0], "2011-04-01");
+  EXPECT_EQ(column_values(t, "tq")[3], "2012-01-01");
+  EXPECT_EQ(column_values(t, "tc")[0], "1624598106000");  // %tc stays a number (as R readstata13 reads it)
 }
 
 TEST(StataRead, BothByteOrdersAndEveryMissingCode) {

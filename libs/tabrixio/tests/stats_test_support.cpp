@@ -93,6 +93,14 @@ bool write_table(int code, const std::string& path, const std::string& version, 
   return ok;
 }
 
+std::vector<std::string> column_values(const read_table& t, const std::string& name) {
+  std::vector<std::string> out;
+  for (size_t c = 0; c < t.names.size(); ++c)
+    if (t.names[c] == name)
+      for (const auto& r : t.rows) out.push_back(r[c]);
+  return out;
+}
+
 bool read_table_named(const std::string& path, const std::string& table, read_table& out) {
   return read_text_table(path, table, out);
 }

@@ -35,6 +35,8 @@ bool write_label_table(DsHandle h, const std::string& name, const std::vector<st
 
 // Reads one table of a dataset opened by file name; `table` is the table name ("" for data).
 bool read_table_named(const std::string& path, const std::string& table, read_table& out);
+// The texts of the named column of a table read, top to bottom (none when no column has the name).
+std::vector<std::string> column_values(const read_table& t, const std::string& name);
 
 // Runs a Python snippet with Debian's interpreter; its standard output, or "SKIP" when pandas
 // (or the interpreter) is missing.

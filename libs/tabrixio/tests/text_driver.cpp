@@ -66,6 +66,29 @@ std::string cell_text(DsHandle h, int column, int cls) {
   return std::string(text, r.ptr);
 }
 
+DsHandle open_table_for_writing(int code, const std::string& path, const std::string& options,
+                                const std::vector<column_decl>& columns) {
+  std::filesystem::remove(path);
+  DsHandle h = nullptr;
+  if (DsOpenDataset(&h, code, path.c_str(), 3, 1, "", "", "", 0, 0, nullptr, 0, 0, 0, 0) != 0) {
+    ADD_FAILURE() << last_error();
+    return nullptr;
+  }
+  bool ok = DsOpenTable(h, options.c_str(), 1, 0) == 0 && DsSetVarCount(h, static_cast<int>(columns.size())) == 0;
+  for (size_t i = 0; ok && i < columns.size(); ++i) {
+    value_spec spec;
+    spec.type = columns[i].type;
+    spec.width = columns[i].width;
+    ok = DsSetVar(h, static_cast<int>(i), columns[i].name, "", "", &spec) == 0;
+  }
+  if (!ok) {
+    ADD_FAILURE() << last_error();
+    DsCloseDataset(h);
+    return nullptr;
+  }
+  return h;
+}
+
 void put_text(DsHandle h, int column, const char* text) {
   value_spec spec;
   spec.type = 2;

@@ -24,6 +24,18 @@ std::string last_error();
 // for a missing value, "ERR" when the read fails.
 std::string cell_text(DsHandle h, int column, int cls);
 
+// A column declared for writing: type 2 text, 20 number or 30 date; width -1 leaves it unset.
+struct column_decl {
+  const char* name;
+  int type;
+  int width = -1;
+};
+// Creates (or replaces) the file as a dataset of format `code` and opens a table on it for writing
+// with `options` and these columns, the header not committed yet; nullptr, the test failed, when a
+// step fails.
+DsHandle open_table_for_writing(int code, const std::string& path, const std::string& options,
+                                const std::vector<column_decl>& columns);
+
 // One cell of the row being written: a text, or a number (type 20) or date (type 30) with its
 // missing state; a failing write fails the test.
 void put_text(DsHandle h, int column, const char* text);

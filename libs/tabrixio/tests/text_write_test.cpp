@@ -13,19 +13,8 @@ namespace {
 //   day=[2024-01-31, 2024-02-29, NaT, 1999-12-31]
 TEST(TextWrite, CsvRoundTrip) {
   const std::string path = temp_path("written.csv");
-  std::filesystem::remove(path);
-  DsHandle h = nullptr;
-  ASSERT_EQ(DsOpenDataset(&h, -1, path.c_str(), 3, 1, "", "", "", 0, 0, nullptr, 0, 0, 0, 0), 0) << last_error();
-  ASSERT_EQ(DsOpenTable(h, "", 1, 0), 0) << last_error();
-  ASSERT_EQ(DsSetVarCount(h, 3), 0);
-  value_spec text_spec, number_spec, date_spec;
-  text_spec.type = 2;
-  text_spec.width = 20;
-  number_spec.type = 20;
-  date_spec.type = 30;
-  ASSERT_EQ(DsSetVar(h, 0, "label", "", "", &text_spec), 0) << last_error();
-  ASSERT_EQ(DsSetVar(h, 1, "x", "", "", &number_spec), 0);
-  ASSERT_EQ(DsSetVar(h, 2, "day", "", "", &date_spec), 0);
+  DsHandle h = open_table_for_writing(-1, path, "", {{"label", 2, 20}, {"x", 20}, {"day", 30}});
+  ASSERT_NE(h, nullptr);
   ASSERT_EQ(DsCommitHeader(h), 0) << last_error();
   // Day numbers of 2024-01-31, 2024-02-29 and 1999-12-31 counted from 0001-01-01 (Python ordinals - 1).
   const double days[] = {738915, 738944, 0, 730118};

@@ -12,6 +12,7 @@
 #include "libs/common/errors/db_exception.h"
 #include "libs/tabrixio/spreadsheet/xl_set.h"
 #include "libs/tabrixio/tabrixio.h"
+#include "libs/tabrixio/tests/python_runner.h"
 #include "libs/tabrixio/tests/spreadsheet_driver.h"
 
 namespace tabrixio_test {
@@ -19,25 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool have_python_module(const char* module) {
-  if (!fs::exists("/usr/bin/python3")) return false;
-  const std::string command = std::string("/usr/bin/python3 -c 'import ") + module + "' >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
 std::string run_python(const std::string& script) {
-  // Test cases run as parallel processes: each writes a script of its own.
-  const std::string path = temp_path("tbx_script_" + std::to_string(getpid()) + ".py");
-  write_file(path, script);
-  std::string out;
-  if (std::FILE* p = popen(("/usr/bin/python3 " + path + " 2>&1").c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-  }
-  fs::remove(path);
-  return out;
+  return run_python_script(script, temp_path("tbx_script_" + std::to_string(getpid()) + ".py"));
 }
 
 TEST(XlsxDataset, ListsTheSheetsOfAWorkbook) {

@@ -18,6 +18,7 @@
 #include "libs/tabrixio/spreadsheet/xlsx_file.h"
 #include "libs/tabrixio/spreadsheet/xlsx_names.h"
 #include "libs/tabrixio/spreadsheet/xlsx_package_parts.h"
+#include "libs/tabrixio/tests/python_runner.h"
 
 namespace tabrix::io {
 namespace {
@@ -41,25 +42,9 @@ std::vector<uint8_t> attribute_block(const std::vector<const common::ds_ext_cell
   return block;
 }
 
-bool have_openpyxl() {
-  return fs::exists("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") == 0;
-}
+bool have_openpyxl() { return tabrixio_test::have_python_module("openpyxl"); }
 
-std::string python(const std::string& script) {
-  const std::string path = temp("script.py");
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  std::fputs(script.c_str(), f);
-  std::fclose(f);
-  std::string out;
-  if (std::FILE* p = popen(("/usr/bin/python3 " + path + " 2>&1").c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-  }
-  fs::remove(path);
-  return out;
-}
+std::string python(const std::string& script) { return tabrixio_test::run_python_script(script, temp("script.py")); }
 
 TEST(XlsxEdit, DisplayFormats) {
   struct format_case {

@@ -249,15 +249,7 @@ void formatted_file::apply_read_options() {
       }
     }
   }
-  std::vector<text_row> heading(sample.begin(), sample.begin() + std::min<size_t>(sample.size(), static_cast<size_t>(layout_.colhead_count)));
-  name_columns(heading);
-
-  row_cells_.clear();
-  for (const ds_variable& v : columns_) {
-    auto cell = std::make_unique<ds_cell>();
-    cell->set_type(v.spec.type, v.spec.width, v.spec.decimals, "");
-    row_cells_.push_back(std::move(cell));
-  }
+  settle_columns(sample);
   // The data start: after the heading rows.
   seek_record(skip_offset_, skip_lines_);
   for (int32_t i = 0; i < layout_.colhead_count; ++i)
@@ -291,6 +283,17 @@ void formatted_file::pad_heading_kinds() {
       case 8: break;
       default: kinds[k] = "Name"; break;
     }
+  }
+}
+
+void formatted_file::settle_columns(const std::vector<text_row>& sample) {
+  std::vector<text_row> heading(sample.begin(), sample.begin() + std::min<size_t>(sample.size(), static_cast<size_t>(layout_.colhead_count)));
+  name_columns(heading);
+  row_cells_.clear();
+  for (const ds_variable& v : columns_) {
+    auto cell = std::make_unique<ds_cell>();
+    cell->set_type(v.spec.type, v.spec.width, v.spec.decimals, "");
+    row_cells_.push_back(std::move(cell));
   }
 }
 
@@ -466,15 +469,7 @@ void formatted_file::open_program_read() {
     if (storage_type_class(v.spec.type) == 1) v.spec.width = std::max(v.spec.width, 1);
     else if (v.spec.type != 33) v.spec.width = storage_type_size(v.spec.type);
   }
-  std::vector<text_row> heading(sample.begin(), sample.begin() + std::min<size_t>(sample.size(), static_cast<size_t>(layout_.colhead_count)));
-  name_columns(heading);
-
-  row_cells_.clear();
-  for (const ds_variable& v : columns_) {
-    auto cell = std::make_unique<ds_cell>();
-    cell->set_type(v.spec.type, v.spec.width, v.spec.decimals, "");
-    row_cells_.push_back(std::move(cell));
-  }
+  settle_columns(sample);
   seek_record(skip_offset_, skip_lines_);
   for (int32_t i = 0; i < layout_.colhead_count; ++i)
     if (!step_record()) break;

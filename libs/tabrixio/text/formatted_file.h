@@ -69,6 +69,8 @@ class formatted_file : public Dataset {
   void apply_write_options();
   void pad_heading_kinds();
   void name_columns(const std::vector<text_row>& heading);
+  // Names the columns from the sample's heading rows and makes row cells of the columns' types.
+  void settle_columns(const std::vector<text_row>& sample);
   void position_at_data();
   void write_line(const std::vector<std::string>& fields);
   std::string quote_field(const std::string& text, bool is_text) const;

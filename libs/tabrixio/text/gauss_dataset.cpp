@@ -87,6 +87,17 @@ bool legal_name(const std::string& n) {
   return true;
 }
 
+// A float or double element; one whose exponent bits are all set (infinity or NaN) is missing.
+template <class Float, class Bits>
+void put_ieee_number(ds_cell& cell, const uint8_t* raw, Bits exponent_mask) {
+  Bits bits;
+  std::memcpy(&bits, raw, sizeof bits);
+  Float v;
+  std::memcpy(&v, raw, sizeof v);
+  if ((bits & exponent_mask) == exponent_mask) cell.set_state(9);
+  else cell.set_number(v);
+}
+
 }  // namespace
 
 bool is_gauss_file(const std::string& name) {
@@ -378,24 +389,8 @@ bool gauss96_set::read_row() {
         else cell.set_number(v);
         break;
       }
-      case 1004: {
-        uint32_t bits;
-        std::memcpy(&bits, raw, 4);
-        float v;
-        std::memcpy(&v, raw, 4);
-        if ((bits & 0x7F800000u) == 0x7F800000u) cell.set_state(9);
-        else cell.set_number(v);
-        break;
-      }
-      default: {
-        uint64_t bits;
-        std::memcpy(&bits, raw, 8);
-        double v;
-        std::memcpy(&v, raw, 8);
-        if ((bits & 0x7FF0000000000000ull) == 0x7FF0000000000000ull) cell.set_state(9);
-        else cell.set_number(v);
-        break;
-      }
+      case 1004: put_ieee_number<float, uint32_t>(cell, raw, 0x7F800000u); break;
+      default: put_ieee_number<double, uint64_t>(cell, raw, 0x7FF0000000000000ull); break;
     }
   }
   ++current_row_;

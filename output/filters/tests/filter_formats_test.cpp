@@ -16,16 +16,10 @@
 #include "output/filters/latex_filter.h"
 #include "output/filters/output_filter.h"
 #include "output/filters/rtf_filter.h"
+#include "output/filters/tests/read_back.h"
 #include "output/filters/tests/sample_table.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string render(int code, bool withHeaders = false) {
   std::unique_ptr<DenseTable> t = filter_sample_table();
@@ -54,18 +48,6 @@ std::string temp_path(const std::string& name) {
   return (std::filesystem::temp_directory_path() / ("tabrix_filters_" + std::to_string(getpid()) + "_" + name)).string();
 }
 
-// Runs a command and returns its standard output; the exit status in status.
-std::string run(const std::string& command, int& status) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) { status = -1; return out; }
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  status = pclose(p);
-  return out;
-}
-
 struct GoldenCase {
   int code;
   const char* file;
@@ -90,7 +72,7 @@ TEST(FilterReaders, CsvReadsBackOneFieldPerCell) {
   const std::string path = temp_path("sample.csv");
   std::ofstream(path, std::ios::binary) << read_file(TABRIX_FILTERS_TEST_DATA "/sample.csv");
   int status = 0;
-  const std::string out = run("/usr/bin/python3 -c \"import csv,json,sys; print(json.dumps(list(csv.reader(open(sys.argv[1], newline='')))))\" " + path, status);
+  const std::string out = command_output("/usr/bin/python3 -c \"import csv,json,sys; print(json.dumps(list(csv.reader(open(sys.argv[1], newline='')))))\" " + path, status);
   std::filesystem::remove(path);
   ASSERT_EQ(status, 0) << out;
   // Three fields in every row; the comma, the quotes and the line break stay inside their cells.
@@ -152,12 +134,12 @@ TEST(FilterReaders, HtmlTextBeforeTheTableIsInTheBody) {
 
 TEST(FilterReaders, LatexCompiles) {
   int status = 0;
-  run("command -v latex >/dev/null 2>&1", status);
+  command_output("command -v latex >/dev/null 2>&1", status);
   if (status != 0) GTEST_SKIP() << "latex is not installed";
   const std::filesystem::path dir = temp_path("tex");
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "sample.tex", std::ios::binary) << read_file(TABRIX_FILTERS_TEST_DATA "/sample.tex");
-  const std::string log = run("cd " + dir.string() + " && latex -interaction=nonstopmode -halt-on-error sample.tex 2>&1", status);
+  const std::string log = command_output("cd " + dir.string() + " && latex -interaction=nonstopmode -halt-on-error sample.tex 2>&1", status);
   std::filesystem::remove_all(dir);
   EXPECT_EQ(status, 0) << log;
 }

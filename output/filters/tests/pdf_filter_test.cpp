@@ -10,30 +10,10 @@
 
 #include "core/base/error_state.h"
 #include "output/filters/pdf_filter.h"
+#include "output/filters/tests/read_back.h"
 #include "output/filters/tests/sample_table.h"
 
 namespace {
-
-std::string run(const std::string& command, int& status) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) {
-    status = -1;
-    return out;
-  }
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  status = pclose(p);
-  return out;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class PdfFiles : public ::testing::Test {
 protected:
@@ -66,14 +46,14 @@ TEST_F(PdfFiles, SampleTableReadsBack) {
   ASSERT_EQ(ErrorCode(), 0);
   EXPECT_EQ(read_file(path).substr(0, 5), "%PDF-");
   int status = 0;
-  run("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1", status);
+  command_output("command -v pdftotext >/dev/null 2>&1 && command -v pdfinfo >/dev/null 2>&1", status);
   if (status != 0) GTEST_SKIP() << "poppler-utils is not installed";
-  const std::string info = run("pdfinfo " + path, status);
+  const std::string info = command_output("pdfinfo " + path, status);
   ASSERT_EQ(status, 0) << info;
   const size_t pages = info.find("Pages:");
   ASSERT_NE(pages, std::string::npos) << info;
   EXPECT_EQ(std::stoi(info.substr(pages + 6)), 1) << info;
-  const std::string text = run("pdftotext -layout -enc UTF-8 " + path + " -", status);
+  const std::string text = command_output("pdftotext -layout -enc UTF-8 " + path + " -", status);
   ASSERT_EQ(status, 0);
   const std::string golden = std::string(TABRIX_FILTERS_TEST_DATA) + "/sample.pdf.txt";
   if (std::getenv("TABRIX_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << text;
@@ -88,9 +68,9 @@ TEST_F(PdfFiles, TextLinesGetAPage) {
   const std::string path = (dir_ / "text.pdf").string();
   std::ofstream(path, std::ios::binary) << spool.Contents();
   int status = 0;
-  run("command -v pdftotext >/dev/null 2>&1", status);
+  command_output("command -v pdftotext >/dev/null 2>&1", status);
   if (status != 0) GTEST_SKIP() << "poppler-utils is not installed";
-  const std::string text = run("pdftotext -enc UTF-8 " + path + " -", status);
+  const std::string text = command_output("pdftotext -enc UTF-8 " + path + " -", status);
   EXPECT_NE(text.find("first line"), std::string::npos) << text;
   EXPECT_NE(text.find("caf\xc3\xa9"), std::string::npos) << text;
 }

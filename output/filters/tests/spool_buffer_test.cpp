@@ -11,15 +11,9 @@
 #include "output/filters/latex_filter.h"
 #include "output/filters/rtf_filter.h"
 #include "output/filters/spool_buffer.h"
+#include "output/filters/tests/read_back.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class SpoolFiles : public ::testing::Test {
 protected:

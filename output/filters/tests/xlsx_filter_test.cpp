@@ -9,6 +9,7 @@
 
 #include "core/base/error_state.h"
 #include "core/objects/io_specification.h"
+#include "output/filters/tests/read_back.h"
 #include "output/filters/tests/sample_table.h"
 #include "output/filters/xlsx_filter.h"
 #include "output/filters/xlsx_number_formats.h"
@@ -107,13 +108,9 @@ TEST_F(XlsxFiles, WorkbookReadsBackWithMergesAndMissingValues) {
       "'merged':sorted(str(m) for m in ws.merged_cells.ranges)}))\n";
   const std::string scriptPath = (dir_ / "read.py").string();
   std::ofstream(scriptPath) << script;
-  FILE* p = popen(("/usr/bin/python3 " + scriptPath + " " + path).c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ASSERT_EQ(pclose(p), 0) << out;
+  int status = 0;
+  const std::string out = command_output("/usr/bin/python3 " + scriptPath + " " + path, status);
+  ASSERT_EQ(status, 0) << out;
   EXPECT_EQ(out,
             "{\"cells\": [[null, \"Estimates\", null], [\"Variable\", \"Coefficient\", \"Std. Error\"], "
             "[\"a_b & c%, \\\"q\\\"\", 1.234567, 0.25], [\"x\\\\{y}\\nz\", \"NA\", -0.5], [null, null, null], "
@@ -177,13 +174,9 @@ TEST_F(XlsxFiles, NumbersKeepTheirValuesAndShowWithTheirFormats) {
   std::ofstream(scriptPath) << "import openpyxl,sys\n"
                                "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
                                "for c in ws[1]: print(repr(c.value), '|', c.number_format)\n";
-  FILE* p = popen(("/usr/bin/python3 " + scriptPath + " " + path).c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ASSERT_EQ(pclose(p), 0) << out;
+  int status = 0;
+  const std::string out = command_output("/usr/bin/python3 " + scriptPath + " " + path, status);
+  ASSERT_EQ(status, 0) << out;
   EXPECT_EQ(out,
             "1234.5678 | 0.00\n"
             "1234567 | #,##0\n"

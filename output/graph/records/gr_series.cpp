@@ -133,7 +133,7 @@ void GrSeries::BindStyle() {
   if (layer && (layer->TypeWord() & kTypeStackedBit)) {
     mode |= 1;
     stackBySign = (graph->GetAttributes()->fillAttr & kFillStackSigned) &&
-                  (layer->TypeWord() & 0xFF0F000FFULL) == kTypeBar;
+                  TypeCodeOf(layer->TypeWord()) == kTypeBar;
     for (int j = 0; j < layer->ElementCount(); ++j) {
       const int k = layer->ElementAt(j);
       if (k == index) break;

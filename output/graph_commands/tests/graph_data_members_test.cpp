@@ -78,7 +78,8 @@ TEST(GraphDataMembers, ObservationAxisOfUndatedAndDatedSamples) {
   // Day numbers counted from Monday 0001-01-01: 1990-01-01 and 1990-10-01.
   EXPECT_DOUBLE_EQ(dated.Member(kMemberAxisMin, "b", &e), 726467);
   EXPECT_DOUBLE_EQ(dated.Member(kMemberAxisMax, "b", &e), 726740);
-  EXPECT_NEAR(dated.Member(kMemberAxisPos, "b, \"1990q4\"", &e), p4, 0.01);
+  EXPECT_NEAR(dated.Member(kMemberAxisPos, "b, 1990q4", &e), p4, 0.01);
+  EXPECT_NEAR(dated.Member(kMemberAxisPos, "b, \"1990q1\"", &e), p1, 0.01);
   EXPECT_EQ(e, 0);
 }
 

@@ -92,4 +92,34 @@ TEST(TableText, RangeWithHeaders) {
   EXPECT_NE(lines[4].find("(0.2500)"), std::string::npos);
 }
 
+// Texts that would touch keep one blank between them: a right-justified text steps back into its
+// own blank margin, and one that fills its cell pushes the next text on. The stored widths stay.
+TEST(TableText, NeighbouringTextsDoNotRunTogether) {
+  struct Case {
+    const char* left;
+    uint32_t leftJust;
+    const char* right;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"1", cellflag::kJustRight, "X", "1 X"},       // " 1" + "X" was " 1X"
+      {"10", cellflag::kJustRight, "X", "10 X"},     // no margin left: the next text moves
+      {"ab", cellflag::kJustLeft, "X", "ab X"},      // a left text filling its cell
+      {"a", cellflag::kJustLeft, "X", "a X"},        // already apart: unchanged
+      {"1", cellflag::kJustRight, "", " 1"},         // nothing follows
+      {"1", cellflag::kJustRight, "  X", " 1  X"},   // a text led by blanks keeps its place
+  };
+  for (const Case& c : cases) {
+    DenseTable t(2, 1);
+    t.SetColWidth(0, 20);
+    t.SetColWidth(1, 60);
+    t.PutString(0, 0, c.left, c.leftJust);
+    if (*c.right) t.PutString(1, 0, c.right, cellflag::kJustLeft);
+    const std::vector<std::string> lines = t.AsText(-1, -1, -1, -1, false);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], c.expected) << c.left << "|" << c.right;
+    EXPECT_EQ(t.GetColWidth(0), 20);
+  }
+}
+
 }  // namespace

@@ -34,8 +34,19 @@ TEST(ThemeArithmetic, DarkenAndLightenMoveTheLightness) {
 class Theme : public ::testing::Test {
 protected:
   ThemeColors Build(int word) { return BuildThemeColors(word, user, system); }
+  // A settings file in a fresh folder of its own, removed after the test.
+  std::string FreshSettingsFile(const char* folder) {
+    settingsDir = std::filesystem::temp_directory_path() / folder;
+    std::filesystem::remove_all(settingsDir);
+    std::filesystem::create_directories(settingsDir);
+    return (settingsDir / "settings.ini").string();
+  }
+  void TearDown() override {
+    if (!settingsDir.empty()) std::filesystem::remove_all(settingsDir);
+  }
   ThemeUserChoice user;
   ThemeSystem system;
+  std::filesystem::path settingsDir;
 };
 
 TEST_F(Theme, SchemeCaptionStyleAndLook) {
@@ -117,10 +128,7 @@ TEST_F(Theme, CustomColourTakesTheUsersHue) {
 }
 
 TEST_F(Theme, SettingsRoundTrip) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tabrix_theme_test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const std::string ini = (dir / "settings.ini").string();
+  const std::string ini = FreshSettingsFile("tabrix_theme_test");
   ThemeUserChoice choice;
   EXPECT_EQ(BuildThemeFromSettings(-1, choice, system, ini).scheme, kSchemeTeal);  // no file yet
   choice.colour = ThemeRgb(10, 20, 30);
@@ -132,7 +140,30 @@ TEST_F(Theme, SettingsRoundTrip) {
   EXPECT_EQ(again.workspaceTop, ThemeRgb(105, 105, 105));
   EXPECT_EQ(read.colour, ThemeRgb(10, 20, 30));
   EXPECT_EQ(read.recipe, kUserRecipeWashed);
-  std::filesystem::remove_all(dir);
+}
+
+// The process-wide record and user choice: a rebuild from the settings keeps what it read, so a
+// later rebuild with a new word writes the same user choice back.
+TEST_F(Theme, ProcessWideRebuildKeepsTheUsersChoice) {
+  const std::string ini = FreshSettingsFile("tabrix_theme_rebuild_test");
+  ThemeUserChoice stored;
+  stored.colour = ThemeRgb(200, 10, 10);
+  stored.recipe = kUserRecipeWashed;
+  BuildThemeFromSettings(kSchemeBrown, stored, system, ini);
+
+  rebuild_theme_colors(-1, ini);
+  EXPECT_EQ(theme_colors().scheme, kSchemeBrown);
+  EXPECT_EQ(theme_user_choice().colour, ThemeRgb(200, 10, 10));
+  EXPECT_EQ(theme_user_choice().recipe, kUserRecipeWashed);
+
+  rebuild_theme_colors(kSchemeTeal, ini);
+  EXPECT_EQ(theme_colors().scheme, kSchemeTeal);
+  ThemeUserChoice read;
+  EXPECT_EQ(BuildThemeFromSettings(-1, read, system, ini).scheme, kSchemeTeal);
+  EXPECT_EQ(read.colour, ThemeRgb(200, 10, 10));
+  EXPECT_EQ(read.recipe, kUserRecipeWashed);
+  theme_user_choice() = ThemeUserChoice{};
+  set_theme_colors(ThemeColors{});
 }
 
 }  // namespace

@@ -78,6 +78,23 @@ TEST(TextCase, AsciiOnlyAndAccents) {
   EXPECT_EQ(hex_byte_text(255), "ff");
 }
 
+TEST(TextCase, OutsideQuotesOnly) {
+  const struct {
+    const char* in;
+    const char* upper;
+    const char* lower;
+  } cases[] = {
+      {"if x = \"ab\"", "IF X = \"ab\"", "if x = \"ab\""},
+      {"Say \"Hi\" and \"Bye\" Now", "SAY \"Hi\" AND \"Bye\" NOW", "say \"Hi\" and \"Bye\" now"},
+      {"open \"Quote", "OPEN \"Quote", "open \"Quote"},  // an unclosed quote runs to the end
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(upper_outside_quotes(c.in), c.upper) << c.in;
+    EXPECT_EQ(lower_outside_quotes(c.in), c.lower) << c.in;
+  }
+}
+
 TEST(QuotedFields, QuoteAndUnquote) {
   char field[8];
   quote_field(field, 8, "a\"b", 3, '"', false);
