@@ -102,6 +102,9 @@ protected:
 };
 
 // The data header, element storage, sizing and filling shared by every matrix kind.
+// The FILL procedure's code in the keyword tables of matrices and vectors.
+inline constexpr int kMatrixProcFill = 203;
+
 class BaseMatrix : public LabelMatrix {
 public:
   // count doubles of payload behind the header; count is taken as 0 while an error is pending.
@@ -134,6 +137,11 @@ public:
   virtual int RecordDataCode() const;
   virtual void Fill(double value);
   void FillNA() { Fill(dNA); }
+  // FILL: values of a comma-separated list of numbers or expressions, by columns (storage order;
+  // a symmetric matrix's packed lower triangle) or with option b=r by rows, from position o=k,
+  // looping the list with option l. Error 282 when the list and the positions do not match.
+  bool FillFromList(const vstring& list, const vstring& options);
+  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
   virtual bool Resize(int cols, int rows, double fill, bool keep) = 0;
   bool HasNA() const;
   bool HasValue() const;

@@ -2,7 +2,13 @@
 // file, with the user's colour and recipe; other words are refused and change nothing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
 #include "app/command/tests/object_command_fixture.h"
+#include "app/settings/tests/test_settings_folder.h"
 #include "app/command/theme_command.h"
 #include "app/settings/tabrix_ini.h"
 #include "output/tables/theme_colors.h"
@@ -14,6 +20,10 @@ class ThemeCommandTest : public ObjectCommandFixture {
 protected:
   void SetUp() override {
     ObjectCommandFixture::SetUp();
+    // A settings file of this process's own: tests run in parallel processes.
+    settings_.emplace("tabrix_theme_test_" + std::to_string(::getpid()));
+    settings_->UseAsSettings(settings_->path());
+    TabrixIni().InitFolders();
     register_theme_commands();
     theme_user_choice() = ThemeUserChoice{};
   }
@@ -21,7 +31,10 @@ protected:
     theme_user_choice() = ThemeUserChoice{};
     set_theme_colors(ThemeColors{});
     ObjectCommandFixture::TearDown();
+    settings_.reset();
+    TabrixIni().InitFolders();
   }
+  std::optional<TestSettingsFolder> settings_;
   int StoredWord() { return ProfileReadInt(TabrixIni().FilePath(), "Options", "Tabrix 14 Theme", -99); }
 };
 
