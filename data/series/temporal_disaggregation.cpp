@@ -1,5 +1,6 @@
 #include "data/series/temporal_disaggregation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numeric>
@@ -124,12 +125,6 @@ Dense aggregation(const std::vector<int>& lengths, DisaggMatch match, int period
   return c;
 }
 
-Dense column(const std::vector<double>& v) {
-  Dense r(static_cast<int>(v.size()), 1);
-  r.a = v;
-  return r;
-}
-
 // Denton: x = z + d, d minimising the squared first differences of d (additive) or of d / z
 // (proportional) subject to C x = y; solved through the system [W C'; C 0] [d; l] = [0; y - C z].
 bool denton(const Dense& c, const std::vector<double>& low, const std::vector<double>& z, bool proportional,
@@ -244,16 +239,17 @@ double estimate_rho(const Dense& c, const Dense& ct, const std::vector<double>& 
   };
   constexpr int kGrid = 100;
   const double step = kRhoMax / kGrid;
+  auto grid = [&](int g) { return std::min(kRhoMax, g * step); };
   int best = 0;
   double bestScore = -HUGE_VAL;
   for (int g = 0; g <= kGrid; ++g) {
-    const double s = score(g * step);
+    const double s = score(grid(g));
     if (s > bestScore) {
       bestScore = s;
       best = g;
     }
   }
-  double lo = std::max(0.0, (best - 1) * step), hi = std::min(kRhoMax, (best + 1) * step);
+  double lo = grid(std::max(best - 1, 0)), hi = grid(best + 1);
   const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
   double a = hi - ratio * (hi - lo), b = lo + ratio * (hi - lo);
   double sa = score(a), sb = score(b);
@@ -272,8 +268,8 @@ double estimate_rho(const Dense& c, const Dense& ct, const std::vector<double>& 
       sb = score(b);
     }
   }
-  const double mid = 0.5 * (lo + hi);
-  return score(mid) >= bestScore ? mid : best * step;
+  const double mid = std::clamp(0.5 * (lo + hi), 0.0, kRhoMax);  // rounding may step past the bounds
+  return score(mid) >= bestScore ? mid : grid(best);
 }
 
 }  // namespace

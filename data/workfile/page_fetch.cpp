@@ -21,6 +21,7 @@
 #include "data/series/link_spec.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
+#include "data/series/temporal_disaggregation.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_copy_support.h"
 #include "data/workfile/page_structure.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr int kErrNotAvailableHere = 998;  // the message travels in the name
 constexpr int kNoUpConversion = 23;        // bits 8-12 of "No up conversions"
 constexpr int kLastPlainUpMethod = 10;     // the up methods 1 to 10 need no indicator
 
@@ -67,10 +67,55 @@ int conversion_for(const series& s, int given) {
   return code;
 }
 
+// Whether target observations first..last hold the whole period of source observation k.
+bool holds_whole_period(const workfile& target, const workfile& from, int k, int first, int last) {
+  const WFStructure& to = *target.Structure();
+  const WFStructure& src = *from.Structure();
+  return src.ObsOfDate(to.ObsDate(first, false), true) == k && to.ObsOfDate(src.ObsDate(k, true), false) == last;
+}
+
+// The indicator methods (Denton, Chow-Lin, Litterman) with a constant in place of an indicator:
+// each run of consecutive source observations whose periods the page holds whole and whose
+// values are known is distributed over its periods; the other periods stay NA.
+void disaggregate_blocks(const workfile& target, const workfile& from, const series& source, int up,
+                         const std::vector<int>& keys, double* values) {
+  DisaggregationRequest request;
+  if (!disaggregation_request_of_method(up, request)) return;
+  const int n = target.ObsCount();
+  std::vector<double> low, out;
+  std::vector<int> lengths;
+  int runStart = 0, previous = -2;
+  auto flush = [&](int end) {
+    if (!low.empty() && disaggregate(low, lengths, {}, request, out))
+      std::copy(out.begin(), out.end(), values + runStart);
+    low.clear();
+    lengths.clear();
+    runStart = end;
+  };
+  for (int r = 0; r < n;) {
+    const int k = keys[static_cast<size_t>(r)];
+    int last = r;
+    while (last + 1 < n && keys[static_cast<size_t>(last + 1)] == k) ++last;
+    const bool usable = k >= 0 && k < from.ObsCount() && std::isfinite(source.Value(k)) &&
+                        holds_whole_period(target, from, k, r, last);
+    if (!usable || k != previous + 1) flush(r);
+    if (usable) {
+      low.push_back(source.Value(k));
+      lengths.push_back(last - r + 1);
+      previous = k;
+    } else {
+      previous = -2;
+      runStart = last + 1;
+    }
+    r = last + 1;
+  }
+  flush(n);
+}
+
 // A source of a lower frequency expanded over the target's periods by the low-to-high method
-// (constant by default), through the match plan and kernel that links by date use. False when
-// the frequencies make it a high-to-low conversion, or when the method needs indicator series
-// (error set).
+// (constant by default), through the match plan and kernel that links by date use, or by
+// disaggregation for the indicator methods. False when the frequencies make it a high-to-low
+// conversion.
 bool expand_lower_frequency(const workfile& target, const workfile& from, const series& source, int conversion,
                             series& out) {
   std::vector<int> sourceKeys, destinationKeys;
@@ -82,8 +127,7 @@ bool expand_lower_frequency(const workfile& target, const workfile& from, const 
   std::fill(values, values + n, dNA);
   if (up == kNoUpConversion) return true;
   if (up > kLastPlainUpMethod) {
-    SetErrorText(kErrNotAvailableHere, vstring("Indicator series conversions are not available when fetching"),
-                 vstring());
+    disaggregate_blocks(target, from, source, up, destinationKeys, values);
     return true;
   }
   const LinkMatchPlan plan(sourceKeys, destinationKeys);

@@ -3,12 +3,16 @@
 // file that was there or leaves one that was not.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <vector>
 
+#include "core/base/display_format.h"
 #include "core/base/error_state.h"
 #include "data/datasets/dataset_library.h"
 #include "data/datasets/export_foreign.h"
@@ -40,7 +44,9 @@ protected:
     a->SetName("NAME", false);
     page.AddObject(std::move(a));
     folder = fs::temp_directory_path() /
-             ("tabrix-export-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+             // The process id keeps runs in other build trees out of this folder.
+             ("tabrix-export-" + std::to_string(::getpid()) + "-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder);
     fs::create_directories(folder);
   }
@@ -101,6 +107,27 @@ TEST_F(ExportTest, CsvWithDates) {
 
 // ATTR adds a row per attribute some written series fills, under a first column naming the rows;
 // ATTRC adds the conversion methods and remarks.
+// Day numbers (days since 0001-01-01, from Python's date.toordinal() - 1) with a date format.
+TEST_F(ExportTest, DateFormattedSeries) {
+  auto add = [&](const char* name, const std::vector<double>& values) {
+    auto s = std::make_unique<series>(page);
+    for (size_t i = 0; i < values.size(); ++i) s->SetValue(static_cast<int>(i), values[i]);
+    s->SetFormatCode(kFormatKindDay);
+    s->SetName(name, false);
+    page.AddObject(std::move(s));
+  };
+  add("YEARS", {730119, 730485, 730850, 731215});  // the page's dates: it is the date column
+  add("WHEN", {733937, dNA, 730119, 733937});     // 2010-06-15 and 2000-01-01
+  add("NEG", {-3, dNA, -2, -1});                   // no valid date among them: numbers
+  ASSERT_EQ(Export(Path("d.csv") + " @keep x years when neg", {}), 0) << ErrorMessage().str();
+  EXPECT_EQ(Read("d.csv"),
+            "years,x,when,neg\r\n"
+            "2000-01-01,1.5,2010-06-15,-3\r\n"
+            "2001-01-01,NA,NA,NA\r\n"
+            "2002-01-01,-2,2000-01-01,-2\r\n"
+            "2003-01-01,1e+06,2010-06-15,-1\r\n");
+}
+
 TEST_F(ExportTest, AttributeRows) {
   auto* x = dynamic_cast<series*>(page.FindObject(vstring("X"), 0, false));
   ASSERT_NE(x, nullptr);

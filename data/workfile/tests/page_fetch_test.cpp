@@ -83,10 +83,23 @@ TEST_F(Fetch, LowerFrequenciesExpandByTheirLowToHighMethod) {
   EXPECT_NEAR((q[0] + q[1] + q[2] + q[3]) / 4, 20, 1e-9);
   EXPECT_NEAR((q[4] + q[5] + q[6] + q[7]) / 4, 40, 1e-9);
   EXPECT_NE(q[0], q[3]);  // not a constant
-  // Methods that need an indicator series are refused.
-  EXPECT_FALSE(fetch_from_page(quarterly, annual, {vstring("lin")}, 11 << 8));
-  EXPECT_EQ(ErrorCode(), 998);
-  ClearError();
+}
+
+// The indicator methods run over a constant: Denton matching the average (values from the
+// constrained least-squares system solved separately) over the two years the page holds whole;
+// a year with no value leaves its quarters NA.
+TEST_F(Fetch, IndicatorMethodsDistributeTheWholeYears) {
+  workfile annual;
+  ASSERT_TRUE(annual.InitializeDated(10, "1999", 4));
+  numeric(annual, "D", {10, 20, 40, 30});
+  numeric(annual, "G", {10, 20, dNA, 30});
+  ASSERT_TRUE(fetch_from_page(quarterly, annual, {vstring("d"), vstring("g")}, 13 << 8)) << ErrorCode();
+  const std::vector<double> expected = {15.4545454545, 17.2727272727, 20.9090909091, 26.3636363636,
+                                        33.6363636364, 39.0909090909, 42.7272727273, 44.5454545455};
+  const std::vector<double> d = values(quarterly, "D");
+  ASSERT_EQ(d.size(), expected.size());
+  for (size_t i = 0; i < d.size(); ++i) EXPECT_NEAR(d[i], expected[i], 1e-9);
+  EXPECT_TRUE(same(values(quarterly, "G"), {20, 20, 20, 20, dNA, dNA, dNA, dNA}));
 }
 
 TEST_F(Fetch, TheSeriesConversionMethodContracts) {

@@ -93,6 +93,12 @@ protected:
     f.EndDocument(spool);
     return ok;
   }
+  // The output of a Python script run on the workbook at path; its exit status in status.
+  std::string RunPython(const std::string& script, const std::string& path, int& status) {
+    const std::string scriptPath = (dir_ / "read_back.py").string();
+    std::ofstream(scriptPath) << script;
+    return command_output("/usr/bin/python3 " + scriptPath + " " + path, status);
+  }
   std::filesystem::path dir_;
 };
 
@@ -106,10 +112,8 @@ TEST_F(XlsxFiles, WorkbookReadsBackWithMergesAndMissingValues) {
       "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
       "print(json.dumps({'cells':[[c.value for c in r] for r in ws.iter_rows()],"
       "'merged':sorted(str(m) for m in ws.merged_cells.ranges)}))\n";
-  const std::string scriptPath = (dir_ / "read.py").string();
-  std::ofstream(scriptPath) << script;
   int status = 0;
-  const std::string out = command_output("/usr/bin/python3 " + scriptPath + " " + path, status);
+  const std::string out = RunPython(script, path, status);
   ASSERT_EQ(status, 0) << out;
   EXPECT_EQ(out,
             "{\"cells\": [[null, \"Estimates\", null], [\"Variable\", \"Coefficient\", \"Std. Error\"], "
@@ -170,12 +174,12 @@ TEST_F(XlsxFiles, NumbersKeepTheirValuesAndShowWithTheirFormats) {
     ASSERT_EQ(f.WriteTable(spool, t, range), 1) << ErrorMessage().str();
   }
   if (system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") != 0) GTEST_SKIP() << "openpyxl is not installed";
-  const std::string scriptPath = (dir_ / "formats.py").string();
-  std::ofstream(scriptPath) << "import openpyxl,sys\n"
-                               "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
-                               "for c in ws[1]: print(repr(c.value), '|', c.number_format)\n";
   int status = 0;
-  const std::string out = command_output("/usr/bin/python3 " + scriptPath + " " + path, status);
+  const std::string out = RunPython(
+      "import openpyxl,sys\n"
+      "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+      "for c in ws[1]: print(repr(c.value), '|', c.number_format)\n",
+      path, status);
   ASSERT_EQ(status, 0) << out;
   EXPECT_EQ(out,
             "1234.5678 | 0.00\n"
