@@ -8,7 +8,7 @@ class series;
 
 // The stored specification; empty when the series has none.
 vstring import_source_spec(const series& s);
-// Stores the specification; with link a numeric series becomes a dataset link (alpha series keep
+// Stores the import text; with link a numeric series becomes a dataset link (alpha series keep
 // the text only). A series whose values follow a formula or a page link is left alone.
 void set_import_source_spec(series& s, const vstring& text, bool link);
 // Whether the series is a dataset link.

@@ -140,7 +140,7 @@ bool read_side_color(const std::string& text, int32_t& mode, uint32_t& colour) {
   return read_mode_colors(text, mode, colour, nullptr);
 }
 
-// NAME(text) names the specification; any other word is the error of the kind, naming it.
+// NAME(text) names the colour specification; any other word is the error of the kind, naming it.
 bool name_word(const ColorMapWord& w, ColorMapSpec& spec, int32_t unknownError) {
   if (w.key == "NAME") {
     spec.name = unquoted(argument(w, 0));

@@ -25,6 +25,6 @@ struct SettingsNoteInput {
 
 // "Estimation settings: tol=0.0001, derivs=analytic" (with notes), "MA derivatives use numeric
 // methods" (with MA terms) and "Initial Values: C(1)=0.5, C(2)=1" (with initial values, unless
-// the specification is linear without ARMA terms in a least-squares family); nothing without
+// the equation is linear without ARMA terms in a least-squares family); nothing without
 // show-options.
 std::vector<std::string> DescribeSettings(const SettingsNoteInput& in, bool notes, bool initialValues);
