@@ -40,10 +40,10 @@ std::vector<std::string> panel_copy_options(const ImportOptions& options, const 
 }
 
 bool import_needs_panel_copy(const workfile* destination, const workfile* source) {
-  // A panel destination with a dated or undated source is served by the engine's own dated and
-  // sequential reads, which repeat each date's value in every cross-section; the copy between
-  // workfiles does not yet match dates into panel pages.
-  return destination && source && source->IsPanel();
+  // A panel source, or a dated source into a panel page: the copy matches each cross-section's
+  // dates against the source's. A dataset arrives as an undated page, which has no dates to
+  // match; it stays on the engine's own dated and sequential reads.
+  return destination && source && (source->IsPanel() || (destination->IsPanel() && source->IsDated()));
 }
 
 bool finish_panel_import(workbook* engineBook, workfile* enginePage, workbook* destinationBook, workfile* destination,

@@ -22,7 +22,7 @@ void set_import_object_copier(ImportObjectCopier copier);
 std::vector<std::string> panel_copy_options(const ImportOptions& options, const vstring& pageName);
 
 // The import goes through a workfile of the engine's own when it reaches an existing page from
-// a panel source page.
+// a panel source page, or a panel page from a dated source page.
 bool import_needs_panel_copy(const workfile* destination, const workfile* source);
 
 // Copies every object of the engine's page into destination, then closes the engine's

@@ -31,11 +31,24 @@ void order_side(const std::vector<int>& keys, std::vector<int>& rows, std::vecto
 
 double day_value(const DatePair& d) { return d.day + (d.ms < 0 ? 0.0 : d.ms / 86400000.0); }
 
-// The observation of page whose period holds date, or -1.
-int obs_holding(const WFStructure& st, int observations, const DatePair& date) {
-  const int k = st.ObsOfDate(date, false);
-  if (k < 0 || k >= observations) return -1;
+// The observation among rows first..last whose period holds date, or -1. A panel page repeats
+// its dates in every cross-section, so there the search stays inside the rows given.
+int obs_holding(const WFStructure& st, int observations, int first, int last, const DatePair& date) {
   const double t = day_value(date);
+  int k;
+  if (!st.IsPanel() && first == 0 && last == observations - 1) {
+    k = st.ObsOfDate(date, false);
+  } else {
+    // The last row of the range starting on or before date.
+    int low = first, high = last + 1;
+    while (low < high) {
+      const int mid = (low + high) / 2;
+      if (day_value(st.ObsDate(mid, false)) <= t) low = mid + 1;
+      else high = mid;
+    }
+    k = low - 1;
+  }
+  if (k < first || k > last) return -1;
   if (t < day_value(st.ObsDate(k, false)) || t > day_value(st.ObsDate(k, true))) return -1;
   return k;
 }
@@ -78,23 +91,32 @@ LinkMatchPlan::LinkMatchPlan(const std::vector<int>& sourceKeys, const std::vect
   plan_.mode = kMergeOverwrite;
 }
 
+bool link_is_high_to_low(const workfile& sourcePage, const workfile& destinationPage) {
+  // Pages of one frequency pair observations one to one (months differ in length).
+  return sourcePage.FrequencyCode() == destinationPage.FrequencyCode() ||
+         period_length(*sourcePage.Structure(), sourcePage.ObsCount()) <
+             period_length(*destinationPage.Structure(), destinationPage.ObsCount());
+}
+
 bool link_date_keys(const workfile& sourcePage, const workfile& destinationPage, std::vector<int>& sourceKeys,
-                    std::vector<int>& destinationKeys) {
+                    std::vector<int>& destinationKeys, int destinationFirst, int destinationLast) {
   const WFStructure& src = *sourcePage.Structure();
   const WFStructure& dst = *destinationPage.Structure();
   const int ns = sourcePage.ObsCount();
   const int nd = destinationPage.ObsCount();
+  const int first = std::max(destinationFirst, 0);
+  const int last = destinationLast < 0 ? nd - 1 : std::min(destinationLast, nd - 1);
   sourceKeys.assign(static_cast<size_t>(ns), -1);
   destinationKeys.assign(static_cast<size_t>(nd), -1);
-  // Pages of one frequency pair observations one to one (months differ in length).
-  const bool highToLow = sourcePage.FrequencyCode() == destinationPage.FrequencyCode() ||
-                         period_length(src, ns) < period_length(dst, nd);
+  const bool highToLow = link_is_high_to_low(sourcePage, destinationPage);
   if (highToLow) {
-    for (int i = 0; i < ns; ++i) sourceKeys[static_cast<size_t>(i)] = obs_holding(dst, nd, src.ObsDate(i, false));
-    std::iota(destinationKeys.begin(), destinationKeys.end(), 0);
+    for (int i = 0; i < ns; ++i)
+      sourceKeys[static_cast<size_t>(i)] = obs_holding(dst, nd, first, last, src.ObsDate(i, false));
+    for (int j = first; j <= last; ++j) destinationKeys[static_cast<size_t>(j)] = j;
   } else {
     std::iota(sourceKeys.begin(), sourceKeys.end(), 0);
-    for (int j = 0; j < nd; ++j) destinationKeys[static_cast<size_t>(j)] = obs_holding(src, ns, dst.ObsDate(j, false));
+    for (int j = first; j <= last; ++j)
+      destinationKeys[static_cast<size_t>(j)] = obs_holding(src, ns, 0, ns - 1, dst.ObsDate(j, false));
   }
   return highToLow;
 }

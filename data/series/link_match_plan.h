@@ -31,13 +31,19 @@ private:
   MergePlan plan_;
 };
 
+// Whether a link by date between two dated pages contracts (source periods no longer than the
+// destination's) rather than expands.
+bool link_is_high_to_low(const workfile& sourcePage, const workfile& destinationPage);
+
 // Date keys between two dated pages. Source observations of a higher frequency (shorter periods)
 // than the destination's are keyed by the destination observation their period starts in (a
 // high-to-low conversion); otherwise destination observations are keyed by the source
 // observation their period starts in, and sourceKeys are the source rows (low-to-high).
 // Returns whether the conversion is high-to-low (periods of equal length count as such).
+// Only destination rows destinationFirst..destinationLast (-1: the last row) take part, the
+// others keyed -1: one cross-section of a panel page at a time, whose dates repeat per section.
 bool link_date_keys(const workfile& sourcePage, const workfile& destinationPage, std::vector<int>& sourceKeys,
-                    std::vector<int>& destinationKeys);
+                    std::vector<int>& destinationKeys, int destinationFirst = 0, int destinationLast = -1);
 
 // One key column of an identifier match: numbers (a numeric series or dates) or texts.
 struct LinkKeyColumn {

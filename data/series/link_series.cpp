@@ -144,6 +144,18 @@ void blank_empty_groups(double* values, int n, const double* source, const Merge
     if (!(counts[static_cast<size_t>(r)] > 0)) values[r] = dNA;
 }
 
+// The first and last rows of each cross-section of a panel page; other pages are one section.
+std::vector<std::pair<int, int>> section_rows(const workfile& page) {
+  const WFStructure& layout = *page.Structure();
+  if (!layout.IsPanel()) return {{0, page.ObsCount() - 1}};
+  std::vector<std::pair<int, int>> rows;
+  for (int k = 0; k < layout.SectionCount(); ++k) {
+    int first = 0, last = 0;
+    if (layout.SectionRange(k, first, last)) rows.emplace_back(first, last);
+  }
+  return rows;
+}
+
 }  // namespace
 
 struct seriesLink::Binding {
@@ -535,15 +547,24 @@ std::unique_ptr<series> seriesLink::ComputeByDate(const Binding& b) {
   if (up == 0) up = (source.ConversionMethods() >> 8) & 0x1F;
   if (up == 0) up = 1;
 
-  std::vector<int> sourceKeys, destinationKeys;
-  const bool highToLow = link_date_keys(src, *page_, sourceKeys, destinationKeys);
+  // The observations of a panel destination are converted one cross-section at a time, each
+  // section's dates against the source's.
+  const std::vector<std::pair<int, int>> sectionRows = section_rows(*page_);
+  std::vector<bool> includedSource;
+  const bool highToLow = link_is_high_to_low(src, *page_);
   if (highToLow && spec_.sampleText.str() != "@ALL") {
     sample smpl(const_cast<workfile*>(&src));
     if (!smpl.Set(spec_.sampleText, 0, false)) return nullptr;
-    for (int i = 0; i < src.ObsCount(); ++i)
-      if (!smpl.IsIncluded(i)) sourceKeys[static_cast<size_t>(i)] = -1;
+    includedSource.resize(static_cast<size_t>(src.ObsCount()));
+    for (int i = 0; i < src.ObsCount(); ++i) includedSource[static_cast<size_t>(i)] = smpl.IsIncluded(i);
   }
-  const LinkMatchPlan plan(sourceKeys, destinationKeys);
+  // The date keys of one cross-section, source rows outside the sample left out.
+  auto section_keys = [&](const std::pair<int, int>& rows, std::vector<int>& sourceKeys,
+                          std::vector<int>& destinationKeys) {
+    link_date_keys(src, *page_, sourceKeys, destinationKeys, rows.first, rows.second);
+    for (size_t i = 0; i < includedSource.size(); ++i)
+      if (!includedSource[i]) sourceKeys[i] = -1;
+  };
   const int n = page_->ObsCount();
   ContractSpec contract;
   contract.naHandling = propagate ? kContractNAPropagate : kContractNASkip;
@@ -571,27 +592,42 @@ std::unique_ptr<series> seriesLink::ComputeByDate(const Binding& b) {
     const StrnVector texts = strn_of(static_cast<const seriesAlpha&>(source));
     ContractSpec alphaSpec = contract;
     if (!highToLow) alphaSpec.method = kContractFirst;
-    MergeAlphaToAlpha(target, texts, plan.Plan(), highToLow ? kExpandDefault : kExpandPointFirst, alphaSpec);
-    // Point expansion writes the run's first row; every row of a run takes the text.
-    for (int r = 0; r < n; ++r) {
-      const StrnRef t = target.At(r);
-      out->Set(r, vstring(t.text, t.Length()), false);
+    for (const auto& rows : sectionRows) {
+      std::vector<int> sourceKeys, destinationKeys;
+      section_keys(rows, sourceKeys, destinationKeys);
+      const LinkMatchPlan plan(sourceKeys, destinationKeys);
+      MergeAlphaToAlpha(target, texts, plan.Plan(), highToLow ? kExpandDefault : kExpandPointFirst, alphaSpec);
+      for (int r = rows.first; r <= rows.second; ++r) {
+        const StrnRef t = target.At(r);
+        out->Set(r, vstring(t.text, t.Length()), false);
+      }
+      // Point expansion writes the run's first row; every row of a run takes the text.
+      if (!highToLow)
+        for (int r = rows.first + 1; r <= rows.second; ++r)
+          if (destinationKeys[static_cast<size_t>(r)] >= 0 &&
+              destinationKeys[static_cast<size_t>(r)] == destinationKeys[static_cast<size_t>(r - 1)])
+            out->Set(r, out->Get(r - 1), false);
     }
-    if (!highToLow)
-      for (int r = 1; r < n; ++r)
-        if (destinationKeys[static_cast<size_t>(r)] >= 0 &&
-            destinationKeys[static_cast<size_t>(r)] == destinationKeys[static_cast<size_t>(r - 1)])
-          out->Set(r, out->Get(r - 1), false);
     return out;
   }
   auto out = std::make_unique<series>(*page_);
   double* values = out->MutableValues();
   std::fill(values, values + n, dNA);
   if (noConversion) return out;
-  MergeNumericToNumeric(values, n, source.Values(), plan.Plan(), highToLow ? kExpandDefault : expansion, contract);
-  if (highToLow) blank_empty_groups(values, n, source.Values(), plan.Plan(), contract.method);
-  for (int r = 0; r < n; ++r)
-    if (!plan.Matched()[static_cast<size_t>(r)]) values[r] = dNA;
+  std::vector<double> part(static_cast<size_t>(n));
+  for (const auto& rows : sectionRows) {
+    std::vector<int> sourceKeys, destinationKeys;
+    section_keys(rows, sourceKeys, destinationKeys);
+    const LinkMatchPlan plan(sourceKeys, destinationKeys);
+    // Each section converts into a scratch column, so blanking its empty groups leaves the
+    // sections already done alone.
+    std::fill(part.begin(), part.end(), dNA);
+    MergeNumericToNumeric(part.data(), n, source.Values(), plan.Plan(), highToLow ? kExpandDefault : expansion,
+                          contract);
+    if (highToLow) blank_empty_groups(part.data(), n, source.Values(), plan.Plan(), contract.method);
+    for (int r = rows.first; r <= rows.second; ++r)
+      values[r] = plan.Matched()[static_cast<size_t>(r)] ? part[static_cast<size_t>(r)] : dNA;
+  }
   out->SetConversionMethods(static_cast<uint16_t>(down | (up << 8) | (propagate ? 0x80 : 0)));
   return out;
 }
@@ -606,16 +642,31 @@ std::unique_ptr<series> seriesLink::ComputeByMatch(const Binding& b) {
     include.resize(static_cast<size_t>(src.ObsCount()));
     for (int i = 0; i < src.ObsCount(); ++i) include[static_cast<size_t>(i)] = smpl.IsIncluded(i);
   }
-  std::vector<int> sourceKeys, destinationKeys;
+  // The keys of each part of the destination matched on its own: a panel's cross-sections when
+  // matching by date (their dates repeat), else the whole page.
+  struct MatchPart {
+    std::vector<int> sourceKeys, destinationKeys;
+    int first = 0, last = -1;
+  };
+  std::vector<MatchPart> parts;
   if (b.datePair) {
     if (src.IsDated() != page_->IsDated()) {
       SetError(1743);
       return nullptr;
     }
-    link_date_keys(src, *page_, sourceKeys, destinationKeys);
-    for (size_t i = 0; i < include.size(); ++i)
-      if (!include[i]) sourceKeys[i] = -1;
+    for (const auto& rows : section_rows(*page_)) {
+      MatchPart& part = parts.emplace_back();
+      part.first = rows.first;
+      part.last = rows.second;
+      link_date_keys(src, *page_, part.sourceKeys, part.destinationKeys, rows.first, rows.second);
+      for (size_t i = 0; i < include.size(); ++i)
+        if (!include[i]) part.sourceKeys[i] = -1;
+    }
   } else {
+    MatchPart& part = parts.emplace_back();
+    part.last = page_->ObsCount() - 1;
+    std::vector<int>& sourceKeys = part.sourceKeys;
+    std::vector<int>& destinationKeys = part.destinationKeys;
     std::vector<LinkKeyColumn> srcCols, dstCols;
     std::vector<const series*> srcKeys, dstKeys;
     for (size_t k = 0; k < b.sourceIds.size(); ++k) {
@@ -638,7 +689,6 @@ std::unique_ptr<series> seriesLink::ComputeByMatch(const Binding& b) {
     link_identifier_keys(srcCols, dstCols, spec_.naCategory, include, sourceKeys, destinationKeys, &srcOrder,
                          &dstOrder);
   }
-  const LinkMatchPlan plan(sourceKeys, destinationKeys);
   const int n = page_->ObsCount();
   ContractSpec contract;
   contract.method = spec_.contraction;
@@ -649,26 +699,35 @@ std::unique_ptr<series> seriesLink::ComputeByMatch(const Binding& b) {
   if (source.IsAlpha() && !counts) {
     auto out = std::make_unique<seriesAlpha>(*page_, std::max(static_cast<const seriesAlpha&>(source).Width(), 1));
     StrnVector target(n, out->Width());
-    MergeAlphaToAlpha(target, strn_of(static_cast<const seriesAlpha&>(source)), plan.Plan(), kExpandRepeatAverage,
-                      contract);
-    for (int r = 0; r < n; ++r) {
-      const StrnRef t = target.At(r);
-      if (plan.Matched()[static_cast<size_t>(r)]) out->Set(r, vstring(t.text, t.Length()), false);
+    for (const MatchPart& part : parts) {
+      const LinkMatchPlan plan(part.sourceKeys, part.destinationKeys);
+      MergeAlphaToAlpha(target, strn_of(static_cast<const seriesAlpha&>(source)), plan.Plan(), kExpandRepeatAverage,
+                        contract);
+      for (int r = part.first; r <= part.last; ++r) {
+        const StrnRef t = target.At(r);
+        if (plan.Matched()[static_cast<size_t>(r)]) out->Set(r, vstring(t.text, t.Length()), false);
+      }
     }
     return out;
   }
   auto out = std::make_unique<series>(*page_);
   double* values = out->MutableValues();
-  std::fill(values, values + n, dNA);
-  if (source.IsAlpha()) {
-    MergeAlphaToNumeric(values, n, strn_of(static_cast<const seriesAlpha&>(source)), plan.Plan(),
-                        kExpandRepeatAverage, contract, PresenceConverter());
-  } else {
-    MergeNumericToNumeric(values, n, source.Values(), plan.Plan(), kExpandRepeatAverage, contract);
-    blank_empty_groups(values, n, source.Values(), plan.Plan(), contract.method);
+  std::vector<double> scratch(static_cast<size_t>(n));
+  for (const MatchPart& part : parts) {
+    const LinkMatchPlan plan(part.sourceKeys, part.destinationKeys);
+    // Each part merges into a scratch column, so blanking its empty groups leaves the other
+    // parts alone.
+    std::fill(scratch.begin(), scratch.end(), dNA);
+    if (source.IsAlpha()) {
+      MergeAlphaToNumeric(scratch.data(), n, strn_of(static_cast<const seriesAlpha&>(source)), plan.Plan(),
+                          kExpandRepeatAverage, contract, PresenceConverter());
+    } else {
+      MergeNumericToNumeric(scratch.data(), n, source.Values(), plan.Plan(), kExpandRepeatAverage, contract);
+      blank_empty_groups(scratch.data(), n, source.Values(), plan.Plan(), contract.method);
+    }
+    for (int r = part.first; r <= part.last; ++r)
+      values[r] = plan.Matched()[static_cast<size_t>(r)] ? scratch[static_cast<size_t>(r)] : (counts ? 0.0 : dNA);
   }
-  for (int r = 0; r < n; ++r)
-    if (!plan.Matched()[static_cast<size_t>(r)]) values[r] = counts ? 0.0 : dNA;
   return out;
 }
 

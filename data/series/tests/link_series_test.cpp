@@ -193,6 +193,47 @@ TEST_F(LinkTest, ByDateHighToLowAndLowToHigh) {
   ExpectValues(ValuesOf(Link(mon, "QR", "qtr::q", "c=r")), {10, 10, 10, 20, 20, 20});
 }
 
+// A panel destination: every cross-section takes the source's values of its own dates, by the
+// same conversion (or match merge by date) a regular page of the panel's frequency would get.
+struct PanelCase {
+  const char* label;
+  int sourceFreq;
+  const char* sourceStart;
+  std::vector<double> source;
+  int panelFreq;
+  const char* panelStart;
+  int periods;  // per cross-section
+  const char* options;
+  std::vector<double> want;
+  const char* identifiers = "";  // "@date @date": a match merge by date
+};
+
+TEST_F(LinkTest, ByDateIntoAPanelPageFollowsEachSectionsDates) {
+  const double na = dNA;
+  const PanelCase cases[] = {
+      {"annual into annual", 10, "2000", {10, 11}, 10, "2000", 2, "", {10, 11, 10, 11}},
+      {"annual shorter than the panel", 10, "2001", {7}, 10, "2000", 2, "", {na, 7, na, 7}},
+      {"quarterly averaged", 12, "2000q1", {0, 1, 2, 3, 4, 5, 6, 7}, 10, "2000", 2, "c=a", {1.5, 5.5, 1.5, 5.5}},
+      {"quarterly summed", 12, "2000q1", {0, 1, 2, 3, 4, 5, 6, 7}, 10, "2000", 2, "c=s", {6, 22, 6, 22}},
+      {"quarterly last", 12, "2000q1", {0, 1, 2, 3, 4, 5, 6, 7}, 10, "2000", 2, "c=l", {3, 7, 3, 7}},
+      {"annual repeated into quarters", 10, "2000", {10, 11}, 12, "2000q3", 4, "c=r", {10, 10, 11, 11, 10, 10, 11, 11}},
+      {"annual matched by date", 10, "2000", {10, 11}, 10, "2000", 2, "", {10, 11, 10, 11}, "@date @date"},
+      {"quarterly matched by date", 12, "2000q1", {0, 1, 2, 3, 4, 5, 6, 7}, 10, "2000", 2, "", {1.5, 5.5, 1.5, 5.5},
+       "@date @date"},
+  };
+  for (const PanelCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    book_ = std::make_unique<workbook>();
+    workfile& from = Page("src", c.sourceFreq, c.sourceStart, static_cast<int>(c.source.size()));
+    Numbers(from, "X", c.source);
+    workfile& panel = Page("pan", c.panelFreq, c.panelStart, 2 * c.periods);
+    ASSERT_TRUE(panel.MakePanelIds(2));
+    ASSERT_TRUE(panel.IsPanel());
+    const std::string spec = std::string("src::x ") + c.identifiers;
+    ExpectValues(ValuesOf(Link(panel, "XL", spec.c_str(), c.options)), c.want);
+  }
+}
+
 TEST_F(LinkTest, ResolvedMethodComesFromTheSourceSeries) {
   workfile& mon = Page("mon", 13, "2000m01", 3);
   series& x = Numbers(mon, "X", {1, 2, 6});
