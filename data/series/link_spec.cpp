@@ -10,6 +10,10 @@
 #include "core/base/error_state.h"
 #include "data/series/series_conversion.h"
 #include "platform/tabrixcommon/na.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
+using tabrix::common::trim_white_space;
 
 namespace {
 
@@ -27,27 +31,15 @@ constexpr ContractionWord kContractionWords[] = {
     {"LAST", 14}, {"UNIQUE", 15},  {"NONE", 16},
 };
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return std::string();
-  const size_t b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
-
 std::string unquote(std::string s) {
-  s = trim(s);
+  s = trim_white_space(s);
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
   return s;
 }
 
 bool starts_with_nocase(const std::string& s, const char* prefix) {
   const std::string p = prefix;
-  return s.size() >= p.size() && upper(s.substr(0, p.size())) == p;
+  return s.size() >= p.size() && upper_ascii(s.substr(0, p.size())) == p;
 }
 
 // Blank-separated words; a double-quoted stretch stays in its word.
@@ -79,19 +71,19 @@ std::vector<std::string> option_items(const std::string& text) {
     if (!quoted && c == '(') ++depth;
     if (!quoted && c == ')' && depth > 0) --depth;
     if (!quoted && depth == 0 && c == ',') {
-      items.push_back(trim(item));
+      items.push_back(trim_white_space(item));
       item.clear();
       continue;
     }
     item += c;
   }
-  if (!trim(item).empty()) items.push_back(trim(item));
+  if (!trim_white_space(item).empty()) items.push_back(trim_white_space(item));
   return items;
 }
 
 // A number option: NA when absent or not a number.
 double number_option(const vstring& options, const char* key) {
-  const std::string text = trim(link_option_value(options, key).str());
+  const std::string text = trim_white_space(link_option_value(options, key).str());
   if (text.empty()) return dNA;
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
@@ -142,10 +134,10 @@ int link_contraction_of_conversion(int code) {
 vstring link_option_value(const vstring& options, const char* key, bool* present) {
   if (present) *present = false;
   if (options.isNull()) return vstring();
-  const std::string wanted = upper(key);
+  const std::string wanted = upper_ascii(key);
   for (const std::string& item : option_items(options.str())) {
     const size_t eq = item.find('=');
-    const std::string name = upper(trim(eq == std::string::npos ? item : item.substr(0, eq)));
+    const std::string name = upper_ascii(trim_white_space(eq == std::string::npos ? item : item.substr(0, eq)));
     if (name != wanted) continue;
     if (present) *present = true;
     if (eq == std::string::npos) return vstring();
@@ -170,8 +162,8 @@ bool parse_link_spec(const vstring& text, const vstring& options, LinkSpecFields
     sep = source.find('\\');
     sepLength = 1;
   }
-  const std::string pageName = sep == std::string::npos ? std::string() : trim(source.substr(0, sep));
-  const std::string seriesName = sep == std::string::npos ? std::string() : trim(source.substr(sep + sepLength));
+  const std::string pageName = sep == std::string::npos ? std::string() : trim_white_space(source.substr(0, sep));
+  const std::string seriesName = sep == std::string::npos ? std::string() : trim_white_space(source.substr(sep + sepLength));
   if (pageName.empty() || seriesName.empty()) {
     SetErrorText(kErrBadLinkSource, vstring(), vstring(source));
     return false;
@@ -213,19 +205,19 @@ bool parse_link_spec(const vstring& text, const vstring& options, LinkSpecFields
       return false;
     }
     if (swap) std::swap(first, second);
-    for (auto& w : first) srcIds.push_back(upper(unquote(w)));
-    for (auto& w : second) destIds.push_back(upper(unquote(w)));
+    for (auto& w : first) srcIds.push_back(upper_ascii(unquote(w)));
+    for (auto& w : second) destIds.push_back(upper_ascii(unquote(w)));
   }
   const bool haveIds = !srcIds.empty();
 
   // 7. The method word and the other options.
   std::string method;
   for (const char* key : {"CONTRACT", "CONVERT", "C"}) {
-    method = trim(link_option_value(options, key).str());
+    method = trim_white_space(link_option_value(options, key).str());
     if (!method.empty()) break;
   }
   if (!method.empty() && method[0] == '@') method = method.substr(1);
-  method = upper(method);
+  method = upper_ascii(method);
   const vstring smpl = link_option_value(options, "SMPL");
   bool naCategory = false;
   link_option_value(options, "NACAT", &naCategory);
@@ -251,7 +243,7 @@ bool parse_link_spec(const vstring& text, const vstring& options, LinkSpecFields
     if (haveIds) contraction = link_contraction_of_conversion(conversion);
   } else if (method.empty()) {
     // 9. SMPL alone: a merge by date whose contraction follows the source's conversion method.
-    if (!smpl.isNull() && !trim(smpl.str()).empty() && !haveIds) automatic = true;
+    if (!smpl.isNull() && !trim_white_space(smpl.str()).empty() && !haveIds) automatic = true;
   } else {
     // 10. A contraction keyword, else (without identifiers) a frequency-conversion word.
     const int code = link_contraction_code(method);
@@ -285,9 +277,9 @@ bool parse_link_spec(const vstring& text, const vstring& options, LinkSpecFields
   f.sourceIds = vstring(join(srcIds, 0, srcIds.size()));
   f.destinationIds = vstring(join(destIds, 0, destIds.size()));
   f.sourcePage = vstring(pageName);
-  f.sourceSeries = vstring(upper(seriesName));
+  f.sourceSeries = vstring(upper_ascii(seriesName));
   f.naCategory = naCategory;
-  f.sampleText = smpl.isNull() || trim(smpl.str()).empty() ? vstring("@ALL") : vstring(trim(smpl.str()));
+  f.sampleText = smpl.isNull() || trim_white_space(smpl.str()).empty() ? vstring("@ALL") : vstring(trim_white_space(smpl.str()));
   f.quantile = quantile;
   f.conversionArgument = rho;
   f.indicator = indicator;

@@ -9,36 +9,25 @@
 #include "core/objects/update_stamp.h"
 #include "data/series/series.h"
 #include "data/series/series_formula.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
+using tabrix::common::lower_ascii;
+using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
 
 SourceImportRunner g_runner = nullptr;
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
 std::string unquote(const std::string& s) {
-  std::string t = trim(s);
+  std::string t = trim_spaces_and_tabs(s);
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
   return t;
 }
 
 bool begins_nocase(const std::string& s, const char* prefix) {
   const std::string p = prefix;
-  return s.size() >= p.size() && upper(s.substr(0, p.size())) == p;
+  return s.size() >= p.size() && upper_ascii(s.substr(0, p.size())) == p;
 }
 
 // Words separated by blanks; quoted stretches and parenthesised groups stay whole.
@@ -109,7 +98,7 @@ void SourceSpec::Parse() {
     if (sep == std::string::npos) return;
     database_ = true;
     location_ = vstring(unquote(t.substr(0, sep)));
-    name_ = vstring(upper(unquote(t.substr(sep + 2))));
+    name_ = vstring(upper_ascii(unquote(t.substr(sep + 2))));
     return;
   }
   dataset_ = true;
@@ -119,14 +108,14 @@ void SourceSpec::Parse() {
     std::string group = words[k++];
     if (group.size() >= 2 && group.back() == ')') group = group.substr(1, group.size() - 2);
     else group = group.substr(1);
-    options_ = vstring(trim(group));
+    options_ = vstring(trim_spaces_and_tabs(group));
     size_t pos = 0;
     const std::string opts = options_.str();
     while (pos <= opts.size()) {
       const size_t end = opts.find(',', pos);
-      const std::string item = trim(opts.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+      const std::string item = trim_spaces_and_tabs(opts.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
       if (begins_nocase(item, "TYPE=")) {
-        type_ = vstring(lower(trim(item.substr(5))));
+        type_ = vstring(lower_ascii(trim_spaces_and_tabs(item.substr(5))));
         break;
       }
       if (end == std::string::npos) break;
@@ -138,24 +127,24 @@ void SourceSpec::Parse() {
   std::string kept;
   for (; k < words.size(); ++k) {
     arguments += words[k] + " ";
-    if (upper(words[k]) == "@KEEP" && k + 1 < words.size()) {
+    if (upper_ascii(words[k]) == "@KEEP" && k + 1 < words.size()) {
       kept = words[++k];
       arguments += kept + " ";
     }
   }
-  arguments = trim(arguments);
-  const size_t keepAt = upper(arguments).find("@KEEP");
-  if (keepAt != std::string::npos) arguments = trim(arguments.substr(0, keepAt));
+  arguments = trim_spaces_and_tabs(arguments);
+  const size_t keepAt = upper_ascii(arguments).find("@KEEP");
+  if (keepAt != std::string::npos) arguments = trim_spaces_and_tabs(arguments.substr(0, keepAt));
   arguments_ = vstring(arguments);
   const size_t arrow = kept.find("->");
-  name_ = vstring(upper(unquote(arrow == std::string::npos ? kept : kept.substr(0, arrow))));
+  name_ = vstring(upper_ascii(unquote(arrow == std::string::npos ? kept : kept.substr(0, arrow))));
 }
 
 vstring SourceSpec::CommandText(bool forRun, bool withKeep, const vstring& newName) const {
   auto quoted_if_blank = [](const std::string& s) { return s.find(' ') != std::string::npos ? "\"" + s + "\"" : s; };
   if (dataset_) {
     std::string out = forRun ? "IMPORT" : "***IMPORT";
-    std::string options = lower(options_.str());
+    std::string options = lower_ascii(options_.str());
     if (forRun && options.find("mode") == std::string::npos) options += std::string(options.empty() ? "" : ",") + "mode=uo";
     if (!options.empty()) out += "(" + options + ")";
     out += " \"" + location_.str() + "\"";
@@ -231,7 +220,7 @@ vstring series_source_remark(series& s, const vstring& text) {
   if (s.Kind() == kSeriesDsLink) {
     const SourceSpec spec(text);
     s.AddRemark(vstring("Imported from '" + spec.Location().str() + "'"));
-    if (!spec.Name().isNull() && upper(spec.Name().str()) != upper(s.GetName().str()))
+    if (!spec.Name().isNull() && upper_ascii(spec.Name().str()) != upper_ascii(s.GetName().str()))
       s.AddRemark("Original name: " + spec.Name());
   }
   return vstring();
