@@ -255,8 +255,12 @@ ObjectRef environment_function(Node& node) {
       if (id == kLastErrNum) return number(ErrorLog::Get().lastErrorCode);
       return make_string_value(ErrorLog::Get().lastErrorText);
     case kWfName: {
-      if (!page_book(page)) return make_string_value(vstring());
-      return make_string_value(vstring(std::filesystem::path(page_book(page)->Path().str()).stem().string()));
+      const workbook* book = page_book(page);
+      if (!book) return make_string_value(vstring());
+      // A workfile that was never saved (made by WFCREATE or read from a foreign file) has no
+      // path yet: it goes by the name it was opened under.
+      if (book->Path().isNull() || book->Path().str().empty()) return make_string_value(open_workbook_name(book));
+      return make_string_value(vstring(std::filesystem::path(book->Path().str()).stem().string()));
     }
     case kPageExist: {
       if (!check_argument_count(node, 1, 1)) return {};
