@@ -138,6 +138,7 @@ void freeze_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
   // A graph object freezes into a copy of itself; a graph view into the graph it builds.
   std::unique_ptr<nobject> graph(source ? source->Copy() : graph_from_object_command(handler, split).release());
   if (!graph || ErrorCode()) return;
+  if (!source) link_graph_to_data(*graph, split.method, options_text(split.options), split.object, split.rest);
   if (name.empty()) {
     workfile* wf = as_workfile_page(page);
     name = wf ? wf->LookupName(vstring("GRAPH")).str() : std::string("GRAPH01");
@@ -187,6 +188,7 @@ void graph_command(ExecutionHandler& handler, const CommandParts& parts) {
   options.insert(options.end(), methodOptions.begin(), methodOptions.end());
   std::unique_ptr<nobject> graph = make_graph_view(*data, code, options_text(options), std::string());
   if (!graph || ErrorCode()) return;
+  link_graph_to_data(*graph, method, options_text(options), args, std::string());
   nobject* shown = graph.get();
   if (!store_graph(*page, std::move(graph), name, true)) return;
   show_graph(handler, *shown);

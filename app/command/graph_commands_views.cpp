@@ -16,21 +16,27 @@
 #include "lang/expr/object_vocabulary.h"
 #include "output/graph/core/graph.h"
 #include "app/settings/tabrix_ini.h"
+#include "app/command/object_resolution.h"
 #include "output/graph_commands/graph_axis_objects.h"
 #include "output/graph_commands/graph_command_options.h"
 #include "output/graph_commands/graph_draw_procedure.h"
 #include "output/graph_commands/graph_export.h"
+#include "output/graph_commands/graph_obs_labels.h"
 #include "output/graph_commands/graph_from_data.h"
 #include "output/graph_commands/graph_procedures.h"
 #include "output/graph_commands/graph_save_settings.h"
 #include "output/graph_commands/graph_template.h"
 #include "output/graph_commands/graph_words.h"
+#include "output/graph_commands/live_graph.h"
 #include "output/graph_commands/panel_graphs.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
 
 constexpr int kErrWrongObjectForGraph = 1767;
+constexpr int kErrSampleWithoutObservations = 1093;
+constexpr int kErrNoWorkfile = 20;
+constexpr int kErrInvalidGraphOption = 831;
 constexpr int kFirstGraphView = 70, kLastGraphView = 99;
 
 bool is_graph_view(int code) { return code >= kFirstGraphView && code <= kLastGraphView; }
@@ -69,9 +75,9 @@ struct PageRange {
   const ::sample* mask = nullptr;
 };
 
-PageRange page_range(workfile& page) {
+PageRange page_range(workfile& page, const ::sample* over) {
   PageRange r;
-  const ::sample* s = page.CurrentSample();
+  const ::sample* s = over ? over : page.CurrentSample();
   r.mask = s;
   r.first = s ? s->First() : 0;
   r.last = s ? s->Last() : page.ObsCount() - 1;
@@ -95,6 +101,21 @@ std::vector<double> series_column(const series& s, const PageRange& r) {
     column.push_back(in ? s.Value(i) : dNA);
   }
   return column;
+}
+
+// Which observations of the range the sample includes (empty when all are): the graph places the
+// excluded ones by its sample-break mode.
+std::vector<std::uint8_t> included_rows(const PageRange& r) {
+  std::vector<std::uint8_t> in;
+  if (!r.mask) return in;
+  bool gap = false;
+  for (int i = r.first; i <= r.last; ++i) {
+    const bool included = r.mask->IsIncluded(i);
+    gap = gap || !included;
+    in.push_back(included ? 1 : 0);
+  }
+  if (!gap) in.clear();
+  return in;
 }
 
 std::vector<std::string> option_list(const std::string& options) { return split_graph_words(options, true); }
@@ -226,6 +247,64 @@ bool current_page_sample_periods(const std::string& text, std::vector<std::pair<
   return ErrorCode() == 0;
 }
 
+// A live graph's sample text must describe a sample of the current page.
+bool check_live_sample(const std::string& text) {
+  workfile* page = current_workfile();
+  if (!page) {
+    SetError(kErrNoWorkfile);
+    return false;
+  }
+  const ::sample probe(page, vstring(text));
+  return ErrorCode() == 0;
+}
+
+// A fresh graph of a link's source on the current page, over the link's own sample when its
+// flags ask for it, else over the workfile sample.
+std::unique_ptr<Graph> rebuild_live_graph(const LiveGraph& link) {
+  workfile* page = current_workfile();
+  if (!page) {
+    SetError(kErrNoWorkfile);
+    return nullptr;
+  }
+  std::unique_ptr<nobject> temporary;
+  nobject* data = resolve_command_object(*page, link.seriesText, false, temporary);
+  if (!data || ErrorCode()) return nullptr;
+  std::unique_ptr<::sample> own;
+  if (link.OverOwnSample() && !link.updateSample.empty()) {
+    own = std::make_unique<::sample>(page, vstring(link.updateSample));
+    if (ErrorCode()) return nullptr;
+  }
+  std::unique_ptr<nobject> built = make_graph_view(*data, graph_view_code(link.viewWord), link.options, link.text, own.get());
+  if (!built || ErrorCode()) return nullptr;
+  return std::unique_ptr<Graph>(dynamic_cast<Graph*>(built.release()));
+}
+
+// The values of a series of the current page as observation labels, at the observations whose
+// labels the graph's sample gives.
+bool series_obs_labels(const std::string& name, const vsample& sample, int rows, std::vector<std::string>* labels) {
+  workfile* page = current_workfile();
+  if (!page) {
+    SetError(kErrNoWorkfile);
+    return false;
+  }
+  if (page->Structure() && page->Structure()->IsPanel()) {
+    SetErrorText(kErrSeriesLabels, vstring(), vstring("panel workfiles"));
+    return false;
+  }
+  const auto* s = dynamic_cast<const series*>(page->FindObject(vstring(name), 0, false));
+  if (!s) {
+    SetErrorText(kErrInvalidGraphOption, vstring(), vstring(name));
+    return false;
+  }
+  labels->assign(static_cast<size_t>(rows), std::string());
+  for (int t = 0; t < rows; ++t) {
+    const int i = page->ObsIndexOf(sample.ObsLabel(t));
+    if (i < 0 || i >= page->ObsCount()) continue;
+    (*labels)[static_cast<size_t>(t)] = s->DisplayText(i).str();
+  }
+  return ErrorCode() == 0;
+}
+
 GraphSaveDefaults save_defaults_from_settings() {
   const GraphSaveOptions& o = TabrixIni().graphSave;
   GraphSaveDefaults d;
@@ -238,7 +317,8 @@ GraphSaveDefaults save_defaults_from_settings() {
 
 }  // namespace
 
-std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::string& options, const std::string& text) {
+std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::string& options, const std::string& text,
+                                         const ::sample* over) {
   if (ErrorCode()) return nullptr;
   if (auto* m = dynamic_cast<const Matrix*>(&obj)) {
     std::unique_ptr<Graph> graph = matrix_graph_view(*m, code, options, text);
@@ -279,9 +359,10 @@ std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::stri
   const std::uint64_t word =
       parse_graph_command_options(code, GraphCommandWords{option_list(options), text}, source, settings);
   if (!word || ErrorCode()) return nullptr;
-  PageRange range = page_range(*page);
+  PageRange range = page_range(*page, over);
   if (!range.sample) {
-    SetError(kErrWrongObjectForGraph);
+    // A sample without observations leaves nothing to draw.
+    SetError(range.last < range.first ? kErrSampleWithoutObservations : kErrWrongObjectForGraph);
     return nullptr;
   }
   const PanelMethod panelMethod =
@@ -306,6 +387,7 @@ std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::stri
   for (const series* s : members) data.columns.push_back(series_column(*s, range));
   data.names = names;
   data.sample = range.sample.get();
+  data.included = included_rows(range);
   std::unique_ptr<Graph> graph = build_graph_from_data(word, settings, data);
   if (graph) {
     apply_command_template_options(*graph, option_list(options));
@@ -317,7 +399,7 @@ std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::stri
 
 std::string present_graph(nobject& obj) {
   auto* graph = dynamic_cast<Graph*>(&obj);
-  if (!graph) return std::string();
+  if (!graph || !refresh_live_graph(*graph)) return std::string();
   const std::string path = picture_path(*graph);
   GraphExportOptions o;
   o.dpi = 150;
@@ -326,10 +408,24 @@ std::string present_graph(nobject& obj) {
 }
 
 
+void link_graph_to_data(nobject& obj, const std::string& viewWord, const std::string& options,
+                        const std::string& source, const std::string& text) {
+  auto* graph = dynamic_cast<Graph*>(&obj);
+  if (!graph || ErrorCode()) return;
+  LiveGraph link;
+  link.viewWord = graph_upper(viewWord);
+  link.options = options;
+  link.seriesText = source;
+  link.text = text;
+  set_live_graph(*graph, link);
+}
+
 void register_graph_view_hooks() {
   install_graph_axes();
   register_object_view_hook(ObjectViewHook{graph_word_code, run_graph_word});
   register_text_view(Graph::kObjectType, graph_text_view);
   set_graph_sample_periods(current_page_sample_periods);
   set_graph_save_defaults_source(save_defaults_from_settings);
+  set_live_graph_host(LiveGraphHost{check_live_sample, rebuild_live_graph});
+  set_graph_label_series_source(series_obs_labels);
 }

@@ -6,9 +6,17 @@
 #include <string>
 
 class nobject;
+class sample;
 
-// The graph view of a data object for a view code (70-99), or null with the error set.
-std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::string& options, const std::string& text);
+// The graph view of a data object for a view code (70-99), or null with the error set; over the
+// given sample of the object's page, or its current sample.
+std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::string& options, const std::string& text,
+                                         const sample* over = nullptr);
+
+// Links a graph made by command to its data ("word(options) source text"), with updating off, so
+// that SETUPDATE and UPDATE can rebuild it later.
+void link_graph_to_data(nobject& graph, const std::string& viewWord, const std::string& options,
+                        const std::string& source, const std::string& text);
 
 // Writes the graph to a PNG file in the current folder (named after the graph, or "graph" with a
 // number for untitled ones) and returns the path; empty with the error set on failure.

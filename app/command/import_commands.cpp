@@ -10,6 +10,7 @@
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/workbook.h"
 #include "lang/command/command_dispatch.h"
+#include "lang/command/command_options.h"
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
 
@@ -17,23 +18,12 @@ namespace {
 
 inline constexpr int32_t kErrNoFileName = 465;  // "No file name specified"
 
-bool option_is(const std::string& word, const char* name) {
-  if (word.size() != std::char_traits<char>::length(name)) return false;
-  for (size_t i = 0; i < word.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(word[i])) != name[i]) return false;
-  return true;
-}
-
 // IMPORT(options) source [table] [@keywords]: into the current page, or with ASPAGE into a new
 // page of the current workfile; with no workfile open, into a new workfile.
 void import_command(ExecutionHandler&, const CommandParts& parts) {
   if (ErrorCode()) return;
-  std::vector<std::string> options;
-  bool asPage = false;
-  for (const std::string& o : parts.options) {
-    if (option_is(o, "aspage")) asPage = true;
-    else options.push_back(o);
-  }
+  std::vector<std::string> options = parts.options;
+  const bool asPage = remove_option("aspage", options);
   if (parts.rest.empty() && options.empty()) {
     SetError(kErrNoFileName);
     return;

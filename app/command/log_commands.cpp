@@ -7,12 +7,15 @@
 #include <ostream>
 
 #include "app/command/message_log.h"
+#include "app/settings/tabrix_ini.h"
 #include "core/base/error_state.h"
 #include "core/base/status_line.h"
 #include "core/objects/type_words.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/command_echo.h"
+#include "lang/command/command_options.h"
+#include "lang/command/diagnostic_log.h"
 #include "lang/command/execution_handler.h"
 #include "libs/common/text/text_helpers.h"
 
@@ -145,7 +148,7 @@ void log_save(ExecutionHandler& handler, const CommandParts& parts) {
 void log_message(ExecutionHandler& handler, const CommandParts& parts) {
   if (!program_log_mode().logMessages) return;
   program_log().AddMessage(kMessageText, parts.rest, -1, true, false);
-  handler.Context().Out() << parts.rest << "\n";
+  write_log_line(handler.Context().Out(), false, parts.rest);
 }
 
 void status_line(ExecutionHandler& handler, const CommandParts& parts) {
@@ -170,26 +173,27 @@ ProgramLogMode& program_log_mode() {
 bool apply_log_mode(const std::string& words, ProgramLogMode& mode, std::string& bad) {
   ProgramLogMode result = mode;
   bool replaced = false;
-  std::string word;
-  auto take = [&]() {
-    if (word.empty()) return true;
-    char sign = 0;
-    std::string w = lower(word);
-    word.clear();
-    if (w[0] == '+' || w[0] == '-') {
-      sign = w[0];
-      w = w.substr(1);
+  std::string list = lower(words);
+  for (char& c : list)
+    if (c == ',') c = ' ';
+  std::string_view rest = list;
+  std::string w;
+  bool on = true;
+  for (std::string_view before = rest; split_signed_word(rest, rest, w, on); before = rest) {
+    const bool signedWord = trim_white_space(before).front() == '+' || !on;
+    if (w.empty()) {
+      bad.assign(1, on ? '+' : '-');
+      return false;
     }
     if (w == "hideerrors") {
-      result.errors = sign == '-';
-      return true;
+      result.errors = !on;
+      continue;
     }
-    if (!sign && !replaced) {
+    if (!signedWord && !replaced) {
       // Unsigned words say what the log shows; the first one starts the set afresh.
       result = ProgramLogMode{false, false, false, false};
       replaced = true;
     }
-    const bool on = sign != '-';
     if (w == "all") result.errors = result.programLines = result.statusLines = result.logMessages = on;
     else if (w == "error" || w == "errors") result.errors = on;
     else if (w == "program") result.programLines = on;
@@ -198,14 +202,6 @@ bool apply_log_mode(const std::string& words, ProgramLogMode& mode, std::string&
     else {
       bad = w;
       return false;
-    }
-    return true;
-  };
-  for (char c : words + " ") {
-    if (std::isspace(static_cast<unsigned char>(c)) || c == ',') {
-      if (!take()) return false;
-    } else {
-      word += c;
     }
   }
   mode = result;
@@ -232,4 +228,5 @@ void register_log_commands() {
   register_command("STATUSLINE", status_line);
   register_command("LOGMODE", log_mode);
   set_program_line_listener([](const vstring& text) { log_program_line(text.str()); });
+  set_diagnostic_log_folder([] { return TabrixIni().Folders().settings; });
 }

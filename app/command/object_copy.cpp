@@ -1,5 +1,6 @@
 #include "app/command/object_copy.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,10 +12,14 @@
 #include "core/objects/type_words.h"
 #include "data/datasets/import_panel_copy.h"
 #include "data/series/alpha_series.h"
+#include "data/series/link_match_plan.h"
 #include "data/series/link_series.h"
+#include "data/series/link_spec.h"
+#include "data/series/temporal_disaggregation.h"
 #include "data/series/series.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
+#include "data/workfile/page_fetch.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
 #include "output/tables/table.h"
@@ -57,20 +62,64 @@ std::unique_ptr<nobject> make_copy(nobject& source, ObjectHolder& destination) {
 
 workbook* workbook_holding(workfile& page) { return page.Workbook() ? page.Workbook() : open_workbook_of_page(&page); }
 
-// What a copy between two pages of one workbook takes from the command: the identifier words
-// after the destination (a match merge; none: by date with frequency conversion), the link
-// options of the command, and whether the copies stay links (LINK).
+// What a copy between two pages takes from the command: the identifier words after the
+// destination (a match merge; none: by date with frequency conversion), or the indicator series
+// named after "@INDICATOR" (by date), the link options of the command, and whether the copies
+// stay links (LINK).
 struct PageCopySpec {
   std::string identifiers;
+  std::string indicator;
   std::string linkOptions;
   bool keepLink = false;
 };
+
+// A copy by date whose low-to-high conversion distributes the source by an indicator method
+// (Denton, Chow-Lin, Litterman) or names indicator series: links refuse those, so the copy takes
+// the conversion by dates that FETCH uses. routed receives whether this way applies; the copy is
+// null with routed set when it failed (error pending).
+std::unique_ptr<nobject> copy_by_indicator_method(nobject& source, workfile& sourcePage, workfile& destination,
+                                                  const PageCopySpec& spec, bool& routed) {
+  routed = false;
+  auto* values = dynamic_cast<series*>(&source);
+  if (!values || source.TypeCode() == kObjLink || !spec.identifiers.empty()) return nullptr;
+  if (!sourcePage.IsDated() || !destination.IsDated() || link_is_high_to_low(sourcePage, destination)) return nullptr;
+  LinkSpecFields fields;
+  if (!parse_link_spec(vstring(sourcePage.Name().str() + "\\" + source.GetName().str()), vstring(spec.linkOptions),
+                       fields)) {
+    routed = true;
+    return nullptr;
+  }
+  if (fields.linkType != kLinkByDate) return nullptr;
+  int up = (fields.conversion >> 8) & 0x1F;
+  if (up == 0) up = (values->ConversionMethods() >> 8) & 0x1F;
+  DisaggregationRequest unused;
+  if (spec.indicator.empty() && !disaggregation_request_of_method(up, unused)) return nullptr;
+  routed = true;
+  IndicatorSpec indicator;
+  indicator.rho = fields.conversionArgument;
+  if (!spec.indicator.empty() && !resolve_indicator_series(destination, vstring(spec.indicator), indicator))
+    return nullptr;
+  std::unique_ptr<series> copy;
+  if (values->IsAlpha())
+    copy = std::make_unique<seriesAlpha>(destination, std::max(static_cast<seriesAlpha*>(values)->Width(), 1));
+  else
+    copy = std::make_unique<series>(destination);
+  if (!convert_series_by_dates(destination, *values, fields.conversion, indicator, *copy)) return nullptr;
+  copy->SetNameRaw("");
+  copy->CopyLabelFrom(source, true);
+  return copy;
+}
 
 // A series of another page copied into destination: the values of a link to it, computed by the
 // link's frequency conversion or match merge; with keepLink (pages of one workbook only) the link
 // itself.
 std::unique_ptr<nobject> copy_series_between_pages(nobject& source, workfile& sourcePage, workfile& destination,
                                                    const PageCopySpec& spec) {
+  if (!spec.keepLink) {
+    bool routed = false;
+    std::unique_ptr<nobject> copy = copy_by_indicator_method(source, sourcePage, destination, spec, routed);
+    if (routed) return copy;
+  }
   auto link = std::make_unique<seriesLink>(destination);
   const bool otherWorkfile = workbook_holding(sourcePage) != workbook_holding(destination);
   if (otherWorkfile && spec.keepLink) {
@@ -81,6 +130,9 @@ std::unique_ptr<nobject> copy_series_between_pages(nobject& source, workfile& so
   if (otherWorkfile) link->SetForeignSourcePage(&sourcePage);
   std::string text = sourcePage.Name().str() + "\\" + source.GetName().str();
   if (!spec.identifiers.empty()) text += " " + spec.identifiers;
+  // A link keeps its indicator (and refuses it when computed); a copy of another conversion
+  // (high to low, or a method without indicators) has no use for it.
+  if (spec.keepLink && !spec.indicator.empty()) text += " @INDICATOR \"" + spec.indicator + "\"";
   if (!link->ParseSpec(vstring(text), vstring(spec.linkOptions))) return nullptr;
   std::unique_ptr<nobject> copy;
   if (spec.keepLink) {
@@ -237,7 +289,14 @@ void copy_command(ExecutionHandler& handler, const CommandParts& parts) {
       SetError(kErrExtraCopyArgument);
       return;
     }
-    for (size_t i = 2; i < words.size(); ++i) pageCopy.identifiers += (i > 2 ? " " : "") + words[i];
+    const bool indicator = upper_text(words[2]).rfind("@INDICATOR", 0) == 0;
+    std::string& text = indicator ? pageCopy.indicator : pageCopy.identifiers;
+    for (size_t i = indicator ? 3 : 2; i < words.size(); ++i)
+      text += (text.empty() ? "" : " ") + (indicator ? strip_quotes(words[i]) : words[i]);
+    if (indicator && pageCopy.indicator.empty()) {
+      SetError(kErrBadIndicatorSeries);
+      return;
+    }
   }
   pageCopy.keepLink = has_option(parts, "LINK");
   pageCopy.linkOptions = link_options_of(parts);

@@ -15,8 +15,10 @@
 #include "data/workfile/workfile_create.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
+#include "lang/command/command_options.h"
 #include "lang/command/execution_handler.h"
 #include "platform/tabrixcommon/na.h"
+#include "platform/ui/ui_host.h"
 
 namespace {
 
@@ -25,13 +27,18 @@ inline constexpr int32_t kErrNotSeries = 83;  // "already exists and is of the w
 
 void smpl(ExecutionHandler&, const CommandParts& parts) {
   if (require_open_workbook()) return;
-  const std::string text = upper_outside_quotes(trimmed_text(parts.rest));
+  std::string text = upper_outside_quotes(trimmed_text(parts.rest));
+  sample& current = *current_workfile()->CurrentSample();
   if (text.empty()) {
-    // Only the sample dialog could ask for the text.
-    SetError(kErrBatchIncomplete);
-    return;
+    // Typed at a terminal the user is asked for the sample; a program cannot be asked.
+    if (!should_show_dialog()) return SetError(kErrBatchIncomplete);
+    CommandParts asked = parts;
+    if (CommandProcessor::PromptForArguments("Sample", "Sample range pairs (or sample object to copy)",
+                                             current.GetSpec(true).str(), asked) != kAnswerOk)
+      return;
+    text = upper_outside_quotes(asked.rest);
   }
-  current_workfile()->CurrentSample()->SetAndRecord(vstring(text), false);
+  current.SetAndRecord(vstring(text), false);
 }
 
 // One sort key: numbers compare by value with NA after every number, texts by their bytes.

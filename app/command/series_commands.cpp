@@ -16,6 +16,8 @@
 #include "data/workfile/workfile_create.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
+#include "lang/command/command_options.h"
+#include "platform/ui/ui_host.h"
 
 namespace {
 
@@ -40,11 +42,14 @@ std::string genr_sample_text(const CommandParts& parts) {
 
 void genr(ExecutionHandler&, const CommandParts& parts) {
   if (require_open_workbook()) return;
-  const std::string equation = upper_outside_quotes(trimmed_text(parts.rest));
+  std::string equation = upper_outside_quotes(trimmed_text(parts.rest));
   if (equation.empty()) {
-    // Only the Generate dialog could ask for the equation.
-    SetError(kErrBatchIncomplete);
-    return;
+    // Typed at a terminal the user is asked for the equation; a program cannot be asked.
+    if (!should_show_dialog()) return SetError(kErrBatchIncomplete);
+    CommandParts asked = parts;
+    if (CommandProcessor::PromptForArguments("Generate Series by Equation", "Enter equation", "", asked) != kAnswerOk)
+      return;
+    equation = upper_outside_quotes(asked.rest);
   }
   workfile& page = *current_workfile();
   const std::string sampleText = genr_sample_text(parts);

@@ -170,6 +170,19 @@ void usesmartrefresh_command(ExecutionHandler& handler, const CommandParts& part
   status(handler, on ? "Smart refresh has been turned on." : "Smart refresh has been turned off.");
 }
 
+void uselocalwfsave_command(ExecutionHandler& handler, const CommandParts& parts) {
+  const bool on = !false_option(parts, false);
+  const char* word = on ? "enabled." : "disabled.";
+  TTabrixIni& ini = TabrixIni();
+  if ((ini.options.useLocalWfSave != 0) == on) {
+    status(handler, std::string("Saving workfile to local first feature already ") + word);
+    return;
+  }
+  ini.options.useLocalWfSave = on ? 1 : 0;
+  ini.WriteInt(IniSection::Options, IniKey::UseLocalWFSave, on ? 1 : 0);
+  status(handler, std::string("Saving workfile to local first feature ") + word);
+}
+
 // PARAM C(1) 0.5 C(2) 2: starting values of coefficients.
 void param_command(ExecutionHandler&, const CommandParts& parts) { param_statement(vstring(parts.rest)); }
 
@@ -180,5 +193,6 @@ void register_utility_commands() {
   register_command("SETSIZE", setsize_command);
   register_command("USEFILEBUFFER", usefilebuffer_command);
   register_command("USESMARTREFRESH", usesmartrefresh_command);
+  register_command("USELOCALWFSAVE", uselocalwfsave_command);
   register_command("PARAM", param_command);
 }

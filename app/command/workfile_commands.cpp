@@ -14,6 +14,7 @@
 #include "app/command/workfile_command_support.h"
 #include "app/command/workfile_commands_statistics.h"
 #include "app/command/workfile_commands_structure.h"
+#include "app/command/workfile_listing.h"
 #include "app/settings/tabrix_ini.h"
 #include "core/base/error_state.h"
 #include "data/datasets/export_foreign.h"
@@ -27,6 +28,7 @@
 #include "data/workfile/workfile_io.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
+#include "lang/command/command_options.h"
 #include "lang/command/execution_handler.h"
 #include "output/tables/dense_table.h"
 #include "platform/ui/ui_host.h"
@@ -156,13 +158,12 @@ void wfsave(ExecutionHandler& handler, const CommandParts& parts) {
     SetError(kErrBatchIncomplete);
     return;
   }
+  // The type picks the writer; the other options go to it.
+  std::vector<std::string> kept = parts.options;
+  remove_option("type=", kept);
+  remove_option("t=", kept);
   std::string options;
-  for (const std::string& o : parts.options) {
-    const size_t eq = o.find('=');
-    const std::string key = upper_text(eq == std::string::npos ? o : o.substr(0, eq));
-    if (key == "TYPE" || key == "T") continue;
-    options += (options.empty() ? "" : " ") + o;
-  }
+  for (const std::string& o : kept) options += (options.empty() ? "" : " ") + o;
   const std::string type = upper_text(option_value(parts, "type").empty() ? option_value(parts, "t")
                                                                            : option_value(parts, "type"));
   // A dataset-library format (by the type word or the extension): the page's series are exported.
@@ -375,6 +376,7 @@ void register_workfile_commands() {
   register_command("CLOSE", wfclose);
   register_command("WFSELECT", wfselect);
   register_command("WFSTATS", wfstats);
+  register_command("WFDIR", wfdir_command);
   register_command("WFUSE", wfuse);
   register_command("WFORDER", wforder);
   register_command("PAGELOAD", pageload);

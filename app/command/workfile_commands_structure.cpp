@@ -12,6 +12,7 @@
 #include "data/workfile/page_structure.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
+#include "lang/command/command_options.h"
 
 namespace {
 
@@ -39,16 +40,17 @@ IdentifierWords identifier_words(const std::string& rest, workfile& page) {
     return ids;
   }
   for (const std::string& word : words) {
-    if (upper_text(word.substr(0, 5)) != "@DATE") {
+    const std::vector<std::string> entry{word};
+    if (upper_text(word) != "@DATE" && !has_paren_entry("@DATE", entry)) {
       append_word(ids.crossSections, word);
       continue;
     }
-    const size_t open = word.find('('), close = word.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) {
+    // @DATE alone (or unclosed): the page's own dates; @DATE(a, b): the date identifiers a and b.
+    const std::string inside = paren_argument("@DATE", entry, 1);
+    if (inside.empty()) {
       append_word(ids.dates, "@DATE");
       continue;
     }
-    const std::string inside = word.substr(open + 1, close - open - 1);
     size_t from = 0;
     for (int part = 0; part < 10 && from <= inside.size(); ++part) {
       const size_t comma = inside.find(',', from);

@@ -129,6 +129,10 @@ public:
   int64_t UpdateSeconds() const { return header() ? header()->stamp.seconds : 0; }
   int64_t CreationTime() const { return header() ? header()->creationTime : 0; }
   void SwapHeader(nobject& other);
+  // The names of the objects at the ends of the dependency chains: a source whose own record
+  // has sources stands for its leaves. Each name once, followed by a blank, quoted when it holds
+  // a blank; empty without a record.
+  vstring LeafSourcesText() const;
 
   virtual void MarkModified();
   virtual void SetUpdateTime(int64_t seconds);
@@ -139,6 +143,8 @@ public:
   virtual bool CanReplace() const;
   virtual bool CanDelete() const { return !(ProtectionFlags() & kProtectNoDelete); }
   virtual bool CanRename() const { return !(ProtectionFlags() & kProtectNoRename); }
+  // In use by a dependent view or link: its shape may not change under them.
+  bool HasDependents() const { return (ProtectionFlags() & kProtectInUse) != 0; }
   virtual bool IsLinked() const { return IsDbLink() || IsDataSetLink(); }
   // Series use it to leave their stamp alone.
   virtual bool StampSuppressed() const { return false; }

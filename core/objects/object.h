@@ -107,6 +107,9 @@ public:
   virtual const KeywordTable* ClassMemberTable() const;
   virtual int AddUse() { return 1; }
   virtual int ReleaseUse() { return 0; }
+  // True when a container holds the object: whoever lets go of it calls release_object instead
+  // of deleting it.
+  virtual bool IsHeld() const { return false; }
   virtual bool CanModify() const { return true; }
   virtual int DisplayKind() const { return 6; }
   // Detailed type tests of series that the series classes answer (named-object tests).
@@ -143,6 +146,7 @@ public:
   void SetFlags(uint16_t f) { flags_ = f; }
   int16_t UseCount() const { return useCount_; }
   bool IsShared() const { return (flags_ & 1) != 0; }
+  bool IsHeld() const override { return IsShared(); }
   // One user fewer, never below 0; the new count.
   int Release();
 

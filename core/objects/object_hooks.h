@@ -3,6 +3,7 @@
 // the page that holds objects (the workfile layer), a dependency specification (the series
 // layer), and the program environment (command language, windows, preview, settings).
 #include <cstdint>
+#include <vector>
 
 #include "core/objects/update_stamp.h"
 #include "platform/tabrixcommon/vstring.h"
@@ -18,6 +19,11 @@ public:
   virtual void Changed(int64_t argument) {}
   virtual bool DependsOn(const nobject& other) const { return false; }
   virtual vstring Text() const { return vstring(); }
+  // The objects (or placeholders) the owner reads directly; none for records without sources.
+  virtual std::vector<nobject*> SourceList() const { return {}; }
+  // A view that shows the owner leaves it. True when the record existed only to serve that view
+  // and goes with it.
+  virtual bool ForgetView(const nobject& view) { return DependsOn(view); }
 };
 
 // An owned record of a derived type that goes with the object's header.

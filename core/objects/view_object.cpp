@@ -80,7 +80,7 @@ bool viewObject::DetachSource() {
   source_ = nullptr;
   if (source && source->header()) {
     DependencySpec*& dependency = source->header()->dependency;
-    if (dependency && dependency->DependsOn(*this)) {
+    if (dependency && dependency->ForgetView(*this)) {
       delete dependency;
       dependency = nullptr;
     }

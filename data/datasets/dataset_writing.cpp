@@ -6,6 +6,7 @@
 #include "core/base/error_state.h"
 #include "core/base/status_line.h"
 #include "core/objects/vstring_tb.h"
+#include "data/datasets/table_object_writing.h"
 #include "data/readwrite/ff_sample.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
@@ -37,6 +38,7 @@ bool writes_as_dates(const series& s, const FFsample& sample) {
 }
 
 constexpr int kStateMissing = 9;
+constexpr int kTypeValueMap = 16;
 constexpr int kOpenCreate = 1;
 constexpr int kOpenOverwrite = 3;
 constexpr int kMappedTextWidth = 300;
@@ -53,7 +55,7 @@ ValMap* map_of(workfile& page, const series* s) {
   if (s->ValueMapName().isNull()) return nullptr;
   nobject* obj = page.FindObject(s->ValueMapName(), 0, false);
   ClearError();
-  return obj && obj->TypeCode() == 16 ? static_cast<ValMap*>(obj) : nullptr;
+  return obj && obj->TypeCode() == kTypeValueMap ? static_cast<ValMap*>(obj) : nullptr;
 }
 
 // A number entry with a value: the ones a value-label table holds.
@@ -106,11 +108,6 @@ std::vector<std::string> attribute_row_names(const std::vector<ForeignColumnInfo
   return names;
 }
 
-// Excel, Lotus and Excel XML files.
-bool is_spreadsheet_format(int format) {
-  return format == kDsFormatExcel || format == kDsFormatLotus || format == kDsFormatXlsx;
-}
-
 vstring column_text(const ForeignColumnInfo& c, int obs) {
   vstring label;
   if (c.source->IsAlpha()) {
@@ -127,6 +124,10 @@ vstring column_text(const ForeignColumnInfo& c, int obs) {
 }
 
 }  // namespace
+
+bool dataset_format_is_worksheet(int format) {
+  return format == kDsFormatExcel || format == kDsFormatLotus || format == kDsFormatXlsx;
+}
 
 Dataset_w::Dataset_w(DsHandle* handleSlot, DatasetSpec& spec, bool passThrough)
     : Dataset(handleSlot, spec, true, passThrough) {
@@ -146,11 +147,13 @@ bool Dataset_w::Finish() {
   return ds_check(status) != 0;
 }
 
-void Dataset_w::PrepareTableName(const workfile& page) {
+void Dataset_w::PrepareTableName(const workfile& page) { PrepareTableName(page.Name()); }
+
+void Dataset_w::PrepareTableName(const vstring& defaultName) {
   if (formatFlags_ & kDsFlagTables) {
     vstring t(spec_.table);
     t.removeWhiteSpace();
-    if (t.caselessEqual("<datatable>")) spec_.table = page.Name();
+    if (t.caselessEqual("<datatable>")) spec_.table = defaultName;
   } else if (spec_.table.isNull()) {
     spec_.table = "<data table>";
   }
@@ -192,9 +195,13 @@ bool Dataset_w::Select(workfile& page) {
     columns_.push_back(c);
   }
   AddDateSeries(page);
+  maps_.clear();
+  if (!spec_.keepMapList.isNull() || !spec_.dropMapList.isNull()) {
+    MapsByPattern(page);
+    spec_.mapReading = 3;
+  }
   if (spec_.mapReading != 1) AnalyzeMaps(page);
-  const bool anySeries = std::any_of(columns_.begin(), columns_.end(), [](const auto& c) { return c.source; });
-  if (!anySeries) {
+  if (!AnySeries() && maps_.empty()) {
     columns_.clear();
     SetErrorText(kErrNothingSelected, vstring("No valid series or maps have been selected"), vstring());
     return false;
@@ -214,23 +221,49 @@ void Dataset_w::AddDateSeries(workfile& page) {
   }
 }
 
-void Dataset_w::AnalyzeMaps(workfile& page) {
-  maps_.clear();
+bool Dataset_w::AnySeries() const {
+  return std::any_of(columns_.begin(), columns_.end(), [](const auto& c) { return c.source; });
+}
+
+void Dataset_w::AddMap(workfile& page, ValMap* map) {
+  if (std::any_of(maps_.begin(), maps_.end(), [&](const ForeignMapTable& m) { return m.map == map; })) return;
+  ForeignMapTable m;
+  m.map = map;
+  // A name some object of the page bears gets two digits (a map is such an object itself).
+  m.table = lower(page.LookupName(map->GetName()));
+  maps_.push_back(m);
+}
+
+void Dataset_w::MapsByPattern(workfile& page) {
   if (!(formatFlags_ & kDsFlagNumericLabels)) return;
+  show_status_message("Selecting objects: analyzing object ");
+  // A drop list alone drops from every map.
+  const vstring keep = spec_.keepMapList.isNull() ? vstring("*") : unquoted_words(spec_.keepMapList);
+  const vstring drop = unquoted_words(spec_.dropMapList);
+  for (const auto& object : page.Objects()) {
+    if (!object || object->TypeCode() != kTypeValueMap) continue;
+    auto* map = static_cast<ValMap*>(object.get());
+    const vstring name = map->GetName();
+    if (!vstring_tb(name.optr()).MatchesCombined(false, keep, drop, 0)) continue;
+    // Only number keys go to value-label tables.
+    bool numbers = false;
+    for (int i = 0; i < map->Count() && !numbers; ++i) numbers = usable_number_entry(map->Entry(i));
+    if (numbers) AddMap(page, map);
+  }
+  show_status_message(vstring());
+}
+
+void Dataset_w::AnalyzeMaps(workfile& page) {
+  if (!(formatFlags_ & kDsFlagNumericLabels)) return;
+  const bool chosen = spec_.mapReading == 3;
   show_status_message("Analyzing ValMap for writing: ");
   for (ForeignColumnInfo& c : columns_) {
     if (!c.source || c.source->IsAlpha()) continue;
     ValMap* map = map_of(page, c.source);
     if (!map) continue;
+    if (!chosen) AddMap(page, map);
     auto it = std::find_if(maps_.begin(), maps_.end(), [&](const ForeignMapTable& m) { return m.map == map; });
-    if (it == maps_.end()) {
-      ForeignMapTable m;
-      m.map = map;
-      // A name some object of the page bears gets two digits (a map is such an object itself).
-      m.table = lower(page.LookupName(map->GetName()));
-      maps_.push_back(m);
-      it = maps_.end() - 1;
-    }
+    if (it == maps_.end()) continue;  // a map left out: the column holds its labels
     // The column keeps its values; the table gives them their labels.
     c.mappedText = false;
     c.labelTable = it->table;
@@ -241,29 +274,10 @@ void Dataset_w::AnalyzeMaps(workfile& page) {
 bool Dataset_w::WriteMaps() {
   show_status_message("Writing ValMap: ");
   for (const ForeignMapTable& m : maps_) {
-    if (ErrorCode()) return false;
-    Datatable table(*this, m.table, 1);
-    if (!table.OpenAsCurrent()) return false;
-    value_spec number = fresh_value_spec(kElemDouble, -1);
-    int width = 1;
-    for (int i = 0; i < m.map->Count(); ++i)
-      if (usable_number_entry(m.map->Entry(i))) width = std::max(width, m.map->Entry(i).label.len());
-    value_spec text = fresh_value_spec(kElemText, width);
-    const vstring description = "Tabrix ValMap " + lower(m.map->GetName());
-    if (!ds_check(tbio::DsSetVarCount(Handle(), 2)) ||
-        !ds_check(tbio::DsSetVar(Handle(), 0, "value", description.optr(), "", &number)) ||
-        !ds_check(tbio::DsSetVar(Handle(), 1, "label", description.optr(), "", &text)) ||
-        !ds_check(tbio::DsCommitHeader(Handle())))
+    Datatable_wmap table(*this, m);
+    if (!table.Define() || !table.WriteRows()) {
+      DiscardTable(table, kTableKindValueLabels);
       return false;
-    for (int i = 0; i < m.map->Count() && !ErrorCode(); ++i) {
-      const ValLabel& e = m.map->Entry(i);
-      if (!usable_number_entry(e)) continue;
-      int result = 0;
-      value_spec key = fresh_value_spec(kElemDouble, 8);
-      value_spec label = fresh_value_spec(kElemText, std::max(1, e.label.len()));
-      ds_check(tbio::DsWriteElem(Handle(), &result, 0, &key, &e.lower, 0));
-      ds_check(tbio::DsWriteElem(Handle(), &result, 1, &label, e.label.optr(), 0));
-      ds_check(tbio::DsWriteRow(Handle(), -1.0));
     }
     table.Close();
   }
@@ -281,27 +295,54 @@ bool Dataset_w::Write(workfile& page, const FFsample& sample, vstring& resultTex
 }
 
 bool Dataset_w::WriteData(workfile& page, const FFsample& sample, vstring& resultText) {
+  if (!AnySeries()) {
+    resultText = vstring(std::to_string(maps_.size()) + " ValMaps written");
+    return true;
+  }
   Datatable_wdata table(*this, spec_.table, columns_);
   if (!table.Define(page, sample) || !table.WriteRows(page, sample, resultText)) {
-    // A table this write made in a container that outlives the write goes again.
-    if (table.Created() && !(formatFlags_ & kDsFlagFile) && Handle()) {
-      ErrorState kept;
-      SaveError(kept);
-      table.Close();
-      tbio::DsDeleteTable(Handle(), spec_.table.optr(), kTableKindData);
-      tbio::DsClearError();
-      RestoreError(kept);
-    }
+    DiscardTable(table, kTableKindData);
     return false;
   }
   table.Close();
   return ErrorCode() == 0;
 }
 
-Datatable_wdata::Datatable_wdata(Dataset_w& owner, const vstring& name, std::vector<ForeignColumnInfo>& columns)
-    : Datatable(owner, name, kOpenCreate), columns_(columns) {}
+bool Dataset_w::WriteTable(ForeignTableSource& source, int firstCol, int firstRow, int columns, int rows,
+                           vstring& resultText) {
+  if (ErrorCode()) return false;
+  Datatable_wtable table(*this, spec_.table, source, firstCol, firstRow, columns, rows);
+  if (!table.Define() || !table.WriteRows(resultText)) {
+    DiscardTable(table, kTableKindData);
+    return false;
+  }
+  table.Close();
+  if (ErrorCode()) return false;
+  show_status_message(resultText);
+  return true;
+}
 
-bool Datatable_wdata::ConfirmOverwrite() {
+void Dataset_w::DiscardTable(Datatable_w& table, int kind) {
+  if (!table.Created() || (formatFlags_ & kDsFlagFile) || !Handle()) return;
+  ErrorState kept;
+  SaveError(kept);
+  table.Close();
+  tbio::DsDeleteTable(Handle(), table.Name().optr(), kind);
+  tbio::DsClearError();
+  RestoreError(kept);
+}
+
+Datatable_w::Datatable_w(Dataset_w& owner, const vstring& name) : Datatable(owner, name, kOpenCreate) {}
+
+bool Datatable_w::OpenForWrite() {
+  if (OpenAsCurrent()) {
+    created_ = true;
+    return true;
+  }
+  return ConfirmOverwrite();
+}
+
+bool Datatable_w::ConfirmOverwrite() {
   if (tbio::DsGetErrno() != kDsLibTableExists) return false;
   if (!owner_.ExistingTargetAllowed()) return false;  // the library's message stays pending
   ClearError();
@@ -311,6 +352,41 @@ bool Datatable_wdata::ConfirmOverwrite() {
   return OpenAsCurrent();
 }
 
+Datatable_wmap::Datatable_wmap(Dataset_w& owner, const ForeignMapTable& map) : Datatable_w(owner, map.table), map_(map) {}
+
+bool Datatable_wmap::Define() {
+  if (ErrorCode() || !OpenForWrite()) return false;
+  const DsHandle h = owner_.Handle();
+  const ValMap& map = *map_.map;
+  value_spec number = fresh_value_spec(kElemDouble, -1);
+  int width = 1;
+  for (int i = 0; i < map.Count(); ++i)
+    if (usable_number_entry(map.Entry(i))) width = std::max(width, map.Entry(i).label.len());
+  value_spec text = fresh_value_spec(kElemText, width);
+  const vstring description = "Tabrix ValMap " + lower(map.GetName());
+  return ds_check(tbio::DsSetVarCount(h, 2)) && ds_check(tbio::DsSetVar(h, 0, "value", description.optr(), "", &number)) &&
+         ds_check(tbio::DsSetVar(h, 1, "label", description.optr(), "", &text)) && ds_check(tbio::DsCommitHeader(h));
+}
+
+bool Datatable_wmap::WriteRows() {
+  const DsHandle h = owner_.Handle();
+  const ValMap& map = *map_.map;
+  for (int i = 0; i < map.Count() && !ErrorCode(); ++i) {
+    const ValLabel& e = map.Entry(i);
+    if (!usable_number_entry(e)) continue;
+    int result = 0;
+    const value_spec key = fresh_value_spec(kElemDouble, 8);
+    const value_spec label = fresh_value_spec(kElemText, std::max(1, e.label.len()));
+    if (!ds_check(tbio::DsWriteElem(h, &result, 0, &key, &e.lower, 0)) ||
+        !ds_check(tbio::DsWriteElem(h, &result, 1, &label, e.label.optr(), 0)) || !ds_check(tbio::DsWriteRow(h, -1.0)))
+      break;
+  }
+  return ErrorCode() == 0;
+}
+
+Datatable_wdata::Datatable_wdata(Dataset_w& owner, const vstring& name, std::vector<ForeignColumnInfo>& columns)
+    : Datatable_w(owner, name), columns_(columns) {}
+
 bool Datatable_wdata::Define(workfile& page, const FFsample& sample) {
   if (ErrorCode()) return false;
   const DatasetSpec& spec = owner_.Spec();
@@ -318,17 +394,13 @@ bool Datatable_wdata::Define(workfile& page, const FFsample& sample) {
   const int attributeMode = (owner_.FormatFlags() & kDsFlagAttributeRows) ? spec.attributes : 0;
   // Worksheets take the roles of their heading rows from the table options: a name row (unless
   // NONAMES) and then attribute rows.
-  if (attributeMode && is_spreadsheet_format(owner_.Format())) {
+  if (attributeMode && dataset_format_is_worksheet(owner_.Format())) {
     const std::string roles = std::string("namepos=") + (spec.noNames ? "attonly" : "firstatt");
     const std::string table = name_.str();
     if (table.find_first_not_of(' ') == std::string::npos || name_.caselessEqual("<data table>")) name_ = vstring(roles);
     else if (table.find('=') != std::string::npos) name_ = vstring(table + ", " + roles);
   }
-  if (OpenAsCurrent()) {
-    created_ = true;
-  } else if (!ConfirmOverwrite()) {
-    return false;
-  }
+  if (!OpenForWrite()) return false;
   show_status_message("Analyzing series formats for write: series ");
   for (ForeignColumnInfo& c : columns_) {
     if (!c.source) continue;

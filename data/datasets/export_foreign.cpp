@@ -1,12 +1,8 @@
 #include "data/datasets/export_foreign.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <random>
 
 #include "core/base/error_state.h"
 #include "core/base/status_line.h"
@@ -14,7 +10,6 @@
 #include "data/readwrite/ff_sample.h"
 #include "data/workfile/file_types.h"
 #include "data/workfile/page.h"
-#include "libs/common/files/atomic_replace.h"
 
 namespace {
 
@@ -32,40 +27,6 @@ bool has_option_key(const std::vector<std::string>& words, const char* key) {
     if (same) return true;
   }
   return false;
-}
-
-// The temporary sibling a file is written under: hidden, with the target's extension.
-std::string temporary_sibling(const std::string& target) {
-  const fs::path p(target);
-  std::random_device seed;
-  std::mt19937_64 gen(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path candidate = p.parent_path() / ("." + p.stem().string() + ".tabrix-" +
-                                                  std::to_string(gen() % 1000000000ULL) + p.extension().string());
-    std::error_code ec;
-    if (!fs::exists(candidate, ec)) return candidate.string();
-  }
-  return std::string();
-}
-
-bool flush_to_disk(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
-// Replaces target by the finished temporary file, keeping the permissions of the file replaced.
-bool commit_temporary(const std::string& temp, const std::string& target) {
-  std::error_code ec;
-  if (!fs::exists(temp, ec)) return false;  // a write that left no file has failed
-  if (fs::exists(target, ec)) fs::permissions(temp, fs::status(target, ec).permissions(), ec);
-  if (!flush_to_disk(temp)) return false;
-  fs::rename(temp, target, ec);
-  if (ec) return false;
-  tabrix::common::sync_folder_of(target);
-  return true;
 }
 
 // "csv" is the word users give for comma-separated text; the format table knows it as text.
@@ -124,35 +85,8 @@ void export_foreign_dataset(const vstring& datasetText, const std::vector<std::s
     SetErrorText(kErrExportWrite, vstring(), vstring("No observations in write sample."));
     return;
   }
-  const bool isFile = spec.IsFile();
-  const std::string target = spec.source.str();
-  std::string temp;
-  std::error_code ec;
-  if (isFile) {
-    const bool exists = fs::exists(target, ec);
-    if (exists && !spec.overwrite && !spec.update) {
-      // Create mode: a program is refused, a typed command asks first.
-      if (InProgram() || !confirm_overwrite(vstring(target))) {
-        if (InProgram()) SetErrorText(kErrDatasetLibrary, vstring("File '" + target + "' already exists"), vstring());
-        else SetError(kErrSilent);
-        return;
-      }
-    }
-    temp = temporary_sibling(target);
-    if (temp.empty()) {
-      SetErrorText(kErrExportWrite, vstring(target), vstring());
-      return;
-    }
-    // An update starts from the file as it is; the copy takes the changes.
-    if (spec.update && exists) {
-      fs::copy_file(target, temp, ec);
-      if (ec) {
-        SetErrorText(kErrExportWrite, vstring(target), vstring("- " + ec.message()));
-        return;
-      }
-    }
-    spec.source = vstring(temp);
-  }
+  ForeignFileTarget file;
+  if (!file.Begin(spec)) return;
   vstring written;
   {
     DsHandle handle = nullptr;
@@ -163,25 +97,7 @@ void export_foreign_dataset(const vstring& datasetText, const std::vector<std::s
     dataset.Write(page, sample, written);
     dataset.Finish();
   }
-  if (!isFile) {
-    if (!ErrorCode() && resultText) *resultText = written;
-    if (!ErrorCode()) show_status_message(written);
-    return;
-  }
-  spec.source = vstring(target);
-  if (ErrorCode()) {
-    fs::remove(temp, ec);  // only what this write made
-    // The library's messages name the file as the user gave it.
-    ErrorState& state = CurrentErrorState();
-    state.name.replace(temp.c_str(), target.c_str());
-    state.detail.replace(temp.c_str(), target.c_str());
-    return;
-  }
-  if (!commit_temporary(temp, target)) {
-    fs::remove(temp, ec);
-    SetErrorText(kErrExportWrite, vstring(target), vstring());
-    return;
-  }
+  if (!file.Finish(spec)) return;
   if (resultText) *resultText = written;
   show_status_message(written);
 }

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "data/datasets/foreign_file_target.h"
 #include "platform/tabrixcommon/vstring.h"
-
-inline constexpr int32_t kErrExportWrite = 48;  // "Error writing file"
 
 // Whether a save of target with the TYPE option's keyword goes to a foreign dataset: the keyword
 // names a dataset-library format, or without one the name's extension does.

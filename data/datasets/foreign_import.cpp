@@ -11,6 +11,7 @@
 #include "data/datasets/dataset_reading.h"
 #include "data/datasets/import_panel_copy.h"
 #include "data/merge/import_ids.h"
+#include "data/merge/import_plan.h"
 #include "data/merge/workfile_import.h"
 #include "data/series/series.h"
 #include "data/series/series_conversion.h"
@@ -281,8 +282,9 @@ workfile* import_foreign_data(const vstring& sourceText, const std::vector<std::
       if (!target.isNull()) renames += " " + trim(name.substr(0, name.find("->"))) + " " + upper(target.str());
     }
 
-    // Panel pages are matched by the object copy, from a workfile the engine builds first.
-    const bool panelCopy = import_needs_panel_copy(destination, sourcePage);
+    // Dates into a panel page are placed by the object copy, from a workfile the engine builds first.
+    const bool panelCopy = import_needs_panel_copy(destination, sourcePage, spec.idList, spec.frequency,
+                                                   list_series(list.get()));
     WorkfileImportArgs args;
     args.destinationBook = destination && !panelCopy ? book : nullptr;
     args.destinationPage = panelCopy ? nullptr : destination;

@@ -4,6 +4,7 @@
 
 #include "core/base/error_state.h"
 #include "data/datasets/foreign_import.h"
+#include "data/merge/import_ids.h"
 #include "data/merge/workfile_import.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
@@ -39,11 +40,25 @@ std::vector<std::string> panel_copy_options(const ImportOptions& options, const 
   return words;
 }
 
-bool import_needs_panel_copy(const workfile* destination, const workfile* source) {
-  // A panel source, or a dated source into a panel page: the copy matches each cross-section's
-  // dates against the source's. A dataset arrives as an undated page, which has no dates to
-  // match; it stays on the engine's own dated and sequential reads.
-  return destination && source && (source->IsPanel() || (destination->IsPanel() && source->IsDated()));
+bool import_needs_panel_copy(const workfile* destination, workfile* source, const vstring& sourceIds,
+                             const vstring& frequencyText, const std::vector<series*>& candidates) {
+  // The copy converts each cross-section over its own periods, so a source with dates but no
+  // cross-sections goes that way. A panel source has identifiers the engine matches itself: the
+  // copy would average its cross-sections by date, and cannot reach an undated page at all.
+  if (destination == nullptr || source == nullptr || !destination->IsPanel() || source->IsPanel()) return false;
+  if (source->IsDated()) return true;
+  ParsedImportIds given;
+  if (!is_date_only_ids(sourceIds))
+    return parse_import_ids(sourceIds, given) && given.nameCount == 0 && given.datePosition >= 0;
+  // A fresh page: dated by an @freq with a start date, or when the engine finds a date
+  // identifier alone among its series.
+  ImportFrequency dated;
+  if (parse_import_frequency(frequencyText, dated) && dated.hasStart) return true;
+  vstring answer;
+  ImportFrequency freq;
+  const bool found = detect_date_ids(answer, freq, *source, candidates, false);
+  ParsedImportIds detected;
+  return found && parse_import_ids(answer, detected) && detected.nameCount == 0 && detected.datePosition >= 0;
 }
 
 bool finish_panel_import(workbook* engineBook, workfile* enginePage, workbook* destinationBook, workfile* destination,

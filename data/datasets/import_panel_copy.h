@@ -8,6 +8,7 @@
 
 #include "platform/tabrixcommon/vstring.h"
 
+class series;
 class workbook;
 class workfile;
 struct ImportOptions;
@@ -21,9 +22,12 @@ void set_import_object_copier(ImportObjectCopier copier);
 // creation mode, NACAT, PROPNAS and C=, upper case.
 std::vector<std::string> panel_copy_options(const ImportOptions& options, const vstring& pageName);
 
-// The import goes through a workfile of the engine's own when it reaches an existing page from
-// a panel source page, or a panel page from a dated source page.
-bool import_needs_panel_copy(const workfile* destination, const workfile* source);
+// The import goes through a workfile of the engine's own when it reaches a panel page from a
+// source with dates and no cross-sections: a dated page, or a fresh page whose @id (sourceIds) is a
+// date term alone or, without one, that @freq (frequencyText) dates from a start date or whose
+// candidate series hold a date identifier alone.
+bool import_needs_panel_copy(const workfile* destination, workfile* source, const vstring& sourceIds,
+                             const vstring& frequencyText, const std::vector<series*>& candidates);
 
 // Copies every object of the engine's page into destination, then closes the engine's
 // workbook and makes destination current. False with the error pending on failure (error 1 when

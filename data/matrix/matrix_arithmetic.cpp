@@ -298,11 +298,11 @@ BaseMatrix* kronecker(const BaseMatrix& a, object* bObject, BaseMatrix* target) 
   const BaseMatrix* A = &a;
   const BaseMatrix* B = as_matrix(bObject);
   if (A->TypeCode() == kObjSym) {
-    expandedA.reset(sym_to_matrix(static_cast<const TriangularMatrix&>(*A), nullptr));
+    expandedA.reset(static_cast<const TriangularMatrix&>(*A).ToMatrix(nullptr));
     A = expandedA.get();
   }
   if (B->TypeCode() == kObjSym) {
-    expandedB.reset(sym_to_matrix(static_cast<const TriangularMatrix&>(*B), nullptr));
+    expandedB.reset(static_cast<const TriangularMatrix&>(*B).ToMatrix(nullptr));
     B = expandedB.get();
   }
   if (ErrorCode()) return target;
@@ -523,8 +523,8 @@ int all_elements_relate(const BaseMatrix& a, const BaseMatrix& b, int relation) 
   return 1;
 }
 
-int all_elements_relate_value(const BaseMatrix& a, double x, int relation) {
-  for (int e = 0; e < a.Length(); ++e)
-    if (breaks(relation, a.Payload()[e], x)) return 0;
+int BaseMatrix::AllElementsRelate(double x, int relation) const {
+  for (int e = 0; e < Length(); ++e)
+    if (breaks(relation, Payload()[e], x)) return 0;
   return 1;
 }

@@ -55,4 +55,3 @@ BaseMatrix* scale_by_vector_power(BaseMatrix& self, const BaseMatrix& v, double 
 // Relation codes of the whole-matrix tests: 0 equal (NA equal NA), 1 >, 2 >=, 3 <, 4 <=,
 // 7 equal and 8 not equal with NA as a value.
 int all_elements_relate(const BaseMatrix& a, const BaseMatrix& b, int relation);
-int all_elements_relate_value(const BaseMatrix& a, double x, int relation);

@@ -93,10 +93,10 @@ void BaseMatrix::AssignFrom(object* source, bool resizeAllowed, bool dropNA) {
   } else if (sourceType == kObjGroup && targetType == kObjMatrix) {
     series_conversions().GroupToMatrix(*this, *source, false, !dropNA);
   } else if (sourceType == kObjSym && targetType == kObjMatrix && sourceMatrix) {
-    sym_to_matrix(static_cast<const TriangularMatrix&>(*sourceMatrix), static_cast<Matrix*>(this));
+    static_cast<const TriangularMatrix&>(*sourceMatrix).ToMatrix(static_cast<Matrix*>(this));
   } else if (sourceType == kObjMatrix && targetType == kObjSym && sourceMatrix) {
     // A non-symmetric square matrix is refused like any other shape that a SYM cannot hold.
-    to_symmetric(*sourceMatrix, static_cast<TriangularMatrix*>(this), true);
+    sourceMatrix->ToSymmetric(static_cast<TriangularMatrix*>(this), true);
   } else if (sourceType == kObjSeries && (targetType == kObjMatrix || targetType == kObjVector ||
                                           targetType == kObjRowVector)) {
     std::unique_ptr<BaseMatrix> values(series_conversions().SeriesToVector(*source, dropNA));
@@ -126,28 +126,28 @@ bool is_symmetric(const BaseMatrix& m) {
   return true;
 }
 
-TriangularMatrix* to_symmetric(const BaseMatrix& source, TriangularMatrix* target, bool check) {
+TriangularMatrix* BaseMatrix::ToSymmetric(TriangularMatrix* target, bool check) const {
   if (ErrorCode()) return target;
-  if (source.Rows() != source.Cols() || (check && !is_symmetric(source))) {
+  if (Rows() != Cols() || (check && !is_symmetric(*this))) {
     SetError(kErrMatSymmetric);
     return target;
   }
-  const int n = source.Rows();
+  const int n = Rows();
   if (!target) target = new TriangularMatrix(n);
   else if (target->Order() != n && !target->SetRows(n, 0.0, false)) return target;
   for (int i = 0; i < n; ++i)
-    for (int j = i; j < n; ++j) target->At(j, i) = source.Value(i, j);
+    for (int j = i; j < n; ++j) target->At(j, i) = Value(i, j);
   target->MarkModified();
   return target;
 }
 
-Matrix* sym_to_matrix(const TriangularMatrix& source, Matrix* target) {
+Matrix* TriangularMatrix::ToMatrix(Matrix* target) const {
   if (ErrorCode()) return target;
-  const int n = source.Order();
+  const int n = Order();
   if (!target) target = new Matrix(n, n, true);
   else if ((target->Rows() != n || target->Cols() != n) && !target->Resize(n, n, 0.0, false)) return target;
   for (int j = 0; j < n; ++j)
-    for (int i = j; i < n; ++i) target->At(i, j) = target->At(j, i) = source.At(i, j);
+    for (int i = j; i < n; ++i) target->At(i, j) = target->At(j, i) = At(i, j);
   target->MarkModified();
   return target;
 }

@@ -4,11 +4,6 @@
 
 // 1 when m is square and m(i, j), m(j, i) agree within (|m(j, i)| + 1) x 1e-10 (NA pairs pass).
 bool is_symmetric(const BaseMatrix& m);
-// Packed copy of a square object: into target (set to the order when it differs) or a new one.
-// With check a non-symmetric source is error 124, as is a non-square one in any case.
-TriangularMatrix* to_symmetric(const BaseMatrix& source, TriangularMatrix* target, bool check);
-// Full square copy of a symmetric object: into target (resized when needed) or a new one.
-Matrix* sym_to_matrix(const TriangularMatrix& source, Matrix* target);
 // M(r, c) = y[c] x x[r]; the lengths of x and y and M's rows and cols must agree (error 127).
 void outer_product_into(const BaseMatrix& x, const BaseMatrix& y, BaseMatrix& target);
 // Fills n doubles from a one-dimensional object (a 1 x 1 one fills them all unless allowSingle):

@@ -233,7 +233,7 @@ bool TriangularMatrix::Invert() {
     std::unique_ptr<Matrix> full = full_matrix(*this);
     matrix_inverse_lu(*full);
     if (ErrorCode()) return false;
-    to_symmetric(*full, this, true);
+    full->ToSymmetric(this, true);
     return !ErrorCode();
   }
   if (ErrorCode()) return false;
@@ -319,9 +319,9 @@ void invert_sym_in_place(TriangularMatrix& s, TriangularMatrix& work) {
 }
 
 void invert_symmetric_full(Matrix& m) {
-  std::unique_ptr<TriangularMatrix> s(to_symmetric(m, nullptr, true));
+  std::unique_ptr<TriangularMatrix> s(m.ToSymmetric(nullptr, true));
   if (ErrorCode() || !s || !s->Invert()) return;
-  sym_to_matrix(*s, &m);
+  s->ToMatrix(&m);
 }
 
 int sym_generalized_inverse(TriangularMatrix& s, double tol) {
@@ -359,8 +359,8 @@ int least_squares_from_augmented_moments(TriangularMatrix& m, Vector& coef, Tria
   return least_squares(m, nullptr, coef, inv, drop, kept);
 }
 
-void solve_symmetric(const Matrix& a, Vector& b, BaseMatrix& x) {
-  std::unique_ptr<TriangularMatrix> s(to_symmetric(a, nullptr, true));
+void Matrix::SolveSymmetric(Vector& b, BaseMatrix& x) const {
+  std::unique_ptr<TriangularMatrix> s(ToSymmetric(nullptr, true));
   if (ErrorCode() || !s) return;
   if (s->Cholesky(false, kCholeskyPivotTolerance) >= 0 || ErrorCode()) return;
   cholesky_solve(*s, x, &b);

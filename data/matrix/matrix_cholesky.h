@@ -30,7 +30,5 @@ int least_squares_from_moments(TriangularMatrix& xx, Vector& xy, Vector& coef, T
 // The same from an augmented moment matrix; kept lists indices of the full order (0 is y).
 int least_squares_from_augmented_moments(TriangularMatrix& m, Vector& coef, TriangularMatrix& inv, bool drop,
                                          std::vector<int>* kept);
-// x = A^-1 b for a full symmetric positive definite A; b is overwritten.
-void solve_symmetric(const Matrix& a, Vector& b, BaseMatrix& x);
 // Determinant of s through work; 0 when not positive definite.
 double sym_determinant_with_work(const TriangularMatrix& s, TriangularMatrix& work);

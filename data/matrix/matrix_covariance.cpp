@@ -48,7 +48,7 @@ TriangularMatrix* Matrix::Covariance(bool population) const {
 }
 
 TriangularMatrix* TriangularMatrix::Covariance(bool population) const {
-  std::unique_ptr<Matrix> full(sym_to_matrix(*this, nullptr));
+  std::unique_ptr<Matrix> full(ToMatrix(nullptr));
   return full ? full->Covariance(population) : nullptr;
 }
 

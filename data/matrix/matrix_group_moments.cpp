@@ -1,9 +1,10 @@
-// Moment matrices of a group's series over a sample. Observations are gathered into column
-// blocks and each packed column of the lower triangle takes one DGEMV per block; the sample's
-// observation list is divided among threads, each with its own packed buffer (the first one the
-// target itself), added together in order afterwards.
+// Moment matrices of a group's series over a sample, or of a matrix's columns. Observations are
+// gathered into column blocks and each packed column of the lower triangle takes one DGEMV per
+// block; the sample's observation list is divided among threads, each with its own packed
+// buffer (the first one the target itself), added together in order afterwards.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <omp.h>
@@ -22,6 +23,8 @@ namespace {
 constexpr int kMaxMomentThreads = 8;
 constexpr int kBlockBytes = 131040;  // a gathering block, as the per-thread scratch starts
 constexpr int kBlocksBetweenBreakChecks = 20;
+constexpr int32_t kErrNeedsSeriesOrGroup = 75;
+constexpr int32_t kErrMatrixSize = 125;
 
 // Observations per gathered block for k columns; at least one whatever k is.
 int block_rows(int k) { return std::max(kBlockBytes / 8 / std::max(k, 1) - 1, 1); }
@@ -62,19 +65,51 @@ int moment_threads(int n, int k) {
   return std::min({kMaxMomentThreads, omp_get_max_threads(), wanted});
 }
 
-// The members' columns from first on, each at its lag (NA outside its series).
-std::vector<LaggedColumn> member_columns(const series_list& group, int first) {
-  std::vector<LaggedColumn> all = group.ColumnTable();
+// The columns of a group (each member at its lag, NA outside its series) or of a single
+// series, indexed by observation; empty for other sources.
+std::vector<LaggedColumn> series_columns(const object& source) {
+  if (const auto* group = dynamic_cast<const series_list*>(&source)) return group->ColumnTable();
+  if (const auto* one = dynamic_cast<const series*>(&source)) return {LaggedColumn{one->Values(), one->Length(), 0}};
+  return {};
+}
+
+// The columns of a matrix object, indexed by row.
+std::vector<LaggedColumn> matrix_columns(const BaseMatrix& m) {
+  std::vector<LaggedColumn> columns;
+  for (int j = 0; j < m.Cols(); ++j)
+    columns.push_back(LaggedColumn{m.Payload() + static_cast<int64_t>(j) * m.Rows(), m.Rows(), 0});
+  return columns;
+}
+
+std::vector<LaggedColumn> from_column(std::vector<LaggedColumn> all, int first) {
   return std::vector<LaggedColumn>(all.begin() + std::min<size_t>(static_cast<size_t>(first), all.size()), all.end());
+}
+
+bool is_series_source(const object& source) {
+  return dynamic_cast<const series_list*>(&source) || dynamic_cast<const series*>(&source);
 }
 
 }  // namespace
 
-bool TriangularMatrix::MomentsFromGroup(const series_list& group, sample& smpl) {
-  const int k = group.Count();
+bool TriangularMatrix::MomentsFromGroup(const object& source, sample& smpl) {
+  if (&source == this) {
+    const std::unique_ptr<BaseMatrix> copy(Clone());
+    return MomentsFromGroup(*copy, smpl);
+  }
+  if (!is_series_source(source)) {
+    if (const auto* sym = dynamic_cast<const TriangularMatrix*>(&source)) return sym->CrossProduct(this) != nullptr;
+    const auto* m = dynamic_cast<const Matrix*>(&source);
+    if (!m) {
+      SetError(kErrNeedsSeriesOrGroup);
+      return false;
+    }
+    if (Order() != m->Cols() && !SetRows(m->Cols(), 0.0, false)) return false;
+    return m->CrossProduct(this) != nullptr;
+  }
+  const std::vector<LaggedColumn> columns = series_columns(source);
+  const int k = static_cast<int>(columns.size());
   if (k < 1) return true;
   if (CheckBreak()) return false;
-  const std::vector<LaggedColumn> columns = member_columns(group, 0);
   if (Order() != k && !SetRows(k, 0.0, false)) return false;
   Fill(0.0);
   const std::vector<int>* index = smpl.GetIndex();
@@ -103,16 +138,27 @@ bool TriangularMatrix::MomentsFromGroup(const series_list& group, sample& smpl) 
   return !ErrorCode();
 }
 
-bool TriangularMatrix::WeightedMoments(const series_list& group, sample& smpl, const series* weights, int first) {
-  if (!weights) return MomentsFromGroup(group, smpl);
-  const int order = group.Count() - first;
+bool TriangularMatrix::WeightedMoments(const object& source, sample& smpl, const series* weights, int first) {
+  if (!weights) return MomentsFromGroup(source, smpl);
+  const bool bySeries = is_series_source(source);
+  const BaseMatrix* matrix = bySeries ? nullptr : as_matrix(&source);
+  if (!bySeries && !matrix) {
+    SetError(kErrNeedsSeriesOrGroup);
+    return false;
+  }
+  const std::vector<LaggedColumn> columns = from_column(bySeries ? series_columns(source) : matrix_columns(*matrix), first);
+  const int order = static_cast<int>(columns.size());
   if (order < 1) return true;
-  const std::vector<LaggedColumn> columns = member_columns(group, first);
   if (Order() != order && !SetRows(order, 0.0, false)) return false;
   Fill(0.0);
   const double* w = weights->Values();
   const std::vector<int>* index = smpl.GetIndex();
   if (!index || !w) return !ErrorCode();
+  // A matrix's rows stand for the sample's observations in order; it must hold one for each.
+  if (matrix && matrix->Rows() < static_cast<int>(index->size())) {
+    SetError(kErrMatrixSize);
+    return false;
+  }
   const int b = block_rows(order);
   std::vector<double> block(static_cast<size_t>(b) * order);
   int rows = 0, blocks = 0;
@@ -127,9 +173,11 @@ bool TriangularMatrix::WeightedMoments(const series_list& group, sample& smpl, c
     ++blocks;
     rows = 0;
   };
+  int row = 0;
   for (const int t : *index) {
     const double root = std::sqrt(w[t]);  // a negative weight gives NaN, and so NA moments
-    for (int j = 0; j < order; ++j) block[static_cast<size_t>(j) * b + rows] = root * columns[static_cast<size_t>(j)].At(t);
+    const int at = bySeries ? t : row++;
+    for (int j = 0; j < order; ++j) block[static_cast<size_t>(j) * b + rows] = root * columns[static_cast<size_t>(j)].At(at);
     if (++rows == b) flush();
     if (ErrorCode()) return false;
   }

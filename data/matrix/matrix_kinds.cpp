@@ -40,7 +40,7 @@ void BaseMatrix::WriteDims(int cols, int rows, int length) {
 }
 
 bool BaseMatrix::RefusesShapeChange() const {
-  if ((ProtectionFlags() & kProtectInUse) || TypeCode() == kObjSeries) {
+  if (HasDependents() || TypeCode() == kObjSeries) {
     SetErrorText(kErrMatInUse, GetName(), "");
     return true;
   }

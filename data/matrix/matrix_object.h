@@ -33,6 +33,10 @@ public:
   const double* Element(int col, int row) const { return const_cast<vmatrix*>(this)->Element(col, row); }
 };
 
+class Matrix;
+class TriangularMatrix;
+class Vector;
+
 // The data header at the front of a matrix object's data block.
 struct MatrixDataHeader {
   int32_t rows = 0;
@@ -151,6 +155,12 @@ public:
   void Negate();
   // A new vector holding the data (error 134 for a two-dimensional object).
   BaseMatrix* ToVector() const;
+  // Packed copy of this square object: into target (set to the order when it differs) or a new
+  // one. With check a non-symmetric object is error 124, as is a non-square one in any case.
+  TriangularMatrix* ToSymmetric(TriangularMatrix* target, bool check) const;
+  // 1 when the relation holds between every stored element e and x (0 e = x with NA equal to
+  // NA, 1 e > x, 2 e >= x, 3 e < x, 4 e <= x; a pair with an NA never breaks 1 to 4), else 0.
+  int AllElementsRelate(double x, int relation) const;
   // A copy of the same kind with the labels (Clone); the caller owns it.
   virtual BaseMatrix* Clone() const = 0;
   nobject* Copy() override { return Clone(); }
@@ -178,8 +188,6 @@ protected:
 };
 
 // General rows x cols matrix, stored by columns.
-class TriangularMatrix;
-class Vector;
 class series_list;
 class var_list;
 class series;
@@ -237,6 +245,11 @@ public:
   // Covariance of the columns over the rows free of NA (divisor n - 1, or n for population);
   // all NA when the divisor is not positive. The caller owns the result.
   TriangularMatrix* Covariance(bool population) const;
+  // x = A^-1 b for this symmetric positive definite A through its packed Cholesky factor: error
+  // 124 when A is not symmetric, 15 when not positive definite. b is overwritten by the forward
+  // solution; x goes down column 0 of out when out has fewer columns than A's order, else along
+  // row 0 (error 125 when it fits neither).
+  void SolveSymmetric(Vector& b, BaseMatrix& x) const;
 
   // Extraction and placement (matrix_extraction.cpp). Indices are 0-based; range faults are
   // error 119, sources of other kinds 117 and sizes that do not fit 16.
@@ -327,6 +340,8 @@ public:
   // Sets the order, keeping the leading block with keep.
   bool SetRows(int n, double fill, bool keep);
   BaseMatrix* Clone() const override;
+  // Full square copy: into target (resized when its shape differs) or a new one.
+  Matrix* ToMatrix(Matrix* target) const;
   bool DeleteRowsCols(bool rows, std::vector<int> positions) override;
   void SetRowLabels(const char* text) override;
   void SetColumnLabels(const char* text) override;
@@ -376,11 +391,15 @@ public:
   bool QuadraticFormSym(const TriangularMatrix& x, TriangularMatrix& out) const;
   // This becomes X'X of the group's series over the sample's observations, accumulated on up to
   // eight threads (matrix_group_moments.cpp). There is no NA test: the sample is expected to
-  // hold only observations where the series have values.
-  bool MomentsFromGroup(const series_list& group, sample& smpl);
-  // The weighted X'X of members first..k-1, each row scaled by the square root of the weight
+  // hold only observations where the series have values. A single series is a group of one; a
+  // matrix or sym source gives its own cross product (the sample is not used); other sources
+  // are error 75.
+  bool MomentsFromGroup(const object& source, sample& smpl);
+  // The weighted X'X of columns first..k-1, each row scaled by the square root of the weight
   // series at its observation (a negative weight gives NA); without weights MomentsFromGroup.
-  bool WeightedMoments(const series_list& group, sample& smpl, const series* weights, int first);
+  // The rows of a matrix source are the sample's observations in order (error 125 when it has
+  // fewer rows than the sample has observations).
+  bool WeightedMoments(const object& source, sample& smpl, const series* weights, int first);
 
   // Eigen-decompositions (matrix_symmetric_factors.cpp). Householder reduction to tridiagonal
   // form: d the diagonal, e the off-diagonal (e[0] = 0), z the accumulated transformations

@@ -260,7 +260,7 @@ int TriangularMatrix::EigenSquareRootFactor(Matrix& out, bool inverse, double to
 }
 
 bool Matrix::EigenDecompose(Matrix& values, Matrix& vectors) const {
-  std::unique_ptr<TriangularMatrix> s(to_symmetric(*this, nullptr, true));
+  std::unique_ptr<TriangularMatrix> s(ToSymmetric(nullptr, true));
   if (!s || ErrorCode()) return false;
   std::vector<double> ascending;
   const int n = s->Order();

@@ -44,6 +44,35 @@ bool SourceHasDate(workfile* source, const ImportFrequency& freq) {
   return RegularDated(source) || !freq.IsEmpty();
 }
 
+bool IsPageId(workfile& page, const vstring& name) {
+  if (!HasIds(&page)) return false;
+  const WFIrregular& ir = *page.Structure()->Irregular();
+  for (int k = 0; k < ir.IdCount(); ++k)
+    if (k != ir.TimeIndex() && ir.IdName(k).caselessEqual(name)) return true;
+  return false;
+}
+
+// The destination's ids in the shape of a source id text: all its ids, the date id written
+// "@date", when the counts and the date terms agree; "@date" alone for a date term alone.
+bool DestinationIdsLike(const vstring& sourceIds, const WFIrregular& ir, vstring& destinationIds) {
+  ParsedImportIds parsed;
+  if (!parse_import_ids(sourceIds, parsed)) return false;
+  const bool sourceDate = parsed.datePosition >= 0;
+  if (parsed.nameCount + (sourceDate ? 1 : 0) == ir.IdCount() && sourceDate == ir.HasDateId()) {
+    std::string dst;
+    for (int k = 0; k < ir.IdCount(); ++k)
+      if (k != ir.TimeIndex()) dst += (dst.empty() ? "" : " ") + Lower(ir.IdName(k).str());
+    if (sourceDate) dst += dst.empty() ? "@date" : " @date";
+    destinationIds = vstring(dst);
+    return true;
+  }
+  if (sourceDate && parsed.nameCount == 0 && ir.HasDateId()) {
+    destinationIds = vstring("@date");
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool default_import_ids(vstring& destinationIds, vstring& sourceIds, ImportFrequency& freq, workfile* destination,
@@ -68,6 +97,8 @@ bool default_import_ids(vstring& destinationIds, vstring& sourceIds, ImportFrequ
         sourceIds = DateTermOf(source);
       }
     } else {
+      // Ids the command gives for the source are kept: the destination's follow their shape.
+      if (!is_date_only_ids(sourceIds)) return DestinationIdsLike(sourceIds, ir, destinationIds);
       std::string dst, src;
       bool added = false;
       for (int k = 0; k < ir.IdCount(); ++k) {
@@ -82,16 +113,27 @@ bool default_import_ids(vstring& destinationIds, vstring& sourceIds, ImportFrequ
           const bool inList = std::any_of(objects.begin(), objects.end(), [&](series* s) {
             return s != nullptr && Lower(s->GetName().str()) == name;
           });
-          if (!inList) continue;
+          // An id of the source page's own structure matches too when @keep left it out of the
+          // list: without it the cross-sections would be merged by date.
+          if (!inList && !IsPageId(*source, ir.IdName(k))) continue;
           dterm = sterm = name;
         }
         dst = dterm + (dst.empty() ? "" : " ") + dst;
         src = sterm + (src.empty() ? "" : " ") + src;
         added = true;
       }
-      if (!added) return false;
-      destinationIds = vstring(dst);
-      sourceIds = vstring(src);
+      if (added) {
+        destinationIds = vstring(dst);
+        sourceIds = vstring(src);
+      } else {
+        // Nothing shares a name: the source's own date identifier (with a cross-section id
+        // before it) is found among its series.
+        vstring answer;
+        ImportFrequency detected;
+        if (!detect_date_ids(answer, detected, *source, objects, false)) return false;
+        sourceIds = answer;
+        if (!DestinationIdsLike(answer, ir, destinationIds)) return false;
+      }
     }
   } else {
     if (!sourceIds.isNull() && freq.IsEmpty() && destinationIds.isNull()) destinationIds = sourceIds;

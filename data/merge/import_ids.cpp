@@ -266,6 +266,15 @@ std::vector<double> series_date_values(const series& s, double* readShare) {
   return out;
 }
 
+bool detect_date_frequency(const std::vector<double>& dates, ImportFrequency& freq) {
+  freq.Clear();
+  if (dates.empty() || std::any_of(dates.begin(), dates.end(), [](double v) { return std::isnan(v); })) return false;
+  const auto [lo, hi] = std::minmax_element(dates.begin(), dates.end());
+  const int a = classify_date_value(*lo), b = classify_date_value(*hi);
+  if (a != b || (a != kDateClassDate && a != kDateClassUndated)) return false;
+  return DetectFrequency(dates, freq);
+}
+
 bool date_id_series(ImportFrequency& freq, const series& s, const series* groupBy, double* first, double* last) {
   freq.Clear();
   double share = 0;
@@ -306,10 +315,7 @@ bool date_id_series(ImportFrequency& freq, const series& s, const series* groupB
     lo = std::isnan(lo) ? v : std::min(lo, v);
     hi = std::isnan(hi) ? v : std::max(hi, v);
   }
-  if (n == 0) return false;
-  const int a = classify_date_value(lo), b = classify_date_value(hi);
-  if (a != b || (a != kDateClassDate && a != kDateClassUndated)) return false;
-  if (!DetectFrequency(dates, freq)) return false;
+  if (n == 0 || !detect_date_frequency(dates, freq)) return false;
   if (first) *first = lo;
   if (last) *last = hi;
   return true;
@@ -342,6 +348,65 @@ std::vector<double> dates_from_parts(const std::vector<const series*>& parts, in
     }
   }
   if (share) *share = rows > 0 ? static_cast<double>(read) / rows : 0.0;
+  return out;
+}
+
+DateArgumentValues date_argument_values(const std::vector<const series*>& args, int rows) {
+  DateArgumentValues out;
+  out.values.assign(static_cast<size_t>(std::max(rows, 0)), dNA);
+  if (args.empty()) return out;
+  const series& first = *args.front();
+  const auto ownValues = [&]() {
+    out.own = true;
+    out.share = 1;
+    for (int i = 0; i < rows && i < first.Length(); ++i) out.values[static_cast<size_t>(i)] = first.Value(i);
+    return out;
+  };
+  if (args.size() == 1 && !first.IsAlpha() && first.HoldsDates()) return ownValues();
+  if (args.size() == 2 && !first.IsAlpha() && !args[1]->IsAlpha() && first.HoldsDates() && args[1]->HoldsDates()) {
+    // Whole numbers (days) with fractions of [0, 1) (times of day), zeros and NAs aside.
+    const auto kind = [](const series& s) {
+      bool whole = true, fraction = true;
+      for (int i = 0; i < s.Length(); ++i) {
+        const double v = s.Value(i);
+        if (std::isnan(v) || v == 0) continue;
+        if (v != std::floor(v)) whole = false;
+        if (v < 0 || v >= 1) fraction = false;
+      }
+      return whole ? 1 : (fraction ? 2 : 0);
+    };
+    const int k0 = kind(first), k1 = kind(*args[1]);
+    if ((k0 == 1 && k1 == 2) || (k0 == 2 && k1 == 1)) {
+      for (int i = 0; i < rows; ++i) {
+        const double a = first.Value(i), b = args[1]->Value(i);
+        if (!std::isnan(a) && !std::isnan(b)) out.values[static_cast<size_t>(i)] = a + b;
+      }
+      out.share = 1;
+      return out;
+    }
+  }
+  if (args.size() == 1 && first.IsAlpha()) {
+    out.values = series_date_values(first, &out.share);
+    out.values.resize(static_cast<size_t>(rows), dNA);
+    return out;
+  }
+  if (args.size() == 1) {
+    // Day numbers as they are; year numbers (which never reach the day numbers) as years.
+    int days = 0, years = 0, valid = 0;
+    for (int i = 0; i < first.Length(); ++i) {
+      const double v = first.Value(i);
+      if (std::isnan(v)) continue;
+      ++valid;
+      if (classify_date_value(v) == kDateClassDate) ++days;
+      if (WholeIn(v, 1800, 2099)) ++years;
+    }
+    if (valid > 0 && days == valid) {
+      if (days > 1 && days > 0.9 * first.Length()) return ownValues();
+      return out;
+    }
+    if (valid == 0 || years != valid) return out;
+  }
+  out.values = dates_from_parts(args, rows, &out.share);
   return out;
 }
 

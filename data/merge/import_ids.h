@@ -65,6 +65,21 @@ std::vector<double> series_date_values(const series& s, double* readShare);
 // blanks and read as dates. share receives the part of the observations read (NA elsewhere).
 std::vector<double> dates_from_parts(const std::vector<const series*>& parts, int rows, double* share);
 
+// The dates that the arguments of an @date term make up, one per observation.
+struct DateArgumentValues {
+  std::vector<double> values;
+  double share = 0;  // the part of the values read as dates (of the non-empty texts for one text)
+  bool own = false;  // the single argument's own values are the dates
+};
+// One date-formatted series, or one holding only day numbers of 1800..2099, is its own date;
+// two date-formatted series of day numbers and of times of day add up; year numbers and other
+// sets of numeric parts are read as year, month and day; texts are read as dates.
+DateArgumentValues date_argument_values(const std::vector<const series*>& args, int rows);
+
+// The regular frequency of a set of dates (repeats allowed), anchored at the first; false when a
+// date is missing, the ends are of different date classes or no frequency fits.
+bool detect_date_frequency(const std::vector<double>& dates, ImportFrequency& freq);
+
 // Tests one series as a date identifier: every value a date, no date repeated within a group of
 // equal groupBy values (the whole series without it), both ends dates of one class and a regular
 // frequency detectable from them. On success freq holds that frequency.

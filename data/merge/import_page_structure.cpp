@@ -23,9 +23,10 @@ series* Find(workfile& page, const vstring& name) {
   return obj && obj->IsSeries() ? static_cast<series*>(obj) : nullptr;
 }
 
-// The date numbers that the arguments make up, one per observation.
+// The date numbers that the arguments make up, one per observation; numeric receives the
+// argument whose own values are the dates.
 bool DateValues(workfile& page, const std::vector<vstring>& args, std::vector<double>& out, series** numeric) {
-  std::vector<series*> list;
+  std::vector<const series*> list;
   for (const vstring& a : args) {
     series* s = Find(page, a);
     if (s == nullptr) {
@@ -34,22 +35,9 @@ bool DateValues(workfile& page, const std::vector<vstring>& args, std::vector<do
     }
     list.push_back(s);
   }
-  *numeric = nullptr;
-  if (list.size() == 1) {
-    if (!list[0]->IsAlpha()) *numeric = list[0];
-    double share = 0;
-    out = series_date_values(*list[0], &share);
-    return true;
-  }
-  // Day numbers and times of day shown as dates add up; other parts make a date together.
-  const bool dayAndTime = list.size() == 2 && list[0]->HoldsDates() && list[1]->HoldsDates();
-  if (dayAndTime) {
-    out.assign(static_cast<size_t>(page.ObsCount()), dNA);
-    for (int i = 0; i < page.ObsCount(); ++i) out[static_cast<size_t>(i)] = list[0]->Value(i) + list[1]->Value(i);
-    return true;
-  }
-  double share = 0;
-  out = dates_from_parts(std::vector<const series*>(list.begin(), list.end()), page.ObsCount(), &share);
+  DateArgumentValues dates = date_argument_values(list, page.ObsCount());
+  *numeric = dates.own ? const_cast<series*>(list.front()) : nullptr;
+  out = std::move(dates.values);
   return true;
 }
 
@@ -105,17 +93,9 @@ bool restructure_import_page(workfile& page, const std::vector<vstring>& ids,
 
   ImportFrequency f = freq;
   if (dated && f.IsEmpty()) {
-    std::vector<double> valid;
-    for (double v : dates)
-      if (!std::isnan(v)) valid.push_back(v);
-    if (static_cast<int>(valid.size()) != n) {
-      SetError(kErrImportNAIds);
-      return false;
-    }
-    series probe(page);
-    for (int i = 0; i < n; ++i) probe.SetValue(i, valid[static_cast<size_t>(i)]);
-    if (valid.empty() || !date_id_series(f, probe, nullptr, nullptr, nullptr)) {
-      SetError(kErrImportSourceFrequency);
+    if (!detect_date_frequency(dates, f)) {
+      const bool missing = std::any_of(dates.begin(), dates.end(), [](double v) { return std::isnan(v); });
+      SetError(missing ? kErrImportNAIds : kErrImportSourceFrequency);
       return false;
     }
   }

@@ -7,9 +7,11 @@
 #include <cctype>
 #include <cmath>
 #include <climits>
+#include <cstdint>
 
 #include "core/base/error_state.h"
 #include "core/base/grouping.h"
+#include "core/base/status_line.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
@@ -61,8 +63,10 @@ bool RegularDated(workfile* page) {
   return page && !PageHasIds(page) && page->Frequency().unit != FreqUndated && page->Frequency().unit != FreqNone;
 }
 
-int CompareKeys(const ImportSide& a, int rowA, const ImportSide& b, int rowB, bool* naA, bool* naB) {
-  const size_t n = std::min(a.keys.size(), b.keys.size());
+// Compares the first columns (all by default) of the keys of two rows.
+int CompareKeys(const ImportSide& a, int rowA, const ImportSide& b, int rowB, bool* naA, bool* naB,
+                size_t columns = SIZE_MAX) {
+  const size_t n = std::min({a.keys.size(), b.keys.size(), columns});
   for (size_t k = 0; k < n; ++k) {
     const ImportKeyColumn& ka = a.keys[k];
     const ImportKeyColumn& kb = b.keys[k];
@@ -195,60 +199,12 @@ bool BuildSourceDateId(ImportPlan& plan, const std::vector<vstring>& args) {
     plan.madeDateId = raw;
     return raw;
   };
-  if (list.size() == 1 && !list[0]->IsAlpha() && list[0]->HoldsDates()) {
+  const DateArgumentValues dates =
+      date_argument_values(std::vector<const series*>(list.begin(), list.end()), page.ObsCount());
+  if (dates.own)
     dateId = list[0];
-  } else if (list.size() == 2 && !list[0]->IsAlpha() && !list[1]->IsAlpha() && list[0]->HoldsDates() &&
-             list[1]->HoldsDates()) {
-    auto kind = [](const series& s) {
-      bool whole = true, fraction = true;
-      for (int i = 0; i < s.Length(); ++i) {
-        const double v = s.Value(i);
-        if (std::isnan(v) || v == 0) continue;
-        if (v != std::floor(v)) whole = false;
-        if (v < 0 || v >= 1) fraction = false;
-      }
-      return whole ? 1 : (fraction ? 2 : 0);
-    };
-    const int k0 = kind(*list[0]), k1 = kind(*list[1]);
-    if ((k0 == 1 && k1 == 2) || (k0 == 2 && k1 == 1)) {
-      std::vector<double> sum(static_cast<size_t>(page.ObsCount()), dNA);
-      for (int i = 0; i < page.ObsCount(); ++i) {
-        const double a = list[0]->Value(i), b = list[1]->Value(i);
-        if (!std::isnan(a) && !std::isnan(b)) sum[static_cast<size_t>(i)] = a + b;
-      }
-      dateId = makeDateId(sum);
-    }
-  }
-  if (dateId == nullptr) {
-    // The arguments read as one date text per observation.
-    std::vector<double> values(static_cast<size_t>(page.ObsCount()), dNA);
-    int read = 0, texts = 0;
-    if (list.size() == 1 && list[0]->IsAlpha()) {
-      double share = 0;
-      values = series_date_values(*list[0], &share);
-      for (double v : values)
-        if (!std::isnan(v)) ++read;
-      texts = share > 0 ? static_cast<int>(read / share + 0.5) : page.ObsCount();
-    } else if (list.size() > 1) {
-      double share = 0;
-      values = dates_from_parts(std::vector<const series*>(list.begin(), list.end()), page.ObsCount(), &share);
-      texts = page.ObsCount();
-      read = static_cast<int>(share * texts + 0.5);
-    }
-    if (texts > 0 && read >= 0.9 * texts && (list.size() > 1 || list[0]->IsAlpha())) dateId = makeDateId(values);
-  }
-  if (dateId == nullptr && list.size() == 1 && !list[0]->IsAlpha()) {
-    int inRange = 0, all = 0;
-    bool ok = true;
-    for (int i = 0; i < list[0]->Length(); ++i) {
-      const double v = list[0]->Value(i);
-      ++all;
-      if (std::isnan(v)) continue;
-      if (classify_date_value(v) != kDateClassDate) ok = false;
-      ++inRange;
-    }
-    if (ok && inRange > 1 && inRange > 0.9 * all) dateId = list[0];
-  }
+  else if (dates.share >= 0.9)
+    dateId = makeDateId(dates.values);
   if (dateId == nullptr) return Fail(kErrImportDateFormat, vstring(upper));
   src.ids.push_back(dateId);
   src.dates = ImportDateSource::IdSeries;
@@ -422,6 +378,58 @@ MergePlan ImportPlan::AsMergePlan(int appendPosition, int mode) const {
   return p;
 }
 
+std::vector<MergePlan> ImportPlan::SectionPlans(int appendPosition, int mode) const {
+  const MergePlan whole = AsMergePlan(appendPosition, mode);
+  const ImportSide& d = destination;
+  const ImportSide& s = source;
+  const size_t outer = std::min(d.keys.size(), s.keys.size());
+  if (matchTable.empty() || outer < 2 || s.dates == ImportDateSource::None || d.dates == ImportDateSource::None)
+    return {whole};
+  const auto groupEnd = [](const ImportSide& side, size_t p) {
+    while (p + 1 < side.groups.size() && (side.groups[p] & 3) == 0) ++p;
+    return p;
+  };
+  // Keys other than the date (the last) of two rows, each of either side.
+  const auto sameSection = [&](const ImportSide& a, int rowA, const ImportSide& b, int rowB) {
+    return CompareKeys(a, rowA, b, rowB, nullptr, nullptr, outer - 1) == 0;
+  };
+  std::vector<MergePlan> sections;
+  size_t j = 0, g = 0, sectionStep = 0, sectionJ = 0, sectionG = 0;
+  const ImportSide* keySide = nullptr;
+  int keyRow = -1;
+  const auto close = [&](size_t step) {
+    MergePlan p = whole;
+    p.destination.rowIndex = d.index.data() + sectionJ;
+    p.destination.groupFlags = d.groups.data() + sectionJ;
+    p.destination.positions = static_cast<int>(j - sectionJ);
+    p.source.rowIndex = s.index.data() + sectionG;
+    p.source.groupFlags = s.groups.data() + sectionG;
+    p.source.positions = static_cast<int>(g - sectionG);
+    p.matchTable = matchTable.data() + sectionStep;
+    p.stepCount = static_cast<int>(step - sectionStep);
+    p.partOfWhole = !sections.empty();
+    if (p.stepCount > 0) sections.push_back(p);
+    sectionStep = step;
+    sectionJ = j;
+    sectionG = g;
+  };
+  for (size_t step = 0; step < matchTable.size(); ++step) {
+    const uint8_t code = matchTable[step];
+    const bool hasD = (code & 1) != 0 && j < d.index.size();
+    const bool hasS = (code & 2) != 0 && g < s.index.size();
+    const ImportSide* side = hasD ? &d : &s;
+    const int row = hasD ? d.index[j] : (hasS ? s.index[g] : -1);
+    if (row < 0) break;
+    if (keySide != nullptr && !sameSection(*keySide, keyRow, *side, row)) close(step);
+    keySide = side;
+    keyRow = row;
+    if (hasD) j = groupEnd(d, j) + 1;
+    if (hasS) g = groupEnd(s, g) + 1;
+  }
+  close(matchTable.size());
+  return sections;
+}
+
 bool ImportPlan::IsSourceId(const series* s) const {
   return std::find(source.ids.begin(), source.ids.end(), s) != source.ids.end() ||
          std::find(dateArguments.begin(), dateArguments.end(), s) != dateArguments.end();
@@ -469,16 +477,21 @@ void group_import_side(ImportSide& side, const ImportPlan& plan) {
 }
 
 void match_observations(ImportPlan& plan) {
+  // The status line names each phase; each side is named for what it is.
+  show_status_message("Indexing dest workfile...");
   group_import_side(plan.destination, plan);
+  show_status_message("Indexing source workfile...");
   group_import_side(plan.source, plan);
   const ImportSide& d = plan.destination;
   const ImportSide& s = plan.source;
+  show_status_message("Matching source with dest...");
   plan.matchTable.assign(d.index.size() + s.index.size(), 0);
   SidePair pair{&d, &s};
   const int steps = merge_sorted_runs(plan.matchTable.data(), CompareRows, static_cast<int>(d.index.size()),
                                       d.index.data(), d.groups.data(), static_cast<int>(s.index.size()),
                                       s.index.data(), s.groups.data(), &pair);
   plan.matchTable.resize(static_cast<size_t>(steps));
+  show_status_message("");
 }
 
 bool plan_import(ImportPlan& plan, workfile* destination, const vstring& sampleText, workfile* source,

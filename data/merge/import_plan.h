@@ -89,6 +89,10 @@ struct ImportPlan {
   void Reset();
   // The kernels' view of the plan.
   MergePlan AsMergePlan(int appendPosition, int mode) const;
+  // The kernels' view of the plan cut into one plan per cross-section (equal ids before the
+  // date), so that expansions never reach into a neighbouring cross-section; the whole plan when
+  // there are no such ids.
+  std::vector<MergePlan> SectionPlans(int appendPosition, int mode) const;
   // Whether a series is one of the source ids or date arguments.
   bool IsSourceId(const series* s) const;
 };

@@ -249,7 +249,7 @@ bool NamedByCommand(const ImportTransferArgs& args, const vstring& name) {
 }
 
 // Finds or creates the destination of one source object and merges into it.
-series* ImportObject(ImportTransferArgs& args, series& source, int splitIndex, int splitCount) {
+series* import_object(ImportTransferArgs& args, series& source, int splitIndex, int splitCount) {
   ImportPlan& plan = *args.plan;
   workfile& page = *plan.destination.page;
   vstring name = import_object_name(source, args.renameText);
@@ -333,8 +333,11 @@ series* ImportObject(ImportTransferArgs& args, series& source, int splitIndex, i
 
   const int mode = modeBit | (args.flags & kImportNaCategory);
   const int appendPosition = plan.kind == kImportAppend ? plan.destination.count : -1;
-  const MergePlan mp = plan.AsMergePlan(appendPosition, mode);
-  MergeSeriesByPlan(*destination, mp, expansion, source, spec);
+  // An expansion runs within each cross-section.
+  const std::vector<MergePlan> plans =
+      plan.contraction ? std::vector<MergePlan>{plan.AsMergePlan(appendPosition, mode)}
+                       : plan.SectionPlans(appendPosition, mode);
+  for (const MergePlan& mp : plans) MergeSeriesByPlan(*destination, mp, expansion, source, spec);
   if (ErrorCode()) return nullptr;
   const vstring link = import_source_spec(source);
   if (!link.isNull() && ((modeBit & kImportOverwrite) || import_source_spec(*destination).isNull()))
@@ -473,7 +476,7 @@ int transfer_import(ImportTransferArgs& args) {
     }
     if (source != nullptr && !plan.IsSourceId(source)) {
       for (size_t k = 0; k < splits.size() && !ErrorCode(); ++k) {
-        series* written = ImportObject(args, *source, split ? splits[k] : 0, static_cast<int>(splits.size()));
+        series* written = import_object(args, *source, split ? splits[k] : 0, static_cast<int>(splits.size()));
         if (written && args.written) args.written->push_back(written);
       }
       if (ErrorCode() == kErrUserBreak) break;

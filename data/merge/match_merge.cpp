@@ -264,7 +264,7 @@ private:
 // A partial destination index under an overwrite-class mode: the rows it does not reach are
 // cleared too.
 bool clears_whole_destination(const MergePlan& plan, int destRows) {
-  return (plan.mode & (kMergeOverwrite | 0x40)) && plan.destination.rowIndex != nullptr &&
+  return !plan.partOfWhole && (plan.mode & (kMergeOverwrite | 0x40)) && plan.destination.rowIndex != nullptr &&
          plan.destination.positions < destRows;
 }
 

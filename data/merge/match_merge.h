@@ -56,6 +56,9 @@ struct MergePlan {
   int stepCount = 0;
   int appendPosition = -1;  // first row for unmatched source groups; -1: not appended
   int mode = kMergeOverwrite;
+  // A later part of a plan cut in parts: rows outside its destination positions are left alone
+  // (the first part clears them under overwriting).
+  bool partOfWhole = false;
 };
 
 // The method itself, or "repeata" for the default.

@@ -21,7 +21,7 @@ struct Knots {
   int lastMatched = -1;
 };
 
-// One knot per matched source group on the destination's row axis.
+// One knot per matched source group on the destination's position axis.
 Knots place_knots(const Walk& walk, int method, bool spline) {
   const MergePlan& plan = walk.plan;
   const MergeSide& d = plan.destination;
@@ -38,7 +38,9 @@ Knots place_knots(const Walk& walk, int method, bool spline) {
       const int jEnd = Walk::GroupEnd(d, j), p = Walk::GroupEnd(s, g);
       if (!walk.Excluded(code)) {
         const int gapTerm = havePrevious ? gap : 0;
-        const int w = merge_walk::AnchorRow(method, Walk::Row(d, j), Walk::Row(d, jEnd), walk.H, &havePrevious);
+        // Knots are destination positions (the writer's axis), not rows: a sample or a part of
+        // a plan starts its positions at 0 at any row.
+        const int w = merge_walk::AnchorRow(method, j, jEnd, walk.H, &havePrevious);
         k.K[p] = spline ? w - gapTerm - walk.H + 1 : w - gapTerm;
         gap = 0;
       }

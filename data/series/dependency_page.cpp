@@ -10,6 +10,7 @@
 #include "data/series/dependency_spec.h"
 #include "data/series/series.h"
 #include "data/series/series_formula.h"
+#include "data/series/value_map.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
 
@@ -75,6 +76,8 @@ void bind_page_records(workfile& page) {
     } else if (obj->TypeCode() == kTypeGroup) {
       auto* record = dynamic_cast<groupDependencySpec*>(ensure_dependency_record(*obj, &page));
       if (record && record->MembersChanged()) record->RebuildSources();
+    } else if (auto* map = dynamic_cast<ValMap*>(obj.get())) {
+      map->Reattach();
     } else if (auto* record = dynamic_cast<RpnDepSpec*>(dependency_record(*obj))) {
       record->AdoptPage(&page);
       if (!record->Expression().empty() && !record->SourcesKnown()) record->Bind();

@@ -8,6 +8,7 @@
 #include "core/base/error_state.h"
 #include "core/objects/type_words.h"
 #include "data/series/series.h"
+#include "data/series/value_map.h"
 #include "data/workfile/page.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 constexpr int kTypeLinkObjectCode = 45;
 constexpr int32_t kErrPlaceholderType = 998;  // the message travels in the name
 DefinitionEngine* g_engine = nullptr;
+DependencyViewHooks* g_viewHooks = nullptr;
 
 using PlaceholderList = std::vector<std::unique_ptr<phantomDep>>;
 
@@ -136,12 +138,16 @@ public:
       r->owner_->MarkModified();
       r->updating_ = false;
       ClearError();
+      if (live_records().count(r)) r->RefreshViews(true);
     }
   }
 };
 
 DefinitionEngine* definition_engine() { return g_engine; }
 void set_definition_engine(DefinitionEngine* engine) { g_engine = engine; }
+
+DependencyViewHooks* dependency_view_hooks() { return g_viewHooks; }
+void set_dependency_view_hooks(DependencyViewHooks* hooks) { g_viewHooks = hooks; }
 
 phantomDep::phantomDep(const std::string& name, int expectedType) : expectedType_(expectedType) {
   SetNameRaw(name.substr(0, kMaxObjectNameLength).c_str());
@@ -212,7 +218,17 @@ void dependencySpec::Update(const UpdateStamp& stamp) {
     owner_->MarkModified();
     updating_ = false;
   }
+  RefreshViews(true);
   notify_dependents(*owner_);
+}
+
+bool dependencySpec::ForgetView(const nobject& view) {
+  if (view_ == &view) view_ = nullptr;
+  return false;  // the record keeps its sources and dependents
+}
+
+void dependencySpec::RefreshViews(bool redraw) {
+  if (g_viewHooks) g_viewHooks->RefreshViews(*owner_, view_, redraw);
 }
 
 void dependencySpec::RecomputeNow() {
@@ -446,15 +462,23 @@ void recompute_records(const std::vector<dependencySpec*>& records) {
 
 void notify_observation_changed(nobject& obj, int obs) {
   const std::vector<nobject*> dependents = dependents_of(obj);
-  if (dependents.empty()) return;
   ErrorSetAside saved;
   for (nobject* d : dependents) {
     if (dependencySpec* r = dependency_record(*d); r && live_records().count(r)) r->UpdateObservation(obj, obs);
     ClearError();
   }
+  if (dependencySpec* own = dependency_record(obj)) own->RefreshViews(true);
+}
+
+bool register_view(nobject& obj, nobject& view) {
+  dependencySpec* record = ensure_dependency_record(obj, dynamic_cast<workfile*>(obj.GetHolder()));
+  if (!record) return false;
+  record->SetView(&view);
+  return true;
 }
 
 void forget_dependents(nobject& obj) {
+  if (obj.TypeCode() == kTypeValMapObject) forget_value_map(static_cast<ValMap&>(obj));
   const std::vector<nobject*> dependents = dependents_of(obj);
   if (dependents.empty()) return;
   ErrorSetAside saved;

@@ -57,6 +57,19 @@ public:
 DefinitionEngine* definition_engine();
 void set_definition_engine(DefinitionEngine* engine);
 
+// How recomputed objects reach the views that show them: the object's own window and a view
+// registered with its record (a group's graph or report shown outside the group's window). The
+// window layer installs it; the console has no windows and installs none.
+class DependencyViewHooks {
+public:
+  virtual ~DependencyViewHooks() = default;
+  // owner changed; view is the registered view (null when none). With redraw the windows are
+  // redrawn at once, else marked to be redrawn when next painted.
+  virtual void RefreshViews(nobject& owner, nobject* view, bool redraw) = 0;
+};
+DependencyViewHooks* dependency_view_hooks();
+void set_dependency_view_hooks(DependencyViewHooks* hooks);  // not owned; null removes them
+
 // A name that records read while no object has it. It lives in its page's placeholder list as
 // long as some record lists it, and hands its dependents to the object that takes the name.
 class phantomDep final : public nobject {
@@ -100,6 +113,12 @@ public:
   bool Valid() const { return valid_; }
   bool Circular() const { return circular_; }
   int32_t LastError() const { return lastError_; }
+  // The view shown outside the owner's window that follows the owner (not owned; null when none).
+  nobject* View() const { return view_; }
+  void SetView(nobject* view) { view_ = view; }
+  bool ForgetView(const nobject& view) override;
+  // Tells the owner's windows and the registered view that the owner changed.
+  void RefreshViews(bool redraw);
 
   // ---- the protocol ----
   // The owner is recomputed after a change announced with stamp; what reads the owner follows.
@@ -112,8 +131,8 @@ public:
   virtual bool SourceReplaced(phantomDep& placeholder, nobject& object);
   // Gathers the sources from the owner's definition again.
   virtual bool RebuildSources();
-  // A record with nothing to do: no definition, no sources, no dependents.
-  virtual bool IsEmpty() const { return sources_.empty() && dependents_.empty(); }
+  // A record with nothing to do: no definition, no sources, no dependents, no view.
+  virtual bool IsEmpty() const { return sources_.empty() && dependents_.empty() && !view_; }
   // Recomputes the owner once as if its sources changed, keeping its update stamp.
   void RecomputeNow();
 
@@ -129,6 +148,7 @@ public:
   // Each record is visited once per query, so the walk ends on a graph that holds a cycle.
   bool SourcesInclude(const nobject& target) const;
   bool DependsOn(const nobject& other) const override { return SourcesInclude(other); }
+  std::vector<nobject*> SourceList() const override { return sources_; }
 
   void AddDependent(nobject& dependent);
   void RemoveDependent(nobject& dependent);
@@ -145,6 +165,7 @@ protected:
 
 private:
   nobject* owner_;
+  nobject* view_ = nullptr;
   workfile* page_;
   std::vector<nobject*> sources_;
   std::vector<nobject*> dependents_;
@@ -192,6 +213,10 @@ private:
   std::vector<std::string> names_;
   bool bound_ = false;
 };
+
+// view (shown outside obj's window) follows obj's changes: obj gets a record when it has none.
+// False when obj's header holds another kind of record.
+bool register_view(nobject& obj, nobject& view);
 
 // The record an object holds (null when none or when its header holds another kind of record).
 dependencySpec* dependency_record(const nobject& obj);

@@ -1,5 +1,5 @@
-// The procedures a group runs on itself: ADD (APPEND), DROP, SORT, REORDER, INSERTOBS, DELETEOBS
-// and CLEAR (CLEARCONTENTS). The keyword table of the group kind gives their codes.
+// The procedures a group runs on itself: ADD (APPEND), DROP, SORT, REORDER, INSERTOBS, DELETEOBS,
+// CLEAR (CLEARCONTENTS) and DDSAVETMPL. The keyword table of the group kind gives their codes.
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "data/series/dependency_page.h"
 #include "data/series/dependency_sample_group.h"
 #include "data/series/group_data_ops.h"
+#include "data/series/group_template.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
 
@@ -23,6 +24,7 @@ enum GroupProcCode : int {
   kGrpAdd = 201,
   kGrpDrop = 202,
   kGrpSort = 228,
+  kGrpSaveTemplate = 236,
   kGrpTextColor = 237,
   kGrpFillColor = 238,
   kGrpReorder = 239,
@@ -119,6 +121,7 @@ object* series_list::HandleCommand(int& code, const vstring& options, const vstr
     case kGrpDrop: Exclude(text, false); break;
     case kGrpSort: sort_by_keys(*this, words); break;
     case kGrpReorder: Reorder(text, has_option(words, "D")); break;
+    case kGrpSaveTemplate: save_ddt_template(*this, text, has_option(words, "OVERWRITE")); break;
     case kGrpTextColor:
     case kGrpFillColor: group_set_color_source(*this, options, text, code == kGrpTextColor); break;
     case kGrpClear:

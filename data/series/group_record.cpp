@@ -12,6 +12,7 @@
 #include "core/objects/record_helpers.h"
 #include "data/series/color_map_manager.h"
 #include "data/series/color_map_records.h"
+#include "data/series/group_spec.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
 
@@ -50,24 +51,11 @@ void skip_table_settings(diskBuffer& b, int32_t rows) {
   for (int32_t i = 0; i <= rows && !ErrorCode(); ++i) b.NextEntry();
 }
 
-object* read_group_record(diskBuffer& b, workIOFile& file, bool) {
-  auto* page = dynamic_cast<workfile*>(file.LoadTarget());
-  if (!page) page = current_workfile();
-  const bool wide = b.Entry().type == kRecWideGroup;
-  const int32_t version = file.Version();
+}  // namespace
+
+bool read_list_display_fields(diskBuffer& b, var_list& list, bool wide, int32_t& count, vstring* dependencies) {
+  const int32_t version = b.File()->Version();
   const bool keyed = b.Keyed();
-  const vstring text = b.GetText("list string");
-  if (ErrorCode()) return nullptr;
-  auto list = std::make_unique<series_list>(page);
-  ListParseOptions options;
-  options.allowDuplicate = true;
-  options.linkMode = 1;
-  options.linkArgument = true;  // names not on the page yet stand as placeholders
-  if (!text.isNull() && !list->Parse(text, options)) {
-    // The members parsed so far stay; the rest of the record is not read.
-    ClearError();
-    return list.release();
-  }
   int32_t rows = -1;
   if (keyed) {
     if (b.File()->Spec().HasMember("n")) rows = b.GetInt("n", -1);
@@ -76,19 +64,22 @@ object* read_group_record(diskBuffer& b, workIOFile& file, bool) {
     rows = get_count(b, wide, "n");
   }
   if (rows >= 0) skip_table_settings(b, rows);
-  int32_t count = 0;
+  count = 0;
   if (keyed) {
     if (b.File()->Spec().HasMember("count")) count = b.GetInt("count");
     else count = static_cast<int32_t>(std::max<int64_t>(keyed_array_length(b, "sort orders"), 0));
   } else if (version >= kVersionCounts) {
     count = get_count(b, wide, "count");
   }
-  if (version >= kVersionCounts) b.GetText("dependencies");  // rebuilt from the members
-  if (ErrorCode()) return nullptr;
-  const int members = list->Count();
+  if (version >= kVersionCounts) {
+    const vstring text = b.GetText("dependencies");
+    if (dependencies) *dependencies = text;
+  }
+  if (ErrorCode()) return false;
+  const int members = list.Count();
   if (version >= kVersionSortOrders) {
-    list->SetListFormat(b.GetFormat("format"));
-    list->SetDescendingObs(b.GetChar("descending") != 0);
+    list.SetListFormat(b.GetFormat("format"));
+    list.SetDescendingObs(b.GetChar("descending") != 0);
     IOSpecArrayScope array(spec_of(b), "sort orders", count, true);
     const int64_t total = keyed ? (array.Entered() ? array.Count() : 0) : std::max(count, 0);
     for (int64_t i = 0; i < total && !ErrorCode(); ++i) {
@@ -96,11 +87,49 @@ object* read_group_record(diskBuffer& b, workIOFile& file, bool) {
       const DisplayFormat format = b.GetFormat("display format");
       const int key = static_cast<int8_t>(b.GetChar("sort field"));
       if (i < std::min(members, count)) {
-        list->SetMemberFormat(static_cast<int>(i), format);
-        list->SetMemberSortKey(static_cast<int>(i), key);
+        list.SetMemberFormat(static_cast<int>(i), format);
+        list.SetMemberSortKey(static_cast<int>(i), key);
       }
     }
   }
+  return !ErrorCode();
+}
+
+std::unique_ptr<series_list> parse_stored_list(workfile* page, const vstring& text, bool& complete) {
+  auto list = std::make_unique<series_list>(page);
+  complete = fill_stored_list(*list, text);
+  return list;
+}
+
+bool fill_stored_list(series_list& list, const vstring& text) {
+  ListParseOptions options;
+  options.allowDuplicate = true;
+  options.linkMode = 1;
+  options.linkArgument = true;  // names not on the page yet stand as placeholders
+  if (!text.isNull() && !list.Parse(text, options)) {
+    // The members parsed so far stay; the rest of the record is not read.
+    ClearError();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+object* read_group_record(diskBuffer& b, workIOFile& file, bool) {
+  auto* page = dynamic_cast<workfile*>(file.LoadTarget());
+  if (!page) page = current_workfile();
+  const bool wide = b.Entry().type == kRecWideGroup;
+  const int32_t version = file.Version();
+  const bool keyed = b.Keyed();
+  const vstring text = b.GetText("list string");
+  if (ErrorCode()) return nullptr;
+  bool complete = true;
+  auto list = parse_stored_list(page, text, complete);
+  if (!complete) return list.release();
+  int32_t count = 0;
+  if (!read_list_display_fields(b, *list, wide, count, nullptr)) return nullptr;
+  const int members = list->Count();
   if (version > kVersionTransforms) {
     const int64_t n = std::max(count, 0);
     // Only the members' codes are kept; a damaged count cannot ask for more memory than that.
@@ -137,55 +166,72 @@ void register_once() {
 
 }  // namespace
 
-void series_list::Write(workIOFile& file, ObjEntry& entry) {
+void write_list_record(workIOFile& file, ObjEntry& entry, const StoredListRecord& record) {
   if (ErrorCode()) return;
-  const int n = Count();
-  const bool wide = n >= kWideGroupMembers;
-  const int type = wide ? kRecWideGroup : kRecGroup;
-  const vstring text = GetText(true, false);
-  const vstring dependencies = DependencyNames();
-  if (ErrorCode()) return;
+  const var_list& list = *record.list;
+  const int n = list.Count();
+  const int type = record.type;
+  const bool wide = type == kRecWideGroup;
   const int64_t countBytes = wide ? 4 : 2;
-  const int64_t size = 2 * kEntryHeader64Bytes + 2 * countBytes + kDisplayFormatBytes + 1 +
+  const int64_t indexBytes = record.memberIndexes ? 4 + 4 * static_cast<int64_t>(record.memberIndexes->size()) : 0;
+  const int64_t size = 2 * kEntryHeader64Bytes + indexBytes + 2 * countBytes + kDisplayFormatBytes + 1 +
                        static_cast<int64_t>(n) * (kDisplayFormatBytes + 1 + 1 + 4) + 1 + kEntryHeader64Bytes;
   diskBuffer b(file, type, size);
   ObjEntry textHeader;
-  b.PutString(textHeader, &text, false, "list string");
+  b.PutString(textHeader, &record.text, false, "list string");
+  if (record.memberIndexes && !b.Keyed()) {
+    b.PutInt(static_cast<int32_t>(record.memberIndexes->size()));
+    for (int32_t index : *record.memberIndexes) b.PutInt(index);
+  }
   put_count(b, wide, -1, "n");  // no table settings
   put_count(b, wide, n, "count");
   ObjEntry dependencyHeader;
-  b.PutString(dependencyHeader, &dependencies, false, "dependencies");
-  b.PutFormat(format_, "format");
-  b.PutChar(descending_, "descending");
+  b.PutString(dependencyHeader, &record.dependencies, false, "dependencies");
+  b.PutFormat(list.ListFormat(), "format");
+  b.PutChar(list.DescendingObs() ? 1 : 0, "descending");
   {
     IOSpecWriteArrayHelper array("sort orders");
-    for (const ListMember& m : members_) {
+    for (int i = 0; i < n; ++i) {
       array.Begin(spec_of(b));
       IOSpecWriteObjectHelper item(spec_of(b), nullptr);
-      b.PutFormat(m.format, "display format");
-      b.PutChar(static_cast<uint8_t>(m.sortKey), "sort field");
+      b.PutFormat(list.Entry(i).format, "display format");
+      b.PutChar(static_cast<uint8_t>(list.Entry(i).sortKey), "sort field");
     }
   }
   if (b.Keyed()) {
     std::vector<uint8_t> codes;
-    codes.reserve(members_.size());
-    for (const ListMember& m : members_) codes.push_back(m.transform);
+    codes.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) codes.push_back(list.Entry(i).transform);
     if (!codes.empty())
       spec_of(b)->WriteField(FieldKind::Char, codes.data(), static_cast<int64_t>(codes.size()), "series transforms",
                              nullptr);
   } else {
-    for (const ListMember& m : members_) {
-      b.PutChar(m.transform);
+    for (int i = 0; i < n; ++i) {
+      b.PutChar(list.Entry(i).transform);
       b.PutInt(0);
     }
   }
-  put_color_map_mgr(b, colorMaps_.get());
+  if (record.listFields) record.listFields(b);
   if (ErrorCode()) return;
   // The keyed record has no byte length; its entry only shows that it exists.
   file.WriteEntry(&entry, type, &b, b.Keyed() ? 1 : b.RecordSize(), nullptr, 0, 0, false);
 }
 
+void series_list::Write(workIOFile& file, ObjEntry& entry) {
+  if (ErrorCode()) return;
+  StoredListRecord record;
+  record.list = this;
+  record.type = Count() >= kWideGroupMembers ? kRecWideGroup : kRecGroup;
+  record.text = GetText(true, false);
+  record.dependencies = DependencyNames();
+  if (ErrorCode()) return;
+  ColorMapMgr* maps = colorMaps_.get();
+  record.listFields = [maps](diskBuffer& b) { put_color_map_mgr(b, maps); };
+  write_list_record(file, entry, record);
+}
+
 void register_group_record_readers() {
   static std::once_flag once;
   std::call_once(once, register_once);
+  register_group_spec_record_readers();
 }

@@ -96,6 +96,11 @@ public:
   void SetValueMapName(const vstring& name) { valueMapName_ = name; }
   ValMap* ValueMap() const { return valueMap_; }
   void SetValueMap(ValMap* map) { valueMap_ = map; }
+  // The series' record reads source (a value map), so what reads the series follows changes of
+  // source; with update the series and its dependents are brought up to date at once. False
+  // when the series' header holds a record of another kind (an external source).
+  bool AttachSource(nobject& source, bool update);
+  void DetachSource(nobject& source, bool update);
   uint16_t FormatCode() const { return formatCode_; }
   void SetFormatCode(uint16_t code) { formatCode_ = code; }
   // Date numbers shown as dates: the kind bits of the format code are 112 or more.

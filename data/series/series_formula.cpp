@@ -6,12 +6,15 @@
 #include "core/objects/nobject.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
+#include "data/series/value_map.h"
 #include "data/workfile/page.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
 
 workfile* page_of(nobject& obj) { return dynamic_cast<workfile*>(obj.GetHolder()); }
+
+bool owner_is_unnamed(const nobject& owner) { return owner.nobject::GetName().isNull(); }
 
 }  // namespace
 
@@ -31,17 +34,52 @@ void clear_series_observation(nobject& obj, int obs) {
   }
 }
 
+bool seriesDepSpec::IsFormula() const { return !owner_is_unnamed(Owner()); }
+
 void seriesDepSpec::Recompute() {
   if (Expression().empty()) return;
   SetCircular(Circular() && SourcesInclude(Owner()));
-  DefinitionEngine* engine = definition_engine();
-  if (!Valid() || Circular() || !engine || !Page() || !engine->Compute(*Page(), Owner(), Expression(), -1))
-    clear_series_values(Owner());
+  bool computed = false;
+  if (Valid() && !Circular() && Page()) {
+    if (!IsFormula()) {
+      auto* s = dynamic_cast<series*>(&Owner());
+      computed = s && Page()->RefillExprSeries(*s);
+    } else if (DefinitionEngine* engine = definition_engine()) {
+      computed = engine->Compute(*Page(), Owner(), Expression(), -1);
+    }
+  }
+  if (!computed) clear_series_values(Owner());
   SetLastError(ErrorCode());
   ClearError();
 }
 
+void make_unnamed_formula(series& s, workfile& page, const std::string& text) {
+  NobHeader* h = s.header();
+  if (ErrorCode() || !h || !owner_is_unnamed(s) || !definition_engine()) return;
+  ErrorSetAside saved;
+  if (auto* existing = dynamic_cast<seriesDepSpec*>(h->dependency)) {
+    // Asked for again after a source went: it reads the page's objects of those names now.
+    if (!existing->Valid()) existing->Bind();
+    ClearError();
+    return;
+  }
+  if (h->dependency) return;
+  auto* record = new seriesDepSpec(s, &page, text);
+  h->dependency = record;
+  if (!record->Bind()) {
+    h->dependency = nullptr;
+    delete record;
+  }
+  ClearError();
+}
+
 bool seriesDepSpec::UpdateObservation(nobject& source, int obs) {
+  if (!IsFormula()) {
+    // The page computes an expression series as a whole.
+    if (source.Stamp() < Owner().Stamp() || !Valid() || Circular()) return false;
+    RecomputeNow();
+    return true;
+  }
   std::vector<int> reading;
   switch (ObservationsReading(source, obs, reading)) {
     case ObservationReach::None: return false;
@@ -60,6 +98,30 @@ bool seriesDepSpec::UpdateObservation(nobject& source, int obs) {
     notify_observation_changed(Owner(), k);
   }
   return !changed.empty();
+}
+
+bool seriesDepSpec::SourceDeleted(nobject& source, bool clear) {
+  if (ValueMapDeleted(source)) return true;
+  if (IsFormula()) return RpnDepSpec::SourceDeleted(source, clear);
+  // An expression series waits for no name: it is bound again when it is next asked for, and
+  // leaves no placeholder that would keep the name from objects of other kinds.
+  RemoveSource(source);
+  SetValid(false);
+  RecomputeNow();
+  return true;
+}
+
+bool seriesDepSpec::ValueMapDeleted(nobject& source) {
+  auto* owner = dynamic_cast<series*>(&Owner());
+  if (!owner || source.TypeCode() != kTypeValMapObject) return false;
+  const std::string name = source.GetName().str();
+  if (owner->ValueMap() != &source && std::find(Sources().begin(), Sources().end(), name) != Sources().end())
+    return false;  // the formula reads it by name
+  if (owner->ValueMap() == &source) owner->SetValueMap(nullptr);
+  RemoveSource(source);
+  notify_dependents(Owner());
+  RefreshViews(true);
+  return true;
 }
 
 const SeriesFormula* series_formula_of(const nobject& obj) {

@@ -9,19 +9,35 @@
 #include "data/series/dependency_spec.h"
 
 class nobject;
+class series;
 
 class seriesDepSpec final : public RpnDepSpec {
 public:
   seriesDepSpec(nobject& owner, workfile* page, std::string expression)
       : RpnDepSpec(owner, page, std::move(expression)) {}
   bool UpdateObservation(nobject& source, int obs) override;
+  bool SourceDeleted(nobject& source, bool clear) override;
 
 protected:
+  // An unnamed series (an expression made where a series is expected) reads its text as an
+  // expression; a named one as the right side of its own assignment.
+  bool IsFormula() const override;
   // Computes the series from its formula; one that cannot be computed (a source deleted, a
   // cycle from a file) shows no values rather than values of a definition that no longer holds.
   void Recompute() override;
+
+private:
+  // The value map the owner shows its values through is going: the owner forgets it and what
+  // reads the owner is brought up to date (the formula, which does not read the map, stays valid).
+  bool ValueMapDeleted(nobject& source);
 };
 using SeriesFormula = seriesDepSpec;
+
+// An unnamed expression series of the page follows its text: its record reads the objects the
+// text names, so changes of them recompute it (and what reads it). Nothing when the text does
+// not bind; the series then keeps the values it was made with. A series whose source was
+// deleted is bound again.
+void make_unnamed_formula(series& s, workfile& page, const std::string& text);
 
 // The formula of an object, null when it has none.
 const SeriesFormula* series_formula_of(const nobject& obj);

@@ -58,19 +58,6 @@ vstring panel_first_last(const series& s, workfile& page, const WFStructure& str
   return vstring("None");
 }
 
-// The leaf names reached from name, each once; visited guards against cycles.
-void collect_leaves(workfile& page, const std::string& name, std::set<std::string>& visited,
-                    std::vector<std::string>& leaves) {
-  if (!visited.insert(name).second) return;
-  nobject* obj = page.FindObject(vstring(name));
-  const SeriesFormula* formula = obj ? series_formula_of(*obj) : nullptr;
-  if (!formula || formula->Sources().empty()) {
-    leaves.push_back(name);
-    return;
-  }
-  for (const std::string& source : formula->Sources()) collect_leaves(page, source, visited, leaves);
-}
-
 // The names in an expression text (an expression member is named by its text) that are objects
 // of the page: function words and quoted texts are passed over.
 std::vector<std::string> expression_object_names(workfile& page, const std::string& text) {
@@ -124,15 +111,7 @@ vstring name_list_text(const std::vector<std::string>& names) {
   return vstring(text);
 }
 
-vstring series_depends_text(const series& s) {
-  const SeriesFormula* formula = series_formula_of(s);
-  workfile* page = s.Page();
-  if (!formula || !page) return vstring();
-  std::set<std::string> visited{s.GetName().isNull() ? std::string() : s.GetName().str()};
-  std::vector<std::string> leaves;
-  for (const std::string& source : formula->Sources()) collect_leaves(*page, source, visited, leaves);
-  return name_list_text(leaves);
-}
+vstring series_depends_text(const series& s) { return s.LeafSourcesText(); }
 
 vstring group_depends_text(const var_list& list) {
   workfile* page = list.Page();

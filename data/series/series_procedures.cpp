@@ -246,21 +246,28 @@ bool series_attach_value_map(series& s, const vstring& name, bool report) {
     if (!std::isspace(static_cast<unsigned char>(ch))) n += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   if (!n.empty() && check_object_name(n.c_str(), report) != 0) return false;
   s.SetValueMapName(vstring(n));
+  ValMap* old = s.ValueMap();
   if (n.empty()) {
-    if (s.ValueMap()) {
+    if (old) {
       s.SetValueMap(nullptr);
       s.MarkModified();
+      s.DetachSource(*old, true);
     }
     return true;
   }
   nobject* map = s.Page() ? s.Page()->FindObject(vstring(n), kTypeValMapObject, report) : nullptr;
   if (!map) {
     s.SetValueMap(nullptr);
+    if (old) s.DetachSource(*old, false);
     if (ErrorCode() == 6) CurrentErrorState().name = vstring("The ValMap ") + CurrentErrorState().name;
     return !report;
   }
   s.SetValueMap(static_cast<ValMap*>(map));
   s.MarkModified();
+  // What reads the series follows edits of the map from now on.
+  if (old) s.DetachSource(*old, false);
+  s.DetachSource(*map, false);
+  s.AttachSource(*map, true);
   return true;
 }
 

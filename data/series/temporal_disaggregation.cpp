@@ -277,29 +277,43 @@ double estimate_rho(const Dense& c, const Dense& ct, const std::vector<double>& 
 bool disaggregate(const std::vector<double>& low, const std::vector<int>& blockLengths,
                   const std::vector<double>& indicator, const DisaggregationRequest& request,
                   std::vector<double>& out, double* rhoUsed) {
+  const std::vector<std::vector<double>> indicators =
+      indicator.empty() ? std::vector<std::vector<double>>() : std::vector<std::vector<double>>{indicator};
+  return disaggregate_by_indicators(low, blockLengths, indicators, request, out, rhoUsed);
+}
+
+bool disaggregate_by_indicators(const std::vector<double>& low, const std::vector<int>& blockLengths,
+                                const std::vector<std::vector<double>>& indicators,
+                                const DisaggregationRequest& request, std::vector<double>& out,
+                                double* rhoUsed) {
   out.clear();
   if (low.empty() || low.size() != blockLengths.size()) return false;
   for (int len : blockLengths)
     if (len < 1) return false;
   const int n = std::accumulate(blockLengths.begin(), blockLengths.end(), 0);
-  if (!indicator.empty() && indicator.size() != static_cast<size_t>(n)) return false;
+  for (const std::vector<double>& indicator : indicators) {
+    if (indicator.size() != static_cast<size_t>(n)) return false;
+    for (double v : indicator)
+      if (!std::isfinite(v)) return false;
+  }
   for (double v : low)
-    if (!std::isfinite(v)) return false;
-  for (double v : indicator)
     if (!std::isfinite(v)) return false;
   const Dense c = aggregation(blockLengths, request.match, n);
   if (request.method == DisaggMethod::Denton) {
-    const std::vector<double> z = indicator.empty() ? std::vector<double>(static_cast<size_t>(n), 1.0) : indicator;
+    if (indicators.size() > 1) return false;
+    const std::vector<double> z =
+        indicators.empty() ? std::vector<double>(static_cast<size_t>(n), 1.0) : indicators.front();
     if (request.proportional)
       for (double v : z)
         if (v == 0.0) return false;
     return denton(c, low, z, request.proportional, out);
   }
-  // Regressors: the indicator and a constant, or the constant alone.
-  Dense x(n, indicator.empty() ? 1 : 2);
+  // Regressors: the indicators and a constant.
+  const int k = static_cast<int>(indicators.size());
+  Dense x(n, k + 1);
   for (int t = 0; t < n; ++t) {
-    if (!indicator.empty()) x(t, 0) = indicator[static_cast<size_t>(t)];
-    x(t, x.cols - 1) = 1.0;
+    for (int j = 0; j < k; ++j) x(t, j) = indicators[static_cast<size_t>(j)][static_cast<size_t>(t)];
+    x(t, k) = 1.0;
   }
   const Dense ct = transpose(c);
   double rho = request.rho;

@@ -26,6 +26,12 @@ struct DisaggregationRequest {
 bool disaggregate(const std::vector<double>& low, const std::vector<int>& blockLengths,
                   const std::vector<double>& indicator, const DisaggregationRequest& request,
                   std::vector<double>& out, double* rhoUsed = nullptr);
+// The same with several indicators, each one value per high-frequency period: Chow-Lin and
+// Litterman take them all as regressors beside the constant; Denton takes at most one.
+bool disaggregate_by_indicators(const std::vector<double>& low, const std::vector<int>& blockLengths,
+                                const std::vector<std::vector<double>>& indicators,
+                                const DisaggregationRequest& request, std::vector<double>& out,
+                                double* rhoUsed = nullptr);
 
 // The request of a low-to-high conversion code part (bits 8 to 12, shifted down: 11 to 22),
 // false for the methods that need no indicator.

@@ -75,6 +75,9 @@ public:
   // two, else from 0); sort orders the texts, else they keep their first appearance.
   bool FromAlpha(const seriesAlpha& alpha, bool sort);
   void RebuildIndex();
+  // The series of the map's page that name this map point to it and read it as a source; those
+  // that point to it under another map name let it go (value_map_attach.cpp).
+  void Reattach();
 
 private:
   int NumericOrder(int p, int q) const;
@@ -83,3 +86,6 @@ private:
   std::vector<int> numericIndex_;
   std::vector<int> textIndex_;
 };
+
+// The map leaves its page (deleted or renamed away): no series of the page points to it any more.
+void forget_value_map(ValMap& map);

@@ -130,7 +130,10 @@ public:
   // series. On failure no series is left behind.
   series* MakeLink(const vstring& text, bool report);
   // The page's expression series, in the order they were made; none is listed among the objects.
+  // Each is an unnamed formula series: its record recomputes it when what it reads changes.
   const std::vector<std::unique_ptr<series>>& AutoSeries() const { return autoSeries_; }
+  // Computes an expression series again from its text; false (values left alone) on failure.
+  bool RefillExprSeries(series& target);
 
   // ---- ObjectHolder ----
   bool Contains(const nobject& obj) const override;
@@ -158,6 +161,8 @@ public:
   void UnregisterSample(sample* s);
 
 private:
+  // A workbook that takes a page in, or lets it go, moves its link.
+  friend class workbook;
   int FindIndex(const vstring& name, int type) const;
   void MakeBuiltins();
 

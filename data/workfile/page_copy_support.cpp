@@ -27,6 +27,17 @@ bool sample_observations(workfile& page, const vstring& text, std::vector<int>& 
   return true;
 }
 
+std::vector<std::pair<int, int>> cross_section_rows(const workfile& page) {
+  const WFStructure& layout = *page.Structure();
+  if (!layout.IsPanel()) return {{0, page.ObsCount() - 1}};
+  std::vector<std::pair<int, int>> rows;
+  for (int k = 0; k < layout.SectionCount(); ++k) {
+    int first = 0, last = 0;
+    if (layout.SectionRange(k, first, last)) rows.emplace_back(first, last);
+  }
+  return rows;
+}
+
 double observation_date_value(workfile& page, int i) { return date_number(page.Structure()->ObsDate(i, false)); }
 
 vstring free_object_name(workfile& page, const vstring& base, bool keepIfFree) {

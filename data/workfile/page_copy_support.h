@@ -5,6 +5,7 @@
 // pages added to a workbook.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/tabrixcommon/vstring.h"
@@ -19,6 +20,10 @@ inline constexpr int kErrObjectNotFound = 182;       // "was not found"
 
 // The included observations of a sample text over the page (upper-cased outside quotes).
 bool sample_observations(workfile& page, const vstring& text, std::vector<int>& out);
+
+// The first and last rows of each cross-section of a panel page; another page is one section.
+// Dates repeat from section to section, so conversions by date work one section at a time.
+std::vector<std::pair<int, int>> cross_section_rows(const workfile& page);
 
 // An observation's date as a number (day + fraction of the day); NA for the missing date.
 double observation_date_value(workfile& page, int i);

@@ -7,6 +7,7 @@
 #include "core/base/name_rules.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
+#include "data/series/series_formula.h"
 #include "data/workfile/page.h"
 
 namespace {
@@ -87,7 +88,10 @@ series* workfile::MakeLink(const vstring& text, bool report) {
   for (const auto& existing : autoSeries_) {
     if (existing->GetName().str() != normalised) continue;
     existing->Rebase(observations_);
-    if (Fill(*this, normalised, *existing)) return existing.get();
+    if (Fill(*this, normalised, *existing)) {
+      make_unnamed_formula(*existing, *this, normalised);
+      return existing.get();
+    }
     if (!report) ClearError();
     return nullptr;
   }
@@ -107,6 +111,13 @@ series* workfile::MakeLink(const vstring& text, bool report) {
     return nullptr;
   }
   result->SetNameOverride(vstring(normalised));
+  make_unnamed_formula(*result, *this, normalised);
   autoSeries_.push_back(std::move(result));
   return autoSeries_.back().get();
+}
+
+bool workfile::RefillExprSeries(series& target) {
+  const std::string text = target.GetName().str();
+  if (text.empty() || !target.nobject::GetName().isNull()) return false;
+  return Fill(*this, text, target);
 }

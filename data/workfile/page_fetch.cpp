@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <filesystem>
 #include <memory>
@@ -12,7 +13,10 @@
 
 #include "core/base/date_settings.h"
 #include "core/base/error_state.h"
+#include "core/base/freq_spec.h"
 #include "core/base/name_rules.h"
+#include "core/base/number_text.h"
+#include "core/objects/vstring_tb.h"
 #include "data/merge/contraction.h"
 #include "data/merge/conversion_codes.h"
 #include "data/merge/match_merge.h"
@@ -22,6 +26,7 @@
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
 #include "data/series/temporal_disaggregation.h"
+#include "data/series/var_list.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_copy_support.h"
 #include "data/workfile/page_structure.h"
@@ -67,37 +72,55 @@ int conversion_for(const series& s, int given) {
   return code;
 }
 
-// Whether target observations first..last hold the whole period of source observation k.
+// Whether target rows first..last are exactly the target periods inside source observation k's
+// period: the first starts with it, and they are consecutive up to the one holding its end.
 bool holds_whole_period(const workfile& target, const workfile& from, int k, int first, int last) {
   const WFStructure& to = *target.Structure();
   const WFStructure& src = *from.Structure();
-  return src.ObsOfDate(to.ObsDate(first, false), true) == k && to.ObsOfDate(src.ObsDate(k, true), false) == last;
+  if (src.ObsOfDate(to.ObsDate(first, false), true) != k) return false;
+  const int periodFirst = freq_period_of(to.Frequency(), src.ObsDate(k, false), true, nullptr);
+  const int periodLast = freq_period_of(to.Frequency(), src.ObsDate(k, true), false, nullptr);
+  return to.ObsPeriod(first) == periodFirst && to.ObsPeriod(last) == periodLast &&
+         last - first == periodLast - periodFirst;
 }
 
-// The indicator methods (Denton, Chow-Lin, Litterman) with a constant in place of an indicator:
-// each run of consecutive source observations whose periods the page holds whole and whose
-// values are known is distributed over its periods; the other periods stay NA.
-void disaggregate_blocks(const workfile& target, const workfile& from, const series& source, int up,
-                         const std::vector<int>& keys, double* values) {
-  DisaggregationRequest request;
-  if (!disaggregation_request_of_method(up, request)) return;
-  const int n = target.ObsCount();
+bool indicators_known(const std::vector<const series*>& indicators, int first, int last) {
+  for (const series* s : indicators)
+    for (int r = first; r <= last; ++r)
+      if (!std::isfinite(s->Value(r))) return false;
+  return true;
+}
+
+// The indicator methods (Denton, Chow-Lin, Litterman) over target rows firstRow..lastRow: each
+// run of consecutive source observations whose periods these rows hold whole and whose values
+// (and the indicators' over their rows) are known is distributed over its periods; the other
+// rows, and a run whose fit fails, stay NA.
+void disaggregate_blocks(const workfile& target, const workfile& from, const series& source,
+                         const DisaggregationRequest& request, const std::vector<const series*>& indicators,
+                         const std::vector<int>& keys, int firstRow, int lastRow, double* values) {
   std::vector<double> low, out;
   std::vector<int> lengths;
-  int runStart = 0, previous = -2;
+  int runStart = firstRow, previous = -2;
   auto flush = [&](int end) {
-    if (!low.empty() && disaggregate(low, lengths, {}, request, out))
-      std::copy(out.begin(), out.end(), values + runStart);
+    if (!low.empty()) {
+      std::vector<std::vector<double>> columns;
+      for (const series* s : indicators) {
+        std::vector<double>& column = columns.emplace_back();
+        for (int r = runStart; r < end; ++r) column.push_back(s->Value(r));
+      }
+      if (disaggregate_by_indicators(low, lengths, columns, request, out))
+        std::copy(out.begin(), out.end(), values + runStart);
+    }
     low.clear();
     lengths.clear();
     runStart = end;
   };
-  for (int r = 0; r < n;) {
+  for (int r = firstRow; r <= lastRow;) {
     const int k = keys[static_cast<size_t>(r)];
     int last = r;
-    while (last + 1 < n && keys[static_cast<size_t>(last + 1)] == k) ++last;
+    while (last < lastRow && keys[static_cast<size_t>(last + 1)] == k) ++last;
     const bool usable = k >= 0 && k < from.ObsCount() && std::isfinite(source.Value(k)) &&
-                        holds_whole_period(target, from, k, r, last);
+                        indicators_known(indicators, r, last) && holds_whole_period(target, from, k, r, last);
     if (!usable || k != previous + 1) flush(r);
     if (usable) {
       low.push_back(source.Value(k));
@@ -109,34 +132,80 @@ void disaggregate_blocks(const workfile& target, const workfile& from, const ser
     }
     r = last + 1;
   }
-  flush(n);
+  flush(lastRow + 1);
+}
+
+// The disaggregation request of an indicator method with the marker and rho of the indicator
+// spec; false with the error set when they do not fit the method.
+bool indicator_request(int up, const IndicatorSpec& indicator, DisaggregationRequest& request) {
+  disaggregation_request_of_method(up, request);
+  if (request.method == DisaggMethod::Denton) {
+    if (indicator.indicators.size() > 1) {
+      SetError(kErrDentonOneIndicator);
+      return false;
+    }
+    if (indicator.marker == '+') request.proportional = false;
+    return true;
+  }
+  if (!IsNA(indicator.rho)) {
+    if (!(indicator.rho >= 0.0 && indicator.rho <= 1.0)) {
+      SetError(kErrRhoOutOfRange);
+      return false;
+    }
+    request.estimateRho = false;
+    request.rho = indicator.rho;
+  }
+  return true;
 }
 
 // A source of a lower frequency expanded over the target's periods by the low-to-high method
 // (constant by default), through the match plan and kernel that links by date use, or by
-// disaggregation for the indicator methods. False when the frequencies make it a high-to-low
-// conversion.
+// disaggregation for the indicator methods; each cross-section of a panel target on its own.
+// False when the frequencies make it a high-to-low conversion.
 bool expand_lower_frequency(const workfile& target, const workfile& from, const series& source, int conversion,
-                            series& out) {
-  std::vector<int> sourceKeys, destinationKeys;
-  if (!target.IsDated() || !from.IsDated() || link_date_keys(from, target, sourceKeys, destinationKeys)) return false;
+                            const IndicatorSpec& indicator, series& out) {
+  if (!target.IsDated() || !from.IsDated() || link_is_high_to_low(from, target)) return false;
   int up = (conversion & kConvLowToHighMask) >> 8;
   if (up == 0) up = 1;
   const int n = target.ObsCount();
   double* values = out.MutableValues();
   std::fill(values, values + n, dNA);
   if (up == kNoUpConversion) return true;
-  if (up > kLastPlainUpMethod) {
-    disaggregate_blocks(target, from, source, up, destinationKeys, values);
-    return true;
-  }
-  const LinkMatchPlan plan(sourceKeys, destinationKeys);
+  DisaggregationRequest request;
+  const bool distribute = up > kLastPlainUpMethod;
+  if (distribute && !indicator_request(up, indicator, request)) return true;
   ContractSpec contract;
   contract.method = kContractMean;
-  MergeNumericToNumeric(values, n, source.Values(), plan.Plan(), conversion_to_expansion(up << 8), contract);
-  for (int r = 0; r < n; ++r)
-    if (!plan.Matched()[static_cast<size_t>(r)]) values[r] = dNA;
+  std::vector<double> part(static_cast<size_t>(n));
+  for (const auto& [first, last] : cross_section_rows(target)) {
+    std::vector<int> sourceKeys, destinationKeys;
+    link_date_keys(from, target, sourceKeys, destinationKeys, first, last);
+    if (distribute) {
+      disaggregate_blocks(target, from, source, request, indicator.indicators, destinationKeys, first, last, values);
+      continue;
+    }
+    // Each section expands into a scratch column, leaving the sections already done alone.
+    const LinkMatchPlan plan(sourceKeys, destinationKeys);
+    std::fill(part.begin(), part.end(), dNA);
+    MergeNumericToNumeric(part.data(), n, source.Values(), plan.Plan(), conversion_to_expansion(up << 8), contract);
+    for (int r = first; r <= last; ++r)
+      values[r] = plan.Matched()[static_cast<size_t>(r)] ? part[static_cast<size_t>(r)] : dNA;
+  }
   return true;
+}
+
+// The source observation whose period holds the start of target row i (by position when either
+// page is undated); -1 when none does.
+int source_row_of(const workfile& target, int i, const workfile& from) {
+  const WFStructure& to = *target.Structure();
+  const WFStructure& src = *from.Structure();
+  if (to.IsUndatedFrequency() || src.IsUndatedFrequency()) return i < from.ObsCount() ? i : -1;
+  const DatePair start = to.ObsDate(i, false);
+  const int k = src.ObsOfDate(start, false);
+  if (k < 0 || k >= from.ObsCount()) return -1;
+  auto before = [](const DatePair& a, const DatePair& b) { return a.day != b.day ? a.day < b.day : a.ms < b.ms; };
+  if (before(start, src.ObsDate(k, false)) || before(src.ObsDate(k, true), start)) return -1;
+  return k;
 }
 
 bool replaceable(workfile& target, const vstring& name, int typeCode) {
@@ -157,38 +226,111 @@ std::string trimmed(const std::string& t) {
 
 }  // namespace
 
-bool store_series_by_dates(workfile& target, const series& source, const vstring& name, int conversion) {
+bool resolve_indicator_series(workfile& target, const vstring& text, IndicatorSpec& out) {
+  out.indicators.clear();
+  out.marker = 0;
+  std::string names = trimmed(text.str());
+  if (!names.empty() && (names[0] == '+' || names[0] == '*')) {
+    out.marker = names[0];
+    names = trimmed(names.substr(1));
+  }
+  size_t at = 0;
+  while (at < names.size()) {
+    const size_t stop = std::min(names.find_first_of(" \t", at), names.size());
+    const vstring name(names.substr(at, stop - at));
+    at = names.find_first_not_of(" \t", stop);
+    if (at == std::string::npos) at = names.size();
+    const auto* s = dynamic_cast<const series*>(target.FindObject(name, 0, false));
+    if (!s || !s->IsNumeric()) {
+      SetErrorText(kErrBadIndicatorSeries, name, vstring());
+      return false;
+    }
+    out.indicators.push_back(s);
+  }
+  if (out.indicators.empty()) {
+    SetError(kErrBadIndicatorSeries);
+    return false;
+  }
+  return true;
+}
+
+bool convert_series_by_dates(const workfile& target, const series& source, int conversion,
+                             const IndicatorSpec& indicator, series& out) {
   if (ErrorCode()) return false;
-  workfile* from = source.Page();
+  const workfile* from = source.Page();
   if (!from) {
     SetError(kErrInternal);
     return false;
   }
-  if (!replaceable(target, name, source.TypeCode())) return false;
   const int n = target.ObsCount();
-  std::unique_ptr<series> made;
-  const bool sameGrid = from->FrequencyCode() == target.FrequencyCode() && !from->Structure()->UseIrregular() &&
-                        !target.Structure()->UseIrregular();
   if (source.IsAlpha()) {
-    const auto& alpha = static_cast<const seriesAlpha&>(source);
-    auto copy = std::make_unique<seriesAlpha>(target, std::max(alpha.Width(), 1));
-    for (int i = 0; i < n; ++i) {
-      const int k = sameGrid ? from->Structure()->ObsOfDate(target.Structure()->ObsDate(i, false), true) : i;
-      if (k >= 0 && k < from->ObsCount()) copy->SetText(i, alpha.GetText(k));
+    auto* texts = dynamic_cast<seriesAlpha*>(&out);
+    if (!texts) {
+      SetError(kErrInternal);
+      return false;
     }
-    made = std::move(copy);
-  } else {
-    made = std::make_unique<series>(target);
-    const int code = conversion_for(source, conversion);
-    if (!expand_lower_frequency(target, *from, source, code, *made))
-      for (int i = 0; i < n; ++i) made->SetValue(i, value_for(target, i, *from, source, code));
-    if (ErrorCode()) return false;
+    const auto& alpha = static_cast<const seriesAlpha&>(source);
+    for (int i = 0; i < n; ++i) {
+      const int k = source_row_of(target, i, *from);
+      if (k >= 0) texts->SetText(i, alpha.GetText(k));
+    }
+    return true;
   }
+  const int code = conversion_for(source, conversion);
+  if (!expand_lower_frequency(target, *from, source, code, indicator, out))
+    for (int i = 0; i < n; ++i) out.SetValue(i, value_for(target, i, *from, source, code));
+  if (ErrorCode()) return false;
+  out.SetConversionMethods(static_cast<uint16_t>(code));
+  return true;
+}
+
+bool store_series_by_dates(workfile& target, const series& source, const vstring& name, int conversion) {
+  if (ErrorCode()) return false;
+  std::unique_ptr<series> made;
+  if (source.IsAlpha())
+    made = std::make_unique<seriesAlpha>(target, std::max(static_cast<const seriesAlpha&>(source).Width(), 1));
+  else
+    made = std::make_unique<series>(target);
+  // The object that held the name goes only once the conversion succeeded.
+  if (!convert_series_by_dates(target, source, conversion, IndicatorSpec(), *made)) return false;
+  if (!replaceable(target, name, source.TypeCode())) return false;
   made->SetName(name, false);
   copy_series_attributes(*made, source);
   target.AddObject(std::move(made));
   return ErrorCode() == 0;
 }
+
+void ask_legal_name(workfile& target, vstring& name) {
+  if (!is_unusable_name(name.str().c_str())) return;
+  CurrentWorkfileScope scope(&target);
+  name = vstring_tb(name.str().c_str()).MakeValidName(true, false, kMaxObjectNameLength);
+}
+
+namespace {
+
+// A fetched series under a usable name: a name that had to change is kept in its history.
+bool store_fetched_series(workfile& target, const series& source, int conversion) {
+  vstring name = source.GetName();
+  ask_legal_name(target, name);
+  if (!store_series_by_dates(target, source, name, conversion)) return false;
+  if (name.str() != source.GetName().str())
+    if (nobject* made = target.FindObject(name, 0, false))
+      made->AddHistory(vstring("Original name: " + source.GetName().str()), false);
+  return true;
+}
+
+// A group travels with its member series (expression members are recomputed in the target).
+bool fetch_group(workfile& target, const workfile& source, var_list& group, const vstring& name, int conversion) {
+  for (int i = 0; i < group.Count(); ++i) {
+    const ListMember& member = group.Entry(i);
+    auto* values = dynamic_cast<const series*>(member.object);
+    if (member.own || !values || values->Page() != &source) continue;
+    if (!store_fetched_series(target, *values, conversion)) return false;
+  }
+  return replaceable(target, name, group.TypeCode()) && copy_object_into(target, group, name) != nullptr;
+}
+
+}  // namespace
 
 bool fetch_from_page(workfile& target, workfile& source, const std::vector<vstring>& names, int conversion) {
   if (ErrorCode()) return false;
@@ -201,12 +343,14 @@ bool fetch_from_page(workfile& target, workfile& source, const std::vector<vstri
     }
     for (nobject* obj : found) {
       if (ErrorCode()) return false;
-      const vstring name = obj->GetName();
       if (obj->IsSeries()) {
-        store_series_by_dates(target, *static_cast<series*>(obj), name, conversion);
-      } else if (replaceable(target, name, obj->TypeCode())) {
-        copy_object_into(target, *obj, name);
+        store_fetched_series(target, *static_cast<series*>(obj), conversion);
+        continue;
       }
+      vstring name = obj->GetName();
+      ask_legal_name(target, name);
+      if (obj->TypeCode() == kTypeGroupObject) fetch_group(target, source, *static_cast<var_list*>(obj), name, conversion);
+      else if (replaceable(target, name, obj->TypeCode())) copy_object_into(target, *obj, name);
     }
   }
   return ErrorCode() == 0;
@@ -222,7 +366,9 @@ bool fetch_db_file(workfile& target, const vstring& pathText) {
     return false;
   }
   std::string line, headerName, description;
-  // Header: comments, quoted lines unquoted, "NAME:"; then the frequency number.
+  std::time_t updated = 0;
+  // Header: comments ("Last updated" gives the update time), quoted lines unquoted, "NAME:";
+  // then the frequency number.
   long frequency = 0;
   bool haveFrequency = false;
   while (!haveFrequency && std::getline(in, line)) {
@@ -231,7 +377,15 @@ bool fetch_db_file(workfile& target, const vstring& pathText) {
     if (t.empty()) continue;
     if (t[0] == 'c' || t[0] == 'C') {
       if (t.size() == 1 || t[1] == ' ') {
-        description += (description.empty() ? "" : " ") + trimmed(t.substr(1));
+        const std::string comment = trimmed(t.substr(1));
+        static const std::string kUpdated = "Last updated";
+        if (comment.rfind(kUpdated, 0) == 0) {
+          std::string when = trimmed(comment.substr(kUpdated.size()));
+          if (!when.empty() && when[0] == ':') when = trimmed(when.substr(1));
+          updated = parse_time_words(when.c_str());
+        } else {
+          description += (description.empty() ? "" : " ") + comment;
+        }
         continue;
       }
     }
@@ -317,5 +471,8 @@ bool fetch_db_file(workfile& target, const vstring& pathText) {
   if (!description.empty()) s->SetLabelText(vstring(description));
   series* raw = s.get();
   host.AddObject(std::move(s));
-  return store_series_by_dates(target, *raw, vstring(name));
+  if (!store_series_by_dates(target, *raw, vstring(name))) return false;
+  if (updated > 0)
+    if (nobject* stored = target.FindObject(vstring(name), 0, false)) stored->SetUpdateTime(updated);
+  return true;
 }

@@ -41,6 +41,7 @@ void workbook::AssignPageName(workfile& page, const vstring& name) {
 void workbook::AddPage(std::unique_ptr<workfile> page) {
   if (!page) return;
   AssignPageName(*page, page->Name());
+  page->workbook_ = this;
   workfile* raw = page.get();
   pages_.push_back(std::move(page));
   SetCurrentPage(raw);
@@ -71,6 +72,7 @@ std::unique_ptr<workfile> workbook::DetachPageAt(int position) {
   if (position < 0 || position >= PageCount()) return nullptr;
   std::unique_ptr<workfile> page = std::move(pages_[static_cast<size_t>(position)]);
   pages_.erase(pages_.begin() + position);
+  page->workbook_ = nullptr;
   if (current_ == page.get()) SetCurrentPage(pages_.empty() ? nullptr : pages_[std::min<size_t>(position, pages_.size() - 1)].get());
   if (current_workfile() == page.get()) set_current_workfile(current_);
   modified_ = true;

@@ -15,6 +15,7 @@
 #include "estimation/equation/equation.h"
 #include "estimation/equation/equation_weights.h"
 #include "estimation/optim/option_words.h"
+#include "lang/command/command_options.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_command_options.h"
@@ -30,22 +31,6 @@ constexpr int kErrNoWorkfile = 20;
 constexpr int kErrSyntax = 14;
 constexpr int kErrNotAvailable = 77;
 constexpr int kMinCoefVectorLength = 751;
-
-// The letters of the option text ("t", "g"), without regard to case.
-bool has_letter_option(const std::vector<std::string>& words, char letter) {
-  for (const std::string& w : words)
-    if (w.size() == 1 && std::tolower(static_cast<unsigned char>(w[0])) == letter) return true;
-  return false;
-}
-
-std::string letter_option_value(const std::vector<std::string>& words, char letter) {
-  for (const std::string& w : words) {
-    const size_t eq = w.find('=');
-    if (eq != std::string::npos && eq > 0 && std::tolower(static_cast<unsigned char>(w[0])) == letter)
-      return trim_white_space(w.substr(eq + 1));
-  }
-  return std::string();
-}
 
 }  // namespace
 
@@ -117,8 +102,9 @@ object* Equation::DerivativeView(bool gradients, const vstring& options, vstring
     return nullptr;
   }
   const std::vector<std::string> words = split_option_text(options.str());
-  const bool sheet = has_letter_option(words, 't');
-  const bool graph = has_letter_option(words, 'g');
+  // The letters "t" (spreadsheet) and "g" (graphs), either case.
+  const bool sheet = switch_option_sign('t', words) > 0;
+  const bool graph = switch_option_sign('g', words) > 0;
   NlsDerivativeData data;
   DerivativeTableTexts texts;
   if (!DerivativeData(*page, gradients, false, data, texts)) return nullptr;
@@ -193,7 +179,7 @@ bool Equation::MakeDerivativeSeriesProc(bool gradients, const vstring& options, 
     if (!GetName().isNull()) remark += " from equation " + GetName().str();
     s->AddRemark(vstring(remark));
   }
-  const std::string group = ToUpper(letter_option_value(split_option_text(options.str()), 'n'));
+  const std::string group = ToUpper(get_letter_option_value('n', split_option_text(options.str())));
   if (!group.empty()) {
     auto list = std::make_unique<series_list>(page);
     for (const std::string& name : made) list->AddSpec(vstring(name), ListParseOptions());

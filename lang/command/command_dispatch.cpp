@@ -7,6 +7,7 @@
 #include "lang/command/execution_handler.h"
 #include "lang/command/keyword_lookup.h"
 #include "lang/command/name_environment.h"
+#include "libs/common/text/text_helpers.h"
 
 namespace {
 
@@ -37,6 +38,14 @@ bool refused_under_local_sample(const std::string& word) {
   return words.count(word) != 0;
 }
 
+// The second names of commands, run by the handler of the first name.
+const std::map<std::string, std::string>& command_aliases() {
+  static const std::map<std::string, std::string> aliases = {
+      {"CREATEPAGE", "PAGECREATE"}, {"DELETEPAGE", "PAGEDELETE"}, {"LOADPAGE", "PAGELOAD"}, {"PAGEOPEN", "PAGELOAD"},
+      {"RENAMEPAGE", "PAGERENAME"}, {"SAVEPAGE", "PAGESAVE"}};
+  return aliases;
+}
+
 }  // namespace
 
 void register_command(const std::string& word, CommandHandler handler) {
@@ -49,6 +58,10 @@ bool has_command_handler(const std::string& word) {
   return table().count(word) != 0;
 }
 
+bool names_command(const std::string& word) {
+  return find_command_word(vstring(word)) || command_aliases().count(tabrix::common::upper_ascii(word)) != 0;
+}
+
 void dispatch_command(ExecutionHandler& handler, const CommandParts& parts) {
   ensure_language_commands();
   if (refused_under_local_sample(parts.word) && ExecutionHandler::LocalSampleInForce()) {
@@ -59,6 +72,14 @@ void dispatch_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (it != table().end()) {
     it->second(handler, parts);
     return;
+  }
+  if (const auto alias = command_aliases().find(parts.word); alias != command_aliases().end()) {
+    if ((it = table().find(alias->second)) != table().end()) {
+      CommandParts named = parts;
+      named.word = alias->second;
+      it->second(handler, named);
+      return;
+    }
   }
   if (find_command_word(vstring(parts.word))) {
     // A command of the language whose subsystem is not part of this build.

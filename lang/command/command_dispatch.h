@@ -10,6 +10,8 @@ using CommandHandler = void (*)(ExecutionHandler& handler, const CommandParts& p
 // Registers (or replaces) the handler of a command word; higher layers add theirs at start-up.
 void register_command(const std::string& word, CommandHandler handler);
 bool has_command_handler(const std::string& word);
+// The word is a command: a word of the command keyword table or a second name of one.
+bool names_command(const std::string& word);
 void dispatch_command(ExecutionHandler& handler, const CommandParts& parts);
 
 // The handlers of the command language's own commands.

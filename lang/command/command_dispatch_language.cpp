@@ -20,6 +20,7 @@
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_timer.h"
 #include "lang/command/command_dispatch_shell.h"
+#include "lang/command/diagnostic_log.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/program_loader.h"
 #include "lang/command/matrix_eval.h"
@@ -73,7 +74,7 @@ void set_error(ExecutionHandler&, const CommandParts& parts) {
 }
 
 void log_message(ExecutionHandler& handler, const CommandParts& parts) {
-  handler.Context().Out() << parts.rest << "\n";
+  write_log_line(handler.Context().Out(), false, parts.rest);
 }
 
 void status_line(ExecutionHandler& handler, const CommandParts& parts) {
@@ -175,6 +176,11 @@ void sample_scope(ExecutionHandler& handler, const CommandParts& parts) {
   else handler.GlobalSmpl();
 }
 
+// CH and CHANGE are accepted and change nothing. The main-window commands (its size state, closing
+// every object window) have no window to act on in the terminal: programs written for a windowed
+// session run on.
+void no_op(ExecutionHandler&, const CommandParts&) {}
+
 }  // namespace
 
 void register_language_commands() {
@@ -197,4 +203,6 @@ void register_language_commands() {
   register_timer_commands();
   register_command("LOCAL", sample_scope);
   register_command("GLOBAL", sample_scope);
+  for (const char* word : {"CH", "CHANGE", "CLOSEALL", "WINNORMAL", "WINMAXIMIZE", "WINMINIMIZE", "WINRESTORE"})
+    register_command(word, no_op);
 }

@@ -19,6 +19,7 @@
 #include "core/base/break_check.h"
 #include "core/base/error_state.h"
 #include "core/base/status_line.h"
+#include "lang/command/command_options.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/program_loader.h"
 #include "libs/common/text/text_helpers.h"
@@ -61,10 +62,8 @@ void detach(pid_t pid) {
 // The value of an option: the first option word that begins with the letter and holds "=",
 // else the one whose key is the long name.
 std::string option_of(const CommandParts& parts, char letter, const char* name) {
-  for (const std::string& o : parts.options)
-    if (!o.empty() && std::toupper(static_cast<unsigned char>(o[0])) == letter && o.find('=') != std::string::npos)
-      return trim_white_space(o.substr(o.find('=') + 1));
-  return option_value(parts, name);
+  const std::string value = get_letter_option_value(letter, parts.options);
+  return value.empty() ? option_value(parts, name) : value;
 }
 
 bool number_option(const CommandParts& parts, char letter, const char* name, double& out) {

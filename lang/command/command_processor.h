@@ -28,3 +28,13 @@ std::string option_value(const CommandParts& parts, const std::string& key);
 
 // Runs one command line through the dispatch table; errors stay pending.
 void run_command(ExecutionHandler& handler, const vstring& line);
+
+class CommandProcessor {
+public:
+  // Asks the user for the arguments a typed command lacks: the caption is title and prompt,
+  // initial the text proposed. With an answer that is not blank, parts.rest becomes it and the
+  // result is 1. Otherwise (cancelled, blank, or run from a program, which never stops to ask)
+  // error 999 is pending, which stops the command without a message, and the result is 2.
+  static int PromptForArguments(const std::string& title, const std::string& prompt, const std::string& initial,
+                                CommandParts& parts);
+};

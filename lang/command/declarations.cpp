@@ -276,7 +276,7 @@ ObjectRef eval_assignment(Node& node) {
     } else if (value.obj != target.obj) {
       if (node.ChildCount() < 3) {
         const auto* named = dynamic_cast<const nobject*>(target.obj);
-        const bool inUse = named && (named->ProtectionFlags() & kProtectInUse);
+        const bool inUse = named && named->HasDependents();
         assign_whole(target, value, programVariable || !inUse);
         if (!ErrorCode()) host.StatusLine(name + " successfully computed");
       } else {

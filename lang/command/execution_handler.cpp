@@ -6,6 +6,7 @@
 #include "core/base/error_state.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/matrix/string_value.h"
+#include "lang/command/command_dispatch.h"
 #include "lang/command/command_echo.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/command_processor.h"
@@ -116,7 +117,7 @@ void ExecutionHandler::Classify(const vstring& text) {
   ProgramLine line;
   line.text = text;
   line.reparse = text.str().find('{') != std::string::npos;
-  if (separator == '.' || separator == '=' || find_command_word(vstring(word))) {
+  if (separator == '.' || separator == '=' || names_command(word)) {
     line.kind = separator == '.' || separator == '=' ? kLineStatement : kLineCommand;
   } else if (is_flow_word(word)) {
     SetErrorText(kErrFlowFromCommandLine, vstring(), vstring());
@@ -233,7 +234,7 @@ void ExecutionHandler::ClassifyLine(ProgramLine& line, int n) {
         line.node.reset();
       }
     }
-  } else if (find_command_word(vstring(word))) {
+  } else if (names_command(word)) {
     line.kind = kLineCommand;
   } else if (is_declaration_word(word)) {
     const std::string rest = line.text.str().substr(line.text.str().find_first_not_of(" \t") + word.size());

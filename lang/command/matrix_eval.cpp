@@ -193,8 +193,7 @@ void set_evaluator_host(EvaluatorHost* host) { installed_host = host; }
 
 void object_ref_release(ObjectRef& r) {
   if (r.owned && r.obj) {
-    auto* buffered = dynamic_cast<bufferObject*>(r.obj);
-    if (buffered && buffered->IsShared()) release_object(r.obj);
+    if (r.obj->IsHeld()) release_object(r.obj);
     else delete r.obj;
   }
   object_ref_clear(r);

@@ -1,7 +1,6 @@
 // Comparison, logical and NA-test operators and @IIF.
 #include "lang/command/matrix_eval_compare.h"
 
-#include <cstring>
 #include <memory>
 
 #include "core/base/error_state.h"
@@ -9,6 +8,7 @@
 #include "data/matrix/na_compare.h"
 #include "data/matrix/operand_errors.h"
 #include "data/matrix/scalar_string_objects.h"
+#include "data/series/alpha_vector.h"
 #include "lang/command/symbol_table.h"
 
 namespace {
@@ -51,24 +51,6 @@ double number_relation(int id, double a, double b) {
   }
 }
 
-double text_relation(int id, const vstring& a, const vstring& b) {
-  const bool emptyA = a.isNull(), emptyB = b.isNull();
-  const int order = std::strcoll(a.optr(), b.optr());
-  switch (id) {
-    case kCmpEq: return emptyA || emptyB ? dNA : (a == b ? 1.0 : 0.0);
-    case kCmpNe: return emptyA || emptyB ? dNA : (a == b ? 0.0 : 1.0);
-    case kCmpGE: return order >= 0;
-    case kCmpLE: return order <= 0;
-    case kCmpGT: return order > 0;
-    case kCmpLT: return order < 0;
-    case kCmpOr: return !emptyA || !emptyB;
-    case kCmpAnd: return !emptyA && !emptyB;
-    case kCmpEqNA: return a == b;
-    case kCmpNeNA: return !(a == b);
-    default: return 0.0;
-  }
-}
-
 bool all_na(const BaseMatrix& m) {
   for (const double* p = m.begin(); p != m.end(); ++p)
     if (!IsNA(*p)) return false;
@@ -97,7 +79,7 @@ double compare_matrix(int id, const BaseMatrix& a, const ObjectRef& right, bool 
   const int relation = relation_of(id);
   if (object_ref_is_number(right)) {
     if (relation < 0 || relation > 4) return 0.0;
-    const int all = all_elements_relate_value(a, object_ref_number(right), relation);
+    const int all = a.AllElementsRelate(object_ref_number(right), relation);
     return id == kCmpNe ? 1.0 - all : all;
   }
   const BaseMatrix* b = as_matrix(right.obj);
@@ -107,6 +89,40 @@ double compare_matrix(int id, const BaseMatrix& a, const ObjectRef& right, bool 
   if (relation < 0) return 0.0;
   const int all = all_elements_relate(a, *b, relation);
   return id == kCmpNe ? 1.0 - all : all;
+}
+
+// String vectors compare element by element; the answers reduce to one: for <>, not-NA and
+// @NEQNA 1 when any element gives 1, for the others when all do; NA when any element is NA.
+double compare_svector(int id, const vecAlpha& a, const ObjectRef& right, bool hasRight) {
+  std::unique_ptr<vecAlpha> expanded;
+  const vecAlpha* b = nullptr;
+  if (id != kCmpIsNA && id != kCmpNotNA) {
+    if (!hasRight) {
+      SetError(kErrLogicalNotAvailable);
+      return 0.0;
+    }
+    const int rightType = object_ref_type(right);
+    if (rightType == kObjSVector) {
+      b = static_cast<const vecAlpha*>(right.obj);
+    } else if (is_text_kind(rightType)) {
+      expanded = std::make_unique<vecAlpha>(a.Count(), 1);
+      expanded->FillAll(object_ref_text(right));
+      b = expanded.get();
+    } else {
+      return kind_mismatch(id, kObjSVector, rightType);
+    }
+  }
+  std::unique_ptr<Vector> answers(svector_compare(a, b, id));
+  if (ErrorCode()) return 0.0;
+  const bool any = id == kCmpNe || id == kCmpNotNA || id == kCmpNeNA;
+  bool sawNA = false, sawOne = false, sawZero = false;
+  for (const double v : *answers) {
+    if (IsNA(v)) sawNA = true;
+    else if (v == 1.0) sawOne = true;
+    else sawZero = true;
+  }
+  if (sawNA) return dNA;
+  return any ? (sawOne ? 1.0 : 0.0) : (sawZero ? 0.0 : 1.0);
 }
 
 bool is_na_or_empty_literal(const Node* n) {
@@ -147,6 +163,8 @@ ObjectRef eval_compare(Node& node) {
     const BaseMatrix* matrix = is_matrix_type(leftType, true) ? as_matrix(left.obj) : nullptr;
     if (matrix) {
       answer = compare_matrix(id, *matrix, right, hasRight);
+    } else if (leftType == kObjSVector) {
+      answer = compare_svector(id, *static_cast<const vecAlpha*>(left.obj), right, hasRight);
     } else if (leftType == kObjScalar || (object_ref_is_number(left) && rightType == kObjScalar)) {
       const double x = object_ref_number(left);
       switch (id) {

@@ -105,10 +105,10 @@ ObjectRef convert_function(Node& node) {
     } else if (node.ChildCount() > 1) {
       SetError(kErrMatNotAvailable);  // a sample means nothing to a matrix
     } else if (node.kind == kExplode) {
-      out = ObjectRef{sym_to_matrix(*static_cast<TriangularMatrix*>(as_matrix(source.obj)), nullptr), 1};
+      out = ObjectRef{static_cast<TriangularMatrix*>(as_matrix(source.obj))->ToMatrix(nullptr), 1};
     } else {
       // The lower triangle is kept without a symmetry test.
-      out = ObjectRef{to_symmetric(*as_matrix(source.obj), nullptr, false), 1};
+      out = ObjectRef{as_matrix(source.obj)->ToSymmetric(nullptr, false), 1};
     }
   } else {
     ObjectRef over = node.ChildCount() > 1 ? eval_arg_sample(node, 1, true) : ObjectRef{};

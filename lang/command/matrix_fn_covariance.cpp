@@ -10,6 +10,8 @@
 #include "core/distributions/dist_dispatch.h"
 #include "data/matrix/matrix_arithmetic.h"
 #include "data/matrix/operand_errors.h"
+#include "data/matrix/text_compare.h"
+#include "data/series/alpha_vector.h"
 #include "data/series/series.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"
@@ -179,12 +181,47 @@ double compare(int code, double a, double b) {
   return dist_call2(a, b, code);
 }
 
+// The 1-based positions as a new column vector.
+ObjectRef positions_vector(const std::vector<double>& hits) {
+  auto* out = new Vector(static_cast<int>(hits.size()), true, false);
+  std::copy(hits.begin(), hits.end(), out->begin());
+  return ObjectRef{out, 1};
+}
+
+// An svector compared with an svector of its length or with a text standing for every element.
+ObjectRef svector_positions(ArgList& args, int id, bool naTest) {
+  const auto& left = *static_cast<const vecAlpha*>(args.Get(0).obj);
+  std::unique_ptr<vecAlpha> expanded;
+  const vecAlpha* right = nullptr;
+  if (!naTest) {
+    const ObjectRef& y = args.Get(1);
+    const int kind = object_ref_type(y);
+    if (kind == kObjSVector) {
+      right = static_cast<const vecAlpha*>(y.obj);
+    } else if (kind == kObjString || kind == kObjStringObj) {
+      expanded = std::make_unique<vecAlpha>(left.Count(), 1);
+      expanded->FillAll(object_ref_text(y));
+      right = expanded.get();
+    } else {
+      argument_kind_error(y, kObjSVector, kObjNoType);
+      return {};
+    }
+  }
+  std::unique_ptr<Vector> entries(svector_compare(left, right, id));
+  if (ErrorCode()) return {};
+  std::vector<double> hits;
+  for (const double e : *entries)
+    if (e >= 0) hits.push_back(e + 1);
+  return positions_vector(hits);
+}
+
 ObjectRef index_function(Node& node) {
   const int id = node.kind;
   const bool naTest = id == kFnIEISNA || id == kFnIENISNA;
   if (!check_argument_count(node, 1, naTest ? 1 : 2)) return {};
   try {
     ArgList args(node);
+    if (args.Kind(0) == kObjSVector) return svector_positions(args, id, naTest);
     const BaseMatrix* x = naTest ? static_cast<BaseMatrix*>(args.VectorArg(0)) : args.MatrixArg(0);
     if (!naTest && !args.Has(1)) args.Get(1);
     const bool rowVector = x->TypeCode() == kObjRowVector;
@@ -213,9 +250,7 @@ ObjectRef index_function(Node& node) {
       const double c = naTest ? ((id == kFnIEISNA) == IsNA(e) ? 1.0 : 0.0) : compare(comparison_code(id), e, other[i]);
       if (IsNA(c) || c != 0) hits.push_back(i + 1);
     }
-    auto* out = new Vector(static_cast<int>(hits.size()), true, false);
-    std::copy(hits.begin(), hits.end(), out->begin());
-    return ObjectRef{out, 1};
+    return positions_vector(hits);
   } catch (const NodeArgumentError&) {
     return {};
   }

@@ -9,7 +9,10 @@
 #include "data/matrix/matrix_cross_products.h"
 #include "data/matrix/matrix_linear_algebra.h"
 #include "data/matrix/operand_errors.h"
+#include "data/sample/sample.h"
 #include "data/series/series.h"
+#include "data/series/var_list.h"
+#include "data/workfile/page.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"
 #include "lang/command/function_series_values.h"
@@ -121,6 +124,29 @@ ObjectRef quadratic_form(ArgList& args) {
   return ObjectRef{out.release(), 1};
 }
 
+// The moments of a group's series over a sample (the page's by default) narrowed to the
+// observations where every member, at its lag or lead, has a value.
+ObjectRef group_moments(ArgList& args, const series_list& group) {
+  const sample* given = nullptr;
+  if (args.Has(1)) {
+    given = dynamic_cast<const sample*>(args.Get(1).obj);
+    if (!given) {
+      SetError(kErrIllegalSample);
+      return {};
+    }
+  }
+  workfile* page = group.Page();
+  if (!given && (!page || !page->CurrentSample())) {
+    SetError(kErrNoWorkfile);
+    return {};
+  }
+  sample over(given ? *given : *page->CurrentSample());
+  over.AdjustForList(group, 0);
+  auto out = std::make_unique<TriangularMatrix>(std::max(group.Count(), 1));
+  if (ErrorCode() || !out->MomentsFromGroup(group, over)) return {};
+  return ObjectRef{out.release(), 1};
+}
+
 ObjectRef inner_product(Node& node, ArgList& args) {
   const ObjectRef& x = args.Get(0);
   const int kind = object_ref_type(x);
@@ -150,35 +176,38 @@ ObjectRef inner_product(Node& node, ArgList& args) {
     const double v = object_ref_scalar(x);
     return ObjectRef{scalar_ring_next(v * v), 0};
   }
+  if (const auto* group = dynamic_cast<const series_list*>(x.obj); group && kind == kObjGroup)
+    return group_moments(args, *group);
   if (kind < kObjSym) {
     SetError(kErrInnerKind);
     return {};
   }
-  const BaseMatrix& m = *as_matrix(x.obj);
-  if (kind == kObjSym || kind == kObjMatrix) {
-    TriangularMatrix* out = kind == kObjSym ? static_cast<const TriangularMatrix&>(m).CrossProduct(nullptr)
-                                            : static_cast<const Matrix&>(m).CrossProduct(nullptr);
-    if (!out) return {};
-    return ObjectRef{out, 1};
+  if (const auto* sym = dynamic_cast<const TriangularMatrix*>(x.obj); sym && kind == kObjSym) {
+    TriangularMatrix* out = sym->CrossProduct(nullptr);
+    return out ? ObjectRef{out, 1} : ObjectRef{};
   }
-  const BaseMatrix* y = &m;
+  if (const auto* m = dynamic_cast<const Matrix*>(x.obj); m && kind == kObjMatrix) {
+    TriangularMatrix* out = m->CrossProduct(nullptr);
+    return out ? ObjectRef{out, 1} : ObjectRef{};
+  }
+  // Other kinds from 42 up take the vector product; one that holds no numbers is refused like a
+  // kind that needs a vector partner.
+  const auto* v = dynamic_cast<const Vector*>(x.obj);
+  const BaseMatrix* y = v;
   if (args.Has(1)) {
-    if (object_ref_type(args.Get(1)) != kObjVector) {
+    y = object_ref_type(args.Get(1)) == kObjVector ? as_matrix(args.Get(1).obj) : nullptr;
+    if (!y) {
       argument_kind_error(args.Get(1), kObjVector, kObjNoType);
       return {};
     }
-    y = as_matrix(args.Get(1).obj);
-  } else if (kind != kObjVector) {
+  }
+  if (!v || (!args.Has(1) && kind != kObjVector)) {
     argument_kind_error(x, kObjVector, kObjNoType);
     return {};
   }
-  if (y->Length() != m.Length()) {
-    SetError(kErrMatSizesDiffer);
-    return {};
-  }
-  double acc = 0;
-  for (int i = 0; i < m.Length(); ++i) acc += m.begin()[i] * y->begin()[i];
-  return ObjectRef{scalar_ring_next(acc), 0};
+  const double dot = v->Dot(*y);
+  if (ErrorCode()) return {};
+  return ObjectRef{scalar_ring_next(dot), 0};
 }
 
 ObjectRef decomposition_function(Node& node) {

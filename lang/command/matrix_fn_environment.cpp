@@ -278,9 +278,9 @@ ObjectRef environment_function(Node& node) {
     case kPageList: {
       std::string out;
       if (workbook* book = page_book(page)) {
-        for (int i = 0; i < book->PageCount(); ++i) out += " " + book->PageAt(i)->Name().str();
+        for (int i = 0; i < book->PageCount(); ++i) out += (i ? " " : "") + book->PageAt(i)->Name().str();
       } else {
-        out = " " + page->Name().str();
+        out = page->Name().str();
       }
       return make_string_value(vstring(out));
     }

@@ -11,6 +11,7 @@
 #include "data/matrix/matrix_arithmetic.h"
 #include "data/matrix/matrix_linear_algebra.h"
 #include "data/matrix/operand_errors.h"
+#include "data/matrix/text_compare.h"
 #include "data/series/alpha_series.h"
 #include "data/series/alpha_vector.h"
 #include "data/series/series.h"
@@ -170,23 +171,12 @@ ObjectRef one_argument_function(Node& node) {
     const bool empty = object_ref_text(args.values[0]).isNull();
     return scalar_result((code == kFnEISNA) == empty ? 1.0 : 0.0);
   }
-  if (auto* alpha = dynamic_cast<seriesAlpha*>(args.values[0].obj)) {
+  if (dynamic_cast<seriesAlpha*>(args.values[0].obj) || dynamic_cast<vecAlpha*>(args.values[0].obj)) {
     if (!naTest) {
       SetErrorText(kErrNotOnStrings, "", "strings");
       return {};
     }
-    auto* out = new Vector(alpha->Length(), true, false);
-    for (int i = 0; i < alpha->Length(); ++i) (*out)[i] = (code == kFnEISNA) == alpha->GetText(i).isNull() ? 1.0 : 0.0;
-    return ObjectRef{out, 1};
-  }
-  if (auto* texts = dynamic_cast<vecAlpha*>(args.values[0].obj)) {
-    if (!naTest) {
-      SetErrorText(kErrNotOnStrings, "", "strings");
-      return {};
-    }
-    auto* out = new Vector(texts->Count(), true, false);
-    for (int i = 0; i < texts->Count(); ++i) (*out)[i] = (code == kFnEISNA) == texts->GetString(i).isNull() ? 1.0 : 0.0;
-    return ObjectRef{out, 1};
+    return ObjectRef{svector_empty_flags(*args.values[0].obj, code), 1};
   }
   if (kind == kObjScalar) return scalar_result(dist_call1(object_ref_scalar(args.values[0]), code));
   return elementwise(code, args.values, 1, false);

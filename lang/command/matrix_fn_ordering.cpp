@@ -167,12 +167,12 @@ ObjectRef ordering_function(Node& node) {
         function_operand_error(v.obj ? kind : 227, kObjMatrixLike);
         break;
       }
-      BaseMatrix* copy = m->Clone();
-      result = ObjectRef{copy, 1};
       if (id == kEinv) {
-        for (double& x : *copy) x = IsNA(x) || x == 0 ? dNA : 1.0 / x;
+        result = ObjectRef{element_reciprocal(m, nullptr), 1};
         break;
       }
+      BaseMatrix* copy = m->Clone();
+      result = ObjectRef{copy, 1};
       const bool descending = id != kPctiles && option_text(node, 1) == "d";
       const vstring ties = option_text(node, id == kPctiles ? 1 : 2);
       if (id == kSort) {

@@ -174,12 +174,13 @@ ObjectRef product_function(Node& node) {
       return {};
     }
     if (node.kind == kOuter) return owned(outer_product(*a, *b));
-    if (a->Length() != b->Length()) {
-      SetError(kErrMatSizesDiffer);
+    const auto* vector = dynamic_cast<const Vector*>(a);
+    if (!vector) {
+      SetError(kErrMatNotAvailable);
       return {};
     }
-    double s = 0;
-    for (int i = 0; i < a->Length(); ++i) s += a->begin()[i] * b->begin()[i];
+    const double s = vector->Dot(*b);
+    if (ErrorCode()) return {};
     return ObjectRef{scalar_ring_next(s), 0};
   } catch (const NodeArgumentError&) {
     return {};
@@ -197,8 +198,7 @@ ObjectRef replace_function(Node& node) {
     object_ref_release(result);
     return {};
   }
-  for (double& x : *as_matrix(result.obj))
-    if (IsNA(from) ? IsNA(x) : x == from) x = to;
+  as_matrix(result.obj)->ReplaceValue(from, to);
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base/error_state.h"
+#include "data/matrix/matrix_arithmetic.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"
 #include "lang/command/matrix_functions.h"
@@ -19,16 +20,6 @@ constexpr int32_t kErrNeedsMatrix = 1934;
 constexpr int32_t kErrNeedsVector = 1935;
 
 enum Id : int { kCApplyRanks = 1521, kRApplyRanks = 1650, kIncr = 1607, kScale = 1654 };
-
-double power_of(double x, double p) {
-  if (p == 1) return x;
-  if (p == 2) return x * x;
-  if (p == -1) return 1 / x;
-  if (p == 0.5) return std::sqrt(x);
-  if (p == -2) return 1 / (x * x);
-  if (p == -0.5) return 1 / std::sqrt(x);
-  return std::pow(x, p);
-}
 
 BaseMatrix* copy_of(const BaseMatrix& m) {
   BaseMatrix* out = m.Clone();
@@ -49,40 +40,16 @@ ObjectRef scale_function(Node& node) {
     const double factor = args.NumberArgOr(2, 1);
     if (!check_operand_kind_range(args.Get(0), kObjSym, kObjMatrix)) return {};
     if (!check_operand_kind_range(args.Get(1), kObjMatrix, kObjMatrix)) return {};
-    const BaseMatrix& m = *as_matrix(args.Get(0).obj);
+    BaseMatrix& m = *as_matrix(args.Get(0).obj);
     const BaseMatrix& v = *as_matrix(args.Get(1).obj);
-    const int rows = m.Rows(), cols = m.Cols();
-    if (m.TypeCode() == kObjSym) {
-      if (id == kIncr) {
-        SetError(kErrMatNotAvailable);
-        return {};
-      }
-      if ((v.Rows() != 1 && v.Cols() != 1) || v.Length() != rows) {
-        SetError(kErrMatSizeMismatch);
-        return {};
-      }
-      // D S D with D = diag(v^p).
-      std::unique_ptr<BaseMatrix> out(copy_of(m));
-      if (!out) return {};
-      auto& s = static_cast<TriangularMatrix&>(*out);
-      for (int j = 0; j < rows; ++j)
-        for (int i = j; i < rows; ++i) s.At(i, j) *= power_of(v.begin()[i], factor) * power_of(v.begin()[j], factor);
-      return ObjectRef{out.release(), 1};
-    }
-    const bool byRows = v.Cols() == 1;
-    if ((!byRows && v.Rows() != 1) || v.Length() != (byRows ? rows : cols)) {
-      SetError(kErrMatSizeMismatch);
+    if (id == kIncr && m.TypeCode() == kObjSym) {
+      SetError(kErrMatNotAvailable);
       return {};
     }
-    std::unique_ptr<BaseMatrix> out(copy_of(m));
-    if (!out) return {};
-    double* data = out->Payload();
-    for (int j = 0; j < cols; ++j)
-      for (int i = 0; i < rows; ++i) {
-        const double vk = v.begin()[byRows ? i : j];
-        double& x = data[i + static_cast<size_t>(j) * rows];
-        x = id == kScale ? x * power_of(vk, factor) : x + factor * vk;
-      }
+    // Both work on a copy of m, which they hand back.
+    std::unique_ptr<BaseMatrix> out(id == kScale ? scale_by_vector_power(m, v, factor, nullptr)
+                                                 : add_scaled_vector(m, v, factor, nullptr));
+    if (ErrorCode() || !out) return {};
     return ObjectRef{out.release(), 1};
   } catch (const NodeArgumentError&) {
     return {};

@@ -5,6 +5,8 @@
 
 #include "core/base/error_state.h"
 #include "core/objects/io_specification.h"
+#include "data/datasets/table_export.h"
+#include "output/filters/table_dataset_source.h"
 #include "output/filters/table_walk.h"
 #include "output/filters/xlsx_number_formats.h"
 #include "output/filters/zip_package.h"
@@ -112,12 +114,33 @@ std::string xml_escape(const std::string& text) {
   return out;
 }
 
+void XLSXTableWriteFilter::SetDatasetOptions(const std::vector<std::string>& words, const std::string& extra) {
+  datasetWords_.clear();
+  for (const std::string& w : words)
+    if (!w.empty()) datasetWords_.push_back(w);
+  extraOptions_ = extra;
+}
+
+int XLSXTableWriteFilter::WriteThroughDataset(const std::string& path, Table& table, const TableRange& range) {
+  std::vector<std::string> words{"t=excelxml"};
+  words.insert(words.end(), datasetWords_.begin(), datasetWords_.end());
+  const std::string quoted = path.find_first_of(" \t\"") == std::string::npos ? path : "\"" + path + "\"";
+  const std::string text = quoted + " nonames" + (extraOptions_.empty() ? "" : " " + extraOptions_);
+  // The range counts shown rows; the writer walks table rows and leaves hidden ones out.
+  const std::vector<int> rows = output_rows(table, range, false);
+  const int firstRow = rows.empty() ? table.Rows() : rows.front();
+  const int rowCount = rows.empty() ? 0 : rows.back() - rows.front() + 1;
+  TableDatasetSource source(table);
+  return export_table_range(source, vstring(text), words, range.firstCol, firstRow, range.colCount, rowCount) ? 1 : 0;
+}
+
 int XLSXTableWriteFilter::WriteTable(Spool& spool, Table& table, const TableRange& range) {
   auto* disk = dynamic_cast<DiskSpool*>(&spool);
   if (!disk || disk->Path().empty()) {
     SetErrorText(kErrWritingFile, vstring("workbook"), vstring("no file was given"));
     return 0;
   }
+  if (!datasetWords_.empty() || !extraOptions_.empty()) return WriteThroughDataset(disk->Path(), table, range);
   const std::vector<int> rows = output_rows(table, range, false);
   const std::vector<int> cols = output_columns(range, false);
   std::string sheet =

@@ -1,5 +1,7 @@
 #include "output/graph_commands/calendar_axis.h"
 
+#include "output/graph/core/obs_slot_map.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include "core/base/error_state.h"
 #include "core/base/obs_date_format.h"
 #include "data/sample/calendar_base.h"
+#include "output/graph/core/obs_slot_map.h"
 #include "output/graph_commands/graph_dc.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -187,6 +190,8 @@ void CalendarAxis::ChooseAngleForLabels(bool horizontal, int unit) {
 }
 
 std::string CalendarAxis::LabelText(int obs, int row) const {
+  if (setup_.customLabels && obs >= 0 && obs < static_cast<int>(setup_.customLabels->size()))
+    return (*setup_.customLabels)[static_cast<size_t>(obs)];
   const vsample& s = *setup_.sample;
   if (!s.IsUndated()) {
     const std::string& f = row == 1 ? formats_.lower : row == 2 ? formats_.upper : formats_.single;
@@ -625,11 +630,14 @@ void CalendarAxis::CollectLevel(int k, GraphDC& dc, std::vector<CalendarTick>* t
   const double tickOffset = placement == 1 ? 0 : -b / 2.0001;
   const bool ends = setup_.method == kDateLabelEnds;
   const int first = s.First(), last = s.Last();
-  auto pos = [&](int n) { return setup_.firstSlotPos + (n - first) * b; };
+  // Excluded observations take the room the sample-break mode gives them, as the data do.
+  const ObsSlotMap* map = setup_.slots && !setup_.slots->IsIdentity() ? setup_.slots : nullptr;
+  auto pos = [&](int n) { return setup_.firstSlotPos + (map ? map->SlotOf(n) : n - first) * b; };
+  auto takesRoom = [&](int n) { return !map || map->TakesRoom(n); };
   auto period = [&](int n) {
     if (calendarLabels_) return ObsPeriod(level.spec, n);
     const int m = std::max(level.spec.mult, 1);
-    const int i = n - first;
+    const int i = map ? map->CountedBefore(n) : n - first;
     return i >= 0 ? i / m : (i - m + 1) / m;
   };
   const double low = setup_.firstSlotPos - b / 2 - 1, high = pos(last) + b / 2 + 1;
@@ -650,7 +658,9 @@ void CalendarAxis::CollectLevel(int k, GraphDC& dc, std::vector<CalendarTick>* t
   const int end = placement == 1 ? last : last + 1;
   for (int n = start; n <= end; ++n) {
     if (n != start && period(n) == period(n - 1)) continue;
-    const double tickPos = pos(n) + tickOffset;
+    // Where positions are shared across a gap, the period's tick stands on the break line.
+    const bool onBreak = map && map->SharedPositions() && (!s.IsIncluded(n) || map->BreakBefore(n));
+    const double tickPos = pos(n) + (onBreak ? 0 : tickOffset);
     if (k == kGrid) {
       if (n != first && n <= last) ticks->push_back({k, level.mode, static_cast<int>(tickPos)});
       continue;
@@ -659,11 +669,17 @@ void CalendarAxis::CollectLevel(int k, GraphDC& dc, std::vector<CalendarTick>* t
     if (!wantLabels || ends || n > last) continue;
     int periodEnd = n;
     while (periodEnd + 1 <= last && period(periodEnd + 1) == period(n)) ++periodEnd;
-    const std::string text = LabelText(n, row);
+    // A period is labelled at its first included observation; one without any is not labelled.
+    int labelled = n;
+    while (labelled <= periodEnd && !s.IsIncluded(labelled)) ++labelled;
+    if (labelled > periodEnd) continue;
+    int room = 0;
+    for (int i = n; i <= periodEnd; ++i) room += takesRoom(i) ? 1 : 0;
+    const std::string text = LabelText(labelled, row);
     const double O = label_extent_along(dc, text, degrees, horizontal);
-    double centre = placement == 1 ? pos(n) : tickPos + b / 2;
+    double centre = placement == 1 || onBreak ? pos(labelled) : tickPos + b / 2;
     if (V > 0) {
-      const double R = b * (periodEnd - n + 1);
+      const double R = b * std::max(room, 1);
       centre = tickPos + R / 2;
       const double allowance = 1 + (k != kUpperLabels ? 0.1 : 0) + (level.spec.mult > 1 ? 0.4 : 0) + (row == 1 ? 0.2 : 0);
       if (O > R * allowance && !setup_.padBreaks) {
@@ -678,7 +694,7 @@ void CalendarAxis::CollectLevel(int k, GraphDC& dc, std::vector<CalendarTick>* t
     }
     const double Q = fixed ? 0 : m * O;
     if (centre - prevCentre > Q && centre >= low && centre < labelHigh) {
-      labels->push_back({row, static_cast<int>(std::lround(centre)), n, text});
+      labels->push_back({row, static_cast<int>(std::lround(centre)), labelled, text});
       prevCentre = centre;
     } else {
       m = 0.9;

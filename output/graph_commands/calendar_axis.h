@@ -13,6 +13,7 @@
 #include "output/graph_commands/date_label_formats.h"
 
 class GraphDC;
+class ObsSlotMap;
 class vsample;
 
 // Date-label methods of the graph attributes.
@@ -46,11 +47,14 @@ struct CalendarAxisSetup {
   int gridMode = 0;           // 0 none, 1 automatic, 2 every g obs, 3 years, 4 quarters, 5 months, 6 days, 7 count
   int gridStep = 0;
   bool padBreaks = false;
+  // Where the observations stand (the graph's observation axis map); null: one slot each.
+  const ObsSlotMap* slots = nullptr;
   int tickPlacement = 0;  // 0 automatic, 1 ticks on observations, 2 between, 3 trim
   bool areaGraph = false;
   bool barGraph = false;
   bool turned = false;     // observation axis on the left
   bool obsLabels = false;  // custom observation labels replace dates
+  const std::vector<std::string>* customLabels = nullptr;  // their texts, one per observation
   int workingAngle = 0;    // label angle code of the axis record (0 automatic)
   int minTickSpacing = 6;  // pixels
   int dateOrder = 0;       // program date-order setting

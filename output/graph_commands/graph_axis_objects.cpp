@@ -275,10 +275,15 @@ bool TimeScaleObject::Setup(CalendarAxisSetup* setup) const {
   if (g->obsAxis.valid && g->frameRect.right > g->frameRect.left) {
     setup->obsStep = g->obsAxis.step;
     setup->firstSlotPos = g->obsAxis.origin;
+    setup->slots = &g->obsAxis.slots;
   } else {
     const double width = g->w * g->scaleX;
-    setup->obsStep = width / rows;
-    setup->firstSlotPos = setup->obsStep / 2;
+    ObsAxis axis;
+    axis.MapOnto(0, static_cast<int>(width), rows, SlotMapOf(*g));
+    setup->obsStep = axis.step;
+    setup->firstSlotPos = axis.origin;
+    unmappedSlots_ = axis.slots;
+    setup->slots = &unmappedSlots_;
   }
   setup->method = a.dates.method;
   setup->step = a.dates.step;
@@ -289,12 +294,13 @@ bool TimeScaleObject::Setup(CalendarAxisSetup* setup) const {
   setup->dualLevel = (a.dates.axisAttr & 0x40) != 0;
   setup->gridMode = a.dates.tsGridMode;
   setup->gridStep = a.dates.tsGridStep;
-  setup->padBreaks = (a.dates.sampleBreaks & 1) != 0;
+  setup->padBreaks = EffectiveBreakMode(*g) == SampleBreakMode::kPad;
   const int mode = a.GetAxisMode();
   setup->tickPlacement = mode == 0 ? 0 : mode == 1 ? 1 : mode == 2 ? 2 : 3;
   setup->areaGraph = g->HasType(kTypeArea);
   setup->barGraph = g->HasType(kTypeBar);
   setup->obsLabels = g->HasOwnObsLabels();
+  setup->customLabels = g->HasOwnObsLabels() ? &g->obsLabels : nullptr;
   setup->workingAngle = g->GetAxis(kAxisBottom).angleSpec;
   const double s = device_per_point(*g);
   const double w = std::max(1.2, std::min(WidthPoints(a.frame.frameWidth) / 6 + 0.3, WidthPoints(a.frame.frameWidth)) * s);
@@ -481,11 +487,8 @@ void GraphAxes::MapAxes(Graph& graph) {
   }
   const vsample* sample = graph.GetGraphSample();
   const GraphLayer* first = graph.LayerCount() > 0 ? graph.Layer(0) : nullptr;
-  int rows = sample ? sample->Last() - sample->First() + 1 : (first ? first->rows : 1);
-  rows = std::max(rows, 1);
-  graph.obsAxis.valid = true;
-  graph.obsAxis.step = static_cast<double>(data.right - data.left) / rows;
-  graph.obsAxis.origin = data.left + graph.obsAxis.step / 2;
+  const int rows = sample ? sample->Last() - sample->First() + 1 : (first ? first->rows : 1);
+  graph.obsAxis.MapOnto(data.left, data.right, rows, SlotMapOf(graph));
 }
 
 void GraphAxes::DrawAxisPass(Graph& graph, int pass) {

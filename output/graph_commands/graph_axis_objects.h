@@ -9,6 +9,7 @@
 
 #include "output/graph/core/graph.h"
 #include "output/graph/core/graph_object.h"
+#include "output/graph/core/obs_slot_map.h"
 #include "output/graph_commands/calendar_axis.h"
 #include "output/graph_commands/numeric_axis_range.h"
 
@@ -58,6 +59,8 @@ class TimeScaleObject : public GraphObject {
   void LayoutCalendar();
 
   CalendarAxis calendar_;
+  // The slots used before the graph's observation axis is mapped (layout measures labels first).
+  mutable ObsSlotMap unmappedSlots_;
   std::vector<std::string> obsLabels_;
   int rowHeight_ = 0;
   bool laidOut_ = false;

@@ -16,6 +16,7 @@ GraphData layer_data(const GraphSourceData& data, const std::vector<int>& which)
     d.names.push_back(i < static_cast<int>(data.names.size()) ? data.names[static_cast<size_t>(i)] : std::string());
   }
   d.sample = data.sample;
+  d.included = data.included;
   d.obsLabels = data.obsLabels;
   return d;
 }

@@ -17,6 +17,7 @@ struct GraphSourceData {
   std::vector<std::vector<double>> columns;  // one per series, over the rows of the sample
   std::vector<std::string> names;            // legend names
   const vsample* sample = nullptr;           // null: undated rows
+  std::vector<std::uint8_t> included;        // rows of the sample that are in; empty: all
   std::vector<std::string> obsLabels;
 };
 

@@ -13,9 +13,12 @@
 #include "output/graph_commands/date_label_formats.h"
 #include "output/graph_commands/graph_draw_procedure.h"
 #include "output/graph_commands/graph_export.h"
+#include "output/graph_commands/graph_obs_labels.h"
 #include "output/graph_commands/graph_option_values.h"
+#include "output/graph_commands/graph_save_settings.h"
 #include "output/graph_commands/graph_template.h"
 #include "output/graph_commands/graph_words.h"
+#include "output/graph_commands/live_graph.h"
 #include "output/graph_commands/numeric_axis_range.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -29,6 +32,7 @@ constexpr int kErrBadDateOption = 846;
 constexpr int kErrMinorTicks = 2094;
 constexpr int kErrGridLines = 2096;
 constexpr int kErrTypeNotLinked = 2127;
+constexpr int kErrAnimateWithoutWindow = 2963;
 
 // One word of a procedure: its name upper-cased, whether a leading "-" turned it off, and its
 // parenthesised values (quotes kept for the readers that need them).
@@ -263,7 +267,9 @@ void option_words(Graph& graph, const std::vector<ProcWord>& words) {
     else if (n == "LEGEND") set_bit(a.legend.attr, kLegendShown, w.on);
     else if (n == "PAD") a.dates.sampleBreaks = static_cast<std::uint8_t>((a.dates.sampleBreaks & 0x02) + 0x01);
     else if (n == "CONNECT") a.dates.sampleBreaks = static_cast<std::uint8_t>((a.dates.sampleBreaks & 0x05) + 0x02);
-    else if (n == "DISCONNECT" || n == "DROP") a.dates.sampleBreaks &= 0x05;
+    else if (n == "DISCONNECT") a.dates.sampleBreaks &= 0x05;
+    // DROP leaves excluded observations out: neither padded nor segmented; CONNECT stays.
+    else if (n == "DROP") a.dates.sampleBreaks &= 0x02;
     else if (n == "SEGMENT") a.dates.sampleBreaks = static_cast<std::uint8_t>((a.dates.sampleBreaks & 0x02) + 0x04);
     else if (n == "OUTLINEBARS") set_bit16(a.fillAttr, kFillOutlineBars, w.on);
     else if (n == "OUTLINEAREA") set_bit16(a.fillAttr, kFillOutlineAreas, w.on);
@@ -782,12 +788,22 @@ bool run_graph_procedure(Graph& graph, int code, const std::string& options, con
     case kProcSetElem: graph_setelem_procedure(graph, options, text); break;
     case kProcType: graph_type_procedure(graph, options, text); break;
     case kProcDateLabel: graph_datelabel_procedure(graph, text); break;
-    case kProcSave: graph_save_procedure(graph, options, text); break;
+    case kProcSave:
+      if (refresh_live_graph(graph)) graph_save_procedure(graph, options, text);
+      break;
+    case kProcMetafile: graph_file_procedure(graph, kExportEmf, options, text); break;
+    case kProcPostScript: graph_file_procedure(graph, kExportEps, options, text); break;
+    case kProcSetObsLabel: graph_setobslabel_procedure(graph, options, text); break;
+    case kProcSetUpdate: graph_setupdate_procedure(graph, options, text); break;
+    case kProcUpdate: graph_update_procedure(graph); break;
     case kProcSetFont: graph_setfont_procedure(graph, text); break;
     case kProcDraw: graph_draw_procedure(graph, options, text); break;
     case kProcDrawDefault: graph_drawdefault_procedure(graph, text); break;
     case kProcAlign: graph_align_procedure(graph, options); break;
     case kProcTypeNotLinked: SetError(kErrTypeNotLinked); break;
+    // Both act on the graph's window; the program shows graphs as files, never in a window.
+    case kProcZoom: break;
+    case kProcAnimate: SetError(kErrAnimateWithoutWindow); break;
     default:
       if (code >= kProcChangeTypeFirst && code <= kProcChangeTypeLast && change_type_word(code) != 0) {
         for_each_leaf(graph, [&](Graph& g) { set_graph_type(g, change_type_word(code)); });

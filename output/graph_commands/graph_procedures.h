@@ -25,11 +25,16 @@ enum GraphProcedureCode {
   kProcDateLabel = 213,
   kProcPostScript = 214,
   kProcSave = 216,
+  kProcSetObsLabel = 222,
+  kProcSetUpdate = 223,
+  kProcUpdate = 224,
   kProcDrawDefault = 219,
   kProcSetFont = 225,
   kProcChangeTypeFirst = 230,
   kProcChangeTypeLast = 250,
   kProcTypeNotLinked = 255,
+  kProcZoom = 259,
+  kProcAnimate = 260,
 };
 
 // Runs the procedure; false with the thread's error set when it fails. Options are the

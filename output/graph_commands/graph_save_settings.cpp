@@ -15,6 +15,7 @@
 #include "output/graph_commands/graph_option_values.h"
 #include "output/graph_commands/graph_procedures.h"
 #include "output/graph_commands/graph_words.h"
+#include "output/graph_commands/live_graph.h"
 #include "platform/tabrixcommon/na.h"
 #include "platform/tabrixcommon/vstring.h"
 
@@ -23,6 +24,8 @@ namespace {
 constexpr int kErrNoFileName = 465;
 constexpr int kErrBadDpi = 1535;
 constexpr int kErrPixelsUnit = 1580;
+constexpr int kErrNotImplemented = 400;
+constexpr int kErrNotAnimatable = 2966;
 constexpr double kPageWidth = 7.5;
 
 std::atomic<GraphSaveDefaultsSource> g_defaultsSource{nullptr};
@@ -53,6 +56,15 @@ bool writer_of(int type, GraphFileType* out) {
     case kExportPdf: *out = GraphFileType::Pdf; return true;
     default: return false;
   }
+}
+
+// The animation kind of an ANIMATE= word: 0 expanding, 1 moving, 2 both, 3 custom; else -1.
+int animation_kind_of_word(const std::string& value) {
+  if (value == "EXP" || value == "EXPANDING") return 0;
+  if (value == "MOV" || value == "MOVING") return 1;
+  if (value == "EXPMOV" || value == "EXPANDINGMOVING") return 2;
+  if (value == "CUS" || value == "CUSTOM") return 3;
+  return -1;
 }
 
 // The export type of a "t=" word; -1 for a word that names none.
@@ -228,6 +240,7 @@ bool graph_save_procedure(Graph& graph, const std::string& options, const std::s
   spec.colour = spec.boundingBox = true;
   spec.transparent = (graph.GetAttributes()->frame.attr & kFrameTransparent) != 0;
   double width = -1, height = -1;
+  bool animated = false;
   for (const std::string& raw : split_graph_words(options, true)) {
     if (ErrorCode()) return false;
     std::string t = unquoted(raw);
@@ -254,6 +267,8 @@ bool graph_save_procedure(Graph& graph, const std::string& options, const std::s
       spec.landscape = !on;
     } else if (key == "TEXSPEC") {
       spec.includeSpec = on;
+    } else if (key == "ANIMATE" || key == "ANIM") {
+      animated = animation_kind_of_word(value) >= 0;
     } else if (key == "TRAN" || key == "TRANS" || key == "TRANSP") {
       spec.transparent = on;
     } else if (key == "DPI" || key == "D") {
@@ -278,9 +293,34 @@ bool graph_save_procedure(Graph& graph, const std::string& options, const std::s
       }
     }
   }
+  if ((spec.type == kExportGif && animated) || spec.type == kExportMp4) {
+    // Animation steps the graph's sample, so only a graph that follows its data can move; the
+    // animation writer itself is not part of this build.
+    SetError(live_graph_of(graph).Updates() ? kErrNotImplemented : kErrNotAnimatable);
+    return false;
+  }
   const double perUnit = inches_per_unit(spec.units, spec.dotsPerInch);
   if (width > 0) width *= perUnit;
   if (height > 0) height *= perUnit;
   if (width == 0 || height == 0) width = height = -1;
   return save_graph_file(graph, spec, width, height);
+}
+
+bool graph_file_procedure(Graph& graph, int type, const std::string& options, const std::string& text) {
+  if (ErrorCode()) return false;
+  const std::vector<std::string> words = split_graph_words(text);
+  GrFileSaveSpec spec;
+  spec.fileName = words.empty() ? std::string() : unquoted(words.front());
+  if (spec.fileName.empty()) {
+    SetError(kErrNoFileName);
+    return false;
+  }
+  const GraphOptionWords o(split_graph_words(options, true));
+  spec.type = type == kExportEmf && o.Has("O") ? kExportWmf : type;
+  spec.colour = o.Has("C");
+  spec.boundingBox = true;
+  spec.landscape = false;
+  spec.units = kUnitInches;
+  spec.transparent = (graph.GetAttributes()->frame.attr & kFrameTransparent) != 0;
+  return save_graph_file(graph, spec, -1, -1);
 }

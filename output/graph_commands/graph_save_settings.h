@@ -88,3 +88,6 @@ GrFileSaveSpec prepare_graph_save(Graph& graph);
 // other follows the graph's aspect ratio; both: the graph's own size). False with the thread's
 // error set: 1580 for pixels with a vector type, the writers' errors otherwise.
 bool save_graph_file(Graph& graph, const GrFileSaveSpec& spec, double widthInches, double heightInches);
+// METAFILE(C, O) name and PS(C) name (type kExportEmf or kExportEps): the graph at its own size,
+// in black and white unless C, as an enhanced metafile (O: an old-style one) or as EPS.
+bool graph_file_procedure(Graph& graph, int type, const std::string& options, const std::string& text);

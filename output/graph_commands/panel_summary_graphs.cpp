@@ -204,6 +204,9 @@ std::unique_ptr<Graph> build_panel_summary_graph(std::uint64_t typeWord, PanelMe
     }
   }
   if (bands == 3) a.fillAttr &= static_cast<std::uint16_t>(~kFillOutlineBands);
+  // Patterned lines, so that the dashed fan edges stay dashed in colour too.
+  a.frame.solidLines = 0;
+  a.frame.patternLines = 1;
 
   const bool legend = n > 1 || bands > 0;
   set_legend_shown(*graph, legend);

@@ -6,6 +6,7 @@
 #include "output/filters/output_filter.h"
 #include "output/filters/spool_buffer.h"
 #include "output/filters/text_filter.h"
+#include "output/filters/xlsx_filter.h"
 #include "output/tables/table.h"
 #include "output/tables/table_save_options.h"
 
@@ -44,11 +45,16 @@ bool TableSaveAs(Table& table, const std::vector<std::string>& optionWords, cons
   range.rawNumbers = options.fullPrecision;
   range.naText = &options.naText;
   range.withHeaders = options.headers;
-  DiskSpool out(options.file, "wb+");
-  if (!out.IsOpen()) {
+  // A workbook filter writes its file itself (its spool holds no bytes that could replace it) and
+  // takes the Excel options: mode, cell formats, string length, the upper-left cell.
+  auto* workbook = dynamic_cast<XLSXTableWriteFilter*>(filter.get());
+  DiskSpool out(options.file, workbook ? "skip" : "wb+");
+  if (!workbook && !out.IsOpen()) {
     SetErrorText(kErrSpoolFileWrite, vstring(""), vstring(options.file));
     return false;
   }
+  if (workbook)
+    workbook->SetDatasetOptions({options.modeWord, options.cellfmtWord, options.strlenWord}, options.rangeWord);
   filter->BeginDocument(out);
   filter->WriteTable(out, table, range);
   filter->EndDocument(out);

@@ -1,8 +1,11 @@
 #include "platform/ui/ui_host.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/ui/message_box.h"
 
@@ -111,6 +114,25 @@ int ConsoleUiHost::ShowMessageBox(const MessageBoxRequest& request) {
   std::fprintf(stderr, "%s: %s\n", t ? t->caption : "Tabrix", request.text.c_str());
   std::fflush(stderr);
   return default_answer(request.templateId);
+}
+
+bool ConsoleUiHost::PromptText(int, const std::string& caption, std::string& text) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) return false;
+  std::fprintf(stderr, "%s%s%s%s: ", caption.empty() ? "Enter text" : caption.c_str(), text.empty() ? "" : " [",
+               text.c_str(), text.empty() ? "" : "]");
+  std::fflush(stderr);
+  char* line = nullptr;
+  size_t size = 0;
+  const ssize_t n = getline(&line, &size, stdin);
+  std::string answer = n > 0 ? std::string(line, static_cast<size_t>(n)) : std::string();
+  std::free(line);
+  if (n < 0) {
+    std::fputc('\n', stderr);
+    return false;
+  }
+  while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+  if (!answer.empty()) text = answer;
+  return true;
 }
 
 void ConsoleUiHost::SetStatusText(const std::string& text) {

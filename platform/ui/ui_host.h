@@ -78,7 +78,9 @@ int prompt_one_edit(int templateId, std::string& text, bool keepCase, bool requi
 class ConsoleUiHost final : public UiHost {
 public:
   int ShowMessageBox(const MessageBoxRequest& request) override;
-  bool PromptText(int, const std::string&, std::string&) override { return false; }
+  // At a terminal: the caption (with the proposed text in brackets) on stderr, the answer read
+  // from stdin; an empty answer keeps the proposal. Elsewhere, and at end of input, cancelled.
+  bool PromptText(int templateId, const std::string& caption, std::string& text) override;
   void SetStatusText(const std::string& text) override;
   void SetProgress(int) override {}
   bool SetClipboardText(const std::string& text) override;

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <string>
+
 #include "app/command/tests/object_command_fixture.h"
+#include "app/settings/tabrix_ini.h"
+#include "app/settings/tests/test_settings_folder.h"
 #include "app/command/utility_commands.h"
 #include "lang/command/command_entry.h"
 #include "output/spool/spool_object.h"
 #include "output/tables/table.h"
+#include "platform/settings/profile_file.h"
 
 namespace {
 
@@ -79,6 +86,24 @@ TEST_F(UtilityTest, UseFileBufferSwitches) {
   EXPECT_TRUE(buffered_file_reader_enabled());
   Run("USEFILEBUFFER(false)");
   EXPECT_FALSE(buffered_file_reader_enabled());
+}
+
+TEST_F(UtilityTest, UseLocalWfSaveSwitchesTheStoredSetting) {
+  {
+    // A settings file of this process's own: tests run in parallel processes.
+    TestSettingsFolder settings("tabrix_localsave_test_" + std::to_string(::getpid()));
+    settings.UseAsSettings(settings.path());
+    TabrixIni().InitFolders();
+    TabrixIni().options.useLocalWfSave = 0;
+    const auto stored = [] { return ProfileReadInt(TabrixIni().FilePath(), "Options", "UseLocalWFSave", -1); };
+    ASSERT_EQ(Run("USELOCALWFSAVE"), 0) << Message();
+    EXPECT_EQ(TabrixIni().options.useLocalWfSave, 1);
+    EXPECT_EQ(stored(), 1);
+    ASSERT_EQ(Run("USELOCALWFSAVE(false)"), 0) << Message();
+    EXPECT_EQ(TabrixIni().options.useLocalWfSave, 0);
+    EXPECT_EQ(stored(), 0);
+  }
+  TabrixIni().InitFolders();
 }
 
 TEST_F(UtilityTest, CommandCapRecordsWithoutRunning) {

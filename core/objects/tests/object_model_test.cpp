@@ -33,7 +33,9 @@ TEST_F(ObjectModel, SharedUse) {
   EXPECT_EQ(deaths, 1);
 
   auto* twoUsers = new Counted(&deaths);
+  EXPECT_FALSE(twoUsers->IsHeld());
   hold_object(*twoUsers);
+  EXPECT_TRUE(static_cast<object*>(twoUsers)->IsHeld());
   twoUsers->AddUse();
   twoUsers->AddUse();
   EXPECT_EQ(release_object(twoUsers), 0);
@@ -51,6 +53,9 @@ TEST_F(ObjectModel, SharedUse) {
   hold_object(flags);
   EXPECT_EQ(flags.Flags(), 3);
   release_hold(flags);
+  EXPECT_FALSE(flags.IsHeld());
+  object plain;
+  EXPECT_FALSE(plain.IsHeld());  // no buffer: never held
 }
 
 TEST_F(ObjectModel, TypedResizesKeepThePrefix) {

@@ -159,6 +159,24 @@ TEST_F(DatasetReadTest, StataValueLabelsFillTheMap) {
   EXPECT_EQ(labels, expected);
 }
 
+TEST_F(DatasetReadTest, LongValueLabelsAreCutAndReported) {
+  // Written by pandas: a categorical whose first category is 140 characters long.
+  workfile* page = Read(std::string(DATASETS_TEST_DATA) + "/long_label.dta", "");
+  ASSERT_NE(page, nullptr) << ErrorMessage().str();
+  series* k = Series(page, "K");
+  ASSERT_NE(k, nullptr);
+  ValMap* map = k->ValueMap();
+  if (!map && !k->ValueMapName().isNull()) map = dynamic_cast<ValMap*>(page->FindObject(k->ValueMapName(), 0, false));
+  ASSERT_NE(map, nullptr);
+  std::vector<std::string> labels;
+  for (int i = 0; i < map->Count(); ++i)
+    if (map->Entry(i).IsNumeric() && !IsNA(map->Entry(i).lower)) labels.push_back(map->Entry(i).label.str());
+  EXPECT_EQ(labels, (std::vector<std::string>{std::string(127, 'L'), "short"}));
+  EXPECT_NE(map->AttributeText(vstring("Remarks")).str().find("1 value label cut to 127 characters on import"),
+            std::string::npos)
+      << map->AttributeText(vstring("Remarks")).str();
+}
+
 TEST_F(DatasetReadTest, MissingFileIsLibraryError) {
   EXPECT_EQ(Read("/nonexistent/folder/none.csv", ""), nullptr);
   EXPECT_EQ(ErrorCode(), kErrDatasetLibrary);

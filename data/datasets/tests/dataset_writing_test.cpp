@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "core/base/display_format.h"
 #include "core/base/error_state.h"
 #include "data/datasets/dataset_library.h"
+#include "data/datasets/dataset_writing.h"
 #include "data/datasets/export_foreign.h"
 #include "libs/tabrixio/tabrixio.h"
 #include "data/series/alpha_series.h"
@@ -226,6 +228,58 @@ TEST_F(ExportTest, ValueMapsAsLabelsOrAsTables) {
   }
   EXPECT_EQ(labelTables, std::vector<std::string>{"vm01"});
   DsCloseDataset(h);
+}
+
+// The value-label tables of a Stata file, by name.
+std::vector<std::string> label_tables(const std::string& path) {
+  std::vector<std::string> names;
+  DsHandle h = nullptr;
+  if (DsOpenDataset(&h, 100, path.c_str(), 0, 0, "", "", "", 0, 0, nullptr, 0, 0, 0, 0) != 0) return {"<unreadable>"};
+  int count = 0;
+  DsGetTableCount(h, &count);
+  for (int i = 0; i < count; ++i) {
+    char name[64] = {0}, description[64] = {0};
+    int kind = -1;
+    if (DsGetTableInfo(h, name, sizeof name, description, sizeof description, &kind, i) == 0 && kind == 1)
+      names.push_back(name);
+  }
+  DsCloseDataset(h);
+  return names;
+}
+
+TEST_F(ExportTest, MapsChosenByPattern) {
+  for (const char* name : {"VMA", "VMB", "OTHER"}) {
+    auto map = std::make_unique<ValMap>();
+    map->AddEntry("1", "one", false, false);
+    map->RebuildIndex();
+    map->SetName(name, false);
+    page.AddObject(std::move(map));
+  }
+  // A text-only map has no number key for a value-label table.
+  auto text = std::make_unique<ValMap>();
+  text->AddEntry("\"a\"", "letter a", false, false);
+  text->RebuildIndex();
+  text->SetName("VMTEXT", false);
+  page.AddObject(std::move(text));
+  struct Case {
+    const char* keywords;
+    std::vector<std::string> tables;
+  } cases[] = {
+      {" @keep x @keepmap vm*", {"vma01", "vmb01"}},
+      {" @keep x @keepmap vm* @dropmap vmb", {"vma01"}},
+      {" @keep x @dropmap vm*", {"other01"}},
+      // No series: the maps alone are written.
+      {" @keep x @drop x @keepmap other", {"other01"}},
+  };
+  for (const Case& c : cases) {
+    fs::remove(Path("p.dta"));
+    ASSERT_EQ(Export(Path("p.dta") + c.keywords, {"noid"}), 0) << c.keywords << ": " << ErrorMessage().str();
+    std::vector<std::string> tables = label_tables(Path("p.dta"));
+    std::sort(tables.begin(), tables.end());
+    EXPECT_EQ(tables, c.tables) << c.keywords;
+  }
+  // Neither series nor maps.
+  EXPECT_EQ(Export(Path("p.dta") + " @keep x @drop x @keepmap nothing*", {"noid"}), kErrNothingSelected);
 }
 
 TEST_F(ExportTest, StataAndXlsxReadBackByPandas) {

@@ -4,6 +4,7 @@
 
 #include "core/base/error_state.h"
 #include "data/datasets/foreign_import.h"
+#include "data/merge/tests/import_test_pages.h"
 #include "data/workfile/page.h"
 
 namespace {
@@ -43,32 +44,56 @@ TEST(PanelImportCopy, OptionWordsFollowTheImportOptions) {
   EXPECT_EQ(panel_copy_options(converted, vstring()), (std::vector<std::string>{"PROPNAS", "C=AN"}));
 }
 
-// Which imports go through the engine's own workfile and a copy: those with dates to match into
-// a panel, or with a panel to read from. An undated source into a panel has no dates to match.
+// Which imports go through the engine's own workfile and a copy: those with dates but no
+// cross-sections into a panel. A panel source is matched by the engine on its identifiers, and an
+// undated source without a date column has no dates to match.
 TEST(PanelImportCopy, CopyRouteWhenDatesMeetAPanel) {
   ClearError();
-  workfile undated, annual, panel, otherPanel;
+  workfile undated, annual, panel, otherPanel, dates, sections;
   ASSERT_TRUE(undated.InitializeUndated(4));
   ASSERT_TRUE(annual.InitializeDated(10, "2000", 4));
   ASSERT_TRUE(panel.InitializeDated(10, "2000", 4));
   ASSERT_TRUE(panel.MakePanelIds(2));
   ASSERT_TRUE(otherPanel.InitializeDated(10, "2000", 4));
   ASSERT_TRUE(otherPanel.MakePanelIds(2));
+  // Fresh pages as a CSV reader leaves them: a text date column, and an id beside it.
+  ASSERT_TRUE(dates.InitializeUndated(4));
+  ASSERT_TRUE(sections.InitializeUndated(4));
+  using import_test::alpha;
+  using import_test::numeric;
+  const std::vector<series*> dateColumns = {
+      alpha(dates, "DATE", {"2000-01-01", "2001-01-01", "2002-01-01", "2003-01-01"}),
+      numeric(dates, "X", {1, 2, 3, 4})};
+  const std::vector<series*> sectionColumns = {
+      numeric(sections, "ID", {1, 1, 2, 2}),
+      alpha(sections, "DATE", {"2000-01-01", "2001-01-01", "2000-01-01", "2001-01-01"})};
+  const std::vector<series*> none;
   struct RouteCase {
     const char* label;
     const workfile* destination;
-    const workfile* source;
+    workfile* source;
+    const char* ids;
+    const char* freq;
+    const std::vector<series*>* candidates;
     bool copy;
   };
   const RouteCase cases[] = {
-      {"dated into a panel", &panel, &annual, true},
-      {"panel into a dated page", &annual, &panel, true},
-      {"panel into a panel", &panel, &otherPanel, true},
-      {"undated into a panel", &panel, &undated, false},
-      {"dated into a dated page", &annual, &annual, false},
-      {"no destination", nullptr, &panel, false},
+      {"dated into a panel", &panel, &annual, "", "", &none, true},
+      {"panel into a dated page", &annual, &panel, "", "", &none, false},
+      {"panel into a panel", &panel, &otherPanel, "", "", &none, false},
+      {"undated into a panel", &panel, &undated, "", "", &none, false},
+      {"dated into a dated page", &annual, &annual, "", "", &none, false},
+      {"no destination", nullptr, &annual, "", "", &none, false},
+      {"a date column into a panel", &panel, &dates, "", "", &dateColumns, true},
+      {"a date term into a panel", &panel, &dates, "@date(date)", "", &none, true},
+      {"an id and a date column into a panel", &panel, &sections, "", "", &sectionColumns, false},
+      {"an id and a date term into a panel", &panel, &sections, "id @date(date)", "", &none, false},
+      {"rows dated by @freq into a panel", &panel, &undated, "", "a 2000", &none, true},
+      {"@freq without a start into a panel", &panel, &undated, "", "a", &none, false},
   };
-  for (const RouteCase& c : cases) EXPECT_EQ(import_needs_panel_copy(c.destination, c.source), c.copy) << c.label;
+  for (const RouteCase& c : cases)
+    EXPECT_EQ(import_needs_panel_copy(c.destination, c.source, vstring(c.ids), vstring(c.freq), *c.candidates), c.copy)
+        << c.label;
   ClearError();
 }
 

@@ -203,8 +203,8 @@ TEST_F(MatrixArithmeticTest, WholeMatrixRelations) {
   EXPECT_EQ(all_elements_relate(*a, *a, 0), 1);  // NA equals NA
   EXPECT_EQ(all_elements_relate(*a, *b, 1), 1);  // the NA pair does not break ">"
   EXPECT_EQ(all_elements_relate(*b, *a, 1), 0);
-  EXPECT_EQ(all_elements_relate_value(*matrix_of({{1, 2}, {3, 4}}), 0.0, 1), 1);
-  EXPECT_EQ(all_elements_relate_value(*matrix_of({{1, -2}, {3, 4}}), 0.0, 1), 0);
+  EXPECT_EQ(matrix_of({{1, 2}, {3, 4}})->AllElementsRelate(0.0, 1), 1);
+  EXPECT_EQ(matrix_of({{1, -2}, {3, 4}})->AllElementsRelate(0.0, 1), 0);
 }
 
 }  // namespace

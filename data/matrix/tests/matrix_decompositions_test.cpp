@@ -157,6 +157,53 @@ TEST_F(MatrixDecompositionsTest, CholeskySolveTargets) {
   EXPECT_EQ(ErrorCode(), 125);
 }
 
+TEST_F(MatrixDecompositionsTest, SolveSymmetricOfAFullMatrix) {
+  // numpy.linalg.solve of the same system.
+  auto a = matrix_of({{4, 2, 0}, {2, 5, 1}, {0, 1, 3}});
+  auto b = vector_of({2, 3, 4});
+  Vector x(3, true);
+  a->SolveSymmetric(*b, x);
+  ASSERT_EQ(ErrorCode(), 0);
+  const std::vector<double> expected = {0.40909090909090906, 0.18181818181818182, 1.2727272727272727};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(x[i], expected[static_cast<size_t>(i)], 1e-14);
+  // A matrix that is not symmetric, and one that is symmetric but indefinite.
+  auto skew = matrix_of({{4, 2}, {1, 5}});
+  auto b2 = vector_of({1, 1});
+  Vector x2(2, true);
+  skew->SolveSymmetric(*b2, x2);
+  EXPECT_EQ(ErrorCode(), 124);
+  ClearError();
+  matrix_of({{1, 2}, {2, 1}})->SolveSymmetric(*b2, x2);
+  EXPECT_EQ(ErrorCode(), 15);
+}
+
+TEST_F(MatrixDecompositionsTest, SymmetricAndFullForms) {
+  auto m = matrix_of({{4, 2, 0.6}, {2, 5, 1.5}, {0.6, 1.5, 3}});
+  std::unique_ptr<TriangularMatrix> s(m->ToSymmetric(nullptr, true));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->Order(), 3);
+  EXPECT_EQ(s->At(0, 2), 0.6);
+  // Into a target of another order, which is set to the source's.
+  TriangularMatrix target(5);
+  m->ToSymmetric(&target, true);
+  EXPECT_EQ(target.Order(), 3);
+  EXPECT_EQ(target.At(2, 1), 1.5);
+  // Without the check only squareness counts: the lower triangle is taken.
+  auto lower = matrix_of({{1, 9}, {2, 3}});
+  std::unique_ptr<TriangularMatrix> taken(lower->ToSymmetric(nullptr, false));
+  EXPECT_EQ(taken->At(0, 1), 2);
+  lower->ToSymmetric(&target, true);
+  EXPECT_EQ(ErrorCode(), 124);
+  ClearError();
+  matrix_of({{1, 2, 3}, {4, 5, 6}})->ToSymmetric(&target, false);
+  EXPECT_EQ(ErrorCode(), 124);
+  ClearError();
+  // And back: a 1 x 4 target is resized to 3 x 3, both halves filled.
+  Matrix back(4, 1);
+  s->ToMatrix(&back);
+  expect_rows_near(back, {{4, 2, 0.6}, {2, 5, 1.5}, {0.6, 1.5, 3}}, 0);
+}
+
 // X = [1, x1, x2] over five rows, y = (1, 3, 2, 5, 7): numpy's least squares.
 const Rows kXX = {{5, 15, 19}, {15, 55, 71}, {19, 71, 103}};
 const std::vector<double> kXy = {18, 68, 86};

@@ -119,6 +119,61 @@ TEST_F(GroupMoments, WeightedMomentsFromAFirstMember) {
   ExpectDirect(m);
 }
 
+TEST_F(GroupMoments, MatrixSymAndSeriesSources) {
+  Make(50, 2);
+  // A matrix gives its own X'X whatever the sample; the target takes its order.
+  Matrix x(2, 4);
+  const double values[] = {1, 3, 5, 7, 2, 4, 6, 8};  // by columns
+  std::copy(std::begin(values), std::end(values), x.begin());
+  TriangularMatrix m(1);
+  ASSERT_TRUE(m.MomentsFromGroup(x, *page.CurrentSample()));
+  ASSERT_EQ(m.Order(), 2);
+  EXPECT_EQ(m.At(0, 0), 84);
+  EXPECT_EQ(m.At(1, 0), 100);
+  EXPECT_EQ(m.At(1, 1), 120);
+  // A sym gives S S, also when it is the target itself.
+  TriangularMatrix s(2);
+  const double packed[] = {2, 1, 3};
+  std::copy(std::begin(packed), std::end(packed), s.begin());
+  ASSERT_TRUE(s.MomentsFromGroup(s, *page.CurrentSample()));
+  EXPECT_EQ(s.At(0, 0), 5);
+  EXPECT_EQ(s.At(1, 0), 5);
+  EXPECT_EQ(s.At(1, 1), 10);
+  // One series is a group of one member.
+  ASSERT_TRUE(page.CurrentSample()->Set("5 40", 0, false));
+  ASSERT_TRUE(m.MomentsFromGroup(*group->GetMember(1), *page.CurrentSample()));
+  ASSERT_EQ(m.Order(), 1);
+  const double direct = static_cast<double>(Direct(1, 1));
+  EXPECT_NEAR(m.At(0, 0), direct, 1e-12 * direct);
+  // Objects that hold no columns.
+  const object other;
+  EXPECT_FALSE(m.MomentsFromGroup(other, *page.CurrentSample()));
+  EXPECT_EQ(ErrorCode(), 75);
+}
+
+TEST_F(GroupMoments, WeightedMomentsOfAMatrixFollowTheSampleRows) {
+  Make(50, 1);
+  ASSERT_TRUE(page.CurrentSample()->Set("11 14", 0, false));
+  ASSERT_EQ(*page.CurrentSample()->GetIndex(), (std::vector<int>{10, 11, 12, 13}));
+  auto w = std::make_unique<series>(page);
+  for (int i = 0; i < 50; ++i) w->SetValue(i, 1 + (i % 3));  // 2, 3, 1, 2 over the sample
+  // Rows 0..3 are observations 11..14; column 0 is left out (first = 1).
+  Matrix x(3, 4);
+  const double values[] = {1, 4, 7, 2, 2, 5, 8, 1, 3, 6, 10, 0};
+  std::copy(std::begin(values), std::end(values), x.begin());
+  TriangularMatrix m(1);
+  ASSERT_TRUE(m.WeightedMoments(x, *page.CurrentSample(), w.get(), 1));
+  ASSERT_EQ(m.Order(), 2);
+  // numpy: X' diag(w) X of the two columns.
+  EXPECT_NEAR(m.At(0, 0), 149, 1e-12);
+  EXPECT_NEAR(m.At(1, 0), 182, 1e-12);
+  EXPECT_NEAR(m.At(1, 1), 226, 1e-12);
+  // A matrix with fewer rows than the sample has observations.
+  Matrix shorter(3, 3);
+  EXPECT_FALSE(m.WeightedMoments(shorter, *page.CurrentSample(), w.get(), 1));
+  EXPECT_EQ(ErrorCode(), 125);
+}
+
 TEST_F(GroupMoments, CollinearColumnsLeaveTheList) {
   // Column 2 repeats column 0: its member goes, the others stay in order.
   Make(10, 3);

@@ -160,4 +160,54 @@ TEST_F(DateIdDetection, SeriesFitsFrequency) {
   EXPECT_FALSE(series_fits_frequency(*dates, FreqSpec{}));
 }
 
+// What the arguments of an @date term come to: their own values, a sum of days and times, or
+// dates read from years, parts or texts (NA where a row does not read).
+TEST_F(DateIdDetection, DateArgumentValues) {
+  auto page = undated_page(3);
+  series* shown = numeric(*page, "SHOWN", {day_of(2000, 1, 1), dNA, day_of(2002, 1, 1)});
+  shown->SetFormatCode(0x70);
+  series* days = numeric(*page, "DAYS", {day_of(2000, 1, 1), day_of(2001, 1, 1), day_of(2002, 1, 1)});
+  series* years = numeric(*page, "YEARS", {2000, 2001, dNA});
+  series* months = numeric(*page, "MONTHS", {1, 2, 13});
+  series* counts = numeric(*page, "COUNTS", {1, 2, 3});
+  series* times = numeric(*page, "TIMES", {0.5, 0.25, 0});
+  times->SetFormatCode(0x70);
+  series* texts = alpha(*page, "TEXTS", {"2000-03-01", "", "not a date"});
+  const double y0 = day_of(2000, 1, 1), y1 = day_of(2001, 1, 1), y2 = day_of(2002, 1, 1);
+  struct Case {
+    const char* label;
+    std::vector<const series*> args;
+    bool own;
+    double share;
+    std::vector<double> values;
+  };
+  const Case cases[] = {
+      {"date-formatted", {shown}, true, 1, {y0, dNA, y2}},
+      {"day numbers", {days}, true, 1, {y0, y1, y2}},
+      {"days and times of day", {shown, times}, false, 1, {y0 + 0.5, dNA, y2}},
+      {"year numbers", {years}, false, 2.0 / 3, {y0, y1, dNA}},
+      {"years and months", {years, months}, false, 2.0 / 3, {y0, day_of(2001, 2, 1), dNA}},
+      {"counts are no dates", {counts}, false, 0, {dNA, dNA, dNA}},
+      {"texts", {texts}, false, 0.5, {day_of(2000, 3, 1), dNA, dNA}},
+  };
+  for (const Case& c : cases) {
+    const DateArgumentValues got = date_argument_values(c.args, 3);
+    EXPECT_EQ(got.own, c.own) << c.label;
+    EXPECT_NEAR(got.share, c.share, 1e-12) << c.label;
+    expect_values(got.values, c.values, c.label);
+  }
+}
+
+// Repeated dates (one per cross-section) still show one regular frequency; a gap in the dates or
+// a missing one does not.
+TEST_F(DateIdDetection, FrequencyOfRepeatedDates) {
+  const double y0 = day_of(2000, 1, 1), y1 = day_of(2001, 1, 1), y2 = day_of(2002, 1, 1);
+  ImportFrequency f;
+  ASSERT_TRUE(detect_date_frequency({y1, y0, y2, y0, y1, y2}, f));
+  EXPECT_EQ(f.spec.unit, FreqAnnual);
+  EXPECT_FALSE(detect_date_frequency({y0, dNA, y1}, f));
+  EXPECT_FALSE(detect_date_frequency({}, f));
+  EXPECT_FALSE(detect_date_frequency({y0, 5.0}, f)) << "a day number and a plain number";
+}
+
 }  // namespace

@@ -157,4 +157,87 @@ TEST_F(ImportPlanTest, RefreshedPreviewShowsWhereRowsLand) {
   EXPECT_EQ(preview.CellText(3, 2), "90");
 }
 
+// A panel destination whose ids share no name with the source: the destination's ids follow the
+// shape of the source's, given or found among its series.
+TEST_F(ImportPlanTest, PanelDestinationIdsFollowTheSource) {
+  struct Case {
+    const char* label;
+    const char* givenIds;
+    bool settled;
+    const char* sourceIds;
+    const char* destinationIds;
+  };
+  const Case cases[] = {
+      {"a given id and date term", "firm @date(year)", true, "firm @date(year)", "crossid @date"},
+      {"a given date term alone", "@date(year)", true, "@date(year)", "@date"},
+      {"a given id without a date", "firm", false, "firm", ""},
+      {"found: an id and a date column", "", true, "firm @date(day)", "crossid @date"},
+  };
+  for (const Case& c : cases) {
+    auto& src = Keep(undated_page(4));
+    series* firm = numeric(*src, "FIRM", {1, 1, 2, 2});
+    numeric(*src, "YEAR", {2000, 2001, 2000, 2001});
+    const double y0 = day_of(2000, 1, 1), y1 = day_of(2001, 1, 1);
+    series* day = numeric(*src, "DAY", {y0, y1, y0, y1});
+    auto& dst = Keep(dated_page(10, "2000", 2));
+    ASSERT_TRUE(dst->MakePanelIds(2));
+    vstring destinationIds, sourceIds(c.givenIds);
+    ImportFrequency freq;
+    EXPECT_EQ(default_import_ids(destinationIds, sourceIds, freq, dst.get(), src.get(), {firm, day}), c.settled)
+        << c.label;
+    EXPECT_EQ(sourceIds.str(), c.sourceIds) << c.label;
+    EXPECT_EQ(destinationIds.str(), c.destinationIds) << c.label;
+  }
+}
+
+// A CSV of cross-sections with year numbers lands in a panel page by id and year, whatever the
+// order of its rows.
+TEST_F(ImportPlanTest, YearNumbersMatchAPanelByIdAndDate) {
+  auto& src = Keep(undated_page(4));
+  numeric(*src, "FIRM", {2, 1, 2, 1});
+  numeric(*src, "YEAR", {2001, 2001, 2000, 2000});
+  auto& dst = Keep(dated_page(10, "2000", 4));
+  ASSERT_TRUE(dst->MakePanelIds(2));
+  ImportPlan plan;
+  vstring destinationIds;
+  ASSERT_TRUE(plan_import(plan, dst.get(), "", src.get(), "", kImportMatched, destinationIds, "firm @date(year)",
+                          ImportFrequency{}, List(*src, {"FIRM"})))
+      << ErrorCode();
+  EXPECT_EQ(plan.source.freq.spec.unit, FreqAnnual);
+  std::vector<int> rows;
+  fill_preview_rows(plan, rows, 0, false);
+  // Panel rows: firm 1 in 2000, 2001, then firm 2.
+  EXPECT_EQ(rows, (std::vector<int>{3, 1, 2, 0}));
+}
+
+// An expansion into a panel runs over one plan per cross-section: each part holds its own
+// positions and steps, and only the first clears what no part reaches.
+TEST_F(ImportPlanTest, SectionPlansCutAtEachCrossSection) {
+  auto& src = Keep(undated_page(4));
+  numeric(*src, "FIRM", {2, 1, 2, 1});
+  numeric(*src, "YEAR", {2001, 2001, 2000, 2000});
+  auto& dst = Keep(dated_page(12, "2000Q1", 16));
+  ASSERT_TRUE(dst->MakePanelIds(2));
+  ImportPlan plan;
+  ASSERT_TRUE(plan_import(plan, dst.get(), "", src.get(), "", kImportMatched, "", "firm @date(year)", ImportFrequency{},
+                          List(*src, {"FIRM"})))
+      << ErrorCode();
+  const std::vector<MergePlan> parts = plan.SectionPlans(-1, kMergeOverwrite);
+  ASSERT_EQ(parts.size(), 2u);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    EXPECT_EQ(parts[i].destination.positions, 8) << i;
+    EXPECT_EQ(parts[i].source.positions, 2) << i;
+    EXPECT_EQ(parts[i].stepCount, 2) << i;
+    EXPECT_EQ(parts[i].partOfWhole, i > 0) << i;
+  }
+  EXPECT_EQ(parts[1].destination.rowIndex[0], 8) << "the second firm starts at its own first row";
+  // Without cross-section ids the plan stays whole.
+  auto& dated = Keep(undated_page(2));
+  numeric(*dated, "YEAR", {2000, 2001});
+  ASSERT_TRUE(plan_import(plan, dst.get(), "", dated.get(), "", kImportMatched, "", "@date(year)", ImportFrequency{},
+                          List(*dated, {"YEAR"})))
+      << ErrorCode();
+  EXPECT_EQ(plan.SectionPlans(-1, kMergeOverwrite).size(), 1u);
+}
+
 }  // namespace

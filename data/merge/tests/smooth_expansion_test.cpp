@@ -53,6 +53,19 @@ TEST(SplineExpansion, CubicLastHitsTheLastMonthOfEachQuarter) {
   ExpectValues(f.Run({1, 4, 2, 5}, kExpandCubicLast), want);
 }
 
+// A destination sample that starts later in the page (row index 6 ..): the curve lands on the
+// same months of the sample as it does from row 0, never shifted by the sample's start.
+TEST(SplineExpansion, ASampleStartingLaterKeepsTheCurveOnItsMonths) {
+  QuarterToMonths f(4);
+  std::vector<int> rows(12);
+  for (int p = 0; p < 12; ++p) rows[p] = 6 + p;
+  f.plan.destination.rowIndex = rows.data();
+  // Overwriting a part of the page clears the rest.
+  std::vector<double> want(18, NA);
+  for (size_t i = 0; i < kSpline.size(); ++i) want[8 + i] = kSpline[i];
+  ExpectValues(f.Run({1, 4, 2, 5}, kExpandCubicLast, std::vector<double>(18, 0.0)), want);
+}
+
 TEST(SplineExpansion, CubicFirstHitsTheFirstMonthOfEachQuarter) {
   QuarterToMonths f(4);
   std::vector<double> want = kSpline;

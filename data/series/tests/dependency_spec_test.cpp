@@ -14,6 +14,10 @@
 #include "data/series/dependency_page.h"
 #include "data/series/series.h"
 #include "data/series/series_formula.h"
+#include "data/series/series_members.h"
+#include "data/series/series_procedures.h"
+#include "data/series/series_source.h"
+#include "data/series/value_map.h"
 #include "data/workfile/page.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -196,6 +200,164 @@ TEST_F(DependencyRecords, ClosingThePageReleasesEverything) {
   set_current_workfile(nullptr);
   page.reset();
   EXPECT_EQ(placeholder_count(*closed), 0u);
+}
+
+// The page's expression series computed by the same sums (the language layer's part in the
+// program).
+bool sum_filler(workfile& page, const std::string& text, series& target) {
+  for (int i = 0; i < page.ObsCount(); ++i) {
+    double sum = 0;
+    for (const std::string& t : terms(text)) {
+      const auto* s = dynamic_cast<const series*>(page.FindObject(vstring(t), 0, false));
+      if (!is_number(t) && !s) return false;
+      sum += is_number(t) ? std::stod(t) : s->Value(i);
+    }
+    target.SetValue(i, sum);
+  }
+  return true;
+}
+
+class ViewRecorder final : public DependencyViewHooks {
+public:
+  struct Call {
+    std::string owner;
+    nobject* view;
+    bool redraw;
+  };
+  void RefreshViews(nobject& owner, nobject* view, bool redraw) override {
+    calls.push_back({owner.GetName().str(), view, redraw});
+  }
+  bool Heard(const std::string& owner, nobject* view) const {
+    for (const Call& c : calls)
+      if (c.owner == owner && c.view == view && c.redraw) return true;
+    return false;
+  }
+  std::vector<Call> calls;
+};
+
+class DependencyViewsAndSources : public DependencyRecords {
+protected:
+  void SetUp() override {
+    DependencyRecords::SetUp();
+    set_dependency_view_hooks(&views);
+    set_expression_series_filler(&sum_filler);
+  }
+  void TearDown() override {
+    set_expression_series_filler(nullptr);
+    set_dependency_view_hooks(nullptr);
+    DependencyRecords::TearDown();
+  }
+  ValMap* AddMap(const char* name) {
+    auto map = std::make_unique<ValMap>();
+    map->SetName(name, false);
+    ValMap* raw = map.get();
+    page->AddObject(std::move(map));
+    return raw;
+  }
+  ViewRecorder views;
+};
+
+// A recomputed owner tells its views, with the view registered for it; a view that leaves is
+// no longer named, and a record kept only for a view goes with it.
+TEST_F(DependencyViewsAndSources, RecomputedOwnersTellTheirViews) {
+  series* x = Add("X", 1);
+  series* f = Formula("F", "X + 1");
+  series shown(*page);
+  ASSERT_TRUE(register_view(*f, shown));
+  Change(*x, 2);
+  EXPECT_TRUE(views.Heard("F", &shown));
+  views.calls.clear();
+  x->SetValue(1, 7);
+  x->MarkModified();
+  notify_observation_changed(*x, 1);
+  EXPECT_TRUE(views.Heard("F", &shown));  // one observation recomputed
+  EXPECT_EQ(f->Value(1), 8.0);
+  EXPECT_FALSE(dependency_record(*f)->ForgetView(shown));
+  views.calls.clear();
+  Change(*x, 3);
+  EXPECT_TRUE(views.Heard("F", nullptr));
+  EXPECT_EQ(f->Value(0), 4.0);
+
+  series* plain = Add("P", 1);
+  ASSERT_TRUE(register_view(*plain, shown));
+  ASSERT_NE(dependency_record(*plain), nullptr);  // a record for the view alone
+  dependency_record(*plain)->ForgetView(shown);
+  drop_empty_record(*plain);
+  EXPECT_EQ(dependency_record(*plain), nullptr);
+}
+
+// An expression series made where a series is expected follows its sources without being asked
+// again, and is reused for the same text.
+TEST_F(DependencyViewsAndSources, UnnamedExpressionSeriesFollowTheirSources) {
+  series* x = Add("X", 1);
+  Add("Y", 10);
+  series* u = page->MakeLink(vstring("x+y"), true);
+  ASSERT_NE(u, nullptr);
+  EXPECT_TRUE(u->nobject::GetName().isNull());
+  EXPECT_EQ(u->Value(2), 11.0);
+  const dependencySpec* record = dependency_record(*u);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->SourceObjects().size(), 2u);
+  Change(*x, 5);
+  EXPECT_EQ(u->Value(2), 15.0);
+  EXPECT_TRUE(views.Heard("X+Y", nullptr));  // an unnamed series answers its text
+  EXPECT_EQ(page->MakeLink(vstring("X+Y"), true), u);
+  EXPECT_EQ(page->AutoSeries().size(), 1u);
+  // An expression of constants reads nothing.
+  series* c = page->MakeLink(vstring("1+2"), true);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Value(0), 3.0);
+  ASSERT_NE(dependency_record(*c), nullptr);
+  EXPECT_TRUE(dependency_record(*c)->SourceObjects().empty());
+  // The source deleted: the expression shows no values and keeps no name waiting; asked for
+  // again once X is back, it follows the new X.
+  forget_dependents(*x);
+  EXPECT_TRUE(IsNA(u->Value(0)));
+  EXPECT_EQ(placeholder_count(*page), 0u);
+  page->DeleteObject(vstring("X"), 0, false);
+  series* back = Add("X", 2);
+  EXPECT_EQ(page->MakeLink(vstring("X+Y"), true), u);
+  EXPECT_EQ(u->Value(0), 12.0);
+  Change(*back, 3);
+  EXPECT_EQ(u->Value(0), 13.0);
+}
+
+// A series shown through a value map reads the map: what reads the series follows the map, and
+// the map, once deleted, is let go by every series (linked ones too) instead of left dangling.
+TEST_F(DependencyViewsAndSources, ValueMapsAreSourcesAndLeaveNoPointerBehind) {
+  series* s = Add("S", 1);
+  series* linked = Add("L", 1);
+  series* f = Formula("F", "S + 1");
+  ValMap* map = AddMap("VM");
+  ASSERT_TRUE(series_attach_value_map(*s, vstring("vm"), true));
+  EXPECT_EQ(s->ValueMap(), map);
+  EXPECT_EQ(s->LeafSourcesText().str(), "VM ");
+  EXPECT_EQ(f->LeafSourcesText().str(), "VM ");  // S stands for its own leaves
+  ASSERT_TRUE(set_series_source_record(*linked, "mydb::gdp", 0));
+  linked->SetValueMapName(vstring("VM"));
+  linked->SetValueMap(map);
+  engine.computed.clear();
+  notify_dependents(*map);  // the map changed
+  EXPECT_EQ(engine.computed["F"], 1);
+
+  forget_dependents(*map);
+  EXPECT_EQ(s->ValueMap(), nullptr);
+  EXPECT_EQ(linked->ValueMap(), nullptr);
+  EXPECT_EQ(s->LeafSourcesText().str(), "");
+  EXPECT_EQ(s->ValueMapName().str(), "VM");
+  EXPECT_EQ(engine.computed["F"], 2);
+  EXPECT_EQ(f->Value(0), 2.0);  // the formula stays valid
+
+  // A map taking the name again is picked up when the page's records are brought up to date.
+  page->DeleteObject(vstring("VM"), 0, false);
+  ValMap* again = AddMap("VM");
+  bind_page_records(*page);
+  EXPECT_EQ(s->ValueMap(), again);
+  EXPECT_EQ(s->LeafSourcesText().str(), "VM ");
+  // Detaching by an empty name drops the source.
+  ASSERT_TRUE(series_attach_value_map(*s, vstring(""), true));
+  EXPECT_EQ(s->ValueMap(), nullptr);
+  EXPECT_EQ(s->LeafSourcesText().str(), "");
 }
 
 }  // namespace

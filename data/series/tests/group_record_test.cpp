@@ -1,13 +1,17 @@
 // Groups saved in both workfile forms and opened again: members with lags and expressions, the
 // members' sort keys, formats and transformations, the spreadsheet order, empty groups, groups
-// too large for 16-bit counts, and members whose series is missing.
+// too large for 16-bit counts, and members whose series is missing; group specifications (records
+// 45 and 31) and the dated-data-table templates made of them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "core/base/error_state.h"
+#include "data/series/group_spec.h"
+#include "data/series/group_template.h"
 #include "data/series/series.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
@@ -142,6 +146,76 @@ TEST_P(GroupRecords, AMemberMadeAfterTheGroupIsFoundAgain) {
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->GetText(true, false), "X W ");
   EXPECT_EQ(r->ValueAt(1, 0), 7);
+}
+
+// A group specification keeps the list and the members' display state, but not their
+// transformations; carrying its members (31) adds their objects to the file, never to the page.
+TEST_P(GroupRecords, GroupSpecificationsComeBackWithTheirListAndDisplayState) {
+  series_list* g = AddGroup("G", "X Y(-1) Z");
+  g->SetSortKeys(-2, 0, 0, true);
+  g->SetTransform(0, 3);
+  DisplayFormat wide;
+  wide.column_width = 180;
+  g->SetMemberFormat(2, wide);
+  for (const bool carry : {false, true}) {
+    auto spec = std::make_unique<group_spec>(*g, carry);
+    EXPECT_EQ(spec->RecordType(), carry ? kRecStoredGroup : kRecGroupSpec);
+    spec->SetName(carry ? "STORED" : "SPEC", false);
+    page->AddObject(std::move(spec));
+  }
+  const size_t objects = page->Objects().size();
+  series_list* r = RoundTrip("SPEC");
+  ASSERT_NE(r, nullptr);
+  auto* spec = dynamic_cast<group_spec*>(r);
+  ASSERT_NE(spec, nullptr);
+  EXPECT_FALSE(spec->CarriesMembers());
+  workfile* p = back->FindPage("P");
+  EXPECT_EQ(p->Objects().size(), objects);
+  auto* stored = dynamic_cast<group_spec*>(p->FindObject(vstring("STORED"), 0, false));
+  ASSERT_NE(stored, nullptr);
+  EXPECT_TRUE(stored->CarriesMembers());
+  for (group_spec* read : {spec, stored}) {
+    EXPECT_EQ(read->GetText(true, false), "X Y(-1) Z ");
+    EXPECT_EQ(read->Member(0), p->FindObject(vstring("X"), 0, false));
+    EXPECT_EQ(read->ValueAt(1, 3), 13.0);
+    EXPECT_EQ(read->GetSortKeys(), (std::vector<int>{-2, 0, 0, 1}));
+    EXPECT_EQ(read->Entry(2).format.column_width, 180);
+    EXPECT_EQ(read->Entry(0).transform, kTransformDefault);
+  }
+}
+
+// DDSAVETMPL's file: <settings>/<name>.ddt, a workfile holding only the group's specification
+// with its members inside the record.
+TEST_P(GroupRecords, TemplatesAreWorkfilesOfOneStoredGroup) {
+  if (std::string(GetParam()) != ".wf1") GTEST_SKIP() << "templates are binary workfiles";
+  const char* before = std::getenv("TABRIX_CONFIG_DIR");
+  const std::string kept = before ? before : "";
+  setenv("TABRIX_CONFIG_DIR", (dir_ + "/settings").c_str(), 1);
+  series_list* g = AddGroup("SALES", "X Y(-1)");
+  EXPECT_FALSE(save_ddt_template(*g, vstring("  "), false));
+  EXPECT_EQ(ErrorCode(), kErrTemplateNameMissing);
+  ClearError();
+  ASSERT_TRUE(save_ddt_template(*g, vstring("Sales"), false)) << ErrorCode() << " " << CurrentErrorState().name.str() << " " << CurrentErrorState().detail.str();
+  const std::string path = dir_ + "/settings/sales.ddt";
+  EXPECT_EQ(ddt_template_path(vstring("Sales")).str(), path);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_FALSE(save_ddt_template(*g, vstring("SALES"), false));
+  EXPECT_EQ(ErrorCode(), kErrTemplateExists);
+  EXPECT_EQ(CurrentErrorState().name.str(), "Template SALES");
+  ClearError();
+  EXPECT_TRUE(save_ddt_template(*g, vstring("sales"), true)) << ErrorCode();
+  std::unique_ptr<workbook> opened = open_workbook(vstring(path));
+  ASSERT_NE(opened, nullptr) << ErrorCode();
+  ASSERT_EQ(opened->PageCount(), 1);
+  workfile* p = opened->PageAt(0);
+  const size_t builtins = page->Objects().size() - 4;  // all but X, Y, Z and SALES
+  ASSERT_EQ(p->Objects().size(), builtins + 1);
+  auto* spec = dynamic_cast<group_spec*>(p->FindObject(vstring("SALES"), 0, false));
+  ASSERT_NE(spec, nullptr);
+  EXPECT_TRUE(spec->CarriesMembers());
+  EXPECT_EQ(spec->GetText(true, false), "X Y(-1) ");
+  if (before) setenv("TABRIX_CONFIG_DIR", kept.c_str(), 1);
+  else unsetenv("TABRIX_CONFIG_DIR");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, GroupRecords, ::testing::Values(".wf1", ".wf2"),

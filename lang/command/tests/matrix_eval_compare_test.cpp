@@ -1,3 +1,4 @@
+#include "data/series/alpha_vector.h"
 #include "lang/command/matrix_eval_compare.h"
 #include "lang/command/tests/matrix_eval_fixture.h"
 
@@ -72,6 +73,31 @@ TEST_F(ThreeValuedTest, Matrices) {
       {"hole = hole2", dNA, 0},     {"@eqna(hole, hole2)", 1, 0}, {"@isna(allna)", 1, 0},
       {"@isna(hole)", 0, 0},        {"hole <> na", 0, 0},       {"pos <> na", 1, 0},
       {"not pos", 0, 130},          {"pos and pos", 0, 130},    {"pos > \"a\"", 0, 217},
+  };
+  Check(cases, std::size(cases));
+}
+
+TEST_F(ThreeValuedTest, StringVectors) {
+  auto texts = [](std::initializer_list<const char*> items) {
+    auto* v = new vecAlpha(static_cast<int>(items.size()), 1);
+    int i = 0;
+    for (const char* t : items) v->SetString(i++, vstring(t));
+    return v;
+  };
+  page.Add("ABC", texts({"a", "b", "c"}));
+  page.Add("ABC2", texts({"a", "b", "c"}));
+  page.Add("ABX", texts({"a", "b", "x"}));
+  page.Add("AAA", texts({"a", "a", "a"}));
+  page.Add("HOLED", texts({"a", "", "c"}));
+  page.Add("AB", texts({"a", "b"}));
+  const CompareCase cases[] = {
+      {"abc = abc2", 1, 0},        {"abc = abx", 0, 0},         {"abc <> abx", 1, 0},
+      {"abc <> abc2", 0, 0},       {"aaa = \"a\"", 1, 0},       {"abc = \"a\"", 0, 0},
+      {"abc <> \"a\"", 1, 0},      {"aaa = word", 0, 0},        {"holed = abc", dNA, 0},
+      {"@eqna(holed, holed)", 1, 0}, {"@isna(holed)", 0, 0},    {"holed = na", 0, 0},
+      {"holed <> na", 1, 0},       {"abc <> na", 1, 0},         {"abx > abc", 0, 0},
+      {"abx >= abc", 1, 0},        {"abc = ab", 0, 127},        {"abc > 1", 0, 217},
+      {"abc = 1", 0, 0},           {"not abc", 0, 130},
   };
   Check(cases, std::size(cases));
 }

@@ -518,7 +518,8 @@ TEST_F(DecompositionFunctionsTest, SolvePseudoInverseQuadraticFormsAndInnerProdu
   const ErrorCase errors[] = {{"@solvesystem(s, @fill(1, 2))", 15}, {"@solvesystem(1, v)", 202},
                               {"@solvesystem(a, v)", 127},          {"@pinverse(@transpose(t3))", 16},
                               {"@pinverse(\"x\")", 225},            {"@qform(m, m)", 247},
-                              {"@qform(pd, v)", 16},                {"@solvesystem(withna, @fill(1, 2))", 265}};
+                              {"@qform(pd, v)", 16},                {"@solvesystem(withna, @fill(1, 2))", 265},
+                              {"@inner(\"x\", v)", 601},             {"@inner(v, m)", 601}};
   for (const ErrorCase& c : errors) {
     SCOPED_TRACE(c.expression);
     EXPECT_EQ(ErrorOf(c.expression), c.error);

@@ -99,11 +99,13 @@ bool ds_cell::format_text(std::string& out) const {
   if (state_ != 0 && state_ != 3) return false;
   const uint8_t* p = data_.data();
   double v = 0;
-  switch (spec_.type) {
+  // A cell of any kind (36) holds its value as the kind the writer gave it.
+  const int32_t type = spec_.type == 36 ? source_spec_.type : spec_.type;
+  switch (type) {
     case 1:
     case 2: {
       out.assign(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), data_.size()));
-      if (spec_.type == 1)
+      if (type == 1)
         while (!out.empty() && out.back() == ' ') out.pop_back();
       return true;
     }
@@ -121,7 +123,7 @@ bool ds_cell::format_text(std::string& out) const {
     case 31: {
       // Type 30 counts days, type 31 seconds, both from 0001-01-01.
       v = load<double>(p);
-      if (spec_.type == 31) v /= 86400.0;
+      if (type == 31) v /= 86400.0;
       if (!(v >= 0 && v < kDaysBeyondLastDate)) return false;
       const double day = std::floor(v);
       int y = 0, m = 0, d = 0;

@@ -15,9 +15,14 @@
 
 namespace {
 
-std::unique_ptr<Graph> MakeGraph(std::uint64_t type, int series, int rows) {
+// excludeEvery > 0 leaves every such observation out of the sample (a segmented line graph).
+std::unique_ptr<Graph> MakeGraph(std::uint64_t type, int series, int rows, int excludeEvery = 0) {
   auto graph = std::make_unique<Graph>(type, nullptr, nullptr);
   GraphData data;
+  if (excludeEvery > 0) {
+    data.included.assign(rows, 1);
+    for (int t = excludeEvery; t < rows; t += excludeEvery) data.included[t] = 0;
+  }
   for (int k = 0; k < series; ++k) {
     std::vector<double> v(rows);
     for (int t = 0; t < rows; ++t) v[t] = std::sin(0.01 * t + k) * (k + 1) + 0.001 * t;
@@ -26,12 +31,13 @@ std::unique_ptr<Graph> MakeGraph(std::uint64_t type, int series, int rows) {
   }
   graph->AddDataLayers(data);
   graph->InitElementDefaults(false, true);
+  if (excludeEvery > 0) graph->GetAttributes()->dates.sampleBreaks = 0x04;
   return graph;
 }
 
-void Render(benchmark::State& state, std::uint64_t type) {
+void Render(benchmark::State& state, std::uint64_t type, int excludeEvery = 0) {
   ClearError();
-  auto graph = MakeGraph(type, 4, static_cast<int>(state.range(0)));
+  auto graph = MakeGraph(type, 4, static_cast<int>(state.range(0)), excludeEvery);
   canvas::RecordingCanvas canvas;
   GraphDC dc;
   dc.SetKind(GraphDC::kPng);
@@ -48,6 +54,8 @@ void Render(benchmark::State& state, std::uint64_t type) {
 
 void BM_LineGraphRender(benchmark::State& state) { Render(state, kTypeLine); }
 void BM_BarGraphRender(benchmark::State& state) { Render(state, kTypeBar); }
+// Reading series through the cursor of a sample with a gap every 100 observations.
+void BM_SegmentedLineGraphRender(benchmark::State& state) { Render(state, kTypeLine, 100); }
 
 void BM_GraphRecordWrite(benchmark::State& state) {
   ClearError();
@@ -66,4 +74,5 @@ void BM_GraphRecordWrite(benchmark::State& state) {
 
 BENCHMARK(BM_LineGraphRender)->Arg(100)->Arg(10000);
 BENCHMARK(BM_BarGraphRender)->Arg(100)->Arg(1000);
+BENCHMARK(BM_SegmentedLineGraphRender)->Arg(10000);
 BENCHMARK(BM_GraphRecordWrite)->Arg(10000);

@@ -8,6 +8,7 @@
 // GraphAxisService. Preparation asks it to assign series to axes, rebuild the axis objects in the
 // fixed places and map each axis (GrAxisAttr::scale) and the observation axis (ObsAxis) onto the
 // data rectangle. Without a service a plain linear mapping over the data range is used.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "core/objects/view_object.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph/core/graph_object.h"
+#include "output/graph/core/obs_slot_map.h"
 #include "output/graph/layers/graph_layer.h"
 #include "output/graph/objects/graph_draw_context.h"
 
@@ -28,11 +30,21 @@ inline constexpr int kErrIllegalLinePattern = 835;
 inline constexpr int kAppendLayer = 32000;
 inline constexpr int kUnitsPerInch = 7200;
 
-// Where observation t lies on the observation axis: origin + step * t (device units).
+// Where observation t lies on the observation axis: origin + step * (slot of t) (device units);
+// the slots follow the sample-break mode (obs_slot_map.h).
 struct ObsAxis {
   bool valid = false;
   double origin = 0, step = 1;
-  double Position(double t) const { return origin + step * t; }
+  ObsSlotMap slots;
+  double Position(double t) const { return origin + step * slots.SlotOf(t); }
+  // Maps the observation axis over [left, right]: one slot per observation, or per slot of the map.
+  void MapOnto(int left, int right, int observations, ObsSlotMap map) {
+    slots = std::move(map);
+    const int n = std::max(slots.IsIdentity() ? observations : slots.SlotCount(), 1);
+    valid = true;
+    step = static_cast<double>(right - left) / n;
+    origin = left + step / 2;
+  }
 };
 
 class GraphAxisService {
@@ -196,6 +208,8 @@ class Graph : public viewObject, public GraphObject, public GraphDrawContext {
   double FrameWidthInches() const;
   double FrameHeightInches() const;
   double SizeFactor();
+  // The text scale of the sub-graphs of a multiple graph, computed once for the root.
+  double KeptSizeFactor();
   // Frame rectangle (which 0) or data rectangle (which 1), x and y exchanged when rotated.
   DeviceRect GetPlotRect(bool rotated, int which) const;
   const ObsAxis& GetObsAxis() const { return obsAxis; }

@@ -44,9 +44,41 @@ bool IsBarLikeCode(std::uint64_t code) {
 // The width of an automatically sized bar-like graph: narrower than the stored width when few
 // bars would stand in it (about 0.2 inch per bar slot per inch of height), so a handful of bars
 // does not spread over a wide frame.
+bool AutoSized(const Graph& g) {
+  return g.axisSeries < 0 && (g.GetAttributes()->frame.attr & kFrameAutoAspect) && g.LayerCount() > 0;
+}
+
+// The grid an automatically sized pie graph is shaped for: rows f and pies per row l, chosen
+// so that f x l holds the c pies with as few empty places as one row more or less allows.
+void PieRowsAndColumns(int c, int* rowsOut, int* perRowOut) {
+  int f = std::max(1, static_cast<int>(std::floor(std::sqrt(static_cast<double>(c)))));
+  int l = (c + f - 1) / f;
+  if (l * f != c) {
+    if (l > 1 && c % (l - 1) == 0) f = c / (l - 1), l -= 1;
+    if (c % (l + 1) == 0) f = std::max(1, c / (l + 1)), l += 1;
+  }
+  *rowsOut = f;
+  *perRowOut = l;
+}
+
+// The automatic frame of a pie graph, in inches before the text scale: with rows f and l pies
+// a row, the height is h x (2f / l + 1) / 3 and the width keeps the pies round.
+bool AutoPieFrame(const Graph& g, double height, double* w, double* h) {
+  if (!AutoSized(g) || TypeCodeOf(g.TypeWordAt(0)) != kTypePie) return false;
+  int f = 1, l = 1;
+  PieRowsAndColumns(std::max(1, g.Layer(0)->PieCount()), &f, &l);
+  *h = height * (2.0 * f / l + 1) / 3;
+  *w = *h * l / f;
+  return true;
+}
+
 double AutoFrameWidth(const Graph& g, double width, double height) {
   const GrAttributes& a = *g.GetAttributes();
-  if (g.axisSeries >= 0 || !(a.frame.attr & kFrameAutoAspect) || g.LayerCount() == 0) return width;
+  if (!AutoSized(g)) return width;
+  const std::uint64_t graphWord = g.TypeWordAt(0);
+  // Scatter diagrams are square; seasonal summaries by season twice as wide as high.
+  if (IsXYWord(graphWord) && (graphWord & 0x20000)) return height;
+  if (VariantOf(graphWord) == 0x30) return 2 * height;
   const GraphLayer& first = *g.Layer(0);
   const std::uint64_t word = first.TypeWord();
   const std::uint64_t code = TypeCodeOf(word);
@@ -66,15 +98,30 @@ double AutoFrameWidth(const Graph& g, double width, double height) {
 double Graph::FrameWidthInches() const {
   const double f = const_cast<Graph*>(this)->SizeFactor();
   if (!attributes_) return 5;
+  double w = 0, h = 0;
+  if (AutoPieFrame(*this, attributes_->frame.height / 100.0, &w, &h)) return w * f;
   return AutoFrameWidth(*this, attributes_->frame.width / 100.0, attributes_->frame.height / 100.0) * f;
 }
 
 double Graph::FrameHeightInches() const {
   const double f = const_cast<Graph*>(this)->SizeFactor();
-  return attributes_ ? attributes_->frame.height / 100.0 * f : 3;
+  if (!attributes_) return 3;
+  double w = 0, h = 0;
+  if (AutoPieFrame(*this, attributes_->frame.height / 100.0, &w, &h)) return h * f;
+  return attributes_->frame.height / 100.0 * f;
 }
 
 double Graph::SizeFactor() {
+  const double kept = KeptSizeFactor();
+  // A grid of many pies gets larger text and a larger frame, so each pie keeps a readable size.
+  if (axisSeries < 0 && attributes_ && LayerCount() > 0 && TypeCodeOf(TypeWordAt(0)) == kTypePie) {
+    const int c = Layer(0)->PieCount();
+    if (c > 4) return std::min(2.0, (std::sqrt(static_cast<double>(c)) - 1) * 0.25 + kept);
+  }
+  return kept;
+}
+
+double Graph::KeptSizeFactor() {
   const Graph* holder = GetGraph();
   if (!holder || axisSeries >= 0) return 1;
   Graph* root = GetRootGraph();
@@ -569,8 +616,5 @@ void Graph::DefaultMapAxes() {
     else s.MapOnto(min, max, data.left, data.right);
   }
   const GraphLayer* first = LayerCount() > 0 ? layers_[0].get() : nullptr;
-  const int rows = first ? std::max(first->rows, 1) : 1;
-  obsAxis.valid = true;
-  obsAxis.step = static_cast<double>(data.right - data.left) / rows;
-  obsAxis.origin = data.left + obsAxis.step / 2;
+  obsAxis.MapOnto(data.left, data.right, first ? first->rows : 1, SlotMapOf(*this));
 }

@@ -4,6 +4,7 @@
 
 #include "core/base/error_state.h"
 #include "output/graph/core/graph.h"
+#include "output/graph/layers/layer_sample.h"
 #include "platform/tabrixcommon/na.h"
 
 GraphLayer::GraphLayer(Graph* g, int priority) : graph(g), drawPriority(std::min(priority, 10)) {}
@@ -142,8 +143,8 @@ void GraphLayer::PrepareScaling() {
 
 bool GraphLayer::HasData() const {
   for (const auto& s : series)
-    for (int r = 0; r < std::min(rows, s->rows); ++r)
-      if (!s->IsMissing(r)) return true;
+    for (int t = 0; t < std::min(rows, s->obs); ++t)
+      if (!s->IsMissing(t)) return true;
   return false;
 }
 
@@ -260,7 +261,7 @@ void GraphLayer::BindData(const GraphData& data) {
   if (!data.sample) {
     for (const auto& col : data.columns) rows = std::max(rows, static_cast<int>(col.size()));
   }
-  sample = data.sample ? std::make_unique<vsample>(*data.sample) : std::make_unique<vsample>(rows);
+  sample = MakeLayerSample(data.sample ? *data.sample : vsample(rows), data.included);
   // A layer holds at most 300 series; further columns are left out.
   columns = count = std::min(static_cast<int>(data.columns.size()), kMaxSeries);
   graph->RecountLayers();
@@ -347,7 +348,7 @@ std::unique_ptr<GraphLayer> GraphLayer::CopyToGraph(Graph* target) const {
   copy->usedSeries = usedSeries;
   copy->lines = lines;
   copy->fills = fills;
-  if (sample) copy->sample = std::make_unique<vsample>(*sample);
+  if (sample) copy->sample = CopyLayerSample(*sample);
   if (localObsLabels) copy->localObsLabels = std::make_unique<std::vector<std::string>>(*localObsLabels);
   for (int j = 0; j < columns; ++j) {
     auto s = std::make_unique<GrSeries>(target, copy.get(), j);

@@ -23,6 +23,9 @@ struct GraphData {
   std::vector<std::string> names;  // legend names, by column
   // Observations; when absent the layer gets an undated sample over the rows.
   const vsample* sample = nullptr;
+  // Which observations of the sample are in (non-zero), one per row; empty: all of them. Values
+  // of excluded rows are not drawn; the sample-break mode decides the room they take.
+  std::vector<std::uint8_t> included;
   // Labels of the observations (used for undated samples and categorical axes), optional.
   std::vector<std::string> obsLabels;
 };
@@ -153,9 +156,15 @@ class GraphLayer {
   // While a highlighted series is drawn: its index and the device, else -1.
   int highlightSeries = -1;
 
+  // The pies a pie layer draws: its observations inside the filter.
+  int PieCount() const;
+
  protected:
   // Per-kind drawing and hit testing (layer_draw_*.cpp).
   void DrawLines(int only);
+  // Lines whose points stand at the calendar position of each observation on the graph's date
+  // axis (layers of series on their own calendars, variant 0x20).
+  void DrawTimeLines(int only);
   void DrawBars(int only);
   void DrawSpikes(int only);
   void DrawAreas(int only);

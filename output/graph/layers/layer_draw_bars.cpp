@@ -1,4 +1,4 @@
-// Bar and pie drawing.
+// Bar drawing.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -128,62 +128,6 @@ void GraphLayer::DrawBarLabel(const BarLabels& labels, double value, int x1, int
     dc->SetTextColor(labels.outsideColour);
   }
   dc->DrawText(text, static_cast<int>((x1 + x2) / 2.0 + 0.5), top, 2, 0, 1);
-}
-
-void GraphLayer::DrawPies(int only) {
-  const Frame frame = FrameOf(*graph);
-  const int n = ElementCount();
-  if (n == 0 || rows == 0) return;
-  // One pie per observation, in a row across the data area.
-  const double slotWidth = static_cast<double>(frame.data.right - frame.data.left) / rows;
-  const double height = frame.data.bottom - frame.data.top;
-  const double radius = std::max(1.0, 0.45 * std::min(slotWidth, height));
-  const double cy = (frame.data.top + frame.data.bottom) / 2.0;
-  const bool labels = graph->GetAttributes()->fillAttr & kFillPieLabels;
-  if (labels) graph->SelectFont(0);
-  for (int t = 0; t < rows; ++t) {
-    if (BreakRequested(t) || Filtered(t)) continue;
-    double total = 0;
-    for (int j = 0; j < n; ++j) {
-      const int s = ElementAt(j);
-      if (s < 0 || s >= static_cast<int>(series.size())) continue;
-      const double v = series[s]->RawValue(t);
-      if (!IsNA(v) && v > 0) total += v;
-    }
-    if (total <= 0) continue;
-    const double cx = frame.data.left + slotWidth * (t + 0.5);
-    double angle = std::numbers::pi / 2;  // slices start at the top and run counter-clockwise
-    for (int j = 0; j < n; ++j) {
-      const int s = ElementAt(j);
-      if (s < 0 || s >= static_cast<int>(series.size())) continue;
-      const double v = series[s]->RawValue(t);
-      if (IsNA(v) || v <= 0) continue;
-      const double sweep = 2 * std::numbers::pi * v / total;
-      if (only < 0 || s == only) {
-        const GrElemStyle* style = StyleOf(s);
-        auto fill = FillFor(*graph, *style, only >= 0);
-        Outline pen(graph->Device(), 0, 1, 255);
-        graph->Device()->SelectBrush(&fill->fill);
-        const int l = static_cast<int>(cx - radius), tp = static_cast<int>(cy - radius);
-        const int r = static_cast<int>(cx + radius), b = static_cast<int>(cy + radius);
-        graph->Device()->Pie(l, tp, r, b, 0, 0, 0, 0, radius, cx, cy, angle, angle + sweep);
-        graph->Device()->SelectHollowBrush();
-        char text[32];
-        std::snprintf(text, sizeof text, "%.0f%%", 100 * v / total);
-        // A label goes inside its slice only where it fits: narrower than the slice's arc at
-        // the label radius and than half the radius.
-        const int textWidth = graph->Device()->TextWidth(text);
-        const bool fits = textWidth <= 0.65 * radius * sweep && textWidth <= 0.5 * radius;
-        if (labels && only < 0 && fits) {
-          const double mid = angle + sweep / 2;
-          const int lx = static_cast<int>(cx + std::cos(mid) * radius * 0.65);
-          const int ly = static_cast<int>(cy - std::sin(mid) * radius * 0.65 - graph->Device()->lineHeight() / 2);
-          graph->Device()->DrawText(text, lx, ly, 2, 0, 1);
-        }
-      }
-      angle += sweep;
-    }
-  }
 }
 
 void GraphLayer::DrawXYBars() {

@@ -1,6 +1,7 @@
 // The drawing of a layer by its type code, and the highlighted drawing of one series.
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/graph_layer.h"
+#include "output/graph/layers/layer_draw_support.h"
 #include "output/graph_commands/graph_dc.h"
 
 bool GraphLayer::BreakRequested(int obs) const {
@@ -14,7 +15,11 @@ void GraphLayer::Draw() {
   switch (Code()) {
     case kTypeArea: case kTypeAreaBand: case kTypeXYArea: DrawAreas(only); break;
     case kTypeBar: case kTypeBarVariant: DrawBars(only); break;
-    case kTypeLine: case kTypeDot: DrawLines(only); break;
+    case kTypeLine:
+      if (VariantOf(TypeWord()) == kLinkedCalendarVariant) DrawTimeLines(only);
+      else DrawLines(only);
+      break;
+    case kTypeDot: DrawLines(only); break;
     case kTypeSpike: DrawSpikes(only); break;
     case kTypeHighLow: if (only < 0) DrawHighLow(); break;
     case kTypeErrorBar: if (only < 0) DrawErrorBars(false); break;
@@ -25,6 +30,10 @@ void GraphLayer::Draw() {
     case kTypeXYBar: if (only < 0) DrawXYBars(); break;
     default: break;
   }
+  // The gaps of the sample are marked once per graph, over the first layer's data.
+  if (only < 0 && level == 0 && !IsXYWord(TypeWord()) && Code() != kTypePie &&
+      VariantOf(TypeWord()) != kLinkedCalendarVariant)
+    layer_draw::DrawSampleBreaks(*graph, layer_draw::FrameOf(*graph), rows);
 }
 
 void GraphLayer::DrawHighlighted(int s, GraphDC* device) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "output/graph/layers/layer_draw_support.h"
+#include "output/graph/layers/obs_position_map.h"
 #include "output/graph/objects/line_geometry.h"
 #include "output/graph_commands/graph_dc.h"
 
@@ -89,9 +90,15 @@ class PointLabelFont {
   Graph& graph_;
 };
 
+// What a walk's point function answers: a missing point breaks the line (unless gaps are
+// connected); a skipped one is left out without breaking it.
+constexpr int kPointMissing = 0, kPointPresent = 1, kPointSkipped = 2;
+
+// Lines on the observation axis start a new piece after each gap of a segmented sample
+// (breaks, null for XY walks).
 template <typename PointAt>
 void StrokeSeries(GraphPath& line, const GrElemStyle& style, int n, PointAt pointAt, bool connectGaps,
-                  const GraphLayer& layer) {
+                  const GraphLayer& layer, const Frame* breaks = nullptr) {
   const bool labels = LabelsOn(style) && layer.graph;
   std::unique_ptr<PointLabelFont> labelFont;
   for (int pass = 0; pass < 2; ++pass) {
@@ -102,7 +109,10 @@ void StrokeSeries(GraphPath& line, const GrElemStyle& style, int n, PointAt poin
       std::vector<std::vector<DevicePoint>> runs(1);
       for (int t = 0; t < n; ++t) {
         DevicePoint p;
-        if (!pointAt(t, &p) || layer.Filtered(t)) {
+        if (breaks && breaks->BreakBefore(t) && !runs.back().empty()) runs.emplace_back();
+        const int got = pointAt(t, &p);
+        if (got == kPointSkipped) continue;
+        if (got == kPointMissing || layer.Filtered(t)) {
           if (!connectGaps && !runs.back().empty()) runs.emplace_back();
           continue;
         }
@@ -114,7 +124,10 @@ void StrokeSeries(GraphPath& line, const GrElemStyle& style, int n, PointAt poin
     bool down = false;
     for (int t = 0; t < n; ++t) {
       DevicePoint p;
-      if (!pointAt(t, &p) || layer.Filtered(t)) {
+      if (breaks && breaks->BreakBefore(t)) down = false;
+      const int got = pointAt(t, &p);
+      if (got == kPointSkipped) continue;
+      if (got == kPointMissing || layer.Filtered(t)) {
         if (!connectGaps) down = false;
         continue;
       }
@@ -156,6 +169,30 @@ void GraphLayer::DrawLines(int only) {
       if (IsMissingCoordinate(y)) return false;
       *p = {frame.ObsX(t), y};
       return true;
+    }, ConnectGaps(*graph), *this, &frame);
+  }
+}
+
+void GraphLayer::DrawTimeLines(int only) {
+  const Frame frame = FrameOf(*graph);
+  // Points beyond the data area are left out without breaking the line.
+  const int low = frame.data.left - 1, high = frame.data.right + 1;
+  for (int j = 0; j < ElementCount() && j < static_cast<int>(series.size()); ++j) {
+    if (only >= 0 && j != only) continue;
+    const GrSeries& gs = *series[j];
+    const GrElemStyle* style = StyleOf(j);
+    if (!style) continue;
+    auto line = LineFor(*graph, *style, only >= 0);
+    const ObsPositionMap map(gs);
+    StrokeSeries(*line, *style, rows, [&](int t, DevicePoint* p) {
+      if (BreakRequested(t) || !gs.Included(t)) return kPointMissing;
+      const int x = map.Position(t);
+      if (IsMissingCoordinate(x)) return kPointMissing;
+      if (x < low || x > high) return kPointSkipped;
+      const int y = gs.PositionAt(t);
+      if (IsMissingCoordinate(y)) return kPointMissing;
+      *p = {x, y};
+      return kPointPresent;
     }, ConnectGaps(*graph), *this);
   }
 }

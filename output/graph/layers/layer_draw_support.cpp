@@ -1,6 +1,7 @@
 #include "output/graph/layers/layer_draw_support.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "output/graph/objects/line_geometry.h"
 #include "output/graph_commands/graph_dc.h"
@@ -15,6 +16,25 @@ Frame FrameOf(const Graph& graph) {
 }
 
 bool IsMissingCoordinate(int c) { return c == kMissingCoordinate || c == kMissingPosition; }
+
+void DrawSampleBreaks(Graph& graph, const Frame& frame, int observations) {
+  const ObsSlotMap& map = frame.obs->slots;
+  if (map.Mode() != SampleBreakMode::kSegment || !graph.Device()) return;
+  GraphDC* dc = graph.Device();
+  const double half = frame.obs->step / 2;
+  bool selected = false;
+  for (int t = 0; t < observations; ++t) {
+    if (!map.BreakBefore(t)) continue;
+    const double at = frame.obs->Position(t) - (map.SharedPositions() ? 0 : half);
+    const int x = static_cast<int>(std::lround(at));
+    if (x <= frame.data.left + half - 1 || x >= frame.data.right - half + 1) continue;
+    if (!selected) dc->SelectGreyPen();
+    selected = true;
+    dc->MoveTo(x, frame.data.top);
+    dc->LineTo(x, frame.data.bottom + 1);
+  }
+  if (selected) dc->SelectBlackPen();
+}
 
 int BaseCoordinate(const Graph& graph, const GrSeries& series) {
   const GrAxisAttr* axis = series.axisRecord;

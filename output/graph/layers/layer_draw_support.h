@@ -14,6 +14,8 @@ struct Frame {
   DeviceRect data;        // the data rectangle (device units)
   const ObsAxis* obs = nullptr;
   int ObsX(int t) const { return static_cast<int>(obs->Position(t) + (obs->Position(t) >= 0 ? 0.5 : -0.5)); }
+  // Segment mode: observation t starts a new piece after a gap of the sample.
+  bool BreakBefore(int t) const { return obs->slots.BreakBefore(t); }
 };
 
 Frame FrameOf(const Graph& graph);
@@ -46,5 +48,9 @@ class Outline {
   GraphPen pen_;
 };
 bool IsMissingCoordinate(int c);
+// Segment mode: a break line across the data area at each gap of the sample, with the break pen
+// (grey): at the shared position of lines and areas, else half a slot before the first
+// observation after the gap. Breaks on the data area's edges are not drawn.
+void DrawSampleBreaks(Graph& graph, const Frame& frame, int observations);
 
 }  // namespace layer_draw

@@ -5,11 +5,33 @@
 #include <numbers>
 
 #include "output/graph/layers/layer_draw_support.h"
+#include "output/graph/layers/obs_position_map.h"
+#include "output/graph/layers/pie_grid.h"
 #include "platform/tabrixcommon/na.h"
 
 using namespace layer_draw;
 
 namespace {
+
+// Where observation t of a series stands across the observation axis, as the drawing places it:
+// at the X series of XY layers, at the dates of lines on their own calendars, else in its slot.
+class ObservationX {
+ public:
+  ObservationX(const GraphLayer& layer, const Frame& frame, int xs, const GrSeries& series)
+      : layer_(layer), frame_(frame), xs_(xs), dates_(series),
+        timeLine_(layer.Code() == kTypeLine && VariantOf(layer.TypeWord()) == kLinkedCalendarVariant) {}
+  int At(int t) const {
+    if (xs_ >= 0) return layer_.series[xs_]->PositionAt(t);
+    return timeLine_ ? dates_.Position(t) : frame_.ObsX(t);
+  }
+
+ private:
+  const GraphLayer& layer_;
+  const Frame& frame_;
+  int xs_;
+  ObsPositionMap dates_;
+  bool timeLine_;
+};
 
 long long Distance2(DevicePoint a, DevicePoint b) {
   const long long dx = a.x - b.x, dy = a.y - b.y;
@@ -63,32 +85,34 @@ bool GraphLayer::HitTest(DevicePoint p, int tolerance, LayerHit* hit) const {
     return false;
   }
   if (code == kTypePie) {
-    const double slotWidth = static_cast<double>(frame.data.right - frame.data.left) / rows;
-    const double radius = std::max(1.0, 0.45 * std::min(slotWidth, double(frame.data.bottom - frame.data.top)));
-    const double cy = (frame.data.top + frame.data.bottom) / 2.0;
-    const int t = static_cast<int>((p.x - frame.data.left) / slotWidth);
-    if (t < 0 || t >= rows) return false;
-    const double cx = frame.data.left + slotWidth * (t + 0.5);
-    const double dx = p.x - cx, dy = cy - p.y;
-    if (dx * dx + dy * dy > radius * radius) return false;
-    double angle = std::atan2(dy, dx) - std::numbers::pi / 2;
-    while (angle < 0) angle += 2 * std::numbers::pi;
-    double total = 0;
-    for (int j = 0; j < n; ++j) {
-      const double v = series[ElementAt(j)]->RawValue(t);
-      if (!IsNA(v) && v > 0) total += v;
-    }
-    double start = 0;
-    for (int j = 0; j < n && total > 0; ++j) {
-      const int s = ElementAt(j);
-      const double v = series[s]->RawValue(t);
-      if (IsNA(v) || v <= 0) continue;
-      const double sweep = 2 * std::numbers::pi * v / total;
-      if (angle >= start && angle < start + sweep) {
-        *hit = {s, t};
-        return true;
+    const PieGrid grid = PieGrid::Compute(frame.data, PieCount(), graph->GetAttributes()->fillAttr & kFillPieLabels);
+    for (int t = 0, k = 0; t < rows; ++t) {
+      if (Filtered(t)) continue;
+      const PieCell cell = grid.Cell(k++);
+      const double dx = p.x - cell.CentreX(), dy = cell.CentreY() - p.y;
+      if (dx * dx + dy * dy > double(cell.radius) * cell.radius) continue;
+      // Slices run clockwise from the 9 o'clock direction.
+      double angle = std::numbers::pi - std::atan2(dy, dx);
+      if (angle >= 2 * std::numbers::pi) angle -= 2 * std::numbers::pi;
+      double total = 0;
+      for (int s = 0; s < n && s < static_cast<int>(series.size()); ++s) {
+        const double v = series[s]->RawValue(t);
+        if (!IsNA(v) && v > 0) total += v;
       }
-      start += sweep;
+      double start = 0;
+      for (int j = 0; j < n && total > 0; ++j) {
+        const int s = ElementAt(j);
+        if (s < 0 || s >= static_cast<int>(series.size())) continue;
+        const double v = series[s]->RawValue(t);
+        if (IsNA(v) || v <= 0) continue;
+        const double sweep = 2 * std::numbers::pi * v / total;
+        if (angle >= start && angle < start + sweep) {
+          *hit = {s, t};
+          return true;
+        }
+        start += sweep;
+      }
+      return false;
     }
     return false;
   }
@@ -104,9 +128,12 @@ bool GraphLayer::HitTest(DevicePoint p, int tolerance, LayerHit* hit) const {
     const bool segments = code != kTypeSpike && code != kTypeDot && style && !style->LineHidden();
     bool have = false;
     DevicePoint last;
+    const ObservationX along(*this, frame, xs, gs);
     for (int t = 0; t < rows; ++t) {
       const int y = gs.PositionAt(t);
-      const int x = xs >= 0 ? series[xs]->PositionAt(t) : frame.ObsX(t);
+      const int x = along.At(t);
+      // No line crosses a break of a segmented sample.
+      if (xs < 0 && frame.BreakBefore(t)) have = false;
       if (IsMissingCoordinate(y) || IsMissingCoordinate(x) || Filtered(t)) {
         have = false;
         continue;
@@ -147,9 +174,10 @@ bool GraphLayer::FindNearestPoint(DevicePoint cursor, DevicePoint* point, int* o
     const int s = ElementAt(j);
     if (s < 0 || s >= static_cast<int>(series.size()) || s == xs) continue;
     const GrSeries& gs = *series[s];
+    const ObservationX along(*this, frame, xs, gs);
     for (int t = 0; t < rows; ++t) {
       const int y = gs.PositionAt(t);
-      int x = xs >= 0 ? series[xs]->PositionAt(t) : frame.ObsX(t);
+      int x = along.At(t);
       if (code == kTypeBar || code == kTypeBarVariant) {
         const bool stacked = TypeWord() & kTypeStackedBit;
         const int per = stacked ? 1 : ElementCount();

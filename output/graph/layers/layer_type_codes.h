@@ -39,3 +39,5 @@ inline constexpr std::uint64_t TypeCodeOf(std::uint64_t word) { return word & kT
 inline constexpr bool IsXYWord(std::uint64_t word) { return (word & 0xF) == 1; }
 // Bits 20-27: the variant byte.
 inline constexpr int VariantOf(std::uint64_t word) { return static_cast<int>((word >> 20) & 0xFF); }
+// The variant of lines of series each on its own calendar, placed by date on the date axis.
+inline constexpr int kLinkedCalendarVariant = 0x20;

@@ -67,13 +67,17 @@ bool GrSeries::CanDelete() {
 DeviceRect GrSeries::GetBoundsRect(bool) const { return graph ? graph->frameRect : DeviceRect{}; }
 
 void GrSeries::FillFromValues(const double* values, int n, bool keepRaw) {
-  rows = n;
+  // One row per included observation: excluded observations keep no code.
   obs = n;
+  std::vector<double> kept;
+  kept.reserve(static_cast<size_t>(std::max(n, 0)));
+  for (int t = 0; t < n; ++t)
+    if (Included(t)) kept.push_back(values[t]);
+  rows = static_cast<int>(kept.size());
   double lo = 1e200, hi = -1e200, sum = 0;
   int count = 0;
   isInt = 1;
-  for (int i = 0; i < n; ++i) {
-    const double v = values[i];
+  for (const double v : kept) {
     if (IsNA(v) || std::isinf(v)) continue;
     lo = std::min(lo, v);
     hi = std::max(hi, v);
@@ -89,8 +93,7 @@ void GrSeries::FillFromValues(const double* values, int n, bool keepRaw) {
     max = hi;
     mean = sum / count;
     double ss = 0;
-    for (int i = 0; i < n; ++i) {
-      const double v = values[i];
+    for (const double v : kept) {
       if (IsNA(v) || std::isinf(v)) continue;
       ss += (v - mean) * (v - mean);
     }
@@ -99,14 +102,40 @@ void GrSeries::FillFromValues(const double* values, int n, bool keepRaw) {
   }
   base = IsNA(min) ? 0 : min;
   step = CodeStep(min, max);
-  codes.resize(n);
-  for (int i = 0; i < n; ++i) {
-    const double v = values[i];
+  codes.resize(rows);
+  for (int i = 0; i < rows; ++i) {
+    const double v = kept[i];
     codes[i] = IsNA(min) || IsNA(v) || std::isinf(v) ? kCodeMissing : EncodeValue(v, min, step);
   }
   keepsRaw = keepRaw;
-  if (keepRaw) rawData.assign(values, values + n);
+  if (keepRaw) rawData = std::move(kept);
   else rawData.clear();
+  cursorObs_ = kCursorRestart;
+}
+
+bool GrSeries::Included(int t) const { return !layerSample || layerSample->IsIncluded(t); }
+
+bool GrSeries::Masked() const { return layerSample && layerSample->Count() < layerSample->Obs(); }
+
+int GrSeries::Seek(int t) const {
+  if (!Masked()) return t;
+  const vsample& s = *layerSample;
+  if (t < cursorObs_) {
+    cursorObs_ = s.First();
+    cursorRow_ = 0;
+    while (cursorObs_ < s.Last() && !s.IsIncluded(cursorObs_)) ++cursorObs_;
+  }
+  while (cursorObs_ < t) {
+    ++cursorObs_;
+    if (s.IsIncluded(cursorObs_)) ++cursorRow_;
+  }
+  return cursorRow_;
+}
+
+bool GrSeries::IsMissing(int t) const {
+  if (t < 0 || !Included(t)) return true;
+  const int row = Seek(t);
+  return row < 0 || row >= rows || IsNACode(codes[row]);
 }
 
 void GrSeries::CopyFrom(const GrSeries& s) {
@@ -119,6 +148,7 @@ void GrSeries::CopyFrom(const GrSeries& s) {
   rawData = s.rawData;
   keepsRaw = s.keepsRaw;
   midPeriod = s.midPeriod;
+  cursorObs_ = kCursorRestart;
 }
 
 void GrSeries::BindStyle() {
@@ -144,19 +174,19 @@ void GrSeries::BindStyle() {
   }
 }
 
-double GrSeries::RawValue(int row) const {
-  if (IsMissing(row)) return dNA;
-  return static_cast<double>(codes[row]) * step + base;
+double GrSeries::RawValue(int t) const {
+  if (IsMissing(t)) return dNA;
+  return static_cast<double>(codes[Seek(t)]) * step + base;
 }
 
-double GrSeries::StackedValue(int row) const {
-  const double own = RawValue(row);
+double GrSeries::StackedValue(int t) const {
+  const double own = RawValue(t);
   if (!(mode & 1)) return own;
   const double v = IsNA(own) ? 0 : own;
   double sum = v, positive = v, negative = v;
   bool added = false;
   for (const GrSeries* below : stackBelow) {
-    const double b = below->RawValue(row);
+    const double b = below->RawValue(t);
     if (IsNA(b)) continue;
     added = true;
     sum += b;
@@ -166,18 +196,18 @@ double GrSeries::StackedValue(int row) const {
   return IsNA(own) && !added ? dNA : sum;
 }
 
-double GrSeries::StackBase(int row) const {
-  const double top = StackedValue(row);
+double GrSeries::StackBase(int t) const {
+  const double top = StackedValue(t);
   if (IsNA(top)) return dNA;
-  const double own = RawValue(row);
+  const double own = RawValue(t);
   return IsNA(own) ? top : top - own;
 }
 
 double GrSeries::DisplayMin() const {
   if (!(mode & 1)) return min;
   double low = 1e300;
-  for (int r = 0; r < rows; ++r) {
-    const double v = StackedValue(r);
+  for (int t = 0; t < obs; ++t) {
+    const double v = Included(t) ? StackedValue(t) : dNA;
     if (!IsNA(v)) low = std::min(low, v);
   }
   return low;
@@ -186,8 +216,8 @@ double GrSeries::DisplayMin() const {
 double GrSeries::DisplayMax() const {
   if (!(mode & 1)) return max;
   double high = -1e300;
-  for (int r = 0; r < rows; ++r) {
-    const double v = StackedValue(r);
+  for (int t = 0; t < obs; ++t) {
+    const double v = Included(t) ? StackedValue(t) : dNA;
     if (!IsNA(v)) high = std::max(high, v);
   }
   return high;
@@ -201,6 +231,6 @@ int position_of(const GrAxisAttr* axis, double v) {
 }
 }  // namespace
 
-int GrSeries::PositionAt(int row) const { return position_of(axisRecord, StackedValue(row)); }
+int GrSeries::PositionAt(int t) const { return position_of(axisRecord, StackedValue(t)); }
 
-int GrSeries::StackBasePositionAt(int row) const { return position_of(axisRecord, StackBase(row)); }
+int GrSeries::StackBasePositionAt(int t) const { return position_of(axisRecord, StackBase(t)); }

@@ -41,29 +41,38 @@ class GrSeries : public GraphObject {
   bool CanDelete() override;
   DeviceRect GetBoundsRect(bool inflate) const override;
 
-  // Fills statistics and codes from values over the layer's rows; keepRaw keeps the doubles.
+  // Fills statistics and codes from values by observation of the layer's sample (n of them), one row
+  // per included observation; keepRaw keeps the doubles of the rows.
   void FillFromValues(const double* values, int n, bool keepRaw);
   void CopyFrom(const GrSeries& source);
   // Binds the series to its style's axis; sets the decoding and mapping.
   void BindStyle();
 
-  bool IsMissing(int row) const { return row < 0 || row >= rows || IsNACode(codes[row]); }
-  // The value at a row as drawn: stacked over the earlier series of the layer on the same axis
-  // when bound stacked (a missing own value then counts as 0; NA when nothing is there at all),
-  // positive and negative values in two stacks on plain bar layers with STACKPOSNEG.
-  double StackedValue(int row) const;
-  // Where the series' piece of the stack starts at a row: the stacked value less its own value.
-  double StackBase(int row) const;
-  // The unstacked value at a row.
-  double RawValue(int row) const;
-  // The device position of the value as drawn at a row on the series' axis (kMissingCoordinate
-  // when missing or unmapped).
-  int PositionAt(int row) const;
+  // The readers take an observation of the layer's sample and find its row with the read cursor
+  // (Seek). An excluded observation reads as missing: no layer draws it.
+  bool IsMissing(int t) const;
+  // The value at observation t as drawn: stacked over the earlier series of the layer on the same
+  // axis when bound stacked (a missing own value then counts as 0; NA when nothing is there at
+  // all), positive and negative values in two stacks on plain bar layers with STACKPOSNEG.
+  double StackedValue(int t) const;
+  // Where the series' piece of the stack starts at t: the stacked value less its own value.
+  double StackBase(int t) const;
+  // The unstacked value at t.
+  double RawValue(int t) const;
+  // The device position of the value as drawn at t on the series' axis (kMissingCoordinate when
+  // missing or unmapped).
+  int PositionAt(int t) const;
   // The device position of StackBase (kMissingCoordinate when missing or unmapped).
-  int StackBasePositionAt(int row) const;
+  int StackBasePositionAt(int t) const;
   // The range the series shows: over its stacked values when stacked, else its own min and max.
   double DisplayMin() const;
   double DisplayMax() const;
+  // The row of observation t: an included observation maps to its own row, an excluded one to the
+  // row of the last included observation before it. Reading forward costs one step per
+  // observation; reading backward restarts from the start of the sample. Without excluded
+  // observations rows are observations.
+  int Seek(int t) const;
+  bool Included(int t) const;
   double Min() const { return min; }
   double Max() const { return max; }
 
@@ -75,8 +84,8 @@ class GrSeries : public GraphObject {
   GrAxisAttr* axisRecord = nullptr;
   int index = 0;
   int midPeriod = 1;
-  int obs = 0;
-  int rows = 0;
+  int obs = 0;   // observations of the layer's sample range
+  int rows = 0;  // data rows: one per included observation
   double min, max, mean, stdDeviation = 1;
   double base = 0, step = 1, rawStep = 0;
   double axisScale = 0, axisOffset = 0;
@@ -92,4 +101,10 @@ class GrSeries : public GraphObject {
   std::vector<const GrSeries*> stackBelow;
   // Positive and negative values stack apart (STACKPOSNEG on a plain bar layer), set by BindStyle.
   bool stackBySign = false;
+
+ private:
+  static constexpr int kCursorRestart = 120000000;  // past any observation: the first read restarts
+  bool Masked() const;
+  mutable int cursorObs_ = kCursorRestart;
+  mutable int cursorRow_ = 0;
 };

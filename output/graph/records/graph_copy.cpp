@@ -103,6 +103,7 @@ Graph* Graph::MakeMultiple(std::uint64_t typeWord, const GraphData& data, const 
     auto* sub = new Graph(typeWord, multiple.get(), nullptr);
     GraphData one;
     one.sample = data.sample;
+    one.included = data.included;
     one.obsLabels = data.obsLabels;
     if (sharedX) {
       one.columns = {data.columns[0], data.columns[i]};

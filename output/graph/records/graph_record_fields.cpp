@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/base/error_state.h"
 #include "core/objects/object_transfer.h"
 #include "data/sample/calendar_base.h"
+#include "output/graph/layers/layer_sample.h"
 
 namespace graph_records {
 
@@ -107,15 +110,40 @@ void WriteSampleRecord(const vsample& s, workIOFile& file, ObjEntry& entry) {
   if (!s.IsUndated()) s.Origin().ToText(freq, sizeof freq, &len, false, true);
   const DatePair first = s.Obs() > 0 ? s.ObsDate(0, false) : DatePair();
   const DatePair last = s.Obs() > 0 ? s.ObsDate(s.Obs() - 1, false) : DatePair();
-  diskBuffer out(file, kRecGraphSample, 64 + 5 * 4);
+  // The inclusion mask follows as one '1' or '0' per observation, only when some are left out.
+  const std::vector<std::uint8_t> mask = InclusionMask(s);
+  std::string flags(mask.size(), '1');
+  for (size_t t = 0; t < mask.size(); ++t)
+    if (!mask[t]) flags[t] = '0';
+  diskBuffer out(file, kRecGraphSample, 64 + 6 * 4 + static_cast<int64_t>(flags.size()));
   out.PutChars(freq, 64, "freq", "");
   out.PutInt(s.Obs(), "obs");
   out.PutInt(first.day, "first day");
   out.PutInt(first.ms, "first ms");
   out.PutInt(last.day, "last day");
   out.PutInt(last.ms, "last ms");
+  out.PutInt(static_cast<int32_t>(flags.size()), "mask obs");
+  if (!flags.empty()) out.PutChars(flags.data(), static_cast<int64_t>(flags.size()), "mask", "");
   file.WriteEntry(&entry, kRecGraphSample, &out, out.RecordSize(), nullptr, 0, 0, false);
 }
+
+namespace {
+
+// The mask of a sample record: absent in records written before masks were kept.
+std::vector<std::uint8_t> read_mask(diskBuffer& in, int obs) {
+  if (!in.Keyed() && in.Cursor() >= in.RecordSize()) return {};
+  const int n = in.GetInt("mask obs");
+  // A mask must cover the range exactly; anything else is a damaged record and is ignored.
+  if (ErrorCode() || n != obs || n <= 0 || (!in.Keyed() && in.RecordSize() - in.Cursor() < n)) return {};
+  std::string flags(static_cast<size_t>(n), '1');
+  in.GetChars(flags.data(), n, "mask", "");
+  if (ErrorCode()) return {};
+  std::vector<std::uint8_t> mask(static_cast<size_t>(n), 1);
+  for (int t = 0; t < n; ++t) mask[static_cast<size_t>(t)] = flags[static_cast<size_t>(t)] == '0' ? 0 : 1;
+  return mask;
+}
+
+}  // namespace
 
 std::unique_ptr<vsample> ReadSampleRecord(diskBuffer& in) {
   char freq[64];
@@ -129,15 +157,17 @@ std::unique_ptr<vsample> ReadSampleRecord(diskBuffer& in) {
   const int lastMs = in.GetInt("last ms");
   const DatePair first(firstDay, firstMs), last(lastDay, lastMs);
   if (ErrorCode()) return nullptr;
+  const std::vector<std::uint8_t> mask = read_mask(in, obs);
+  if (ErrorCode()) return nullptr;
   if (freq[0]) {
     FreqSpec spec;
     int end = 0;
     if (spec.Parse(freq, static_cast<int>(std::strlen(freq)), &end, nullptr, 0, true, 0)) {
-      auto s = std::make_unique<vsample>(spec, first, last);
-      if (s->Obs() == obs) return s;
+      const vsample range(spec, first, last);
+      if (range.Obs() == obs) return MakeLayerSample(range, mask);
     }
   }
-  return std::make_unique<vsample>(obs);
+  return MakeLayerSample(vsample(obs), mask);
 }
 
 }  // namespace graph_records

@@ -147,6 +147,60 @@ TEST(GraphRecords, DatedSampleKeepsItsDates) {
   }
 }
 
+// The observations a layer leaves out travel with its sample, so a saved graph keeps its gaps.
+TEST(GraphRecords, LayerSampleKeepsItsMask) {
+  ClearError();
+  RecordedGraph g(kTypeLine);
+  GraphData data;
+  data.columns = {{1, 2, 3, 4, 5, 6}};
+  data.included = {1, 1, 0, 1, 1, 1};
+  g.graph->AddDataLayers(data);
+  g.graph->InitElementDefaults(false, true);
+  g.graph->GetAttributes()->dates.sampleBreaks = 0x04;
+  const std::string before = g.Draw();
+  MemoryFile out;
+  ObjEntry entry;
+  std::unique_ptr<Graph> back = RoundTrip(*g.graph, out, &entry);
+  ASSERT_NE(back, nullptr);
+  const GraphLayer& layer = *back->Layer(0);
+  EXPECT_EQ(layer.sample->Obs(), 6);
+  EXPECT_EQ(layer.sample->Count(), 5);
+  EXPECT_FALSE(layer.sample->IsIncluded(2));
+  EXPECT_EQ(layer.series[0]->rows, 5);
+  EXPECT_NEAR(layer.series[0]->RawValue(3), 4, 1e-3);
+  g.graph = std::move(back);
+  EXPECT_EQ(g.Draw(), before);
+}
+
+// A sample record of a file written before masks were kept reads as a full range, and a mask of
+// the wrong length is ignored.
+TEST(GraphRecords, SampleRecordWithoutOrWithABadMask) {
+  ClearError();
+  MemoryFile out;
+  ObjEntry plain;
+  graph_records::WriteSampleRecord(vsample(4), out.file, plain);
+  diskBuffer in;
+  ASSERT_TRUE(in.Attach(plain, out.file));
+  std::unique_ptr<vsample> back = graph_records::ReadSampleRecord(in);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Count(), 4);
+  EXPECT_EQ(ErrorCode(), 0);
+  // An old record: the fixed fields only.
+  diskBuffer old(out.file, graph_records::kRecGraphSample, 64 + 5 * 4);
+  const char freq[64] = {};
+  old.PutChars(freq, 64, "freq", "");
+  for (int v : {3, 0, 0, 0, 0}) old.PutInt(v);
+  ObjEntry oldEntry;
+  out.file.WriteEntry(&oldEntry, graph_records::kRecGraphSample, &old, old.RecordSize(), nullptr, 0, 0, false);
+  diskBuffer oldIn;
+  ASSERT_TRUE(oldIn.Attach(oldEntry, out.file));
+  back = graph_records::ReadSampleRecord(oldIn);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Obs(), 3);
+  EXPECT_EQ(back->Count(), 3);
+  EXPECT_EQ(ErrorCode(), 0);
+}
+
 TEST(GraphRecords, SeriesCodes) {
   EXPECT_EQ(Code16FromValue(dNA, 0, 1), kCode16Missing);
   EXPECT_EQ(Code16FromValue(5, 5, 5), 0);  // a constant series codes every value as 0

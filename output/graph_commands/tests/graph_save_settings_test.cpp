@@ -165,3 +165,22 @@ TEST(GraphSaveSettings, DocumentsReferToTheirPicture) {
 }
 
 }  // namespace
+
+// METAFILE and PS write the graph at its own size under the type's extension.
+TEST(GraphSaveSettings, MetafileAndPostScriptProcedures) {
+  auto g = SmallGraph();
+  ASSERT_NE(g, nullptr);
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tabrix_graph_file_procs_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  EXPECT_FALSE(run_graph_procedure(*g, kProcPostScript, "c", ""));
+  EXPECT_EQ(ErrorCode(), 465);
+  ClearError();
+  ASSERT_TRUE(run_graph_procedure(*g, kProcPostScript, "c", (dir / "chart.txt").string())) << ErrorCode();
+  const std::string eps = FileText(dir / "chart.eps");
+  EXPECT_EQ(eps.rfind("%!PS-Adobe-3.0 EPSF", 0), 0u);
+  // Metafiles are written as their vector stand-in, under its own extension.
+  ASSERT_TRUE(run_graph_procedure(*g, kProcMetafile, "o", (dir / "chart").string())) << ErrorCode();
+  EXPECT_TRUE(std::filesystem::exists(dir / "chart.svg"));
+  std::filesystem::remove_all(dir);
+}

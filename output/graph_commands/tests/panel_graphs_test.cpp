@@ -125,3 +125,55 @@ TEST(PanelGraphs, PanelOptionWords) {
 }
 
 }  // namespace
+
+TEST(PanelGraphs, IndividualScatterMatrixForEveryCrossSection) {
+  PanelFixture f(3);
+  auto full = build_panel_graph(kTypeScatter | kGraphScatterMatrix, PanelMethod{kPanelIndividual}, f.settings, f.source);
+  ASSERT_NE(full, nullptr) << ErrorCode();
+  auto panels = f.Panels(*full);
+  ASSERT_EQ(panels.size(), 18u);  // 3 x 3 for US and JP; UK has no data
+  EXPECT_EQ(PanelFixture::Title(*panels[0]), "US");
+  EXPECT_EQ(PanelFixture::Title(*panels[8]), "US");
+  EXPECT_EQ(PanelFixture::Title(*panels[9]), "JP");
+  EXPECT_EQ(full->multCols, 3);  // one grid row per matrix row
+  auto lower = build_panel_graph(kTypeScatter | kGraphLowerTriangle, PanelMethod{kPanelIndividual}, f.settings, f.source);
+  ASSERT_NE(lower, nullptr) << ErrorCode();
+  EXPECT_EQ(f.Panels(*lower).size(), 6u);
+}
+
+TEST(PanelGraphs, ScatterMatricesStopAtAThousandPanels) {
+  // Ten members make 100 panels a cross-section: no cross-section starts after the tenth.
+  PanelFixture f(10);
+  for (int j = 0; j < 12; ++j) {
+    PanelSection s;
+    s.id = "C" + std::to_string(j);
+    s.columns.assign(10, std::vector<double>{1, 2, 3, 4});
+    f.source.sections.push_back(std::move(s));
+  }
+  auto g = build_panel_graph(kTypeScatter | kGraphScatterMatrix, PanelMethod{kPanelIndividual}, f.settings, f.source);
+  ASSERT_NE(g, nullptr) << ErrorCode();
+  EXPECT_EQ(f.Panels(*g).size(), 1000u);
+}
+
+TEST(PanelGraphs, IndividualPairsPerCrossSection) {
+  PanelFixture f(4);
+  auto g = build_panel_graph(kTypeScatter | kGraphPairs | kGraphMultiple, PanelMethod{kPanelIndividual}, f.settings, f.source);
+  ASSERT_NE(g, nullptr) << ErrorCode();
+  const auto panels = f.Panels(*g);
+  ASSERT_EQ(panels.size(), 4u);  // two pairs for US and JP
+  EXPECT_EQ(PanelFixture::Title(*panels[1]), "JP");
+  EXPECT_EQ(panels[2]->Layer(0)->series.size(), 2u);
+}
+
+TEST(PanelGraphs, CombinedScatterPairsEveryCrossSectionWithItsOwnX) {
+  PanelFixture f(2);
+  auto g = build_panel_graph(kTypeScatter, PanelMethod{kPanelCombine}, f.settings, f.source);
+  ASSERT_NE(g, nullptr) << ErrorCode();
+  const GraphLayer& layer = *g->Layer(0);
+  EXPECT_TRUE(layer.TypeWord() & kGraphPairs);
+  ASSERT_EQ(layer.series.size(), 4u);
+  EXPECT_EQ(layer.series[0]->RawValue(0), 1.0);  // US's X
+  EXPECT_EQ(layer.series[2]->RawValue(0), 3.0);  // JP's X, not US's
+  EXPECT_EQ(layer.LegendText(1), "US-CONS");
+  EXPECT_EQ(layer.LegendText(3), "JP-CONS");
+}

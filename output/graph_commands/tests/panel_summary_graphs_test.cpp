@@ -157,6 +157,9 @@ TEST(PanelSummaryGraphs, FanBandsTakeTheFanColoursWidestFirst) {
     ASSERT_NE(g, nullptr) << ErrorCode();
     EXPECT_EQ(g->Layer(1)->elementList, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     for (int l = 0; l < 3; ++l) EXPECT_EQ(g->GetElemFillColor(1 + 2 * l), kPanelFanColours[l]) << mode << " " << l;
+    // The dashed fan edges keep their pattern in colour.
+    EXPECT_EQ(g->GetAttributes()->frame.patternLines, 1);
+    EXPECT_EQ(g->GetAttributes()->frame.solidLines, 0);
     if (mode == kPanelMean)
       EXPECT_EQ(LegendTexts(*g), (std::vector<std::string>{"Mean", "+/- 1.5 S.D.", "+/- 1 S.D.", "+/- 0.5 S.D."}));
   }

@@ -1,0 +1,87 @@
+// Pie graphs: the grid of pies in the data area, and the automatic frame of pie and scatter
+// graphs. Expected values are worked by hand from the grid and frame rules.
+#include <gtest/gtest.h>
+
+#include "output/graph/layers/pie_grid.h"
+#include "output/graph/tests/graph_fixture.h"
+
+TEST(PieGrid, RowsColumnsAndCentredLastRow) {
+  const struct {
+    const char* name;
+    DeviceRect data;
+    int pies;
+    bool labels;
+    int rows, columns, radius, y0;
+    double columnGap, rowGap, x0, shift;
+  } cases[] = {
+      // Two rows of three; the second row's two pies move right by half a cell and half a gap.
+      {"five in 800 x 600", {0, 0, 800, 600}, 5, false, 2, 3, 122, 39, 34, 34, 0, 139},
+      {"five in 1200 x 400", {0, 0, 1200, 400}, 5, false, 1, 5, 108, 92, 30, 0, 0, 0},
+      // One pie fills the smaller side.
+      {"one in 300 x 200", {0, 0, 300, 200}, 1, false, 1, 1, 100, 0, 0, 0, 50, 0},
+      {"four with labels", {0, 0, 800, 600}, 4, true, 2, 2, 124, 0, 69.333333, 69.333333, 117.333333, 0},
+  };
+  for (const auto& c : cases) {
+    const PieGrid g = PieGrid::Compute(c.data, c.pies, c.labels);
+    EXPECT_EQ(g.rows, c.rows) << c.name;
+    EXPECT_EQ(g.columns, c.columns) << c.name;
+    EXPECT_EQ(g.radius, c.radius) << c.name;
+    EXPECT_EQ(g.diameter, 2 * c.radius) << c.name;
+    EXPECT_EQ(g.y0, c.y0) << c.name;
+    EXPECT_NEAR(g.columnGap, c.columnGap, 1e-5) << c.name;
+    EXPECT_NEAR(g.rowGap, c.rowGap, 1e-5) << c.name;
+    EXPECT_NEAR(g.x0, c.x0, 1e-5) << c.name;
+    EXPECT_NEAR(g.lastRowShift, c.shift, 1e-5) << c.name;
+  }
+  const PieGrid five = PieGrid::Compute({0, 0, 800, 600}, 5, false);
+  EXPECT_EQ(five.Cell(2).left, 556);  // 2 x (244 + 34)
+  EXPECT_EQ(five.Cell(3).left, 139);
+  EXPECT_EQ(five.Cell(3).top, 39 + 278);
+  EXPECT_EQ(five.Cell(4).left, 139 + 278);
+}
+
+TEST(PieGraph, DrawsOnePiePerObservationInTheGrid) {
+  RecordedGraph g(kTypePie, 900, 600);
+  g.Add({Column({1, 2, 3, 4, 5}), Column({5, 4, 3, 2, dNA})}, {"A", "B"});
+  const std::string drawing = g.Draw();
+  EXPECT_EQ(ErrorCode(), 0);
+  // Two slices for each of the first four pies, one for the last.
+  size_t pies = 0;
+  for (size_t at = drawing.find("pie"); at != std::string::npos; at = drawing.find("pie", at + 1)) ++pies;
+  EXPECT_EQ(pies, 9u);
+}
+
+// The automatic frame of a pie graph: with rows f and l pies a row, the height is
+// 3 x (2f / l + 1) / 3 inches and the width keeps the pies round; more than four pies scale both
+// by min(2, (sqrt(c) - 1) / 4 + 1).
+TEST(PieGraph, AutomaticFrameFollowsTheGrid) {
+  const struct {
+    int pies;
+    double width, height;
+  } cases[] = {
+      {1, 3, 3},
+      {3, 5, 5.0 / 3},
+      {4, 3, 3},
+      {5, 3.5 * 1.3090169943749475, 7.0 / 3 * 1.3090169943749475},
+      {7, 4 * 1.4114378277661477, 2 * 1.4114378277661477},
+      {10, 4.5 * 1.540569415042095, 1.8 * 1.540569415042095},
+  };
+  for (const auto& c : cases) {
+    RecordedGraph g(kTypePie);
+    g.Add({std::vector<double>(static_cast<size_t>(c.pies), 1.0)}, {"A"});
+    EXPECT_NEAR(g.graph->FrameWidthInches(), c.width, 1e-9) << c.pies;
+    EXPECT_NEAR(g.graph->FrameHeightInches(), c.height, 1e-9) << c.pies;
+  }
+}
+
+TEST(XYGraph, ScatterDiagramsAreSquare) {
+  RecordedGraph scatter(kTypeScatter);
+  scatter.Add({Column({1, 2, 3}), Column({3, 1, 2})}, {"X", "Y"});
+  EXPECT_NEAR(scatter.graph->FrameWidthInches(), 3, 1e-9);
+  EXPECT_NEAR(scatter.graph->FrameHeightInches(), 3, 1e-9);
+  RecordedGraph xyLine(kTypeXYLine);
+  xyLine.Add({Column({1, 2, 3}), Column({3, 1, 2})}, {"X", "Y"});
+  EXPECT_NEAR(xyLine.graph->FrameWidthInches(), 5, 1e-9);
+  scatter.graph->GetAttributes()->frame.attr &= static_cast<std::uint16_t>(~kFrameAutoAspect);
+  EXPECT_NEAR(scatter.graph->FrameWidthInches(), 5, 1e-9);
+}
