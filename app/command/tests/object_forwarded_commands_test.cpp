@@ -4,6 +4,7 @@
 #include "app/command/tests/object_command_fixture.h"
 #include "core/objects/object_text_views.h"
 #include "core/objects/type_words.h"
+#include "lang/expr/object_type_registration.h"
 
 namespace {
 
@@ -92,10 +93,10 @@ TEST_F(ForwardedTest, EquationFormsGoToTheCurrentEquation) {
 }
 
 TEST_F(ForwardedTest, GroupFormsUseATemporaryGroupOrTheNamedOne) {
+  register_object_type_vocabulary();  // the group's view words, as the program has them
   PutSeries("X", 1);
   PutSeries("Y", 2);
-  EXPECT_EQ(Run("COV X Y"), 187);  // groups have no COV view in this build: the view is looked up
-  EXPECT_NE(Message().find("COV"), std::string::npos);
+  EXPECT_EQ(Run("COV X Y"), 400);  // a group view this build does not carry out: it reached the group
   EXPECT_EQ(Run("COV X NOSUCH"), 6);
   EXPECT_EQ(Run("STATS"), 80);
 }
