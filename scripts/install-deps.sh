@@ -16,6 +16,7 @@ packages=(
   libxml2-dev libminizip-dev libhpdf-dev python3-openpyxl python3-xlrd r-cran-readxl
   python3-pandas
   pspp r-cran-haven r-cran-foreign r-cran-readstata13
+  emf2svg libwmf-bin librsvg2-bin
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "core/objects/object_view_hooks.h"
 #include "data/matrix/matrix_object.h"
 #include "data/sample/sample.h"
+#include "data/series/dependency_spec.h"
 #include "data/series/series.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
@@ -16,6 +17,7 @@
 #include "lang/expr/object_vocabulary.h"
 #include "output/graph/core/graph.h"
 #include "app/settings/tabrix_ini.h"
+#include "app/command/command_objects.h"
 #include "app/command/object_resolution.h"
 #include "output/graph_commands/graph_axis_objects.h"
 #include "output/graph_commands/graph_command_options.h"
@@ -192,7 +194,52 @@ int graph_word_code(const nobject& obj, const vstring& word) {
   return code > 0 ? code : -1;
 }
 
+// MAKEGROUP [name]: a group of the series a linked graph was drawn from, stored under the name,
+// else handed back to be shown untitled.
+object* graph_members_group(Graph& graph, const std::string& text) {
+  const LiveGraph link = live_graph_of(graph);
+  if (!link.IsLinked()) {
+    SetError(kErrGraphNotLinked);
+    return nullptr;
+  }
+  workfile* page = current_workfile();
+  if (!page) {
+    SetError(kErrNoWorkfile);
+    return nullptr;
+  }
+  const std::vector<std::string> words = object_cmd::object_command_words(text);
+  const std::string name =
+      words.empty() ? std::string() : object_cmd::upper_outside_quotes(object_cmd::strip_quotes(words[0]));
+  if (!name.empty() && !object_cmd::valid_object_name(name)) {
+    SetErrorText(kErrIllegalObjectName, vstring(name), vstring());
+    return nullptr;
+  }
+  std::unique_ptr<nobject> temporary;
+  nobject* data = resolve_command_object(*page, link.seriesText, false, temporary);
+  if (!data || ErrorCode()) return nullptr;
+  std::unique_ptr<series_list> group;
+  if (auto* list = dynamic_cast<series_list*>(data)) {
+    group = std::make_unique<series_list>(*list);
+  } else if (data->IsSeries()) {
+    group = std::make_unique<series_list>(page);
+    group->Add(data, 0, data->GetName(), false, -1, false);
+  } else {
+    SetError(kErrWrongObjectForGraph);
+    return nullptr;
+  }
+  if (ErrorCode()) return nullptr;
+  if (name.empty()) return group.release();
+  if (!object_cmd::place_replacing(*page, *group, name)) return nullptr;
+  group.release();
+  return nullptr;
+}
+
 object* run_graph_word(nobject& obj, int& code, const vstring& options, const vstring& text, bool* handled) {
+  if (obj.IsGraph() && code == kProcMakeGroup) {
+    *handled = true;
+    auto* graph = dynamic_cast<Graph*>(&obj);
+    return graph ? graph_members_group(*graph, text.str()) : nullptr;
+  }
   if (obj.IsGraph() && code > 200 && code < 300) {
     *handled = true;
     auto* graph = dynamic_cast<Graph*>(&obj);
@@ -303,6 +350,27 @@ bool series_obs_labels(const std::string& name, const vsample& sample, int rows,
     (*labels)[static_cast<size_t>(t)] = s->DisplayText(i).str();
   }
   return ErrorCode() == 0;
+}
+
+// Data changes reach automatic graphs through the dependency view hooks: the graph's record
+// reads the objects of its link, and a graph it names is brought up to date at once. Hooks
+// installed before (a window layer's) still see every change.
+class LiveGraphViewRefresh final : public DependencyViewHooks {
+public:
+  explicit LiveGraphViewRefresh(DependencyViewHooks* next) : next_(next) {}
+  void RefreshViews(nobject& owner, nobject* view, bool redraw) override {
+    if (next_) next_->RefreshViews(owner, view, redraw);
+    for (nobject* shown : {&owner, view})
+      if (auto* graph = dynamic_cast<Graph*>(shown)) refresh_live_graph(*graph);
+  }
+
+private:
+  DependencyViewHooks* next_;
+};
+
+void install_live_graph_refresh() {
+  static LiveGraphViewRefresh refresh(dependency_view_hooks());
+  if (dependency_view_hooks() != &refresh) set_dependency_view_hooks(&refresh);
 }
 
 GraphSaveDefaults save_defaults_from_settings() {
@@ -427,5 +495,6 @@ void register_graph_view_hooks() {
   set_graph_sample_periods(current_page_sample_periods);
   set_graph_save_defaults_source(save_defaults_from_settings);
   set_live_graph_host(LiveGraphHost{check_live_sample, rebuild_live_graph});
+  install_live_graph_refresh();
   set_graph_label_series_source(series_obs_labels);
 }

@@ -277,7 +277,7 @@ void copy_command(ExecutionHandler& handler, const CommandParts& parts) {
   // Without a source the Object Copy dialog would ask; the terminal takes the program path.
   if (words.empty()) return;
   ObjectLocation from;
-  if (!parse_object_location(handler, words[0], std::string(), from)) return;
+  if (!parse_object_location(handler, words[0], "*", from)) return;
   const std::string destination = words.size() > 1 ? words[1] : std::string();
   if ((destination.empty() || destination == "*") && from.pageName.empty() && from.container.empty()) return;
   ObjectLocation to;

@@ -377,6 +377,7 @@ void register_workfile_commands() {
   register_command("WFSELECT", wfselect);
   register_command("WFSTATS", wfstats);
   register_command("WFDIR", wfdir_command);
+  register_command("WFDETAILS", wfdetails_command);
   register_command("WFUSE", wfuse);
   register_command("WFORDER", wforder);
   register_command("PAGELOAD", pageload);

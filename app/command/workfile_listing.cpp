@@ -1,6 +1,7 @@
 #include "app/command/workfile_listing.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -16,33 +17,132 @@
 #include "output/tables/dense_table.h"
 #include "output/tables/table_flags.h"
 
+namespace {
+
+// The columns the details view starts with when none are named.
+const std::vector<std::string> kDefaultDetailFields = {"TYPE", "LAST_UPDATE", "DESCRIPTION"};
+
+// The page's objects in name order. Names that no user can type ("&&Const") are the page's own
+// workings, not shown.
+std::vector<const nobject*> listed_objects(const workfile& page) {
+  std::vector<const nobject*> objects;
+  for (const auto& o : page.Objects())
+    if (o && o->GetName().str().rfind("&", 0) != 0) objects.push_back(o.get());
+  std::sort(objects.begin(), objects.end(),
+            [](const nobject* a, const nobject* b) { return a->GetName().str() < b->GetName().str(); });
+  return objects;
+}
+
+// One row a object (after a header row unless nohead), each cell computed by cell(object,
+// column); printed on the command output and, with out=, kept as a table object.
+template <typename Cell>
+void show_listing(ExecutionHandler& handler, const CommandParts& parts, workfile& page,
+                  const std::vector<const nobject*>& objects, const std::vector<std::string>& headers, Cell cell) {
+  const bool header = !has_option(parts, "nohead");
+  const int first = header ? 1 : 0;
+  const int columns = static_cast<int>(headers.size());
+  auto table = std::make_unique<DenseTable>(columns, std::max(first + static_cast<int>(objects.size()), 1));
+  const auto put = [&table](int column, int row, const std::string& text) {
+    table->SetText(column, row, text);
+    table->WriteCellJustification(column, row, cellflag::kJustLeft);
+  };
+  std::vector<size_t> widest(static_cast<size_t>(columns), 0);
+  const auto put_fitted = [&](int column, int row, const std::string& text) {
+    put(column, row, text);
+    widest[static_cast<size_t>(column)] = std::max(widest[static_cast<size_t>(column)], text.size());
+  };
+  for (int c = 0; header && c < columns; ++c) put_fitted(c, 0, headers[static_cast<size_t>(c)]);
+  for (size_t i = 0; i < objects.size(); ++i)
+    for (int c = 0; c < columns; ++c) put_fitted(c, first + static_cast<int>(i), cell(*objects[i], c));
+  // A column is widened (never narrowed) to its longest text and a gap: widths are tenths of a character.
+  for (int c = 0; c < columns; ++c)
+    table->SetColWidth(c, std::max(table->GetColWidth(c), static_cast<int>(widest[static_cast<size_t>(c)] + 2) * 10));
+  for (const std::string& line : table->AsText(-1, -1, -1, -1, false)) handler.Context().Out() << line << "\n";
+  const std::string out = upper_text(option_value(parts, "out"));
+  if (out.empty() || ErrorCode()) return;
+  if (object_cmd::place_replacing(page, *table, out)) table.release();
+}
+
+// The positional part of a details text and its "@SORT"/"@ORDER" value: a piece starting with
+// "@" runs to the next "@" outside double quotes. Other keywords are passed over.
+void split_detail_clauses(const std::string& text, std::string& positional, std::string& sortKey) {
+  std::vector<std::string> pieces(1);
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (c == '@' && !quoted) pieces.emplace_back();
+    pieces.back() += c;
+  }
+  positional = trimmed_text(pieces.front());
+  for (size_t i = 1; i < pieces.size(); ++i) {
+    const std::string& piece = pieces[i];
+    const size_t blank = piece.find_first_of(" \t");
+    const std::string keyword = upper_text(piece.substr(0, blank));
+    if (keyword == "@SORT" || keyword == "@ORDER")
+      sortKey = blank == std::string::npos ? std::string() : trimmed_text(piece.substr(blank));
+  }
+}
+
+// "Last_update" for LAST_UPDATE: the header of a detail column.
+std::string column_header(const std::string& field) {
+  std::string text = field;
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+std::string detail_value(const nobject& obj, const std::string& field) {
+  return upper_text(field) == "NAME" ? obj.GetName().str() : obj.AttributeText(vstring(field)).str();
+}
+
+// Sorted by the text of the key's column ignoring case ("-key" descending), ties in name order.
+void sort_by_key(std::vector<const nobject*>& objects, std::string key) {
+  const bool descending = !key.empty() && key.front() == '-';
+  if (descending) key.erase(0, 1);
+  key = trimmed_text(key);
+  if (key.empty()) return;
+  std::stable_sort(objects.begin(), objects.end(), [&](const nobject* a, const nobject* b) {
+    const std::string x = upper_text(detail_value(*a, key)), y = upper_text(detail_value(*b, key));
+    return descending ? y < x : x < y;
+  });
+}
+
+}  // namespace
+
 void wfdir_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (require_open_workbook()) return;
   const std::vector<std::string> words = split_command_words(parts.rest);
   if (!words.empty() && !select_open_workfile(vstring(words.front()))) return;
   workfile* page = current_workfile();
   if (!page) return;
-  std::vector<const nobject*> objects;
-  // Names that no user can type ("&&Const") are the page's own workings, not shown.
-  for (const auto& o : page->Objects())
-    if (o && o->GetName().str().rfind("&", 0) != 0) objects.push_back(o.get());
-  // The list view shows the objects in name order.
-  std::sort(objects.begin(), objects.end(),
-            [](const nobject* a, const nobject* b) { return a->GetName().str() < b->GetName().str(); });
-  const bool header = !has_option(parts, "nohead");
-  const int first = header ? 1 : 0;
-  auto table = std::make_unique<DenseTable>(2, std::max(first + static_cast<int>(objects.size()), 1));
-  const auto put = [&table](int row, const std::string& name, const std::string& type) {
-    table->SetText(0, row, name);
-    table->SetText(1, row, type);
-    table->WriteCellJustification(0, row, cellflag::kJustLeft);
-    table->WriteCellJustification(1, row, cellflag::kJustLeft);
-  };
-  if (header) put(0, "Name", "Type");
-  for (size_t i = 0; i < objects.size(); ++i)
-    put(first + static_cast<int>(i), objects[i]->GetName().str(), upper_text(objects[i]->TypeWord().str()));
-  for (const std::string& line : table->AsText(-1, -1, -1, -1, false)) handler.Context().Out() << line << "\n";
-  const std::string out = upper_text(option_value(parts, "out"));
-  if (out.empty() || ErrorCode()) return;
-  if (object_cmd::place_replacing(*page, *table, out)) table.release();
+  show_listing(handler, parts, *page, listed_objects(*page), {"Name", "Type"},
+               [](const nobject& obj, int column) {
+                 return column == 0 ? obj.GetName().str() : upper_text(obj.TypeWord().str());
+               });
+}
+
+void wfdetails_command(ExecutionHandler& handler, const CommandParts& parts) {
+  if (require_open_workbook()) return;
+  std::string text = parts.rest;
+  const std::vector<std::string> words = split_command_words(text);
+  if (!words.empty() && words.front().front() != '@' && find_open_workbook(vstring(words.front())) &&
+      select_open_workfile(vstring(words.front())))
+    text = trimmed_text(text.substr(text.find(words.front()) + words.front().size()));
+  std::string positional, sortKey;
+  split_detail_clauses(text, positional, sortKey);
+  std::vector<std::string> fields;
+  for (std::string word : split_command_words(positional)) {
+    word = trimmed_text(word.substr(0, word.find('(')));  // "description(30)": a width, not shown here
+    if (!word.empty() && upper_text(word) != "NAME") fields.push_back(word);
+  }
+  if (fields.empty()) fields = kDefaultDetailFields;
+  workfile* page = current_workfile();
+  if (!page) return;
+  std::vector<const nobject*> objects = listed_objects(*page);
+  sort_by_key(objects, sortKey);
+  std::vector<std::string> headers = {"Name"};
+  for (const std::string& field : fields) headers.push_back(column_header(field));
+  show_listing(handler, parts, *page, objects, headers, [&fields](const nobject& obj, int column) {
+    return column == 0 ? obj.GetName().str() : detail_value(obj, fields[static_cast<size_t>(column - 1)]);
+  });
 }

@@ -12,12 +12,12 @@
 #include "core/base/number_format.h"
 #include "core/objects/db_io_specification.h"
 #include "data/datasets/host_option_callback.h"
+#include "data/matrix/group_matrix_conversions.h"
 #include "data/merge/conversion_codes.h"
 #include "data/merge/import_genr_hook.h"
 #include "data/series/color_map_text.h"
 #include "data/series/series.h"
 #include "data/series/series_conversion.h"
-#include "data/series/series_statistics.h"
 #include "data/workfile/data_records.h"
 #include "data/workfile/page.h"
 #include "data/workfile/string_command_bindings.h"
@@ -62,7 +62,8 @@ void StartSubsystems() {
   register_string_command_bindings();
   register_object_type_vocabulary();
   register_data_record_readers();
-  install_series_vector_conversions();
+  // Series, groups and alpha series to and from the matrix kinds (a superset of the series-to-vector one).
+  install_group_matrix_conversions();
   set_color_word_reader(&ParseColorSpec);
   register_database_io_specification();
   register_table_record_reader();

@@ -45,7 +45,10 @@ bool import_needs_panel_copy(const workfile* destination, workfile* source, cons
   // The copy converts each cross-section over its own periods, so a source with dates but no
   // cross-sections goes that way. A panel source has identifiers the engine matches itself: the
   // copy would average its cross-sections by date, and cannot reach an undated page at all.
-  if (destination == nullptr || source == nullptr || !destination->IsPanel() || source->IsPanel()) return false;
+  // The copy matches by date, which an undated (indexed) panel does not have.
+  if (destination == nullptr || source == nullptr || !destination->IsPanel() || !destination->IsDated() ||
+      source->IsPanel())
+    return false;
   if (source->IsDated()) return true;
   ParsedImportIds given;
   if (!is_date_only_ids(sourceIds))

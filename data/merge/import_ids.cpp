@@ -401,7 +401,9 @@ DateArgumentValues date_argument_values(const std::vector<const series*>& args, 
       if (WholeIn(v, 1800, 2099)) ++years;
     }
     if (valid > 0 && days == valid) {
+      // Too few dates to be sure of an identifier: the values stay, unclaimed.
       if (days > 1 && days > 0.9 * first.Length()) return ownValues();
+      for (int i = 0; i < rows && i < first.Length(); ++i) out.values[static_cast<size_t>(i)] = first.Value(i);
       return out;
     }
     if (valid == 0 || years != valid) return out;

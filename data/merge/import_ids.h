@@ -71,7 +71,8 @@ struct DateArgumentValues {
   double share = 0;  // the part of the values read as dates (of the non-empty texts for one text)
   bool own = false;  // the single argument's own values are the dates
 };
-// One date-formatted series, or one holding only day numbers of 1800..2099, is its own date;
+// One date-formatted series, or one holding only day numbers of 1800..2099 (at least two, and
+// in more than 0.9 of its rows; fewer leave the values with share 0), is its own date;
 // two date-formatted series of day numbers and of times of day add up; year numbers and other
 // sets of numeric parts are read as year, month and day; texts are read as dates.
 DateArgumentValues date_argument_values(const std::vector<const series*>& args, int rows);

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "core/base/error_state.h"
+#include "data/series/series_values_monotonic.h"
 #include "data/workfile/page.h"
 
 namespace {
@@ -132,8 +133,4 @@ int seriesAlpha::NonEmptyCount() const {
   return c;
 }
 
-bool seriesAlpha::Monotonic() const {
-  for (int i = 1; i < Count(); ++i)
-    if (!(Get(i - 1).str() < Get(i).str())) return false;
-  return true;
-}
+bool seriesAlpha::Monotonic() const { return series_monotonic(*this) == kMonotonicIncreasing; }

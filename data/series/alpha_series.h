@@ -70,6 +70,7 @@ public:
   int Widen(int n, bool report) override;
   // Count of non-empty observations.
   int NonEmptyCount() const;
-  // 1 when the texts strictly increase along the page.
+  // Whether the texts strictly increase along the page (by the locale's collation; an empty text
+  // fails).
   bool Monotonic() const;
 };

@@ -160,11 +160,20 @@ bool drop_matches(const std::vector<std::string>& values, const Combination& c) 
   return true;
 }
 
+// A text as a string literal of the expression language. A literal ends at the next double quote,
+// so a quote inside the text is joined in as @CHR(34): a value of the data never becomes part of
+// the expression.
+std::string text_literal(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) out += c == '"' ? std::string("\" + @CHR(34) + \"") : std::string(1, c);
+  return out + "\"";
+}
+
 // The value of one category in a condition: an integer, "NA", or the text in double quotes;
 // false (error 1065 set) for a number with a fraction.
 bool condition_value(const CategoryValue& v, std::string& out) {
   if (!v.numeric) {
-    out = "\"" + v.text + "\"";
+    out = text_literal(v.text);
     return true;
   }
   if (integer_text(v.number, out)) return true;

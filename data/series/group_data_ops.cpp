@@ -137,6 +137,13 @@ series* member_series(series_list& list, int i) {
   return obj && obj->IsSeries() ? static_cast<series*>(obj) : nullptr;
 }
 
+// A member whose rows can be written: an alpha series (its texts) or a numeric series with
+// values of its own (not a link or a formula).
+series* writable_member(series_list& list, int i) {
+  series* s = member_series(list, i);
+  return s && (s->IsAlpha() || s->OwnsValues()) ? s : nullptr;
+}
+
 void after_change(series_list& list, int first, int last) {
   for (int i = first; i <= last; ++i)
     if (series* s = member_series(list, i)) s->MarkModified();
@@ -167,8 +174,8 @@ void group_fill_missing(series_list& list, int obs, int first, int last, int cou
   const int n = page->ObsCount();
   const int step = count > 0 ? 1 : -1;
   for (int i = std::max(first, 0); i <= last; ++i) {
-    series* s = member_series(list, i);
-    if (!s || !s->OwnsValues()) continue;
+    series* s = writable_member(list, i);
+    if (!s) continue;
     for (int k = 0, row = obs; k < std::abs(count) && row >= 0 && row < n; ++k, row += step) set_missing(*s, row);
   }
   after_change(list, first, last);
@@ -181,8 +188,8 @@ void group_shift_rows(series_list& list, int obs, int first, int last, int count
   const int n = page->ObsCount();
   const int m = std::min(std::abs(count), count > 0 ? n : obs + 1);
   for (int i = std::max(first, 0); i <= last; ++i) {
-    series* s = member_series(list, i);
-    if (!s || !s->OwnsValues()) continue;
+    series* s = writable_member(list, i);
+    if (!s) continue;
     if (!remove && count > 0) {
       for (int t = n - 1; t >= obs + m; --t) copy_row(*s, t, t - m);
       for (int t = obs; t < obs + m && t < n; ++t) set_missing(*s, t);

@@ -28,6 +28,11 @@ bool save_ddt_template(const series_list& group, const vstring& name, bool overw
     SetError(kErrTemplateNameMissing);
     return false;
   }
+  // A template is a name in the settings folder, never a path that leads out of it.
+  if (trimmed.find_first_of("/\\") != std::string::npos || trimmed == "." || trimmed == "..") {
+    SetErrorText(kErrTemplateNameIllegal, vstring(trimmed), vstring());
+    return false;
+  }
   workfile* source = group.Page();
   if (!source) return false;
   const vstring path = ddt_template_path(vstring(trimmed));

@@ -22,6 +22,8 @@
 #include "data/series/link_index_cache.h"
 #include "data/series/link_match_plan.h"
 #include "data/workfile/page.h"
+#include "data/workfile/page_copy_support.h"
+#include "data/workfile/page_fetch.h"
 #include "data/workfile/page_structure.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/workbook.h"
@@ -144,16 +146,17 @@ void blank_empty_groups(double* values, int n, const double* source, const Merge
     if (!(counts[static_cast<size_t>(r)] > 0)) values[r] = dNA;
 }
 
-// The first and last rows of each cross-section of a panel page; other pages are one section.
-std::vector<std::pair<int, int>> section_rows(const workfile& page) {
-  const WFStructure& layout = *page.Structure();
-  if (!layout.IsPanel()) return {{0, page.ObsCount() - 1}};
-  std::vector<std::pair<int, int>> rows;
-  for (int k = 0; k < layout.SectionCount(); ++k) {
-    int first = 0, last = 0;
-    if (layout.SectionRange(k, first, last)) rows.emplace_back(first, last);
-  }
-  return rows;
+// The indicator methods (Denton, Chow-Lin, Litterman): each source period is distributed over
+// the page's periods, guided by the link's indicator series of the page (a constant without
+// any), rho as given (NA: estimated).
+std::unique_ptr<series> distribute_by_indicators(workfile& page, const series& source, const LinkSpecFields& spec,
+                                                 int conversion) {
+  IndicatorSpec indicator;
+  if (!spec.indicator.isNull() && !resolve_indicator_series(page, spec.indicator, indicator)) return nullptr;
+  indicator.rho = spec.conversionArgument;
+  auto out = std::make_unique<series>(page);
+  if (!convert_series_by_dates(page, source, conversion, indicator, *out)) return nullptr;
+  return out;
 }
 
 }  // namespace
@@ -531,10 +534,6 @@ std::unique_ptr<series> seriesLink::ComputeByDate(const Binding& b) {
     SetErrorText(kErrNamedMessage, vstring("Links by date need dated source and destination pages"), vstring());
     return nullptr;
   }
-  if (!spec_.indicator.isNull()) {
-    SetErrorText(kErrNamedMessage, vstring("Indicator series conversions are not available"), vstring());
-    return nullptr;
-  }
   // The method: the link's own, else the source's, else the defaults (average, constant).
   int down = spec_.conversion & 0x0F;
   bool propagate = (spec_.conversion & 0x80) != 0;
@@ -549,7 +548,7 @@ std::unique_ptr<series> seriesLink::ComputeByDate(const Binding& b) {
 
   // The observations of a panel destination are converted one cross-section at a time, each
   // section's dates against the source's.
-  const std::vector<std::pair<int, int>> sectionRows = section_rows(*page_);
+  const std::vector<std::pair<int, int>> sectionRows = cross_section_rows(*page_);
   std::vector<bool> includedSource;
   const bool highToLow = link_is_high_to_low(src, *page_);
   if (highToLow && spec_.sampleText.str() != "@ALL") {
@@ -577,8 +576,8 @@ std::unique_ptr<series> seriesLink::ComputeByDate(const Binding& b) {
   } else {
     if (up == kNoUpConversion) noConversion = true;
     else if (up > kLastPlainUpMethod) {
-      SetErrorText(kErrNamedMessage, vstring("Indicator series conversions are not available"), vstring());
-      return nullptr;
+      if (!source.IsAlpha())
+        return distribute_by_indicators(*page_, source, spec_, down | (propagate ? 0x80 : 0) | (up << 8));
     } else {
       expansion = conversion_to_expansion(up << 8);
     }
@@ -654,7 +653,7 @@ std::unique_ptr<series> seriesLink::ComputeByMatch(const Binding& b) {
       SetError(1743);
       return nullptr;
     }
-    for (const auto& rows : section_rows(*page_)) {
+    for (const auto& rows : cross_section_rows(*page_)) {
       MatchPart& part = parts.emplace_back();
       part.first = rows.first;
       part.last = rows.second;
@@ -894,4 +893,35 @@ series* unlink_link_series(seriesLink& link) {
   if (!page->AddObject(std::move(fixed))) return nullptr;
   page->MarkChanged();
   return placed;
+}
+
+std::unique_ptr<seriesLink> make_match_link(workfile& page, const vstring& sourcePage, const series& model,
+                                            const vstring& ids) {
+  auto link = std::make_unique<seriesLink>(page);
+  LinkSpecFields fields;
+  fields.linkType = kLinkByMatch;
+  fields.sourcePage = sourcePage;
+  fields.sourceSeries = model.GetName();
+  fields.sourceIds = fields.destinationIds = ids;
+  fields.contraction = kLinkContractNone;
+  link->SetSpec(fields);
+  link->SetDisplayType(model.IsAlpha() ? kLinkDisplayAlpha : kLinkDisplayNumeric);
+  link->SetName(model.GetName(), false);
+  link->CopyLabelFrom(model, false);
+  return link;
+}
+
+std::unique_ptr<series> link_values_copy(seriesLink& link) {
+  link.Acquire();
+  const series* values = link.CachedValues();
+  std::unique_ptr<series> copy;
+  if (values && values->IsAlpha())
+    copy = std::make_unique<seriesAlpha>(*static_cast<const seriesAlpha*>(values), 0);
+  else if (values)
+    copy = std::make_unique<series>(*values, 0);
+  else if (link.Page())
+    copy = std::make_unique<series>(*link.Page());
+  link.ReleaseLink();
+  if (copy) copy->SetName(link.GetName(), false);
+  return copy;
 }

@@ -107,6 +107,15 @@ private:
 // The series of that name in a page (numeric, alpha or link), else null.
 series* link_find_series(workfile& page, const vstring& name);
 
+// A link of page to the series model of the page sourcePage, matched one to one on the identifier
+// series named ids (the same names in both pages, or "@DATE"); named and labelled as model.
+std::unique_ptr<seriesLink> make_match_link(workfile& page, const vstring& sourcePage, const series& model,
+                                            const vstring& ids);
+
+// A free-standing series (numeric or alpha, as the link turns out) holding what the link
+// computes now, all NA while it cannot compute: for readers that take a series' own values.
+std::unique_ptr<series> link_values_copy(seriesLink& link);
+
 // Unlinking: the link is replaced in its page by an ordinary series (alpha series for an alpha
 // link) of the same name holding its current values, with a history line naming the source.
 // Returns the new series, or null with the error set. The link is destroyed.

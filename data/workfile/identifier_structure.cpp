@@ -9,6 +9,7 @@
 #include "core/base/error_state.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
+#include "data/series/series_values_monotonic.h"
 #include "data/workfile/page_structure.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -36,6 +37,22 @@ int rank_codes(const std::vector<Key>& keys, std::vector<int>& codes) {
 }
 
 }  // namespace
+
+int id_value_codes(const series& s, int n, std::vector<int>& codes) {
+  if (s.IsAlpha()) {
+    const auto& alpha = static_cast<const seriesAlpha&>(s);
+    std::vector<std::string> texts(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) texts[static_cast<size_t>(i)] = alpha.GetText(i).str();
+    return rank_codes(texts, codes);
+  }
+  // NA sorts after every number as its own group.
+  std::vector<std::pair<int, double>> values(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const double v = s.Value(i);
+    values[static_cast<size_t>(i)] = IsNA(v) ? std::make_pair(1, 0.0) : std::make_pair(0, v);
+  }
+  return rank_codes(values, codes);
+}
 
 WFIrregular::WFIrregular(WFStructure& owner, int range) : owner_(owner), range_(range) {}
 
@@ -78,24 +95,11 @@ bool WFIrregular::BuildIdIndex(const FreqSpec& freq) {
         periods[static_cast<size_t>(i)] = d.IsMissing() ? INT64_MAX : freq_period_of(freq, d, false, nullptr);
       }
       size = rank_codes(periods, codes);
-    } else if (s->IsAlpha()) {
-      const auto* alpha = static_cast<const seriesAlpha*>(s);
-      std::vector<std::string> texts(static_cast<size_t>(range_));
-      for (int i = 0; i < range_; ++i) texts[static_cast<size_t>(i)] = alpha->GetText(i).str();
-      size = rank_codes(texts, codes);
-      if (k == idCount_ - 1)
-        for (int i = 1; i < range_ && legacy_; ++i) legacy_ = texts[i - 1] < texts[i];
     } else {
-      // NA sorts after every number as its own group.
-      std::vector<std::pair<int, double>> values(static_cast<size_t>(range_));
-      for (int i = 0; i < range_; ++i) {
-        const double v = s->Value(i);
-        values[static_cast<size_t>(i)] = IsNA(v) ? std::make_pair(1, 0.0) : std::make_pair(0, v);
-      }
-      size = rank_codes(values, codes);
-      if (k == idCount_ - 1)
-        for (int i = 1; i < range_ && legacy_; ++i) legacy_ = values[i - 1] < values[i];
+      size = id_value_codes(*s, range_, codes);
     }
+    // The outermost identifier already lists the observations in order.
+    if (k == idCount_ - 1 && k != timeIndex_) legacy_ = series_monotonic(*s) == kMonotonicIncreasing;
     dimSizes_[k] = size;
     for (int i = 0; i < range_; ++i) cells[static_cast<size_t>(i)] += codes[static_cast<size_t>(i)] * radix;
     radix *= std::max(size, 1);

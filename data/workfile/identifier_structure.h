@@ -23,6 +23,10 @@ struct IdSeriesRef {
   vstring name;
 };
 
+// Group numbers of the first n values of an identifier in ascending order of the values (texts
+// byte by byte, NA after every number); returns the number of groups.
+int id_value_codes(const series& s, int n, std::vector<int>& codes);
+
 class WFIrregular {
 public:
   WFIrregular(WFStructure& owner, int range);

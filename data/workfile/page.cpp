@@ -7,6 +7,7 @@
 
 #include "core/base/date_parse.h"
 #include "core/base/date_settings.h"
+#include "core/base/display_format.h"
 #include "core/base/error_state.h"
 #include "core/base/wildcard.h"
 #include "data/matrix/matrix_object.h"
@@ -268,6 +269,8 @@ bool workfile::MakePanelIds(int sections) {
   dates->SetName(name_for("DATEID"), false);
   cross->SetName(name_for("CROSSID"), false);
   cross->SetFormatCode(47);
+  // The date identifier shows dates, as any date identifier does (restructure and unstack read it so).
+  dates->SetFormatCode(kFormatKindDay);
   for (int s = 0; s < sections; ++s)
     for (int j = 0; j < periods; ++j) {
       const DatePair d = freq_date_of(freq, j, false);

@@ -34,6 +34,7 @@
 
 namespace {
 
+constexpr int kErrNamedMessage = 998;      // the message travels in the name
 constexpr int kNoUpConversion = 23;        // bits 8-12 of "No up conversions"
 constexpr int kLastPlainUpMethod = 10;     // the up methods 1 to 10 need no indicator
 
@@ -139,6 +140,10 @@ void disaggregate_blocks(const workfile& target, const workfile& from, const ser
 // spec; false with the error set when they do not fit the method.
 bool indicator_request(int up, const IndicatorSpec& indicator, DisaggregationRequest& request) {
   disaggregation_request_of_method(up, request);
+  if (!IsNA(indicator.rho) && !(indicator.rho >= 0.0 && indicator.rho <= 1.0)) {
+    SetError(kErrRhoOutOfRange);
+    return false;
+  }
   if (request.method == DisaggMethod::Denton) {
     if (indicator.indicators.size() > 1) {
       SetError(kErrDentonOneIndicator);
@@ -148,10 +153,6 @@ bool indicator_request(int up, const IndicatorSpec& indicator, DisaggregationReq
     return true;
   }
   if (!IsNA(indicator.rho)) {
-    if (!(indicator.rho >= 0.0 && indicator.rho <= 1.0)) {
-      SetError(kErrRhoOutOfRange);
-      return false;
-    }
     request.estimateRho = false;
     request.rho = indicator.rho;
   }
@@ -190,6 +191,18 @@ bool expand_lower_frequency(const workfile& target, const workfile& from, const 
     MergeNumericToNumeric(part.data(), n, source.Values(), plan.Plan(), conversion_to_expansion(up << 8), contract);
     for (int r = first; r <= last; ++r)
       values[r] = plan.Matched()[static_cast<size_t>(r)] ? part[static_cast<size_t>(r)] : dNA;
+  }
+  return true;
+}
+
+// Whether two pages have the same rows: as many observations, each of the same date and section.
+bool same_rows(const workfile& a, const workfile& b) {
+  if (a.ObsCount() != b.ObsCount()) return false;
+  const WFStructure& x = *a.Structure();
+  const WFStructure& y = *b.Structure();
+  for (int i = 0; i < a.ObsCount(); ++i) {
+    const DatePair p = x.ObsDate(i, false), q = y.ObsDate(i, false);
+    if (p.day != q.day || p.ms != q.ms || x.SectionOf(i) != y.SectionOf(i)) return false;
   }
   return true;
 }
@@ -263,6 +276,21 @@ bool convert_series_by_dates(const workfile& target, const series& source, int c
     return false;
   }
   const int n = target.ObsCount();
+  if (from->Structure()->IsPanel()) {
+    if (!same_rows(target, *from)) {
+      SetErrorText(kErrNamedMessage,
+                   vstring(source.GetName().str() + " is in a panel page, whose dates repeat: it cannot be matched by date"),
+                   vstring());
+      return false;
+    }
+    for (int i = 0; i < n; ++i) {
+      if (auto* texts = dynamic_cast<seriesAlpha*>(&out))
+        texts->SetText(i, static_cast<const seriesAlpha&>(source).GetText(i));
+      else
+        out.SetValue(i, source.Value(i));
+    }
+    return true;
+  }
   if (source.IsAlpha()) {
     auto* texts = dynamic_cast<seriesAlpha*>(&out);
     if (!texts) {

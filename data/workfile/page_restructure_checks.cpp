@@ -110,22 +110,6 @@ int rank_of(const std::vector<Key>& keys, std::vector<int>& codes) {
   return rank + 1;
 }
 
-int value_codes(const series& s, int n, std::vector<int>& codes) {
-  if (s.IsAlpha()) {
-    const auto& alpha = static_cast<const seriesAlpha&>(s);
-    std::vector<std::string> texts(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) texts[i] = alpha.GetText(i).str();
-    return rank_of(texts, codes);
-  }
-  // NA sorts after every number as a group of its own.
-  std::vector<std::pair<int, double>> values(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const double v = s.Value(i);
-    values[i] = IsNA(v) ? std::make_pair(1, 0.0) : std::make_pair(0, v);
-  }
-  return rank_of(values, codes);
-}
-
 // Codes of the groups of (previous, next); returns their number.
 int combine_codes(const std::vector<int>& previous, const std::vector<int>& next, std::vector<int>& out) {
   std::vector<std::pair<int, int>> keys(previous.size());
@@ -494,7 +478,7 @@ bool check_panel_ids(workfile& page, const IdCheckOptions& options, CheckedIds& 
   int m = static_cast<int>(ids.ids.size());
   ids.codes.assign(static_cast<size_t>(m), {});
   ids.groupCounts.assign(static_cast<size_t>(m), 0);
-  for (int k = 0; k < m; ++k) ids.groupCounts[k] = value_codes(*ids.ids[k].ids, n, ids.codes[k]);
+  for (int k = 0; k < m; ++k) ids.groupCounts[k] = id_value_codes(*ids.ids[k].ids, n, ids.codes[k]);
   const std::vector<int> one(static_cast<size_t>(n), 0);
   auto name_of = [&](int k) { return ids.ids[k].name.str(); };
   if (m >= 2 && n > 0) {

@@ -18,6 +18,7 @@
 #include "core/base/wildcard.h"
 #include "core/base/word_lists.h"
 #include "data/series/alpha_series.h"
+#include "data/series/link_series.h"
 #include "data/series/series.h"
 #include "data/series/value_map.h"
 #include "data/series/var_list.h"
@@ -73,6 +74,17 @@ std::vector<series*> page_series(workfile& page) {
 series* find_series(workfile& page, const std::string& name) {
   nobject* obj = page.FindObject(vstring(name), 0, false);
   return obj && obj->IsSeries() ? static_cast<series*>(obj) : nullptr;
+}
+
+// A link holds no values of its own: it is read through a copy of what it computes, kept in held
+// while the operation runs.
+series* readable(series* s, std::vector<std::unique_ptr<series>>& held) {
+  if (!s || s->TypeCode() != kTypeLinkObject) return s;
+  std::unique_ptr<series> values = link_values_copy(*static_cast<seriesLink*>(s));
+  if (!values) return s;
+  values->CopyLabelFrom(*s, false);
+  held.push_back(std::move(values));
+  return held.back().get();
 }
 
 enum IdClass { kIdText, kIdNumber, kIdDate };
@@ -280,6 +292,9 @@ workfile* stack_page(workfile& source, const StackRequest& request, workbook& de
       if (selected.insert(s).second) entries.push_back({word, false, {s}});
     }
   }
+  std::vector<std::unique_ptr<series>> linkValues;
+  for (StackEntry& e : entries)
+    for (series*& from : e.sources) from = readable(from, linkValues);
   for (const StackEntry& e : entries) {
     if (!e.stacked) continue;
     int alpha = 0, numeric = 0;
@@ -332,12 +347,28 @@ workfile* stack_page(workfile& source, const StackRequest& request, workbook& de
   const bool willBePanel = !request.interleave &&
                            ((!source.Structure()->IsUndatedFrequency() && n > 1) ||
                             (sourceIrr && sourceIrr->IdCount() == 1 && !sourceIrr->HasDateId()));
+  // Series repeated in every block of such a panel stay linked to the source page (matched by its
+  // identifiers or its dates), when the panel lies in the source's workbook.
+  const bool linkRepeated = willBePanel && source.Workbook() == &destination;
+  std::string linkIds = "@DATE";
+  if (sourceHasIds) {
+    linkIds.clear();
+    for (const vstring& c : sourceIds.cross) linkIds += (linkIds.empty() ? "" : " ") + c.str();
+    if (!sourceIds.date.isNull()) linkIds += (linkIds.empty() ? "" : " ") + sourceIds.date.str();
+  }
+  auto is_source_id = [&](const vstring& name) {
+    return name == sourceIds.date || std::find(sourceIds.cross.begin(), sourceIds.cross.end(), name) != sourceIds.cross.end();
+  };
   for (const StackEntry& e : entries) {
     if (ErrorCode()) break;
     const series* model = nullptr;
     for (series* s : e.sources)
       if (s && !model) model = s;
     if (!model) continue;
+    if (linkRepeated && !e.stacked && !is_source_id(model->GetName()) && !page->FindObject(model->GetName(), 0, false)) {
+      page->AddObject(make_match_link(*page, source.Name(), *model, vstring(linkIds)));
+      continue;
+    }
     vstring name(e.stacked ? replaced(e.name, '?', upper_words(request.replacement).empty()
                                                          ? std::string()
                                                          : request.replacement.str())
@@ -466,6 +497,8 @@ workfile* unstack_page(workfile& source, const UnstackRequest& request, workbook
             std::find(list.begin(), list.end(), s) == list.end())
           list.push_back(s);
   }
+  std::vector<std::unique_ptr<series>> linkValues;
+  for (series*& s : list) s = readable(s, linkValues);
   const int n = source.ObsCount();
   std::set<std::string> combos;
   for (int i = 0; i < n; ++i) {
@@ -523,11 +556,17 @@ workfile* unstack_page(workfile& source, const UnstackRequest& request, workbook
     return nullptr;
   }
   // The new page: one observation per combination of the observation identifiers.
+  // The last observation identifier dates the new page when it shows dates or is the source
+  // page's own date identifier (which holds dates whatever its display).
+  const WFStructure* sourceStructure = source.Structure();
+  const WFIrregular* sourceIrr =
+      sourceStructure && sourceStructure->IsDatedIrregular() ? sourceStructure->Irregular() : nullptr;
+  const series* sourceDateId = sourceIrr ? sourceIrr->IdSeries(sourceIrr->TimeIndex()) : nullptr;
   std::string crossText;
   vstring dateSpec;
   for (size_t k = 0; k < obsIds.size(); ++k) {
     const bool last = k + 1 == obsIds.size();
-    if (last && !idSeries[k]->IsAlpha() && idSeries[k]->HoldsDates())
+    if (last && !idSeries[k]->IsAlpha() && (idSeries[k]->HoldsDates() || idSeries[k] == sourceDateId))
       dateSpec = vstring(obsIds[k]);
     else
       crossText += (crossText.empty() ? "" : " ") + obsIds[k];

@@ -20,10 +20,12 @@
 #include "estimation/engine/nls_estimate.h"
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/equation/coefficient_views.h"
+#include "estimation/equation/equation_graphs.h"
 #include "estimation/equation/equation_output_table.h"
 #include "estimation/equation/equation_view_panel.h"
 #include "estimation/equation/equation_weights.h"
 #include "estimation/equation/residual_table.h"
+#include "output/graph/core/graph.h"
 
 namespace {
 
@@ -515,9 +517,19 @@ object* Equation::HandleCommand(int& code, const vstring& options, const vstring
     case kEqViewScaledCoefficients:
       return MakeScaledCoefficientTable(*this).release();
     case kEqViewResiduals: {
-      ResidualData data;
-      if (!FittedValues(data)) return nullptr;
-      return MakeResidualTable(data).release();
+      // The first letter of the first option picks the form: t the table, n the residuals alone,
+      // s the standardized residuals, anything else the actual, fitted and residual graph.
+      const std::vector<std::string> words = split_option_text(options.str());
+      const std::string first = words.empty() ? std::string() : ToUpper(trim_white_space(words[0]));
+      const char letter = first.empty() ? 'G' : first[0];
+      if (letter == 'T') {
+        ResidualData data;
+        if (!FittedValues(data)) return nullptr;
+        return MakeResidualTable(data).release();
+      }
+      const int kind = letter == 'S' ? kResidGraphStandardized : letter == 'N' ? kResidGraphResiduals
+                                                                             : kResidGraphActualFitted;
+      return MakeEquationResidGraph(*this, kind).release();
     }
     case kEqProcMakeResids:
       MakeResiduals(options, text);

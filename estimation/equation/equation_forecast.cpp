@@ -18,10 +18,12 @@
 #include "estimation/engine/eq_handler.h"
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/equation/equation.h"
+#include "estimation/equation/equation_graphs.h"
 #include "estimation/engine/nls_estimate.h"
 #include "estimation/equation/equation_weights.h"
 #include "estimation/equation/expression_forecast.h"
 #include "estimation/equation/forecast_evaluation.h"
+#include "output/graph/core/graph.h"
 
 namespace {
 
@@ -221,6 +223,8 @@ bool ParseForecastRequest(bool dynamic, const std::vector<std::string>& options,
     return false;
   }
   out.evaluate = HasOptionWord(options, "E");
+  out.graphActuals = HasOptionWord(options, "GA");
+  out.graph = out.graphActuals || HasOptionWord(options, "G");
   out.forecastExpression = HasOptionWord(options, "D");
   if (HasOptionWord(options, "N")) out.coefUncertainty = false;
   for (const std::string& o : options) {
@@ -248,6 +252,8 @@ std::string ForecastCommandText(const std::string& equationName, const ForecastR
   if (!req.insertActuals) words.push_back("f=na");
   if (!req.coefUncertainty) words.push_back("n");
   if (req.evaluate) words.push_back("e");
+  if (req.graphActuals) words.push_back("ga");
+  else if (req.graph) words.push_back("g");
   if (withSample) words.push_back("forcsmpl=\"" + lower(trim_white_space(sampleText)) + "\"");
   std::string text = equationName + (req.dynamic ? ".forecast" : ".fit");
   for (size_t i = 0; i < words.size(); ++i) text += (i ? ", " : "(") + words[i];
@@ -353,6 +359,35 @@ bool Equation::MakeExpressionForecastSpec(ExpressionForecastSpec& out) const {
   return true;
 }
 
+namespace {
+
+// The "Forecast Evaluation" table over the requested sample; null when no observation has both
+// an actual and a forecast value.
+std::unique_ptr<nobject> EvaluationTable(workfile& page, const ForecastRequest& req, sample& requested,
+                                         const std::vector<int>& index, const ForecastValues& values) {
+  std::vector<double> a, f;
+  int first = -1, last = -1;
+  for (int t : index) {
+    a.push_back(values.actual[static_cast<size_t>(t)]);
+    f.push_back(values.base[static_cast<size_t>(t)]);
+    if (!is_na(a.back()) && !is_na(f.back())) {
+      if (first < 0) first = t;
+      last = t;
+    }
+  }
+  ForecastAccuracy accuracy;
+  if (!ComputeForecastAccuracy(a, f, accuracy)) return nullptr;
+  ForecastEvaluationLabels labels;
+  labels.forecast = req.forecastName;
+  labels.actual = values.actualName;
+  labels.sample = requested.GetSpec(true).str();
+  if (accuracy.count != static_cast<int>(index.size()))
+    labels.adjustedSample = page.ObsText(first).str() + " " + page.ObsText(last).str();
+  return MakeForecastEvaluationTable(labels, accuracy);
+}
+
+}  // namespace
+
 object* Equation::Forecast(bool dynamic, const vstring& optionText, const vstring& argText) {
   if (ErrorCode() != 0) return nullptr;
   if (!valid_) {
@@ -412,25 +447,17 @@ object* Equation::Forecast(bool dynamic, const vstring& optionText, const vstrin
   target->LogCommand(vstring(ForecastCommandText(GetName().str(), req, sampleText, true)), vstring(sampleText));
   target->MarkModified();
   if (seTarget) seTarget->MarkModified();
-  if (!req.evaluate) return nullptr;
-
-  std::vector<double> a, f;
-  int first = -1, last = -1;
-  for (int t : index) {
-    a.push_back(actual[static_cast<size_t>(t)]);
-    f.push_back(base[static_cast<size_t>(t)]);
-    if (!is_na(a.back()) && !is_na(f.back())) {
-      if (first < 0) first = t;
-      last = t;
-    }
-  }
-  ForecastAccuracy accuracy;
-  if (!ComputeForecastAccuracy(a, f, accuracy)) return nullptr;
-  ForecastEvaluationLabels labels;
-  labels.forecast = req.forecastName;
-  labels.actual = values.actualName;
-  labels.sample = requested.GetSpec(true).str();
-  if (accuracy.count != static_cast<int>(index.size()))
-    labels.adjustedSample = page.ObsText(first).str() + " " + page.ObsText(last).str();
-  return MakeForecastEvaluationTable(labels, accuracy).release();
+  if (!req.evaluate && !req.graph) return nullptr;
+  std::unique_ptr<nobject> evaluation;
+  if (req.evaluate) evaluation = EvaluationTable(page, req, requested, index, values);
+  if (ErrorCode() != 0) return nullptr;
+  if (!req.graph) return evaluation.release();
+  ForecastGraphRequest graph;
+  graph.forecastName = req.forecastName;
+  graph.rows = index;
+  graph.actuals = req.graphActuals;
+  graph.bands = !req.seName.empty();
+  // Without pairs of actual and forecast values the graph goes without its evaluation text.
+  if (evaluation) graph.evaluationText = ForecastEvaluationText(*evaluation);
+  return MakeEquationForecastGraph(page, values, graph).release();
 }

@@ -15,6 +15,8 @@ struct ForecastRequest {
   bool forecastExpression = false;  // option D: the left-hand expression, not the series in it
   bool coefUncertainty = true;  // option N turns it off
   bool insertActuals = true;    // f=na turns it off
+  bool graph = false;           // option G (or GA): the forecast graph is the result
+  bool graphActuals = false;    // option GA: the graph shows the actual values too
 };
 
 // What a forecast produced: the values over the page, their variances (empty without a

@@ -90,7 +90,8 @@ void assign_whole(const ObjectRef& targetRef, const ObjectRef& value, bool resiz
   object* target = targetRef.obj;
   const int targetType = object_ref_type(targetRef);
   const int valueType = object_ref_type(value);
-  if (targetType == kObjSeries) {
+  // Series and groups take a matrix's values only through MTOS.
+  if (targetType == kObjSeries || (targetType == kObjGroup && is_matrix_type(valueType, true))) {
     SetError(kErrSeriesFromMatrix);
     return;
   }

@@ -16,6 +16,7 @@
 #include "data/matrix/scalar_string_objects.h"
 #include "data/matrix/string_value.h"
 #include "data/sample/sample.h"
+#include "data/series/link_series.h"
 #include "data/workfile/page.h"
 #include "lang/command/declarations.h"
 #include "lang/command/function_dispatch.h"
@@ -104,6 +105,15 @@ ObjectRef eval_program_variable(Node& node, SymbolRecord& s) {
   return ObjectRef{s.value, 0};
 }
 
+// A link is read through the values it computes (its own record holds none); any other object
+// as itself.
+ObjectRef page_object_value(object* found) {
+  if (found && found->TypeCode() == kTypeLinkObject)
+    if (std::unique_ptr<series> values = link_values_copy(*static_cast<seriesLink*>(found)))
+      return ObjectRef{values.release(), 1};
+  return ObjectRef{found, 0};
+}
+
 ObjectRef eval_identifier(Node& node) {
   SymbolRecord* s = node.symbol;
   if (!s) {
@@ -133,7 +143,7 @@ ObjectRef eval_identifier(Node& node) {
       SetErrorText(code, name, "");
       return {};
     }
-    return ObjectRef{s->boundObject, 0};
+    return page_object_value(s->boundObject);
   }
   if (name.isNull()) {
     SetErrorText(kErrEmptySubstitution, s->name, "");
@@ -152,7 +162,7 @@ ObjectRef eval_identifier(Node& node) {
       return {};
     }
     bind(*s, found, page);
-    return ObjectRef{found, 0};
+    return page_object_value(found);
   }
   if (node.create_flag) return eval_declaration(node);
   SetErrorText(kErrNotDefinedName, name, "");

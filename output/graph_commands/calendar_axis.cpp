@@ -665,7 +665,10 @@ void CalendarAxis::CollectLevel(int k, GraphDC& dc, std::vector<CalendarTick>* t
       if (n != first && n <= last) ticks->push_back({k, level.mode, static_cast<int>(tickPos)});
       continue;
     }
-    if (tickPos >= low && tickPos <= high) ticks->push_back({k, level.mode, static_cast<int>(tickPos)});
+    // Periods that begin inside a dropped or shared gap put their ticks in one place: one is drawn.
+    const int at = static_cast<int>(tickPos);
+    const bool repeated = !ticks->empty() && ticks->back().level == k && ticks->back().position == at;
+    if (tickPos >= low && tickPos <= high && !repeated) ticks->push_back({k, level.mode, at});
     if (!wantLabels || ends || n > last) continue;
     int periodEnd = n;
     while (periodEnd + 1 <= last && period(periodEnd + 1) == period(n)) ++periodEnd;

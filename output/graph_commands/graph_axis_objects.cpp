@@ -1,6 +1,7 @@
 #include "output/graph_commands/graph_axis_objects.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -277,7 +278,7 @@ bool TimeScaleObject::Setup(CalendarAxisSetup* setup) const {
     setup->firstSlotPos = g->obsAxis.origin;
     setup->slots = &g->obsAxis.slots;
   } else {
-    const double width = g->w * g->scaleX;
+    const double width = GraphIsXYType(*g) ? g->h * g->scaleY : g->w * g->scaleX;
     ObsAxis axis;
     axis.MapOnto(0, static_cast<int>(width), rows, SlotMapOf(*g));
     setup->obsStep = axis.step;
@@ -301,7 +302,9 @@ bool TimeScaleObject::Setup(CalendarAxisSetup* setup) const {
   setup->barGraph = g->HasType(kTypeBar);
   setup->obsLabels = g->HasOwnObsLabels();
   setup->customLabels = g->HasOwnObsLabels() ? &g->obsLabels : nullptr;
-  setup->workingAngle = g->GetAxis(kAxisBottom).angleSpec;
+  // Labels beside a vertical observation axis stay level.
+  setup->turned = GraphIsXYType(*g);
+  setup->workingAngle = setup->turned ? 0 : g->GetAxis(kAxisBottom).angleSpec;
   const double s = device_per_point(*g);
   const double w = std::max(1.2, std::min(WidthPoints(a.frame.frameWidth) / 6 + 0.3, WidthPoints(a.frame.frameWidth)) * s);
   setup->minTickSpacing = static_cast<int>(s * 1.2 + 1 + 2.6 * w + (device && device->Kind() > 1 ? 1 : 0));
@@ -336,6 +339,18 @@ void TimeScaleObject::Layout() {
     if (calendar_.DualLevel()) labelRoom += rowHeight_;
   }
   const bool hidden = (g->GetAxis(kAxisBottom).attr & 1) || g->GetAttributes()->dates.method == kDateLabelNone;
+  if (GraphIsXYType(*g)) {
+    // Beside a vertical observation axis the labels stand level, one column per label row.
+    const int column = laidOut_ ? device->TextWidth(calendar_.WidestLabel(*device)) : 0;
+    const int ext = tick + (hidden ? 0 : label_gap(*g) + column * (laidOut_ && calendar_.DualLevel() ? 2 : 1));
+    w = static_cast<int>(std::ceil(ext / ps));
+    x = -w;
+    y = -static_cast<int>(std::ceil(rowHeight_ / 2.0 / ps));
+    h = g->h + static_cast<int>(std::ceil(rowHeight_ / ps));
+    labelColumn_ = column;
+    ReleaseFont();
+    return;
+  }
   const int ext = tick + (hidden ? 0 : label_gap(*g) + labelRoom);
   x = 0;
   y = g->h;
@@ -364,6 +379,11 @@ void TimeScaleObject::Draw() {
   const int longTick = static_cast<int>(4.2 * s + 1.7 + r), shortTick = static_cast<int>(2.1 * s + 0.8 + r),
             normalTick = static_cast<int>(4 * s + r + 0.01);
   const int style = g->GetAxis(kAxisBottom).ticks;
+  if (GraphIsXYType(*g)) {
+    DrawTurned(ticks, labels, style, longTick, shortTick, normalTick);
+    ReleaseFont();
+    return;
+  }
   GraphPen pen(kPenSolid, g->lineWidth, a.frame.frameColor, 255, device, false, 0);
   int deepest = 0;
   for (const CalendarTick& t : ticks) {
@@ -410,6 +430,37 @@ void TimeScaleObject::Draw() {
   ReleaseFont();
 }
 
+void TimeScaleObject::DrawTurned(const std::vector<CalendarTick>& ticks, const std::vector<CalendarLabel>& labels,
+                                 int style, int longTick, int shortTick, int normalTick) {
+  Graph* g = Owner();
+  const DeviceRect frame = g->frameRect;
+  GraphPen pen(kPenSolid, g->lineWidth, g->GetAttributes()->frame.frameColor, 255, device, false, 0);
+  int deepest = 0;
+  for (const CalendarTick& t : ticks) {
+    if (t.level == CalendarAxis::kGrid || style == 3) continue;
+    if (t.position < frame.top - 1 || t.position > frame.bottom + 1) continue;
+    const int len = t.mode == 1 ? longTick : t.mode == 2 ? shortTick : normalTick;
+    deepest = std::max(deepest, len);
+    device->MoveTo(frame.left + (style == 1 || style == 2 ? len : 0), t.position);
+    device->LineTo(frame.left - (style == 1 ? 0 : len), t.position);
+  }
+  device->ForgetPen(&pen);
+  device->SelectBlackPen();
+  if (g->GetAxis(kAxisBottom).attr & 1) return;
+  device->SetTextColor(g->GetAxis(kAxisBottom).fontColor);
+  // Right-aligned beside the ticks; a second label row stands in a column further out.
+  const int right = frame.left - (style == 1 || style == 3 ? 0 : deepest) - label_gap(*g);
+  int lastBottom[2] = {INT_MIN, INT_MIN};
+  for (const CalendarLabel& l : labels) {
+    const int row = l.row == 2 ? 1 : 0;
+    const int top = l.centre - rowHeight_ / 2;
+    if (top < lastBottom[row]) continue;
+    const int end = right - row * (labelColumn_ + label_gap(*g));
+    device->TextOut(end - device->TextWidth(l.text), top, l.text);
+    lastBottom[row] = top + rowHeight_;
+  }
+}
+
 void TimeScaleObject::DrawGridPass() {
   Graph* g = Owner();
   if (!g || !device || ErrorCode() || g->GetAttributes()->dates.tsGridMode == 0) return;
@@ -422,10 +473,18 @@ void TimeScaleObject::DrawGridPass() {
   calendar_.Collect(*device, &ticks, &labels);
   const DeviceRect frame = g->frameRect;
   GraphPen grid(kPenSolid, g->lineWidth2, g->GetAttributes()->frame.gridColor, 255, device, false, 0);
+  const bool turned = GraphIsXYType(*g);
   for (const CalendarTick& t : ticks) {
-    if (t.level != CalendarAxis::kGrid || t.position <= frame.left + 1 || t.position >= frame.right - 1) continue;
-    device->MoveTo(t.position, frame.top);
-    device->LineTo(t.position, frame.bottom);
+    if (t.level != CalendarAxis::kGrid) continue;
+    if (turned) {
+      if (t.position <= frame.top + 1 || t.position >= frame.bottom - 1) continue;
+      device->MoveTo(frame.left, t.position);
+      device->LineTo(frame.right, t.position);
+    } else {
+      if (t.position <= frame.left + 1 || t.position >= frame.right - 1) continue;
+      device->MoveTo(t.position, frame.top);
+      device->LineTo(t.position, frame.bottom);
+    }
   }
   device->ForgetPen(&grid);
   device->SelectBlackPen();
@@ -441,14 +500,19 @@ void GraphAxes::RebuildAxes(Graph& graph) {
   }
   if (graph.IsMultiple() || graph.HasType(kTypePie) || !graph.GetAttributes()) return;
   const bool xy = IsXYWord(graph.TypeWordAt(0));
+  // Rotated graphs keep their values along the bottom and top; the observations take the left.
+  const bool rotated = GraphIsXYType(graph);
   bool anyValueAxis = false;
   for (int axis = kAxisLeft; axis <= kAxisTop; ++axis) {
-    if (!xy && axis >= kAxisBottom) continue;
+    if (!xy && (rotated ? axis <= kAxisRight : axis >= kAxisBottom)) continue;
     if (graph.GetAxis(axis).seriesCount <= 0) continue;
     graph.SetChild(axis, new DataScaleObject(&graph, axis));
     anyValueAxis = true;
   }
-  if (!anyValueAxis && !xy) graph.SetChild(kAxisLeft, new DataScaleObject(&graph, kAxisLeft));
+  if (!anyValueAxis && !xy) {
+    const int axis = rotated ? kAxisBottom : kAxisLeft;
+    graph.SetChild(axis, new DataScaleObject(&graph, axis));
+  }
   if (time_series_graph(graph)) graph.SetChild(kPlaceDateScale, new TimeScaleObject(&graph));
 }
 
@@ -488,7 +552,9 @@ void GraphAxes::MapAxes(Graph& graph) {
   const vsample* sample = graph.GetGraphSample();
   const GraphLayer* first = graph.LayerCount() > 0 ? graph.Layer(0) : nullptr;
   const int rows = sample ? sample->Last() - sample->First() + 1 : (first ? first->rows : 1);
-  graph.obsAxis.MapOnto(data.left, data.right, rows, SlotMapOf(graph));
+  // Rotated, the first observation is at the top.
+  if (GraphIsXYType(graph)) graph.obsAxis.MapOnto(data.top, data.bottom, rows, SlotMapOf(graph));
+  else graph.obsAxis.MapOnto(data.left, data.right, rows, SlotMapOf(graph));
 }
 
 void GraphAxes::DrawAxisPass(Graph& graph, int pass) {

@@ -57,12 +57,16 @@ class TimeScaleObject : public GraphObject {
   Graph* Owner() const;
   bool Setup(CalendarAxisSetup* setup) const;
   void LayoutCalendar();
+  // Ticks and level labels of the observation axis on the left side of a rotated graph.
+  void DrawTurned(const std::vector<CalendarTick>& ticks, const std::vector<CalendarLabel>& labels, int style,
+                  int longTick, int shortTick, int normalTick);
 
   CalendarAxis calendar_;
   // The slots used before the graph's observation axis is mapped (layout measures labels first).
   mutable ObsSlotMap unmappedSlots_;
   std::vector<std::string> obsLabels_;
   int rowHeight_ = 0;
+  int labelColumn_ = 0;  // widest label, the width of one label column when rotated
   bool laidOut_ = false;
 };
 

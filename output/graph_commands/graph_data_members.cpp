@@ -5,6 +5,7 @@
 
 #include "core/base/error_state.h"
 #include "output/graph/core/graph.h"
+#include "output/graph/layers/graph_layer.h"
 #include "output/graph/layers/layer_type_codes.h"
 #include "output/graph_commands/graph_dc.h"
 #include "output/graph_commands/graph_option_values.h"
@@ -20,8 +21,9 @@ constexpr int kErrNoLocation = 2064;
 // The off-screen layout size, in pixels.
 constexpr int kLayoutWidth = 536, kLayoutHeight = 445;
 
+// The bottom axis, or the left one when the graph is laid out rotated.
 bool is_observation_axis(const Graph& graph, int axis) {
-  return axis == kAxisBottom && !IsXYWord(graph.TypeWordAt(0));
+  return axis == (GraphIsXYType(graph) ? kAxisLeft : kAxisBottom) && !IsXYWord(graph.TypeWordAt(0));
 }
 
 // Lays the graph out once on an off-screen device; false (error 2064) when nothing was drawn.

@@ -18,6 +18,7 @@
 #include "output/graph_commands/graph_dc.h"
 #include "output/graph_commands/postscript_writer.h"
 #include "platform/canvas/cairo_canvas.h"
+#include "platform/canvas/metafile_canvas.h"
 
 namespace fs = std::filesystem;
 
@@ -172,7 +173,7 @@ bool graph_file_type_from_name(const std::string& word, GraphFileType* type) {
     const char* name;
     GraphFileType type;
   } kNames[] = {{"png", GraphFileType::Png}, {"bmp", GraphFileType::Bmp},   {"svg", GraphFileType::Svg},
-                {"emf", GraphFileType::Svg}, {"wmf", GraphFileType::Svg},   {"pdf", GraphFileType::Pdf},
+                {"emf", GraphFileType::Emf}, {"wmf", GraphFileType::Wmf},   {"pdf", GraphFileType::Pdf},
                 {"eps", GraphFileType::Eps}, {"ps", GraphFileType::Eps},    {"jpg", GraphFileType::Jpeg},
                 {"jpeg", GraphFileType::Jpeg}, {"gif", GraphFileType::Gif}};
   for (const auto& n : kNames) {
@@ -193,6 +194,8 @@ const char* graph_file_extension(GraphFileType type) {
     case GraphFileType::Eps: return ".eps";
     case GraphFileType::Jpeg: return ".jpg";
     case GraphFileType::Gif: return ".gif";
+    case GraphFileType::Emf: return ".emf";
+    case GraphFileType::Wmf: return ".wmf";
   }
   return "";
 }
@@ -276,6 +279,19 @@ bool export_graph(Graph& graph, const std::string& path, GraphFileType type, con
       }
       draw_on(graph, c.get(), svg ? GraphDC::kEnhancedMetafile : GraphDC::kPdf, W, H, options.colour);
       if (ErrorCode() || !c->Finish()) {
+        fail_file(temporary, path);
+        return false;
+      }
+      return commit_file(temporary, path);
+    }
+    case GraphFileType::Emf:
+    case GraphFileType::Wmf: {
+      const bool emf = type == GraphFileType::Emf;
+      const int W = static_cast<int>(kMetafileUnitsPerInch * w), H = static_cast<int>(kMetafileUnitsPerInch * h);
+      canvas::MetafileCanvas c(emf ? canvas::MetafileFormat::Emf : canvas::MetafileFormat::Wmf, W, H,
+                               kMetafileUnitsPerInch);
+      draw_on(graph, &c, emf ? GraphDC::kEnhancedMetafile : GraphDC::kWindowsMetafile, W, H, options.colour);
+      if (ErrorCode() || !c.WriteFile(temporary)) {
         fail_file(temporary, path);
         return false;
       }

@@ -1,6 +1,5 @@
 #pragma once
-// Writing one graph into a file: PNG and BMP bitmaps, SVG (the vector stand-in for the design's
-// metafiles), PDF and EPS. Each export draws the graph on a device of the matching kind and size
+// Writing one graph into a file: PNG and BMP bitmaps, SVG, EMF and WMF metafiles, PDF and EPS. Each export draws the graph on a device of the matching kind and size
 // and leaves the graph as it was. A file that replaces an existing one is written beside it and
 // renamed over it only once complete, so a failed export never destroys the old file.
 #include <cstdint>
@@ -9,7 +8,7 @@
 
 class Graph;
 
-enum class GraphFileType { Png, Bmp, Svg, Pdf, Eps, Jpeg, Gif };
+enum class GraphFileType { Png, Bmp, Svg, Pdf, Eps, Jpeg, Gif, Emf, Wmf };
 
 inline constexpr int kErrGraphicsFile = 1717;    // "Unable to create graphics file"
 inline constexpr int kErrRenderTooLarge = 1536;  // "Final object size is too large for rendering ..."

@@ -9,9 +9,11 @@
 #include "core/base/error_state.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/graph_layer.h"
+#include "output/graph/objects/gr_text_object.h"
 #include "output/graph/objects/line_geometry.h"
 #include "output/graph_commands/date_label_formats.h"
 #include "output/graph_commands/graph_draw_procedure.h"
+#include "output/graph_commands/graph_element_colour_map.h"
 #include "output/graph_commands/graph_export.h"
 #include "output/graph_commands/graph_obs_labels.h"
 #include "output/graph_commands/graph_option_values.h"
@@ -727,6 +729,98 @@ void graph_setfont_procedure(Graph& graph, const std::string& words) {
   });
 }
 
+namespace {
+
+// A typed "\n" in a label text breaks the label into lines (the label drawing splits at CR).
+std::string label_line_breaks(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == 'N')) {
+      out += '\r';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void graph_datalabel_procedure(Graph& graph, const std::string& words) {
+  const std::vector<ProcWord> parsed = proc_words(words);
+  for_each_leaf(graph, [&](Graph& g) {
+    GrAttributes& a = *g.GetAttributes();
+    for (const ProcWord& w : parsed) {
+      if (ErrorCode()) return;
+      const std::string value = graph_upper(value_at(w, 0));
+      if (w.name == "POS") {
+        static const std::pair<const char*, int> kPositions[] = {{"L", 5}, {"R", 6}, {"A", 7}, {"B", 8},
+                                                                 {"C", 22}, {"AUTO", 21}};
+        for (const auto& [word, pos] : kPositions)
+          if (value == word) a.labelPos = pos;
+      } else if (w.name == "POINT") {
+        if (value == "ALL") a.labelMode = 0;
+        else if (value == "FIRST") a.labelMode = 1;
+        else if (value == "LAST") a.labelMode = 2;
+      } else if (w.name == "LABEL") {
+        a.labelString = label_line_breaks(value_at(w, 0));
+      } else if (w.name == "COLOR") {
+        a.labelUseLineColor = value == "NONE" ? 0 : 1;
+      } else {
+        SetErrorText(kErrBadDateOption, vstring(), vstring(w.typed));
+        return;
+      }
+    }
+  });
+}
+
+namespace {
+
+// A text object takes the graph's text defaults: their colour, and their font unless a size was
+// given or the defaults keep the graph's own font.
+void apply_text_defaults(const Graph& graph, GrTextObject& text, bool sized) {
+  const auto& init = graph.GetAttributes()->init;
+  text.textColor = init.textColor;
+  const GrFont* own = graph.GetFont();
+  if (!sized && !(own && init.textFont == *own)) text.SetFont(init.textFont);
+}
+
+}  // namespace
+
+void graph_textdefault_procedure(Graph& graph, const std::string& words) {
+  if (ErrorCode()) return;
+  auto init = graph.GetAttributes()->init;
+  std::vector<Graph*> leaves;
+  for_each_leaf(graph, [&](Graph& g) { leaves.push_back(&g); });
+  if (!leaves.empty()) init = leaves.front()->GetAttributes()->init;
+  bool existing = false;
+  for (const ProcWord& w : proc_words(words)) {
+    if (ErrorCode()) break;
+    if (w.name == "FILLCOLOR") init.textBoxColor = read_graph_colour(w.values, 3);
+    else if (w.name == "FRAMECOLOR") init.textFrameColor = read_graph_colour(w.values, 3);
+    else if (w.name == "TEXTCOLOR") init.textColor = read_graph_colour(w.values, 3);
+    else if (w.name == "FONT") read_font_spec(init.textFont, w.values);
+    else if (w.name == "EXISTING" || w.name == "EX") existing = true;
+    else SetErrorText(kErrInvalidOption, vstring(), vstring(w.typed));
+  }
+  if (graph.IsMultiple()) leaves.insert(leaves.begin(), &graph);
+  for (Graph* g : leaves) {
+    auto& target = g->GetAttributes()->init;
+    target.textBoxColor = init.textBoxColor;
+    target.textFrameColor = init.textFrameColor;
+    target.textColor = init.textColor;
+    target.textFont = init.textFont;
+    if (existing) {
+      for (GraphObject* c : g->children) {
+        auto* t = c && c->GetKind() == kKindText ? static_cast<GrTextObject*>(c) : nullptr;
+        if (t && !t->generated) apply_text_defaults(*g, *t, false);
+      }
+    }
+    g->Invalidate();
+  }
+}
+
 void graph_addtext_procedure(Graph& graph, const std::string& options, const std::string& text) {
   // ADDTEXT(position, ...) "text": the position words T, B, L, R (outside the frame) or an x, y
   // pair in inches; FONT(...) and a size number among the options.
@@ -755,12 +849,11 @@ void graph_addtext_procedure(Graph& graph, const std::string& options, const std
   }
   const std::string body = unquoted(text);
   if (body.empty()) return;
-  if (xy.size() >= 2) {
-    graph.AddTextAt(body, static_cast<int>(xy[0] * kUnitsPerInch), static_cast<int>(xy[1] * kUnitsPerInch), size, 0, 0,
-                    0);
-  } else {
-    graph.AddText(body, position, size, 0, 0, 0);
-  }
+  GrTextObject* added =
+      xy.size() >= 2 ? graph.AddTextAt(body, static_cast<int>(xy[0] * kUnitsPerInch), static_cast<int>(xy[1] * kUnitsPerInch),
+                                       size, 0, 0, 0)
+                     : graph.AddText(body, position, size, 0, 0, 0);
+  if (added) apply_text_defaults(graph, *added, size > 0);
   graph.Invalidate();
 }
 
@@ -797,8 +890,11 @@ bool run_graph_procedure(Graph& graph, int code, const std::string& options, con
     case kProcSetUpdate: graph_setupdate_procedure(graph, options, text); break;
     case kProcUpdate: graph_update_procedure(graph); break;
     case kProcSetFont: graph_setfont_procedure(graph, text); break;
+    case kProcDataLabel: graph_datalabel_procedure(graph, text); break;
+    case kProcSetElemMap: graph_setelemmap_procedure(graph, options, text); break;
     case kProcDraw: graph_draw_procedure(graph, options, text); break;
     case kProcDrawDefault: graph_drawdefault_procedure(graph, text); break;
+    case kProcTextDefault: graph_textdefault_procedure(graph, text); break;
     case kProcAlign: graph_align_procedure(graph, options); break;
     case kProcTypeNotLinked: SetError(kErrTypeNotLinked); break;
     // Both act on the graph's window; the program shows graphs as files, never in a window.

@@ -25,16 +25,20 @@ enum GraphProcedureCode {
   kProcDateLabel = 213,
   kProcPostScript = 214,
   kProcSave = 216,
+  kProcDataLabel = 217,
   kProcSetObsLabel = 222,
   kProcSetUpdate = 223,
   kProcUpdate = 224,
   kProcDrawDefault = 219,
+  kProcTextDefault = 220,
   kProcSetFont = 225,
+  kProcMakeGroup = 226,  // run by the program: it makes a group of the graph's data
   kProcChangeTypeFirst = 230,
   kProcChangeTypeLast = 250,
   kProcTypeNotLinked = 255,
   kProcZoom = 259,
   kProcAnimate = 260,
+  kProcSetElemMap = 264,
 };
 
 // Runs the procedure; false with the thread's error set when it fails. Options are the
@@ -50,7 +54,12 @@ void graph_setelem_procedure(Graph& graph, const std::string& options, const std
 void graph_name_procedure(Graph& graph, const std::string& options, const std::string& text);
 void graph_datelabel_procedure(Graph& graph, const std::string& words);
 void graph_setfont_procedure(Graph& graph, const std::string& words);
+// DATALABEL POS(L|R|A|B|C|AUTO) POINT(ALL|FIRST|LAST) LABEL(text) COLOR(NONE|...): how point
+// labels of the graph are placed, which points get one, their text and colour.
+void graph_datalabel_procedure(Graph& graph, const std::string& words);
 void graph_addtext_procedure(Graph& graph, const std::string& options, const std::string& text);
+// TEXTDEFAULT FILLCOLOR(c) FRAMECOLOR(c) TEXTCOLOR(c) FONT(spec) [EXISTING]: what new texts take.
+void graph_textdefault_procedure(Graph& graph, const std::string& words);
 bool graph_save_procedure(Graph& graph, const std::string& options, const std::string& text);
 // ALIGN(columns, horizontal space, vertical space): arranges the sub-graphs of a multiple graph.
 void graph_align_procedure(Graph& graph, const std::string& options);

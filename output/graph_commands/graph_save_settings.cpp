@@ -46,8 +46,8 @@ bool vector_type(int type) { return type == kExportWmf || type == kExportEmf || 
 // The writer of an export type here; false for the types without one.
 bool writer_of(int type, GraphFileType* out) {
   switch (type) {
-    case kExportWmf:
-    case kExportEmf: *out = GraphFileType::Svg; return true;  // the vector stand-in for metafiles
+    case kExportWmf: *out = GraphFileType::Wmf; return true;
+    case kExportEmf: *out = GraphFileType::Emf; return true;
     case kExportEps: *out = GraphFileType::Eps; return true;
     case kExportBmp: *out = GraphFileType::Bmp; return true;
     case kExportGif: *out = GraphFileType::Gif; return true;
@@ -202,10 +202,7 @@ bool save_graph_file(Graph& graph, const GrFileSaveSpec& spec, double widthInche
                                                       " files are not written)"));
     return false;
   }
-  // The metafile types are written as their vector stand-in, under its own extension.
-  const std::string path = spec.type == kExportWmf || spec.type == kExportEmf
-                               ? std::filesystem::path(spec.fileName).replace_extension(graph_file_extension(writer)).string()
-                               : with_export_extension(spec.fileName, spec.type);
+  const std::string path = with_export_extension(spec.fileName, spec.type);
   double w = widthInches, h = heightInches;
   if (w > 0 || h > 0) {
     double W = 0, H = 0;
@@ -287,7 +284,7 @@ bool graph_save_procedure(Graph& graph, const std::string& options, const std::s
     const std::string ext = std::filesystem::path(spec.fileName).extension().string();
     spec.type = kExportEmf;
     if (graph_file_type_from_name(ext, &byName)) {
-      for (int code = kExportEps; code <= kExportPdf; ++code) {
+      for (int code = kExportWmf; code <= kExportPdf; ++code) {
         GraphFileType w;
         if (writer_of(code, &w) && w == byName) spec.type = code;
       }

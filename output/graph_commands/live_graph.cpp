@@ -10,6 +10,7 @@
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_option_values.h"
 #include "output/graph_commands/graph_words.h"
+#include "output/graph_commands/live_graph_sources.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ bool rebuild_in_place(Graph& graph, const LiveGraph& link) {
   set_live_graph(graph, link);
   graph.Invalidate();
   graph.MarkModified();
+  follow_graph_sources(graph);
   return ErrorCode() == 0;
 }
 
@@ -154,6 +156,7 @@ bool graph_setupdate_procedure(Graph& graph, const std::string& options, const s
   link.SetUpdateFlags(mode, sampleText.empty() ? kUpdateOverWorkfileSample : kUpdateOverOwnSample);
   set_live_graph(graph, link);
   if (mode == kUpdateAutomatic) return rebuild_in_place(graph, link);
+  follow_graph_sources(graph);
   return true;
 }
 

@@ -22,7 +22,7 @@ copy(c=dentona) yearly::y pq::yi @indicator ind
 group p ind y yi
 show p
 ' Between pages of one workfile (a constant for indicator: the quarters of 10 20 40 30 average
-' to them); COPY(LINK) keeps a link, and links refuse these methods (no values).
+' to them); COPY(LINK) keeps a link, which distributes the same way.
 pagecreate(page=annual) a 2000 2003
 series v
 v.fill 10, 20, 40, 30

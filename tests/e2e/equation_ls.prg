@@ -11,7 +11,7 @@ equation eq1.ls y c x
 show eq1.represent
 show eq1.coefcov
 show eq1.fit(e) yf yse
-show eq1.resids
+show eq1.resids(t)
 equation eq2.ls(cov=hc, hctype=hc3) y c x
 show eq2.coefcov
 eq1.ls y c x x

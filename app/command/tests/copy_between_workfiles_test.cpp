@@ -45,6 +45,17 @@ TEST_F(CopyBetweenWorkfiles, ByDateWithFrequencyConversion) {
   EXPECT_EQ(Values("XS"), (std::vector<double>{6, 22, 38}));
 }
 
+// "*" as the source takes every object of the page (it used to name nothing: error 6).
+TEST_F(CopyBetweenWorkfiles, EveryObjectByAPattern) {
+  ASSERT_EQ(Run("wfcreate(wf=yearly) a 2000 2001"), 0);
+  ASSERT_EQ(Run("series s = 1 + @trend"), 0);
+  ASSERT_EQ(Run("series u = 10"), 0);
+  ASSERT_EQ(Run("wfcreate(wf=quarterly) q 2000q1 2001q4"), 0);
+  ASSERT_EQ(Run("copy yearly::* quarterly::*"), 0) << err.str();
+  EXPECT_EQ(Values("S"), (std::vector<double>{1, 1, 1, 1, 2, 2, 2, 2}));
+  EXPECT_EQ(Values("U"), std::vector<double>(8, 10.0));
+}
+
 TEST_F(CopyBetweenWorkfiles, MatchMergeByIdentifiers) {
   ASSERT_EQ(Run("wfcreate(wf=people) u 6"), 0);
   ASSERT_EQ(Run("series id = @mod(@trend, 3)"), 0);  // 0 1 2 0 1 2
@@ -151,6 +162,7 @@ TEST_F(CopyByIndicator, RefusesWhatTheMethodsCannotTake) {
   EXPECT_EQ(Run("copy(c=dentona) yearly::y quarterly::e @indicator nosuch"), kErrBadIndicatorSeries);
   EXPECT_EQ(Run("copy(c=dentona) yearly::y quarterly::e @indicator \"ind ind2\""), kErrDentonOneIndicator);
   EXPECT_EQ(Run("copy(c=chowlina, rho=1.5) yearly::y quarterly::e @indicator ind"), kErrRhoOutOfRange);
+  EXPECT_EQ(Run("copy(c=dentona, rho=-0.5) yearly::y quarterly::e"), kErrRhoOutOfRange);
   EXPECT_EQ(Run("copy(c=dentona) yearly::y quarterly::e @indicator"), kErrBadIndicatorSeries);
   EXPECT_EQ(current_workfile()->FindObject(vstring("E"), 0, false), nullptr);
 }

@@ -167,6 +167,7 @@ TEST_F(TableExportTest, OlderWorkbooksKeepCellKindsToo) {
                                  "print([[ws.cell_value(r, c) for c in range(ws.ncols)] for r in range(ws.nrows)])\n",
                                  "t.xls");
   if (out.empty()) GTEST_SKIP() << "python3 with xlrd is not installed";
+  // xlrd gives an error cell as its code: 42 is #N/A.
   EXPECT_EQ(out, "[['name', 'value'], ['a, \"b\"', 0.3333333333333333], ['missing', 42]]\n");
 }
 

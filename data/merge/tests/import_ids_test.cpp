@@ -174,6 +174,7 @@ TEST_F(DateIdDetection, DateArgumentValues) {
   times->SetFormatCode(0x70);
   series* texts = alpha(*page, "TEXTS", {"2000-03-01", "", "not a date"});
   const double y0 = day_of(2000, 1, 1), y1 = day_of(2001, 1, 1), y2 = day_of(2002, 1, 1);
+  series* single = numeric(*page, "SINGLE", {y1, dNA, dNA});
   struct Case {
     const char* label;
     std::vector<const series*> args;
@@ -188,6 +189,7 @@ TEST_F(DateIdDetection, DateArgumentValues) {
       {"year numbers", {years}, false, 2.0 / 3, {y0, y1, dNA}},
       {"years and months", {years, months}, false, 2.0 / 3, {y0, day_of(2001, 2, 1), dNA}},
       {"counts are no dates", {counts}, false, 0, {dNA, dNA, dNA}},
+      {"one day number is too few to claim", {single}, false, 0, {y1, dNA, dNA}},
       {"texts", {texts}, false, 0.5, {day_of(2000, 3, 1), dNA, dNA}},
   };
   for (const Case& c : cases) {

@@ -111,6 +111,20 @@ TEST_F(Expand, AlphaCategoriesCompareTextsAndCaptionEmptyValues) {
   EXPECT_EQ(all.GetMemberCaption(0), "S=<blank>");
 }
 
+// A double quote inside a category text stays part of the compared text instead of ending the
+// literal and turning the rest of the value into expression.
+TEST_F(Expand, QuotesInsideACategoryTextStayInTheText) {
+  auto q = std::make_unique<seriesAlpha>(page, 16);
+  const char* const texts[kRows] = {"a\" + 1 + \"", "b", "a\" + 1 + \"", "b", "b", "b", "b", "b"};
+  for (int i = 0; i < kRows; ++i) q->SetText(i, vstring(texts[i]));
+  q->SetName("Q", false);
+  page.AddObject(std::move(q));
+  series_list list(&page);
+  ASSERT_EQ(Members("@expand(q)", list), (Names{"Q=\"a\" + @CHR(34) + \" + 1 + \" + @CHR(34) + \"\"", "Q=\"b\""}));
+  EXPECT_EQ(ErrorCode(), 0);
+  for (int t = 0; t < kRows; ++t) EXPECT_EQ(list.ValueAt(0, t), t == 0 || t == 2 ? 1.0 : 0.0) << t;
+}
+
 TEST_F(Expand, TwoCategoriesCrossOnlyTheCombinationsThatOccur) {
   series_list list(&page);
   // Without the blank row: G=1 meets F; G=2 only M; G=3 F and M.

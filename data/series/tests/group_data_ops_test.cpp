@@ -5,6 +5,7 @@
 
 #include "data/matrix/matrix_object.h"
 #include "data/sample/sample.h"
+#include "data/series/alpha_series.h"
 #include "data/series/group_data_ops.h"
 #include "data/series/tests/group_fixture.h"
 
@@ -69,6 +70,35 @@ TEST_F(DataOps, RowsShiftAndClearWithinTheColumns) {
     for (int i = 0; i < kRows; ++i)
       EXPECT_TRUE(got[i] == c.expected[i] || (IsNA(got[i]) && IsNA(c.expected[i])))
           << c.proc << " " << c.obs << " " << c.rows << " row " << i << ": " << got[i];
+  }
+}
+
+// Alpha members move and clear their texts as numeric members move and clear their values.
+TEST_F(DataOps, AlphaMembersShiftAndClearTheirTexts) {
+  auto owned = std::make_unique<seriesAlpha>(page, 4);
+  seriesAlpha* s = owned.get();
+  s->SetName("S", false);
+  page.AddObject(std::move(owned));
+  struct Case {
+    const char* proc;
+    const char* obs;
+    const char* rows;
+    const char* expected;  // the texts, one letter per row, "." for the empty text
+  } cases[] = {
+      {"insert", "4", "2", "abc..defgh"},
+      {"delete", "4", "2", "abcfghij.."},
+      {"clear", "2", "3", "a...efghij"},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < kRows; ++i) s->SetText(i, vstring(std::string(1, static_cast<char>('a' + i))));
+    std::unique_ptr<series_list> g = Group("a s");
+    const std::string proc = c.proc;
+    if (proc == "clear") group_clear_cells(*g, c.obs, "s", c.rows);
+    else group_insert_delete_obs(*g, c.obs, "@all", c.rows, proc == "delete");
+    EXPECT_EQ(ErrorCode(), 0);
+    std::string got;
+    for (int i = 0; i < kRows; ++i) got += s->GetText(i).str().empty() ? "." : s->GetText(i).str();
+    EXPECT_EQ(got, c.expected) << c.proc << " " << c.obs << " " << c.rows;
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -195,6 +197,11 @@ TEST_P(GroupRecords, TemplatesAreWorkfilesOfOneStoredGroup) {
   EXPECT_FALSE(save_ddt_template(*g, vstring("  "), false));
   EXPECT_EQ(ErrorCode(), kErrTemplateNameMissing);
   ClearError();
+  for (const char* outside : {"../sales", "a/b", "..", "c:\\x"}) {
+    EXPECT_FALSE(save_ddt_template(*g, vstring(outside), false)) << outside;
+    EXPECT_EQ(ErrorCode(), kErrTemplateNameIllegal) << outside;
+    ClearError();
+  }
   ASSERT_TRUE(save_ddt_template(*g, vstring("Sales"), false)) << ErrorCode() << " " << CurrentErrorState().name.str() << " " << CurrentErrorState().detail.str();
   const std::string path = dir_ + "/settings/sales.ddt";
   EXPECT_EQ(ddt_template_path(vstring("Sales")).str(), path);
@@ -216,6 +223,40 @@ TEST_P(GroupRecords, TemplatesAreWorkfilesOfOneStoredGroup) {
   EXPECT_EQ(spec->GetText(true, false), "X Y(-1) ");
   if (before) setenv("TABRIX_CONFIG_DIR", kept.c_str(), 1);
   else unsetenv("TABRIX_CONFIG_DIR");
+}
+
+// A damaged file with a stored group opens as an error or a partial workbook, never a crash:
+// truncations and byte flips spread over the whole file.
+TEST_P(GroupRecords, DamagedStoredGroupsNeverCrash) {
+  if (std::string(GetParam()) != ".wf1") GTEST_SKIP() << "member indexes are binary only";
+  series_list* g = AddGroup("G", "X Y(-1) Z");
+  auto spec = std::make_unique<group_spec>(*g, true);
+  spec->SetName("STORED", false);
+  page->AddObject(std::move(spec));
+  const std::string path = dir_ + "/stored.wf1";
+  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring(""))) << ErrorCode();
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(bytes.size(), 100u);
+  const std::string damaged = dir_ + "/damaged.wf1";
+  auto open_copy = [&](const std::string& content) {
+    {
+      std::ofstream out(damaged, std::ios::binary | std::ios::trunc);
+      out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    }
+    std::unique_ptr<workbook> opened = open_workbook(vstring(damaged));
+    ClearError();
+  };
+  for (size_t n = 0; n < bytes.size(); n += 13) open_copy(bytes.substr(0, n));
+  for (size_t i = 0; i < bytes.size(); i += 9) {
+    std::string flipped = bytes;
+    flipped[i] = static_cast<char>(~flipped[i]);
+    open_copy(flipped);
+  }
+  SUCCEED();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, GroupRecords, ::testing::Values(".wf1", ".wf2"),

@@ -208,6 +208,52 @@ struct PanelCase {
   const char* identifiers = "";  // "@date @date": a match merge by date
 };
 
+// Annual totals 10 and 40 distributed over quarters: Denton's additive first-difference method
+// along an indicator (values from the constrained least-squares system solved exactly by hand
+// in fractions of 44), and Chow-Lin with rho 0 and no indicator, which spreads each year's
+// deviation from the common quarterly level 50 / 8 evenly.
+TEST_F(LinkTest, ByDateWithIndicatorMethods) {
+  workfile& annual = Page("ANN", 10, "2000", 2);
+  Numbers(annual, "A", {10, 40});
+  workfile& qtr = Page("QTR", 12, "2000Q1", 8);
+  Numbers(qtr, "IND", {1, 3, 2, 5, 4, 6, 8, 7});
+  constexpr int kDentonSum = 14, kChowLinSum = 18;
+  struct Case {
+    const char* name;
+    int method;
+    const char* indicator;
+    double rho;
+    std::vector<double> want;
+  } cases[] = {
+      {"denton additive", kDentonSum, "+IND", dNA,
+       {-7.0 / 44, 97.0 / 44, 85.0 / 44, 265.0 / 44, 285.0 / 44, 421.0 / 44, 541.0 / 44, 513.0 / 44}},
+      {"chow-lin without indicator", kChowLinSum, "", 0.0, {2.5, 2.5, 2.5, 2.5, 10, 10, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seriesLink& link = Add(qtr, c.name[0] == 'd' ? "LD" : "LC", std::make_unique<seriesLink>(qtr));
+    LinkSpecFields fields;
+    fields.sourcePage = vstring("ANN");
+    fields.sourceSeries = vstring("A");
+    fields.conversion = c.method << 8;
+    fields.indicator = vstring(c.indicator);
+    fields.conversionArgument = c.rho;
+    link.SetSpec(fields);
+    ExpectValues(ValuesOf(link), c.want);
+    EXPECT_EQ(ErrorCode(), 0);
+  }
+  // A missing indicator series is reported, not computed.
+  seriesLink& bad = Add(qtr, "LB", std::make_unique<seriesLink>(qtr));
+  LinkSpecFields fields;
+  fields.sourcePage = vstring("ANN");
+  fields.sourceSeries = vstring("A");
+  fields.conversion = kDentonSum << 8;
+  fields.indicator = vstring("NOSUCH");
+  bad.SetSpec(fields);
+  EXPECT_TRUE(ValuesOf(bad).empty());
+  ClearError();
+}
+
 TEST_F(LinkTest, ByDateIntoAPanelPageFollowsEachSectionsDates) {
   const double na = dNA;
   const PanelCase cases[] = {

@@ -147,6 +147,24 @@ TEST_F(Fetch, APanelPageTakesEachSectionsOwnPeriods) {
   }
 }
 
+// A panel source repeats its dates: a page of the same rows takes its values row by row, any
+// other page refuses it rather than take one section's values for another's.
+TEST_F(Fetch, APanelSourceGoesOnlyToAPageOfTheSameRows) {
+  workfile panel, twin, other;
+  for (workfile* page : {&panel, &twin, &other}) {
+    ASSERT_TRUE(page->InitializeDated(10, page == &other ? "2001" : "2000", 4));
+    ASSERT_TRUE(page->MakePanelIds(2));
+  }
+  numeric(panel, "X", {1, 2, 3, 4});
+  ASSERT_TRUE(fetch_from_page(twin, panel, {vstring("x")})) << ErrorCode();
+  EXPECT_TRUE(same(values(twin, "X"), {1, 2, 3, 4}));
+  EXPECT_FALSE(fetch_from_page(other, panel, {vstring("x")}));
+  EXPECT_EQ(ErrorCode(), 998);
+  ClearError();
+  EXPECT_FALSE(fetch_from_page(quarterly, panel, {vstring("x")}));
+  EXPECT_EQ(quarterly.FindObject("X", 0, false), nullptr);
+}
+
 // Texts follow the period that holds each observation's start: annual texts repeat over their
 // quarters, in a regular page and in each section of a panel.
 TEST_F(Fetch, AlphaSeriesFollowTheirDates) {

@@ -10,6 +10,7 @@
 #include "core/objects/object_hooks.h"
 #include "data/sample/calendar_base.h"
 #include "data/series/alpha_series.h"
+#include "data/series/link_series.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_from_ids.h"
@@ -60,12 +61,28 @@ protected:
     page.AddObject(std::move(s));
     return raw;
   }
+  // The values as users read them (a link by what it computes).
   static std::vector<double> Values(workfile& page, const char* name) {
     std::vector<double> out;
     auto* s = static_cast<series*>(page.FindObject(name, 0, false));
+    std::unique_ptr<series> computed;
+    if (s && s->TypeCode() == kTypeLinkObject) s = (computed = link_values_copy(*static_cast<seriesLink*>(s))).get();
     if (s)
       for (int i = 0; i < page.ObsCount(); ++i) out.push_back(s->Value(i));
     return out;
+  }
+  workfile* Unstack(workfile& page, const char* unstackId, const char* observationIds, const char* seriesText,
+                    const char* pageName = "") {
+    UnstackRequest request;
+    request.unstackId = unstackId;
+    request.observationIds = observationIds;
+    request.series = seriesText;
+    request.pageName = vstring(pageName);
+    return unstack_page(page, request, book);
+  }
+  static int TypeOf(workfile& page, const char* name) {
+    nobject* obj = page.FindObject(name, 0, false);
+    return obj ? obj->TypeCode() : 0;
   }
   static std::vector<std::string> Texts(workfile& page, const char* name) {
     std::vector<std::string> out;
@@ -101,8 +118,12 @@ TEST_F(PageReshape, StackedCountriesBecomeADatedPanel) {
   // The panel orders the cross-sections by identifier: UK before US.
   EXPECT_EQ(Texts(*page, "VAR01"), (std::vector<std::string>{"UK", "UK", "UK", "US", "US", "US"}));
   EXPECT_EQ(Values(*page, "GDP"), (std::vector<double>{11, 12, 13, 1, 2, 3}));
-  // CPI does not vary by country: each block repeats it.
+  // CPI does not vary by country: each block repeats it, linked to the source by date.
+  EXPECT_EQ(TypeOf(*page, "CPI"), kTypeLinkObject);
   EXPECT_EQ(Values(*page, "CPI"), (std::vector<double>{7, 8, 9, 7, 8, 9}));
+  static_cast<series*>(src.FindObject("CPI", 0, false))->SetValue(1, 80);
+  EXPECT_EQ(Values(*page, "CPI"), (std::vector<double>{7, 80, 9, 7, 80, 9}));
+  EXPECT_EQ(TypeOf(*page, "GDP"), kTypeSeriesObject);
   const std::vector<double> dates = Values(*page, "ID01");
   ASSERT_EQ(dates.size(), 6u);
   EXPECT_EQ(dates[0], day_of(2000, 1, 1));
@@ -122,6 +143,7 @@ TEST_F(PageReshape, InterleavedStackAlternatesIdentifiersAndStaysUnstructured) {
   ASSERT_NE(page, nullptr) << ErrorCode();
   EXPECT_EQ(Values(*page, "GDP_X"), (std::vector<double>{1, 11, 2, 12, 3, 13}));
   EXPECT_EQ(Values(*page, "CPI"), (std::vector<double>{7, 7, 8, 8, 9, 9}));
+  EXPECT_EQ(TypeOf(*page, "CPI"), kTypeSeriesObject);  // an unstructured page holds copies
   EXPECT_FALSE(page->Structure()->UseIrregular());
 }
 
@@ -221,6 +243,68 @@ TEST_F(PageReshape, UnstackMakesOneSeriesPerIdentifierValue) {
   EXPECT_EQ(Values(*other, "US_GDP"), (std::vector<double>{1, 2}));
 }
 
+TEST_F(PageReshape, UnstackingABalancedPanelByItsCrossSectionsGivesTheAnnualPage) {
+  // Three cross-sections of 2000-2003, as a workfile made with three sections holds them.
+  workfile& src = NewPage(true, 12);
+  ASSERT_TRUE(src.MakePanelIds(3));
+  series* y = Numeric(src, "Y", {11, 12, 13, 14, 21, 22, 23, 24, 31, 32, 33, 34});
+  struct Case {
+    const char* name;
+    int dateFormat;  // the date identifier's display; -1 keeps the one the panel gave it
+  } cases[] = {{"date display", -1}, {"plain number display", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.dateFormat >= 0) static_cast<series*>(src.FindObject("DATEID", 0, false))->SetFormatCode(c.dateFormat);
+    workfile* page = Unstack(src, "crossid", "dateid", "y", c.dateFormat < 0 ? "UN" : "UN2");
+    ASSERT_NE(page, nullptr) << ErrorCode();
+    EXPECT_TRUE(page->IsDated());
+    EXPECT_FALSE(page->IsPanel());
+    ASSERT_EQ(page->ObsCount(), 4);
+    EXPECT_EQ(page->Structure()->ObsDate(0, false).day, day_of(2000, 1, 1));
+    EXPECT_EQ(page->Structure()->ObsDate(3, false).day, day_of(2003, 1, 1));
+    EXPECT_EQ(Values(*page, "Y1"), (std::vector<double>{11, 12, 13, 14}));
+    EXPECT_EQ(Values(*page, "Y2"), (std::vector<double>{21, 22, 23, 24}));
+    EXPECT_EQ(Values(*page, "Y3"), (std::vector<double>{31, 32, 33, 34}));
+  }
+  EXPECT_EQ(y->Value(4), 21);  // the source stays as it was
+}
+
+TEST_F(PageReshape, LinkedSourceSeriesAreStackedAndUnstackedByTheirValues) {
+  workfile& other = NewPage(true, 3);
+  other.SetName("OTHER");
+  Numeric(other, "Z", {4, 5, 6});
+  workfile& src = Countries();
+  auto link = std::make_unique<seriesLink>(src);
+  link->SetName("ZL", false);
+  ASSERT_TRUE(link->ParseSpec(vstring("other::z"), vstring()));
+  src.AddObject(std::move(link));
+
+  StackRequest interleaved;
+  interleaved.ids = "US UK";
+  interleaved.series = "GDP? ZL";
+  interleaved.interleave = true;
+  workfile* copies = stack_page(src, interleaved, book, nullptr);
+  ASSERT_NE(copies, nullptr) << ErrorCode();
+  EXPECT_EQ(TypeOf(*copies, "ZL"), kTypeSeriesObject);
+  EXPECT_EQ(Values(*copies, "ZL"), (std::vector<double>{4, 4, 5, 5, 6, 6}));
+
+  StackRequest stacked = interleaved;
+  stacked.interleave = false;
+  stacked.pageName = vstring("PANEL");
+  workfile* panel = stack_page(src, stacked, book, nullptr);
+  ASSERT_NE(panel, nullptr) << ErrorCode();
+  EXPECT_EQ(TypeOf(*panel, "ZL"), kTypeLinkObject);  // a link to the source's link
+  EXPECT_EQ(Values(*panel, "ZL"), (std::vector<double>{4, 5, 6, 4, 5, 6}));
+
+  // Unstacking the panel reads its linked series by value too.
+  workfile* back = Unstack(*panel, "var01", "id01", "gdp zl");
+  ASSERT_NE(back, nullptr) << ErrorCode();
+  EXPECT_EQ(Values(*back, "GDPUS"), (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(Values(*back, "GDPUK"), (std::vector<double>{11, 12, 13}));
+  EXPECT_EQ(TypeOf(*back, "ZL"), kTypeSeriesObject);
+  EXPECT_EQ(Values(*back, "ZL"), (std::vector<double>{4, 5, 6}));  // consolidated
+}
+
 TEST_F(PageReshape, UnstackErrors) {
   workfile& src = NewPage(false, 4);
   Numeric(src, "YEAR", {2000, 2000, 2001, 2001});
@@ -258,11 +342,7 @@ TEST_F(PageReshape, StackThenUnstackRoundTrip) {
   stack.series = "GDP?";
   workfile* stacked = stack_page(src, stack, book, nullptr);
   ASSERT_NE(stacked, nullptr) << ErrorCode();
-  UnstackRequest unstack;
-  unstack.unstackId = "VAR01";
-  unstack.observationIds = "ID01";
-  unstack.series = "GDP";
-  workfile* back = unstack_page(*stacked, unstack, book);
+  workfile* back = Unstack(*stacked, "VAR01", "ID01", "GDP");
   ASSERT_NE(back, nullptr) << ErrorCode();
   EXPECT_EQ(back->FrequencyCode(), 10);  // the dates come back as a regular annual page
   EXPECT_EQ(Values(*back, "GDPUS"), (std::vector<double>{1, 2, 3}));

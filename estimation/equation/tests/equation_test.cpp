@@ -313,7 +313,7 @@ TEST_F(EquationTest, ResidualTableAndMakeResids) {
   ASSERT_TRUE(eq.EstimateLS(page, {}, "y c x1 x2", ""));
   CurrentWorkfileScope scope(&page);
   int code = eq.ViewCodeByName(vstring("RESIDS"));
-  std::unique_ptr<object> view(eq.HandleCommand(code, vstring(), vstring()));
+  std::unique_ptr<object> view(eq.HandleCommand(code, vstring("t"), vstring()));
   ASSERT_NE(view, nullptr);
   const std::string text = TextOf(static_cast<nobject*>(view.get()));
   EXPECT_NE(text.find("Residual"), std::string::npos);

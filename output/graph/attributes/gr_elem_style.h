@@ -3,6 +3,7 @@
 // symbol and size, fill colour, shade, hatch and opacity, bubble settings and the legend text.
 // Element n of a graph is style n of its attribute object.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class Graph;
@@ -22,6 +23,8 @@ std::uint32_t PresetFillColor(int i);
 // While set, line opacities read as 1 (PDF pages draw lines opaque). Process-wide.
 void SetPdfDrawing(bool on);
 bool PdfDrawing();
+
+class SymbolColourMap;
 
 class GrElemStyle {
  public:
@@ -54,6 +57,8 @@ class GrElemStyle {
   std::int32_t showNegative = 0;
   std::int32_t bubbleMethod = 0;
   std::int32_t autoSize = 1;
+  // Colours the element's symbols by value (SETELEMMAP); none: the line colour.
+  std::shared_ptr<const SymbolColourMap> colourMap;
 
   bool LineHidden() const { return pattern & kHiddenBit; }
   bool SymbolHidden() const { return symbol & kHiddenBit; }

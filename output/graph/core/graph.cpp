@@ -384,6 +384,10 @@ void Graph::ComputeGraphSample() {
 }
 
 bool Graph::FindElementAt(DevicePoint p, int tolerance, int* layer, LayerHit* hit) const {
+  if (tolerance < 0) {
+    const DeviceRect data = GetPlotRect(false, 1);
+    tolerance = std::max(10, static_cast<int>(0.04 * std::min(data.right - data.left, data.bottom - data.top)));
+  }
   for (int i = LayerCount() - 1; i >= 0; --i) {
     if (layers_[i]->HitTest(p, tolerance, hit)) {
       *layer = i;

@@ -231,7 +231,8 @@ class Graph : public viewObject, public GraphObject, public GraphDrawContext {
   // graph keeps no pointer to the device afterwards.
   void Render(GraphDevice* dc);
 
-  // The element under a device point: the layer (later layers first) and its hit.
+  // The element under a device point: the layer (later layers first) and its hit. A tolerance
+  // below 0 takes the click tolerance of a window: max(10, 4% of the data area's smaller side).
   bool FindElementAt(DevicePoint p, int tolerance, int* layer, LayerHit* hit) const;
 
   // ---- observation labels ----

@@ -72,23 +72,45 @@ bool AutoPieFrame(const Graph& g, double height, double* w, double* h) {
   return true;
 }
 
-double AutoFrameWidth(const Graph& g, double width, double height) {
+// The observation slots a bar-like layout is sized by: observations (all of the sample's range
+// when gaps are padded), times the series for side-by-side bars and spikes; less 0.4 past two.
+double SizingSlots(const Graph& g) {
   const GrAttributes& a = *g.GetAttributes();
-  if (!AutoSized(g)) return width;
-  const std::uint64_t graphWord = g.TypeWordAt(0);
-  // Scatter diagrams are square; seasonal summaries by season twice as wide as high.
-  if (IsXYWord(graphWord) && (graphWord & 0x20000)) return height;
-  if (VariantOf(graphWord) == 0x30) return 2 * height;
   const GraphLayer& first = *g.Layer(0);
   const std::uint64_t word = first.TypeWord();
   const std::uint64_t code = TypeCodeOf(word);
   const vsample* sample = first.sample.get();
   const bool pad = (a.dates.sampleBreaks & 0x01) || VariantOf(g.TypeWordAt(0)) == 0x20;
-  const int observations = !sample ? first.rows : pad ? sample->Last() - sample->First() + 1 : sample->Count();
-  if (!IsBarLikeCode(code) && !(code == kTypeLine && observations == 1)) return width;
-  double e = observations;
+  double e = !sample ? first.rows : pad ? sample->Last() - sample->First() + 1 : sample->Count();
   if ((code == kTypeBar || code == kTypeSpike) && !(word & (kTypeStackedBit | kTypeMixedBit))) e *= first.count;
   if (e > 2) e -= 0.4;
+  return e;
+}
+
+// Rotated bar-like graphs grow downwards with their slots, as unrotated ones grow sideways.
+double AutoFrameHeight(const Graph& g, double width, double height) {
+  if (!AutoSized(g) || !GraphIsXYType(g)) return height;
+  const std::uint64_t code = TypeCodeOf(g.Layer(0)->TypeWord());
+  if (!IsBarLikeCode(code) || code == kTypeBarVariant) return height;
+  const double e = SizingSlots(g);
+  if (e <= 0) return height;
+  return std::max(0.2, std::min(height, width * e * 0.15) + 0.1);
+}
+
+double AutoFrameWidth(const Graph& g, double width, double height) {
+  const GrAttributes& a = *g.GetAttributes();
+  if (!AutoSized(g) || GraphIsXYType(g)) return width;
+  const std::uint64_t graphWord = g.TypeWordAt(0);
+  // Scatter diagrams are square; seasonal summaries by season twice as wide as high.
+  if (IsXYWord(graphWord) && (graphWord & 0x20000)) return height;
+  if (VariantOf(graphWord) == 0x30) return 2 * height;
+  const GraphLayer& first = *g.Layer(0);
+  const std::uint64_t code = TypeCodeOf(first.TypeWord());
+  const vsample* sample = first.sample.get();
+  const bool pad = (a.dates.sampleBreaks & 0x01) || VariantOf(g.TypeWordAt(0)) == 0x20;
+  const int observations = !sample ? first.rows : pad ? sample->Last() - sample->First() + 1 : sample->Count();
+  if (!IsBarLikeCode(code) && !(code == kTypeLine && observations == 1)) return width;
+  const double e = SizingSlots(g);
   if (e <= 0) return width;
   return std::max(0.2, std::min(width, height * e * 0.2 + 0.3));
 }
@@ -108,7 +130,7 @@ double Graph::FrameHeightInches() const {
   if (!attributes_) return 3;
   double w = 0, h = 0;
   if (AutoPieFrame(*this, attributes_->frame.height / 100.0, &w, &h)) return h * f;
-  return attributes_->frame.height / 100.0 * f;
+  return AutoFrameHeight(*this, attributes_->frame.width / 100.0, attributes_->frame.height / 100.0) * f;
 }
 
 double Graph::SizeFactor() {
@@ -516,13 +538,12 @@ void Graph::Prepare() {
   }
   if (!IsMultiple()) {
     attributes_->NormalizeFrameSize();
+    // Axes first: a rotated layout (values on the bottom axis) sizes its frame differently.
+    for (auto& axis : attributes_->axes) axis.seriesCount = 0;
+    for (auto& layer : layers_) layer->AssignAxes(layer->firstSeries, layer->columns);
     w = FrameUnits(FrameWidthInches());
     h = FrameUnits(FrameHeightInches());
-    for (auto& axis : attributes_->axes) axis.seriesCount = 0;
-    for (auto& layer : layers_) {
-      layer->AssignAxes(layer->firstSeries, layer->columns);
-      layer->PrepareScaling();
-    }
+    for (auto& layer : layers_) layer->PrepareScaling();
     if (axisSeries < 0) {
       if (GetGraphAxisService()) GetGraphAxisService()->RebuildAxes(*this);
       PlaceTitlesAndLegend();
@@ -616,5 +637,6 @@ void Graph::DefaultMapAxes() {
     else s.MapOnto(min, max, data.left, data.right);
   }
   const GraphLayer* first = LayerCount() > 0 ? layers_[0].get() : nullptr;
-  obsAxis.MapOnto(data.left, data.right, first ? first->rows : 1, SlotMapOf(*this));
+  if (GraphIsXYType(*this)) obsAxis.MapOnto(data.top, data.bottom, first ? first->rows : 1, SlotMapOf(*this));
+  else obsAxis.MapOnto(data.left, data.right, first ? first->rows : 1, SlotMapOf(*this));
 }

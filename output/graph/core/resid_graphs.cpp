@@ -18,7 +18,7 @@ ResidGraph::ResidGraph(const ResidualSource* eq, int mode)
 
 void ResidGraph::Build() {
   if (!equation) return;
-  ResidualData data;
+  ResidGraphData data;
   if (!equation->MakeResiduals(standardised ? 3 : 0, data) || ErrorCode() || !data.sample) return;
   const int n = data.sample->Obs();
   const int rowsWanted = showActualFitted ? 3 : 1;
@@ -69,6 +69,9 @@ void ResidGraph::Build() {
   GetAttributes()->frame.attr &= static_cast<std::uint16_t>(~kFrameTransparent);
   InitElementDefaults(false, true);
   for (int i = 0; i < rowsWanted; ++i) SetElemStyle(i, GetElemColor(i), i, 0.75, 128, 2, -1);
+  // Actual and fitted take the right scale, so the residual and its band keep a scale of their own.
+  if (showActualFitted)
+    for (int i = 1; i < rowsWanted; ++i) layer->SetScaleSelect(i, kAxisRight);
   Invalidate();
 }
 

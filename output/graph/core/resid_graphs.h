@@ -10,7 +10,7 @@
 inline constexpr int kErrGraphicsOverflow = 822;
 
 // The residuals an estimated equation hands to its residual graph.
-struct ResidualData {
+struct ResidGraphData {
   std::unique_ptr<vsample> sample;  // the whole date range of the estimation sample
   std::vector<double> residual;     // one per observation of sample (NA where missing)
   std::vector<double> actual;
@@ -23,7 +23,7 @@ class ResidualSource {
  public:
   virtual ~ResidualSource() = default;
   // kind 0 ordinary, 3 standardised; false with the error set on failure.
-  virtual bool MakeResiduals(int kind, ResidualData& out) const = 0;
+  virtual bool MakeResiduals(int kind, ResidGraphData& out) const = 0;
   // The band half-width of ordinary residuals (the regression's standard error); NA for none.
   virtual double BandWidth() const = 0;
   virtual bool NoResidualBand(bool standardised) const = 0;

@@ -100,6 +100,8 @@ void GraphLayer::AssignAxes(int first, int n) {
                               : code == kTypeXYBar                        ? (j % 3 != 2)
                                                                           : j == 0;
       axis = horizontal ? (axis == kAxisTop ? kAxisTop : kAxisBottom) : (axis == kAxisRight ? kAxisRight : kAxisLeft);
+    } else if (GraphRotationRequested(*graph)) {
+      axis = (axis & 1) ? kAxisTop : kAxisBottom;
     } else if (axis > 1) {
       axis = kAxisLeft;
     }
@@ -108,6 +110,25 @@ void GraphLayer::AssignAxes(int first, int n) {
   }
   (void)first;
   (void)n;
+}
+
+bool GraphRotationRequested(const Graph& graph) {
+  if (graph.LayerCount() == 0 || !(graph.TypeWordAt(0) & kTypeRotatedBit) || IsXYWord(graph.TypeWordAt(0))) return false;
+  for (int i = 0; i < graph.LayerCount(); ++i) {
+    const GraphLayer* layer = graph.Layer(i);
+    if (layer->TypeWord() & kTypeHiddenBit) continue;
+    const std::uint64_t code = layer->Code();
+    if (code != kTypeBar && code != kTypeHighLow && code != kTypeErrorBar) return false;
+  }
+  return true;
+}
+
+bool GraphIsXYType(const Graph& graph) {
+  if (graph.LayerCount() == 0 || (graph.TypeWordAt(0) & 0xF) != 0) return false;
+  const GraphLayer* first = graph.Layer(0);
+  if (first->series.empty() || !first->series[0]->styleNode) return false;
+  const int axis = first->series[0]->styleNode->axis;
+  return axis == kAxisBottom || axis == kAxisTop;
 }
 
 bool GraphLayer::IsBubbleWeight(int s) const {

@@ -184,10 +184,18 @@ class GraphLayer {
     double unitsPerPoint = 1;
   };
   BarLabels PrepareBarLabels(double barWidth);
+  // Coordinates are logical (positions, values); rotated draws the label in the swapped frame.
   void DrawBarLabel(const BarLabels& labels, double value, int x1, int x2, int base, int end, const GraphBar& bar,
-                    const DeviceRect& data);
+                    const DeviceRect& data, bool rotated);
   void ReportFallback(std::uint64_t word, const char* message);
 };
 
 // The selection colour of a highlighted series, RGB(102, 153, 255).
 inline constexpr std::uint32_t kHighlightColour = 0xFF9966;
+
+// A graph asks to be laid out rotated when its type word has the rotate bit and every visible
+// layer is of a kind that can be drawn turned (bars, stacked bars, high-low and error bars).
+bool GraphRotationRequested(const Graph& graph);
+// The graph is drawn rotated: its first layer is not XY and that layer's first series lies on
+// the bottom or top axis, so observations run down the vertical axis.
+bool GraphIsXYType(const Graph& graph);

@@ -67,20 +67,13 @@ void GraphLayer::DrawAreas(int only) {
     Run run;
     for (int t = 0; t < rows; ++t) {
       if (BreakRequested(t)) break;
-      const int y = gs.PositionAt(t);
-      int x = xy ? series[xs]->PositionAt(t) : frame.ObsX(t);
-      int lowY = base;
-      if (band) {
-        lowY = other->PositionAt(t);
-      } else if ((TypeWord() & kTypeStackedBit) && !gs.stackBelow.empty()) {
-        lowY = gs.stackBelow.back()->PositionAt(t);
-      }
-      if (Filtered(t) || IsMissingCoordinate(y) || IsMissingCoordinate(x) || IsMissingCoordinate(lowY)) {
+      DevicePoint upper, lower;
+      if (!AreaEdgesAt(*this, frame, gs, other, xs, base, t, &upper, &lower)) {
         FillRun(run, *bar, outline.get());
         continue;
       }
-      run.upper.push_back({x, y});
-      run.lower.push_back({x, lowY});
+      run.upper.push_back(upper);
+      run.lower.push_back(lower);
     }
     FillRun(run, *bar, outline.get());
   }

@@ -37,6 +37,7 @@ void GraphLayer::DrawBars(int only) {
     const GrElemStyle* style = StyleOf(s);
     if (!style) continue;
     auto bar = FillFor(*graph, *style, only >= 0);
+    bar->swapXY = frame.rotated;
     std::unique_ptr<Outline> pen;
     std::unique_ptr<NoOutline> none;
     if (outlined) pen = std::make_unique<Outline>(graph->Device(), 0, 1, style->EffectiveFillAlpha(graph));
@@ -55,16 +56,18 @@ void GraphLayer::DrawBars(int only) {
         // Mode 1 shades across the bar; modes 2 and 3 along it, lighter at its end or at its base.
         const bool awayFromBase = y < from;
         const bool lighterFirst = gradient == 1 || (gradient == 2 ? awayFromBase : !awayFromBase);
-        graph->Device()->GradientFill(rect, style->fillColor, style->EffectiveFillAlpha(graph), lighterFirst,
-                                      gradient == 1);
+        const DeviceRect shown = frame.rotated ? DeviceRect{rect.top, rect.left, rect.bottom, rect.right} : rect;
+        graph->Device()->GradientFill(shown, style->fillColor, style->EffectiveFillAlpha(graph), lighterFirst,
+                                      (gradient == 1) != frame.rotated);
         if (outlined) {
           graph->Device()->SelectHollowBrush();
-          graph->Device()->Rectangle(rect.left, rect.top, rect.right, rect.bottom);
+          graph->Device()->Rectangle(shown.left, shown.top, shown.right, shown.bottom);
         }
       } else {
         bar->FillRect(rect.left, rect.top, rect.right, rect.bottom);
       }
-      if (labels.on && only < 0) DrawBarLabel(labels, gs.RawValue(t), x1, std::max(x2, x1 + 1), from, y, *bar, frame.data);
+      if (labels.on && only < 0)
+        DrawBarLabel(labels, gs.RawValue(t), x1, std::max(x2, x1 + 1), from, y, *bar, frame.data, frame.rotated);
     }
   }
   if (labels.on) graph->ReleaseFont();
@@ -105,15 +108,16 @@ GraphLayer::BarLabels GraphLayer::PrepareBarLabels(double barWidth) {
 }
 
 void GraphLayer::DrawBarLabel(const BarLabels& labels, double value, int x1, int x2, int base, int end,
-                              const GraphBar& bar, const DeviceRect& data) {
+                              const GraphBar& bar, const DeviceRect& data, bool rotated) {
   if (IsNA(value)) return;
   char text[48];
   std::snprintf(text, sizeof text, "%.4g", value);
   GraphDC* dc = graph->Device();
+  // Along the value direction a label takes its height, or its width when the bars lie.
   const bool up = end < base;
-  const int h = labels.height;
+  const int h = rotated ? dc->TextWidth(text) : labels.height;
   const int length = std::abs(base - end);
-  int m = static_cast<int>(labels.unitsPerPoint + h / 4.0);
+  int m = static_cast<int>(labels.unitsPerPoint + labels.height / 4.0);
   const int G = static_cast<int>(1.5 * labels.unitsPerPoint);
   const bool fitsInside = m + h <= length;
   const bool fitsOutside = up ? end - data.top >= G + h : data.bottom - end >= G + h;
@@ -127,7 +131,9 @@ void GraphLayer::DrawBarLabel(const BarLabels& labels, double value, int x1, int
     top = up ? end - G - h : end + G + 1;
     dc->SetTextColor(labels.outsideColour);
   }
-  dc->DrawText(text, static_cast<int>((x1 + x2) / 2.0 + 0.5), top, 2, 0, 1);
+  const int centre = static_cast<int>((x1 + x2) / 2.0 + 0.5);
+  if (rotated) dc->TextOut(top, centre - labels.height / 2, text);
+  else dc->DrawText(text, centre, top, 2, 0, 1);
 }
 
 void GraphLayer::DrawXYBars() {

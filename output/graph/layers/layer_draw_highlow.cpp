@@ -16,6 +16,7 @@ void GraphLayer::DrawHighLow() {
   shown.symbol |= kHiddenBit;
   auto line = LineFor(*graph, shown, false);
   line->pathMode = GraphPath::kLinesOnly;
+  line->SetSwapXY(frame.rotated);
   const int tick = std::max(2, static_cast<int>(frame.obs->step * 0.3));
   const int n = std::min<int>(count, static_cast<int>(series.size()));
   for (int t = 0; t < rows; ++t) {
@@ -56,6 +57,7 @@ void GraphLayer::DrawErrorBars(bool xyForm) {
     shown.symbol |= kHiddenBit;
     auto line = LineFor(*graph, shown, false);
     line->pathMode = GraphPath::kLinesOnly;
+    line->SetSwapXY(frame.rotated && !xyForm);
     const int cap = std::max(2, static_cast<int>(frame.obs->step * 0.2));
     const int hiIndex = xyForm ? g + 1 : g, loIndex = xyForm ? g + 2 : g + 1;
     const int midIndex = xyForm ? g + 3 : g + 2;
@@ -78,6 +80,7 @@ void GraphLayer::DrawErrorBars(bool xyForm) {
       GrElemStyle symbolOnly = midStyle ? *midStyle : shown;
       symbolOnly.symbol &= static_cast<std::uint8_t>(~kHiddenBit);
       auto marker = LineFor(*graph, symbolOnly, false);
+      marker->SetSwapXY(frame.rotated && !xyForm);
       for (int t = 0; t < rows; ++t) {
         const int y = series[midIndex]->PositionAt(t);
         const int x = xyForm ? series[g]->PositionAt(t) : frame.ObsX(t);

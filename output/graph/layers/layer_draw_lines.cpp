@@ -1,7 +1,10 @@
 // Line, dot, spike, XY and XY pair drawing.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <strings.h>
 #include <vector>
 
 #include "output/graph/layers/layer_draw_support.h"
@@ -65,16 +68,18 @@ bool LabelsOn(const GrElemStyle& style) {
   return !style.SymbolHidden() && kind >= 12 && kind <= 14;
 }
 
-// The observation-label font of the graph, in the element's line colour, while labels are drawn.
+// The observation-label font of the graph, in the element's line colour (black when the graph's
+// data labels do not use it), while labels are drawn.
 class PointLabelFont {
  public:
-  PointLabelFont(Graph& graph, const GrElemStyle& style) : graph_(graph) {
+  PointLabelFont(Graph& graph, const GrElemStyle& style, bool dataLabels) : graph_(graph) {
     auto saved = std::move(graph.font);
     graph.font = std::make_unique<GrFont>(graph.GetAttributes()->obsFont);
     graph.SelectFont(0);
     graph.font = std::move(saved);
     if (graph.Device()) {
-      graph.Device()->SetTextColor(style.lineColor);
+      const bool lineColour = !dataLabels || graph.GetAttributes()->labelUseLineColor;
+      graph.Device()->SetTextColor(lineColour ? style.lineColor : 0);
       // Labels may run past the data area; the points themselves stay inside it.
       graph.Device()->ResetClip();
     }
@@ -90,6 +95,52 @@ class PointLabelFont {
   Graph& graph_;
 };
 
+// The data label of point t of n, series s: none where the label mode leaves the point out, else
+// the graph's label text with its @XLABEL(), @YLABEL() and @LEGEND() replaced, or the
+// observation label when the graph sets no text. Walks without one series (s = -1: time lines,
+// XY) label every point with its observation label.
+std::string DataLabel(const GraphLayer& layer, int t, int n, int s) {
+  if (s < 0) return layer.PointLabel(t);
+  const GrAttributes& a = *layer.graph->GetAttributes();
+  if (!(a.labelMode == 0 || (a.labelMode == 1 && t == 0) || (a.labelMode == 2 && t == n - 1))) return std::string();
+  if (a.labelString.empty()) return layer.PointLabel(t);
+  std::string value;
+  if (s < static_cast<int>(layer.series.size()) && !layer.series[s]->IsMissing(t)) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", layer.series[s]->RawValue(t));
+    value = buf;
+  }
+  const std::pair<const char*, std::string> fields[] = {
+      {"@XLABEL()", layer.PointLabel(t)}, {"@YLABEL()", value}, {"@LEGEND()", layer.LegendText(s)}};
+  std::string out;
+  for (size_t i = 0; i < a.labelString.size();) {
+    bool replaced = false;
+    for (const auto& [word, text] : fields) {
+      const size_t len = std::strlen(word);
+      if (i + len <= a.labelString.size() && strncasecmp(a.labelString.c_str() + i, word, len) == 0) {
+        out += text;
+        i += len;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out += a.labelString[i++];
+  }
+  return out;
+}
+
+// An element with a colour map draws each symbol in the map's colour of its observation.
+void UseColourMap(GraphLine& line, const GrElemStyle& style, const Graph& graph) {
+  if (!style.colourMap || !line.symbol) return;
+  auto mapped = std::make_unique<MultiColorGraphSymbol>(&graph, style.colourMap.get(), style.EffectiveLineAlpha(&graph),
+                                                        line.symbol->code, line.widthPoints);
+  mapped->SetSize(line.symbol->sizeCode);
+  mapped->device = line.symbol->device;
+  mapped->SetSwapXY(line.symbol->swapXY);
+  mapped->SetLineSize(line.penWidth / 2 + 1, line.geometric);
+  line.symbol = std::move(mapped);
+}
+
 // What a walk's point function answers: a missing point breaks the line (unless gaps are
 // connected); a skipped one is left out without breaking it.
 constexpr int kPointMissing = 0, kPointPresent = 1, kPointSkipped = 2;
@@ -98,8 +149,11 @@ constexpr int kPointMissing = 0, kPointPresent = 1, kPointSkipped = 2;
 // (breaks, null for XY walks).
 template <typename PointAt>
 void StrokeSeries(GraphPath& line, const GrElemStyle& style, int n, PointAt pointAt, bool connectGaps,
-                  const GraphLayer& layer, const Frame* breaks = nullptr) {
+                  const GraphLayer& layer, const Frame* breaks = nullptr, int s = -1) {
   const bool labels = LabelsOn(style) && layer.graph;
+  const bool dataLabels = labels && s >= 0;
+  const int labelPos = dataLabels ? layer.graph->GetAttributes()->labelPos : 21;
+  const int labelMode = dataLabels ? layer.graph->GetAttributes()->labelMode : 0;
   std::unique_ptr<PointLabelFont> labelFont;
   for (int pass = 0; pass < 2; ++pass) {
     line.pathMode = pass == 0 ? GraphPath::kLinesOnly : GraphPath::kSymbolsOnly;
@@ -131,15 +185,15 @@ void StrokeSeries(GraphPath& line, const GrElemStyle& style, int n, PointAt poin
         if (!connectGaps) down = false;
         continue;
       }
-      const std::string label = pass == 1 && labels ? layer.PointLabel(t) : std::string();
-      if (!label.empty() && !labelFont) labelFont = std::make_unique<PointLabelFont>(*layer.graph, style);
+      const std::string label = pass == 1 && labels ? DataLabel(layer, t, n, s) : std::string();
+      if (!label.empty() && !labelFont) labelFont = std::make_unique<PointLabelFont>(*layer.graph, style, dataLabels);
       if (!down) {
         line.MoveTo(p.x, p.y);
         down = true;
-        if (pass == 1) line.Point(p.x, p.y, label, t, 21, 0);
+        if (pass == 1) line.Point(p.x, p.y, label, t, labelPos, labelMode);
         continue;
       }
-      line.Point(p.x, p.y, label, t, 21, 0);
+      line.Point(p.x, p.y, label, t, labelPos, labelMode);
     }
     if (pass == 0) line.DrawPath();
   }
@@ -163,13 +217,14 @@ void GraphLayer::DrawLines(int only) {
       shown.symbol &= static_cast<std::uint8_t>(~kHiddenBit);
     }
     auto line = LineFor(*graph, shown, only >= 0);
+    UseColourMap(*line, shown, *graph);
     StrokeSeries(*line, shown, rows, [&](int t, DevicePoint* p) {
       if (BreakRequested(t)) return false;
       const int y = gs.PositionAt(t);
       if (IsMissingCoordinate(y)) return false;
       *p = {frame.ObsX(t), y};
       return true;
-    }, ConnectGaps(*graph), *this, &frame);
+    }, ConnectGaps(*graph), *this, &frame, s);
   }
 }
 

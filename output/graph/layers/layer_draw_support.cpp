@@ -10,7 +10,8 @@ namespace layer_draw {
 
 Frame FrameOf(const Graph& graph) {
   Frame f;
-  f.data = graph.GetPlotRect(false, 1);
+  f.rotated = GraphIsXYType(graph);
+  f.data = graph.GetPlotRect(f.rotated, 1);
   f.obs = &graph.GetObsAxis();
   return f;
 }
@@ -30,8 +31,13 @@ void DrawSampleBreaks(Graph& graph, const Frame& frame, int observations) {
     if (x <= frame.data.left + half - 1 || x >= frame.data.right - half + 1) continue;
     if (!selected) dc->SelectGreyPen();
     selected = true;
-    dc->MoveTo(x, frame.data.top);
-    dc->LineTo(x, frame.data.bottom + 1);
+    if (frame.rotated) {
+      dc->MoveTo(frame.data.top, x);
+      dc->LineTo(frame.data.bottom + 1, x);
+    } else {
+      dc->MoveTo(x, frame.data.top);
+      dc->LineTo(x, frame.data.bottom + 1);
+    }
   }
   if (selected) dc->SelectBlackPen();
 }
@@ -47,6 +53,19 @@ int BaseCoordinate(const Graph& graph, const GrSeries& series) {
   if (s.rangeMin <= 0 && s.rangeMax >= 0) return s.DeviceCoordinate(0);
   if (s.rangeMin > 0) return lowEnd;
   return vertical ? (s.reversed ? data.bottom : data.top) : (s.reversed ? data.left : data.right);
+}
+
+bool AreaEdgesAt(const GraphLayer& layer, const Frame& frame, const GrSeries& gs, const GrSeries* other, int xs,
+                 int base, int t, DevicePoint* upper, DevicePoint* lower) {
+  const int y = gs.PositionAt(t);
+  const int x = xs >= 0 ? layer.series[xs]->PositionAt(t) : frame.ObsX(t);
+  int lowY = base;
+  if (other) lowY = other->PositionAt(t);
+  else if ((layer.TypeWord() & kTypeStackedBit) && !gs.stackBelow.empty()) lowY = gs.stackBelow.back()->PositionAt(t);
+  if (layer.Filtered(t) || IsMissingCoordinate(y) || IsMissingCoordinate(x) || IsMissingCoordinate(lowY)) return false;
+  *upper = {x, y};
+  *lower = {x, lowY};
+  return true;
 }
 
 int StackStart(const GrSeries& series, int t, int base, bool stacked) {

@@ -10,9 +10,12 @@
 
 namespace layer_draw {
 
+// In a rotated graph the frame is logical: x runs along the observations (device y) and y along
+// the values (device x); drawing objects swap the two back.
 struct Frame {
-  DeviceRect data;        // the data rectangle (device units)
+  DeviceRect data;        // the data rectangle (device units, x and y exchanged when rotated)
   const ObsAxis* obs = nullptr;
+  bool rotated = false;
   int ObsX(int t) const { return static_cast<int>(obs->Position(t) + (obs->Position(t) >= 0 ? 0.5 : -0.5)); }
   // Segment mode: observation t starts a new piece after a gap of the sample.
   bool BreakBefore(int t) const { return obs->slots.BreakBefore(t); }
@@ -48,6 +51,11 @@ class Outline {
   GraphPen pen_;
 };
 bool IsMissingCoordinate(int c);
+// Where an area element stands at row t: its value edge and the edge it is filled down to (the
+// band's other series, the stacked series below, else the base line), both at the row's position
+// (the X series' when xs >= 0). False when the row is filtered out or any coordinate is missing.
+bool AreaEdgesAt(const GraphLayer& layer, const Frame& frame, const GrSeries& gs, const GrSeries* other, int xs,
+                 int base, int t, DevicePoint* upper, DevicePoint* lower);
 // Segment mode: a break line across the data area at each gap of the sample, with the break pen
 // (grey): at the shared position of lines and areas, else half a slot before the first
 // observation after the gap. Breaks on the data area's edges are not drawn.

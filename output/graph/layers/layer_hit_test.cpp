@@ -48,10 +48,62 @@ double SegmentDistance2(DevicePoint p, DevicePoint a, DevicePoint b) {
   return dx * dx + dy * dy;
 }
 
+// Tip values are shown at single precision, so 0.1 reads as 0.1 and not as its double expansion.
 std::string FormatValue(double v) {
   char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.6g", v);
+  std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(static_cast<float>(v)));
   return buffer;
+}
+
+// Observation labels in tips are cut to their first 20 characters.
+constexpr std::size_t kTipLabelLength = 20;
+
+// Whether p lies in the trapezoid over [a.x, b.x] between the edges a-b and c-d (ends included),
+// c and d standing under a and b.
+bool PointInTrapezoid(DevicePoint p, DevicePoint a, DevicePoint b, DevicePoint c, DevicePoint d) {
+  if (a.x > b.x) {
+    std::swap(a, b);
+    std::swap(c, d);
+  }
+  if (p.x < a.x || p.x > b.x) return false;
+  const double f = b.x == a.x ? 0 : static_cast<double>(p.x - a.x) / (b.x - a.x);
+  const double e1 = a.y + f * (b.y - a.y), e2 = c.y + f * (d.y - c.y);
+  if (b.x == a.x) return p.y >= std::min({a.y, b.y, c.y, d.y}) && p.y <= std::max({a.y, b.y, c.y, d.y});
+  return p.y >= std::min(e1, e2) && p.y <= std::max(e1, e2);
+}
+
+// Areas, bands and XY areas: a click inside the fill between two neighbouring positions of a run,
+// in the geometry of the area drawing. The element drawn last (on top) is tried first.
+bool HitTestAreas(const GraphLayer& layer, const Frame& frame, DevicePoint p, LayerHit* hit) {
+  const bool band = layer.Code() == kTypeAreaBand;
+  const int xs = layer.Code() == kTypeXYArea ? layer.FindXElement() : -1;
+  if (layer.Code() == kTypeXYArea && xs < 0) return false;
+  const int n = layer.ElementCount();
+  const int count = static_cast<int>(layer.series.size());
+  for (int j = 0; band ? j + 1 < n : j < n; j += band ? 2 : 1) {
+    const int s = layer.ElementAt(j);
+    const int o = band ? layer.ElementAt(j + 1) : -1;
+    if (s < 0 || s >= count || s == xs || (band && (o < 0 || o >= count))) continue;
+    const GrSeries& gs = *layer.series[s];
+    const int base = BaseCoordinate(*layer.graph, gs);
+    bool have = false;
+    DevicePoint lastUpper, lastLower;
+    for (int t = 0; t < layer.rows; ++t) {
+      DevicePoint upper, lower;
+      if (!AreaEdgesAt(layer, frame, gs, band ? layer.series[o].get() : nullptr, xs, base, t, &upper, &lower)) {
+        have = false;
+        continue;
+      }
+      if (have && PointInTrapezoid(p, lastUpper, upper, lastLower, lower)) {
+        *hit = {s, -1};
+        return true;
+      }
+      lastUpper = upper;
+      lastLower = lower;
+      have = true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -116,7 +168,8 @@ bool GraphLayer::HitTest(DevicePoint p, int tolerance, LayerHit* hit) const {
     }
     return false;
   }
-  // Lines, dots, spikes, areas and XY forms: the nearest segment or point within the tolerance.
+  if (code == kTypeArea || code == kTypeAreaBand || code == kTypeXYArea) return HitTestAreas(*this, frame, p, hit);
+  // Lines, dots, spikes and XY forms: the nearest segment or point within the tolerance.
   const int xs = IsXYWord(TypeWord()) ? FindXElement() : -1;
   double best = tol2 + 1;
   LayerHit found;
@@ -165,7 +218,7 @@ bool GraphLayer::FindNearestPoint(DevicePoint cursor, DevicePoint* point, int* o
   const Frame frame = FrameOf(*graph);
   const std::uint64_t code = Code();
   if (code == kTypeHighLow || code == kTypeErrorBar || code == kTypeXYErrorBar || code == kTypeXYBar ||
-      code == kTypePie)
+      code == kTypePie || code == kTypeXYArea)
     return false;
   const int xs = IsXYWord(TypeWord()) ? FindXElement() : -1;
   long long best = static_cast<long long>(*distance) * *distance;
@@ -198,16 +251,22 @@ bool GraphLayer::FindNearestPoint(DevicePoint cursor, DevicePoint* point, int* o
   if (!found) return false;
   *distance = static_cast<int>(std::sqrt(static_cast<double>(best)));
   if (tip) {
+    // "name:label (value)"; XY points: "X name,Y name:label (x, y)".
     const GrSeries& gs = *series[*seriesOut];
-    const std::string name = LegendText(*seriesOut);
-    std::string where;
-    if (xs >= 0) where = FormatValue(series[xs]->RawValue(*obs));
-    else where = PointLabel(*obs);
-    tip->first = where;
-    tip->second = FormatValue(gs.RawValue(*obs));
-    tip->firstAxis = xs >= 0 ? kAxisBottom : kAxisNone;
+    const std::string label = PointLabel(*obs).substr(0, kTipLabelLength);
+    const std::string value = FormatValue(gs.RawValue(*obs));
     tip->secondAxis = gs.styleNode ? gs.styleNode->axis : kAxisLeft;
-    tip->text = (name.empty() ? std::string() : name + ": ") + "(" + tip->first + ", " + tip->second + ")";
+    if (xs >= 0) {
+      tip->first = FormatValue(series[xs]->RawValue(*obs));
+      tip->firstAxis = kAxisBottom;
+      tip->second = value;
+      tip->text = LegendText(xs) + "," + LegendText(*seriesOut) + ":" + label + " (" + tip->first + ", " + value + ")";
+    } else {
+      tip->first = label;
+      tip->firstAxis = kAxisNone;
+      tip->second = value;
+      tip->text = LegendText(*seriesOut) + ":" + label + " (" + value + ")";
+    }
   }
   return true;
 }

@@ -32,6 +32,8 @@ inline constexpr std::uint64_t kTypeBubbleBit = 0x200;
 inline constexpr std::uint64_t kTypeMultipleBit = 0x1000000000ULL;
 inline constexpr std::uint64_t kTypeSharedAxesBits = 0x6000000000ULL;
 inline constexpr std::uint64_t kTypeHiddenBit = 1ULL << 60;
+// ROTATE: the observation axis on the left, values along the bottom.
+inline constexpr std::uint64_t kTypeRotatedBit = 1ULL << 55;
 // A mixed graph whose layers the program chose (summary bands), not the user's layer list.
 inline constexpr std::uint64_t kTypeBuiltMixedBit = 1ULL << 56;
 

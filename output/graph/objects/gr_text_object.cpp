@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "output/graph/core/graph.h"
+#include "output/graph/objects/legend.h"
 #include "output/graph_commands/graph_dc.h"
 
 GrTextObject::GrTextObject(GraphObject* p) : GraphObject(p) {
@@ -54,10 +55,14 @@ void GrTextObject::Layout() {
   left0 = top0 = 0;
   right0 = right;
   bottom0 = bottom;
-  // Axis decorations lie outside the frame; the fixed axis objects report their extents.
-  for (int place = kPlaceLeftAxis; place <= kPlaceDateScale; ++place) {
+  // Axis decorations lie outside the frame; the fixed axis objects report their extents. A text
+  // the user added also stays clear of the axis titles and the legend, which are laid out first.
+  const int lastPlace = generated ? kPlaceDateScale : kPlaceLegend;
+  for (int place = kPlaceLeftAxis; place <= lastPlace; ++place) {
     GraphObject* axis = g->GetChild(place);
-    if (!axis || !axis->visible) continue;
+    if (!axis || !axis->visible || axis == this) continue;
+    // A legend without entries draws nothing and takes no room.
+    if (const auto* legend = dynamic_cast<const Legend*>(axis); legend && legend->CollectEntries().empty()) continue;
     left0 = std::min(left0, axis->x);
     top0 = std::min(top0, axis->y);
     right0 = std::max(right0, axis->x + axis->w);

@@ -84,6 +84,7 @@ TEST(GraphDrawing, FrameAndDataStayInsideTheDevice) {
 }  // namespace
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <sstream>
 
@@ -429,6 +430,153 @@ TEST(GraphDrawing, PointLabelsShowTheObservationLabels) {
   layer->CreateLocalObsLabels() = {"alpha", "beta", "gamma"};
   layer->StyleOf(0)->symbol = 1;
   EXPECT_EQ(plain.Draw().find("alpha"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The rectangles of the polygons drawn with a brush (bars, not the frame box): "polygon evenodd x,y x,y ...".
+std::vector<DeviceRect> FilledRects(const std::string& drawn) {
+  std::vector<DeviceRect> rects;
+  std::istringstream in(drawn);
+  bool filled = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("brush ", 0) == 0) filled = line != "brush none";
+    if (line.rfind("polygon evenodd ", 0) != 0 || !filled) continue;
+    std::istringstream f(line.substr(16));
+    DeviceRect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (std::string point; f >> point;) {
+      const int x = std::stoi(point.substr(0, point.find(','))), y = std::stoi(point.substr(point.find(',') + 1));
+      r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x), std::max(r.bottom, y)};
+    }
+    rects.push_back(r);
+  }
+  return rects;
+}
+
+// ROTATE: values along the bottom axis, the observations down the left side, first at the top.
+TEST(RotatedGraphs, BarsLieAlongTheValueAxis) {
+  RecordedGraph g(kTypeBar | kTypeRotatedBit);
+  g.graph->GetAttributes()->legend.attr = 0;
+  g.Add({Column({4, -1, 3})}, {"A"});
+  const std::string drawn = g.Draw();
+  canvas::golden::ExpectMatchesGolden(kData, "bar_rotated.txt", drawn);
+  ASSERT_TRUE(GraphIsXYType(*g.graph));
+  const GrAxisScale& values = g.graph->GetAxis(kAxisBottom).scale;
+  ASSERT_TRUE(values.valid);
+  EXPECT_FALSE(g.graph->GetAxis(kAxisLeft).scale.valid);
+  const std::vector<DeviceRect> bars = FilledRects(drawn);
+  ASSERT_EQ(bars.size(), 3u) << drawn;
+  const int zero = values.DeviceCoordinate(0);
+  const double expected[] = {4, -1, 3};
+  for (int t = 0; t < 3; ++t) {
+    const DeviceRect& b = bars[t];
+    // Each bar runs from zero to its value across (the far edge exclusive, as rectangles are
+    // filled), and sits in its observation's row.
+    const int end = values.DeviceCoordinate(expected[t]);
+    EXPECT_EQ(b.left, std::min(zero, end)) << t;
+    EXPECT_EQ(b.right, std::max(zero, end) - 1) << t;
+    EXPECT_LT(b.top, g.graph->GetObsAxis().Position(t));
+    EXPECT_GT(b.bottom, g.graph->GetObsAxis().Position(t));
+    if (t > 0) EXPECT_GT(b.top, bars[t - 1].bottom);
+  }
+}
+
+TEST(RotatedGraphs, StackedBarsContinueToTheRight) {
+  RecordedGraph g(kTypeBar | kTypeStackedBit | kTypeRotatedBit);
+  g.graph->GetAttributes()->legend.attr = 0;
+  g.Add({Column({2, 1}), Column({3, 2})}, {"A", "B"});
+  const std::vector<DeviceRect> bars = FilledRects(g.Draw());
+  ASSERT_EQ(bars.size(), 4u);
+  const GrAxisScale& values = g.graph->GetAxis(kAxisBottom).scale;
+  for (int t = 0; t < 2; ++t) {
+    const DeviceRect& lower = bars[t];
+    const DeviceRect& upper = bars[2 + t];
+    EXPECT_EQ(upper.left, lower.right + 1) << t;
+    EXPECT_EQ(upper.right + 1, values.DeviceCoordinate(t == 0 ? 5 : 3)) << t;
+    EXPECT_EQ(upper.top, lower.top);
+    EXPECT_EQ(upper.bottom, lower.bottom);
+  }
+}
+
+TEST(RotatedGraphs, HighLowAndErrorBarsRunAcross) {
+  for (const std::uint64_t type : {kTypeHighLow, kTypeErrorBar}) {
+    SCOPED_TRACE(type);
+    RecordedGraph g(type | kTypeRotatedBit);
+    g.graph->GetAttributes()->legend.attr = 0;
+    g.Add({Column({5, 6}), Column({1, 2}), Column({3, 4})}, {"HI", "LO", "MID"});
+    const std::string drawn = g.Draw();
+    ASSERT_TRUE(GraphIsXYType(*g.graph));
+    const GrAxisScale& values = g.graph->GetAxis(kAxisBottom).scale;
+    const int y = static_cast<int>(g.graph->GetObsAxis().Position(0) + 0.5);
+    const std::string range = std::to_string(values.DeviceCoordinate(5)) + "," + std::to_string(y) + " L " +
+                              std::to_string(values.DeviceCoordinate(1)) + "," + std::to_string(y);
+    EXPECT_NE(drawn.find(range), std::string::npos) << range << "\n" << drawn;
+  }
+}
+
+// Kinds that cannot be drawn turned yet, and mixed graphs holding one, keep the plain layout.
+TEST(RotatedGraphs, OtherKindsStayUpright) {
+  for (const std::uint64_t type : {kTypeLine, kTypeSpike, kTypeArea, kTypeAreaBand, kTypeDot}) {
+    RecordedGraph g(type | kTypeRotatedBit);
+    g.Add({Column({1, 2, 3}), Column({2, 3, 1})}, {"A", "B"});
+    g.Draw();
+    EXPECT_FALSE(GraphIsXYType(*g.graph)) << type;
+    EXPECT_TRUE(g.graph->GetAxis(kAxisLeft).scale.valid) << type;
+  }
+  RecordedGraph plain(kTypeBar);
+  plain.Add({Column({1, 2})}, {"A"});
+  plain.Draw();
+  EXPECT_FALSE(GraphIsXYType(*plain.graph));
+}
+
+// An automatically sized rotated graph keeps its width and takes 0.15 inch of height per slot per
+// inch of width, plus 0.1: with the stored 5 x 3 inches, e slots give min(3, 0.75 e) + 0.1.
+TEST(RotatedGraphs, AutomaticFrameHeight) {
+  const struct {
+    const char* name;
+    std::uint64_t word;
+    int series, observations;
+    double height;
+  } cases[] = {
+      {"one bar", kTypeBar, 1, 1, 0.85},
+      {"two bars", kTypeBar, 1, 2, 1.6},
+      {"two series side by side", kTypeBar, 2, 2, 0.75 * 3.6 + 0.1},
+      {"stacked", kTypeBar | kTypeStackedBit, 2, 2, 1.6},
+      {"many bars keep the stored height", kTypeBar, 1, 40, 3.1},
+      {"high-low", kTypeHighLow, 2, 3, 0.75 * 2.6 + 0.1},
+  };
+  for (const auto& c : cases) {
+    RecordedGraph g(c.word | kTypeRotatedBit);
+    g.Add(std::vector<std::vector<double>>(c.series, std::vector<double>(c.observations, 1)),
+          std::vector<std::string>(c.series, "S"));
+    g.Draw();
+    EXPECT_NEAR(g.graph->FrameHeightInches(), c.height, 1e-9) << c.name;
+    EXPECT_NEAR(g.graph->FrameWidthInches(), 5, 1e-9) << c.name;
+  }
+}
+
+TEST(RotatedGraphs, PngFiles) {
+  const struct {
+    std::uint64_t type;
+    const char* name;
+    std::uint16_t fillAttr;
+  } cases[] = {{kTypeBar, "bar_rotated.png", 0},
+               {kTypeBar, "bar_rotated_labels.png", kFillLabelsAbove},
+               {kTypeBar | kTypeStackedBit, "bar_stacked_rotated.png", 0},
+               {kTypeHighLow, "hilo_rotated.png", 0},
+               {kTypeErrorBar, "errbar_rotated.png", 0}};
+  for (const auto& c : cases) {
+    RecordedGraph g(c.type | kTypeRotatedBit);
+    g.Add({Column({3, 5, 2, 6, 4.5}), Column({1, 2.5, -1, 3, 2}), Column({2, 3.5, 0.5, 4.5, 3})}, {"HI", "LO", "MID"});
+    g.graph->GetAttributes()->fillAttr |= c.fillAttr;
+    g.graph->SetTitle(std::string("Rotated ") + c.name, 0, 1);
+    const std::string path = RenderPng(*g.graph, c.name, 640, 420);
+    canvas::Image image;
+    ASSERT_TRUE(canvas::CairoCanvas::ReadPng(path, &image)) << path;
+    EXPECT_EQ(ErrorCode(), 0);
+  }
 }
 
 }  // namespace

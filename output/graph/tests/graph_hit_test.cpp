@@ -1,6 +1,7 @@
 // Hit testing of layer elements and the nearest data point with its tip.
 #include <gtest/gtest.h>
 
+#include "output/graph/layers/layer_draw_support.h"
 #include "output/graph/tests/graph_fixture.h"
 
 namespace {
@@ -45,9 +46,35 @@ TEST(GraphHitTest, NearestPointAndTip) {
   EXPECT_EQ(obs, 1);
   EXPECT_EQ(series, 0);
   EXPECT_EQ(distance, 5);
-  EXPECT_EQ(tip.text, "UP: (2, 3)");
+  EXPECT_EQ(tip.text, "UP:2 (3)");
+  EXPECT_EQ(tip.first, "2");
+  EXPECT_EQ(tip.second, "3");
   distance = 2;
   EXPECT_FALSE(layer.FindNearestPoint({p.x + 30, p.y + 40}, &found, &obs, &series, &distance, nullptr));
+}
+
+// XY tips name both series and show both values at single precision; labels are cut to 20.
+TEST(GraphHitTest, TipsOfXYPointsAndLongLabels) {
+  RecordedGraph xy(kTypeScatter);
+  xy.Add({Column({1, 2, 3}), Column({0.1, 5, 9})}, {"X", "Y"});
+  xy.Draw();
+  xy.graph->Prepare();
+  const GraphLayer& layer = *xy.graph->Layer(0);
+  const DevicePoint p{layer.series[0]->PositionAt(0), layer.series[1]->PositionAt(0)};
+  DevicePoint found;
+  int obs = -1, series = -1, distance = 10;
+  TipRecord tip;
+  ASSERT_TRUE(layer.FindNearestPoint(p, &found, &obs, &series, &distance, &tip));
+  EXPECT_EQ(tip.text, "X,Y:1 (1, 0.1)");
+  EXPECT_EQ(tip.first, "1");
+  EXPECT_EQ(tip.second, "0.1");
+
+  DrawnLine g;
+  g.graph->obsLabels = {"a", "an observation label of thirty", "c", "d"};
+  const DevicePoint q = g.PointOf(0, 1);
+  distance = 10;
+  ASSERT_TRUE(g.graph->Layer(0)->FindNearestPoint(q, &found, &obs, &series, &distance, &tip));
+  EXPECT_EQ(tip.text, "UP:an observation label (3)");
 }
 
 TEST(GraphHitTest, BarsAndPieSlices) {
@@ -71,11 +98,42 @@ TEST(GraphHitTest, BarsAndPieSlices) {
   pie.graph->Prepare();
   const DeviceRect data = pie.graph->GetPlotRect(false, 1);
   const int cx = (data.left + data.right) / 2, cy = (data.top + data.bottom) / 2;
-  // Slices start at the top and run counter-clockwise: A covers the upper left quarter.
+  // Slices start at 9 o'clock and run clockwise: A covers the upper left quarter.
   ASSERT_TRUE(pie.graph->Layer(0)->HitTest({cx - 20, cy - 20}, 0, &hit));
   EXPECT_EQ(hit.series, 0);
   ASSERT_TRUE(pie.graph->Layer(0)->HitTest({cx + 20, cy + 20}, 0, &hit));
   EXPECT_EQ(hit.series, 1);
+}
+
+// A click inside an area's fill selects it, far from any of its points; above the fill it misses.
+TEST(GraphHitTest, InsideAreasAndBands) {
+  const struct {
+    std::uint64_t type;
+    int series;   // the series whose fill the click lies in
+    int below;    // the edge under it: a series, or -1 for the base line
+  } cases[] = {{kTypeArea | kTypeStackedBit, 0, -1}, {kTypeArea | kTypeStackedBit, 1, 0}, {kTypeAreaBand, 0, 1}};
+  for (const auto& c : cases) {
+    RecordedGraph g(c.type);
+    g.Add({Column({4, 4, 4, 4}), Column({2, 2, 2, 2})}, {"A", "B"});
+    g.Draw();
+    g.graph->Prepare();
+    const GraphLayer& layer = *g.graph->Layer(0);
+    const int x = static_cast<int>((g.graph->GetObsAxis().Position(1) + g.graph->GetObsAxis().Position(2)) / 2);
+    const int top = layer.series[c.series]->PositionAt(1);
+    const int bottom = c.below >= 0 ? layer.series[c.below]->PositionAt(1) : layer_draw::BaseCoordinate(*g.graph, *layer.series[0]);
+    LayerHit hit;
+    ASSERT_TRUE(layer.HitTest({x, (top + bottom) / 2}, 0, &hit)) << c.type;
+    EXPECT_EQ(hit.series, c.series) << c.type;
+    EXPECT_EQ(hit.obs, -1);
+  }
+  RecordedGraph g(kTypeArea);
+  g.Add({Column({1, 1, 1})}, {"A"});
+  g.Draw();
+  g.graph->Prepare();
+  const GraphLayer& layer = *g.graph->Layer(0);
+  LayerHit hit;
+  const int x = static_cast<int>(g.graph->GetObsAxis().Position(1));
+  EXPECT_FALSE(layer.HitTest({x, layer.series[0]->PositionAt(1) - 20}, 0, &hit));
 }
 
 }  // namespace
@@ -93,6 +151,11 @@ TEST(GraphHitTest, ElementUnderAPointAcrossLayers) {
   EXPECT_EQ(layer, 0);
   EXPECT_EQ(hit.series, 1);
   EXPECT_EQ(hit.obs, 2);
+  // The window's tolerance: 9 units off the point misses with 3 but hits with the default (>= 10).
+  const DevicePoint off{p.x, p.y + 9};
+  EXPECT_FALSE(g.graph->FindElementAt(off, 3, &layer, &hit));
+  ASSERT_TRUE(g.graph->FindElementAt(off, -1, &layer, &hit));
+  EXPECT_EQ(hit.series, 1);
 }
 
 // Legend places: below, left and right of the graph, above it, and the four inside corners.

@@ -352,6 +352,17 @@ TEST(GraphLayout, TextsSharingAPlaceDoNotOverlap) {
   }
 }
 
+// A text below the frame stands below the legend there, not on it.
+TEST(GraphLayout, BottomTextStaysClearOfTheLegend) {
+  RecordedGraph g(kTypeLine);
+  g.Add({Column({1, 2, 3}), Column({3, 2, 1})}, {"A", "B"});
+  GrTextObject* text = g.graph->AddText("Note", "b", 0, 0, 0, 1);
+  g.Draw();
+  const GraphObject* legend = g.graph->GetChild(kPlaceLegend);
+  ASSERT_NE(legend, nullptr);
+  EXPECT_GE(text->y, legend->y + legend->h);
+}
+
 TEST(GraphLayout, ArrangedPanelsDoNotOverlap) {
   auto g = Panels(4);
   g->Layout(-1);

@@ -2,6 +2,9 @@
 // graphs. Expected values are worked by hand from the grid and frame rules.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 #include "output/graph/layers/pie_grid.h"
 #include "output/graph/tests/graph_fixture.h"
 
@@ -45,10 +48,80 @@ TEST(PieGraph, DrawsOnePiePerObservationInTheGrid) {
   g.Add({Column({1, 2, 3, 4, 5}), Column({5, 4, 3, 2, dNA})}, {"A", "B"});
   const std::string drawing = g.Draw();
   EXPECT_EQ(ErrorCode(), 0);
-  // Two slices for each of the first four pies, one for the last.
-  size_t pies = 0;
-  for (size_t at = drawing.find("pie"); at != std::string::npos; at = drawing.find("pie", at + 1)) ++pies;
-  EXPECT_EQ(pies, 9u);
+  // Two slices for each of the first four pies; the last has one value, a whole circle.
+  // (A translucent circle records its fill and its outline as two ellipses at one place.)
+  size_t slices = 0;
+  std::set<std::string> circles;
+  std::istringstream lines(drawing);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("pie ", 0) == 0) ++slices;
+    if (line.rfind("ellipse ", 0) == 0) circles.insert(line.substr(0, line.find(' ', line.find(' ', 8) + 1)));
+  }
+  EXPECT_EQ(slices, 8u);
+  EXPECT_EQ(circles.size(), 1u);
+}
+
+// The observation labels under the pies ("fill attr" 0x400, on by default): the graph's own labels
+// when it has them, shortened from the right to the cell and 95% of the column gap; the font no
+// larger than the largest axis font nor 0.6 of the row gap.
+TEST(PieGraph, ObservationLabelsUnderThePies) {
+  const struct {
+    bool labels;
+    std::vector<std::string> own;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {true, {}, {"1", "2", "3"}},
+      {false, {}, {}},
+      {true, {"1990", std::string(60, 'W'), "x"}, {"1990", "", "x"}},
+  };
+  for (const auto& c : cases) {
+    RecordedGraph g(kTypePie, 900, 600);
+    g.Add({Column({1, 2, 3}), Column({2, 1, -1})}, {"A", "B"});
+    std::uint16_t& fill = g.graph->GetAttributes()->fillAttr;
+    fill = c.labels ? (fill | kFillPieLabels) : (fill & ~kFillPieLabels);
+    g.graph->obsLabels = c.own;
+    std::istringstream drawing(g.Draw());
+    ASSERT_EQ(ErrorCode(), 0);
+    const PieGrid grid = PieGrid::Compute(g.graph->GetPlotRect(false, 1), 3, c.labels);
+    int axisFont = 0;
+    for (int a = 0; a < 4; ++a) axisFont = std::max(axisFont, std::abs(static_cast<int>(g.graph->GetAxis(a).font.height)));
+    std::vector<std::string> texts;
+    int fontSize = 0;
+    for (std::string line; std::getline(drawing, line);) {
+      if (line.rfind("font ", 0) == 0) fontSize = std::stoi(line.substr(line.rfind(' ') + 1));
+      if (line.rfind("text ", 0) != 0) continue;
+      std::istringstream in(line.substr(5));
+      int x = 0, y = 0;
+      in >> x >> y;
+      if (y < grid.y0 + grid.diameter || y > grid.y0 + grid.diameter + grid.rowGap) continue;  // the legend
+      texts.push_back(line.substr(line.find('"') + 1, line.rfind('"') - line.find('"') - 1));
+      EXPECT_LE(fontSize, std::max(1, static_cast<int>(axisFont * g.graph->scaleY + 0.5)));
+      EXPECT_LE(fontSize, 0.6 * grid.rowGap);
+    }
+    if (c.own.size() == 3 && c.own[1].size() == 60) {
+      ASSERT_EQ(texts.size(), 3u);
+      EXPECT_LT(texts[1].size(), 60u);
+      EXPECT_GT(texts[1].size(), 0u);
+      EXPECT_EQ(texts[1], std::string(texts[1].size(), 'W'));
+      texts[1].clear();
+    }
+    EXPECT_EQ(texts, c.expected);
+  }
+}
+
+// A hatched element paints each of its slices twice: the solid colour, then the hatch over it.
+TEST(PieGraph, HatchedSlicesAreDrawnAgainWithTheHatch) {
+  const auto slices = [](int hatch) {
+    RecordedGraph g(kTypePie);
+    g.Add({Column({1, 2}), Column({3, 1})}, {"A", "B"});
+    g.graph->Layer(0)->StyleOf(0)->barHatch = static_cast<std::uint8_t>(hatch);
+    std::istringstream lines(g.Draw());
+    int n = 0;
+    for (std::string line; std::getline(lines, line);) n += line.rfind("pie ", 0) == 0;
+    return n;
+  };
+  EXPECT_EQ(slices(0), 4);
+  EXPECT_EQ(slices(1), 6);
 }
 
 // The automatic frame of a pie graph: with rows f and l pies a row, the height is

@@ -5,12 +5,15 @@
 #include "output/graph/objects/gr_text_object.h"
 #include "output/graph/objects/shade_line_obj.h"
 #include "output/graph/tests/graph_fixture.h"
+#include "platform/canvas/tests/golden.h"
 
 namespace {
 
+const std::string kData = TABRIX_GRAPH_TEST_DATA;
+
 class FakeEquation final : public ResidualSource {
  public:
-  bool MakeResiduals(int kind, ResidualData& out) const override {
+  bool MakeResiduals(int kind, ResidGraphData& out) const override {
     out.sample = std::make_unique<vsample>(4);
     out.residual = {0.5, -0.25, dNA, 1};
     out.actual = {10, 11, 12, 13};
@@ -51,6 +54,20 @@ TEST(ResidGraphs, ActualFittedAndResidual) {
   EXPECT_EQ(BandLines(g), (std::vector<double>{0.8, -0.8, 0}));
 }
 
+// The residual keeps the left scale with its band; actual and fitted share the right one.
+TEST(ResidGraphs, ActualAndFittedTakeTheRightScale) {
+  ClearError();
+  FakeEquation eq;
+  RecordedGraph drawn(kTypeLine);
+  drawn.graph = std::make_unique<ResidGraph>(&eq, 0);
+  const GraphLayer& layer = *drawn.graph->Layer(0);
+  EXPECT_EQ(layer.ScaleSelectOf(0), kAxisLeft);
+  EXPECT_EQ(layer.ScaleSelectOf(1), kAxisRight);
+  EXPECT_EQ(layer.ScaleSelectOf(2), kAxisRight);
+  canvas::golden::ExpectMatchesGolden(kData, "resid_graph.txt", drawn.Draw());
+  EXPECT_EQ(ResidGraph(&eq, 1).Layer(0)->ScaleSelectOf(0), kAxisLeft);
+}
+
 TEST(ResidGraphs, ResidualNamesAndStandardisedBands) {
   FakeEquation eq;
   ResidGraph named(&eq, 1);
@@ -88,6 +105,9 @@ TEST(ResidGraphs, ForecastLegends) {
   EXPECT_EQ(layer.LegendText(1), "Actuals");
   EXPECT_EQ(layer.LegendText(2), "\xC2\xB1 2 S.E.");
   EXPECT_EQ(g->GetElemColor(2), g->GetElemColor(3));  // both bands share one preset style
+  RecordedGraph drawn(kTypeLine);
+  drawn.graph = std::move(g);
+  canvas::golden::ExpectMatchesGolden(kData, "forecast_graph.txt", drawn.Draw());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Graphs drawn with their axes and written to files, each opened by a real reader: PNG decoded
-// and sized, SVG parsed by libxml2, PDF read by pdfinfo, EPS rendered by ghostscript.
+// and sized, SVG parsed by libxml2, PDF read by pdfinfo, EPS rendered by ghostscript, EMF and WMF
+// converted to SVG by the system's converters.
 #include "output/graph_commands/graph_export.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_axis_objects.h"
 #include "platform/canvas/cairo_canvas.h"
+#include "platform/canvas/tests/golden.h"
+#include "platform/canvas/tests/metafile_dump.h"
+#include "platform/canvas/tests/svg_texts.h"
 
 namespace {
 
@@ -211,7 +215,8 @@ TEST(GraphExport, UnwritableFolderRaises1717AndKeepsNothing) {
   o.width = 2;
   o.height = 2;
   o.dpi = 50;
-  for (GraphFileType t : {GraphFileType::Png, GraphFileType::Eps, GraphFileType::Pdf, GraphFileType::Svg}) {
+  for (GraphFileType t : {GraphFileType::Png, GraphFileType::Eps, GraphFileType::Pdf, GraphFileType::Svg,
+                          GraphFileType::Emf, GraphFileType::Wmf}) {
     ClearError();
     EXPECT_FALSE(export_graph(*graph, "/nonexistent-folder/x.out", t, o));
     EXPECT_EQ(ErrorCode(), kErrGraphicsFile);
@@ -239,7 +244,9 @@ TEST(GraphExport, FileTypesFromNames) {
   ASSERT_TRUE(graph_file_type_from_name("ps", &t));
   EXPECT_EQ(t, GraphFileType::Eps);
   ASSERT_TRUE(graph_file_type_from_name("emf", &t));
-  EXPECT_EQ(t, GraphFileType::Svg);
+  EXPECT_EQ(t, GraphFileType::Emf);
+  ASSERT_TRUE(graph_file_type_from_name(".WMF", &t));
+  EXPECT_EQ(t, GraphFileType::Wmf);
   EXPECT_FALSE(graph_file_type_from_name("doc", &t));
 }
 
@@ -252,6 +259,64 @@ TEST(GraphExport, OwnSizeIsLimitedToAPage) {
   graph_export_size(*graph, &w, &h, true);
   EXPECT_NEAR(w, 7.5, 1e-9);
   EXPECT_LT(h, 7.5 * 0.7);
+}
+
+// The quarterly line graph exported at 5 × 3.5 inches.
+struct MetafileExport : ::testing::Test {
+  MetafileExport() {
+    ClearError();
+    o.width = 5;
+    o.height = 3.5;
+  }
+  TempDir dir;
+  std::unique_ptr<Graph> graph = quarterly_line_graph();
+  GraphExportOptions o;
+};
+
+// The metafiles of a graph record for record, so that a change in what they hold shows.
+TEST_F(MetafileExport, LineGraphRecordsMatchGolden) {
+  const struct {
+    GraphFileType type;
+    const char* file;
+    std::string (*dump)(const std::string&);
+  } cases[] = {{GraphFileType::Emf, "line_graph_emf.txt", canvas::metafile_dump::Emf},
+               {GraphFileType::Wmf, "line_graph_wmf.txt", canvas::metafile_dump::Wmf}};
+  for (const auto& c : cases) {
+    const std::string path = dir.File(std::string("line") + graph_file_extension(c.type));
+    ASSERT_TRUE(export_graph(*graph, path, c.type, o)) << ErrorCode();
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string dump = c.dump(ss.str());
+    canvas::golden::ExpectMatchesGolden(TABRIX_GRAPH_TEST_DATA, c.file, dump);
+    // 5 × 3.5 inches at 960 record units per inch; the EMF frame in hundredths of a millimetre.
+    const char* size = c.type == GraphFileType::Emf ? "HEADER 0 0 4799 3359 0 0 12699 8889 " : "PLACEABLE 0 0 4800 3360 960 ";
+    EXPECT_EQ(dump.rfind(size, 0), 0u) << dump.substr(0, 80);
+  }
+}
+
+TEST_F(MetafileExport, ConvertersFindTheLegendAndAxisLabels) {
+  const struct {
+    GraphFileType type;
+    const char* program;
+    const char* command;
+    const char* encoding;
+  } cases[] = {{GraphFileType::Emf, "emf2svg-conv", "emf2svg-conv -i line.emf -o line.svg", nullptr},
+               {GraphFileType::Wmf, "wmf2svg", "wmf2svg -o line.svg line.wmf", "ISO-8859-1"}};
+  bool ran = false;
+  std::string out;
+  for (const auto& c : cases) {
+    if (RunCommand(std::string("command -v ") + c.program, &out) != 0) continue;
+    ran = true;
+    ASSERT_TRUE(export_graph(*graph, dir.File(std::string("line") + graph_file_extension(c.type)), c.type, o));
+    fs::remove(dir.path / "line.svg");
+    ASSERT_EQ(RunCommand("cd " + dir.path.string() + " && " + c.command, &out), 0) << out;
+    std::string texts;
+    ASSERT_TRUE(canvas::SvgTexts(dir.File("line.svg"), c.encoding, &texts)) << c.program;
+    for (const char* label : {"GDP", "Consumption", "1,800", "600"})
+      EXPECT_NE(texts.find(label), std::string::npos) << c.program << " lacks " << label << " in " << texts;
+  }
+  if (!ran) GTEST_SKIP() << "no metafile converter installed";
 }
 
 }  // namespace

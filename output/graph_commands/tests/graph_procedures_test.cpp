@@ -6,6 +6,7 @@
 
 #include "core/base/error_state.h"
 #include "output/graph/core/graph.h"
+#include "output/graph/objects/gr_text_object.h"
 #include "output/graph_commands/graph_axis_objects.h"
 #include "output/graph_commands/graph_export.h"
 #include "output/graph_commands/graph_from_data.h"
@@ -300,3 +301,25 @@ TEST(OptionValues, ColoursAndPositions) {
 }
 
 }  // namespace
+
+// TEXTDEFAULT sets what new texts take; EXISTING restyles the texts already there.
+TEST(TextDefaultProcedure, NewAndExistingTexts) {
+  ProcedureGraph p;
+  ASSERT_EQ(p.Run(kProcAddText, "t", "Before"), 0);
+  ASSERT_EQ(p.Run(kProcTextDefault, "", "textcolor(255, 0, 0) fillcolor(0, 0, 255) font(20)"), 0);
+  EXPECT_EQ(p.A().init.textColor, 0x0000FFu);  // r + 256 g + 65536 b
+  EXPECT_EQ(p.A().init.textBoxColor, 0xFF0000u);
+  EXPECT_EQ(p.A().init.textFont.height, -2000);
+  ASSERT_EQ(p.Run(kProcAddText, "b", "After"), 0);
+  std::vector<GrTextObject*> texts;
+  for (GraphObject* c : p.graph->children)
+    if (auto* t = dynamic_cast<GrTextObject*>(c); t && !t->generated) texts.push_back(t);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0]->textColor, 0u);
+  EXPECT_EQ(texts[1]->textColor, 0x0000FFu);
+  ASSERT_NE(texts[1]->GetFont(), nullptr);
+  EXPECT_EQ(texts[1]->GetFont()->height, -2000);
+  ASSERT_EQ(p.Run(kProcTextDefault, "", "textcolor(0, 128, 0) ex"), 0);
+  EXPECT_EQ(texts[0]->textColor, 0x008000u);
+  EXPECT_EQ(p.Run(kProcTextDefault, "", "nonsense"), 831);
+}

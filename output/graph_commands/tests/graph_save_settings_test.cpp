@@ -179,8 +179,10 @@ TEST(GraphSaveSettings, MetafileAndPostScriptProcedures) {
   ASSERT_TRUE(run_graph_procedure(*g, kProcPostScript, "c", (dir / "chart.txt").string())) << ErrorCode();
   const std::string eps = FileText(dir / "chart.eps");
   EXPECT_EQ(eps.rfind("%!PS-Adobe-3.0 EPSF", 0), 0u);
-  // Metafiles are written as their vector stand-in, under its own extension.
+  // The O option writes the older Windows Metafile, behind its placeable header's key.
   ASSERT_TRUE(run_graph_procedure(*g, kProcMetafile, "o", (dir / "chart").string())) << ErrorCode();
-  EXPECT_TRUE(std::filesystem::exists(dir / "chart.svg"));
+  EXPECT_EQ(FileText(dir / "chart.wmf").substr(0, 4), std::string("\xD7\xCD\xC6\x9A"));
+  ASSERT_TRUE(run_graph_procedure(*g, kProcMetafile, "", (dir / "chart").string())) << ErrorCode();
+  EXPECT_EQ(FileText(dir / "chart.emf").substr(40, 4), " EMF");
   std::filesystem::remove_all(dir);
 }

@@ -1,0 +1,205 @@
+#include "app/command/import_table_commands.h"
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/command/command_objects.h"
+#include "app/command/workfile_command_support.h"
+#include "core/base/error_state.h"
+#include "data/datasets/dataset_library.h"
+#include "data/datasets/dataset_options.h"
+#include "data/datasets/dataset_reading.h"
+#include "data/matrix/group_matrix_conversions.h"
+#include "data/matrix/matrix_object.h"
+#include "data/series/alpha_vector.h"
+#include "data/series/series.h"
+#include "data/series/var_list.h"
+#include "data/workfile/open_workbooks.h"
+#include "data/workfile/page.h"
+#include "data/workfile/workbook.h"
+#include "lang/command/command_dispatch.h"
+#include "lang/command/command_dispatch_shell.h"
+#include "lang/command/command_options.h"
+#include "lang/command/execution_handler.h"
+#include "output/tables/dense_table.h"
+#include "output/tables/table_flags.h"
+
+namespace {
+
+constexpr int32_t kErrPathNotFound = 40;
+constexpr int32_t kErrNoFileName = 465;
+constexpr int32_t kErrDoesNotExist = 1035;
+constexpr int32_t kErrInvalidType = 2222;
+constexpr int32_t kErrUnsupportedSource = 1639;
+
+bool is_web_address(const std::string& path) {
+  const std::string lower = upper_text(path);
+  return lower.rfind("HTTP://", 0) == 0 || lower.rfind("HTTPS://", 0) == 0 || lower.rfind("FTP://", 0) == 0;
+}
+
+// The option's value, and the option taken out of the words handed on to the dataset reader.
+std::string take_option(std::vector<std::string>& options, const std::string& key, bool& present) {
+  present = false;
+  std::string value;
+  for (auto it = options.begin(); it != options.end();) {
+    const size_t eq = it->find('=');
+    if (upper_text(trimmed_text(it->substr(0, eq))) != upper_text(key)) {
+      ++it;
+      continue;
+    }
+    present = true;
+    value = eq == std::string::npos ? std::string() : trimmed_text(it->substr(eq + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    it = options.erase(it);
+  }
+  return value;
+}
+
+// The data's text cells: a header row of names, then one row an observation.
+std::unique_ptr<DenseTable> table_of(const series_list& list, const workfile& page) {
+  const int columns = list.Count(), rows = page.ObsCount();
+  auto table = std::make_unique<DenseTable>(std::max(columns, 1), rows + 1);
+  for (int c = 0; c < columns; ++c) {
+    const series* s = list.GetMember(c);
+    if (!s) return nullptr;
+    vstring heading = s->AttributeText(vstring("DISPLAYNAME"));
+    if (heading.isNull()) heading = s->GetName();
+    table->SetText(c, 0, heading.str());
+    for (int r = 0; r < rows; ++r) table->SetText(c, r + 1, s->DisplayText(r).str());
+  }
+  return table;
+}
+
+std::unique_ptr<nobject> matrix_of(series_list& list) {
+  auto matrix = std::make_unique<Matrix>(1, 1);
+  MatrixSeriesCopy how;  // NA observations stay, as rows of NA
+  if (!copy_matrix_series(*matrix, list, how)) return nullptr;
+  std::string labels;
+  for (int c = 0; c < list.Count(); ++c) labels += list.GetMember(c)->GetName().str() + " ";
+  matrix->SetColumnLabels(labels.c_str());
+  return matrix;
+}
+
+std::unique_ptr<nobject> svector_of(const series_list& list, const workfile& page) {
+  const int rows = page.ObsCount();
+  auto texts = std::make_unique<vecAlpha>(std::max(list.Count() * rows, 1), 1);
+  for (int c = 0; c < list.Count(); ++c)
+    for (int r = 0; r < rows; ++r) texts->SetString(c * rows + r, list.GetMember(c)->DisplayText(r));
+  return texts;
+}
+
+// Settles the path and the options into a dataset specification; false with the error set.
+bool dataset_spec_of(const CommandParts& parts, std::vector<std::string>& options, DatasetSpec& spec) {
+  const std::vector<std::string> words = split_command_words(parts.rest);
+  if (words.empty()) {
+    SetError(kErrNoFileName);
+    return false;
+  }
+  std::string path = words.front();
+  std::string text = parts.rest;
+  if (!is_web_address(path)) {
+    const std::filesystem::path absolute = std::filesystem::absolute(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(absolute, ec)) {
+      SetErrorText(kErrPathNotFound, vstring(), vstring(": " + path));
+      return false;
+    }
+  }
+  bool present = false;
+  const std::string type = upper_text(take_option(options, "type", present));
+  if (present && type != "TEXT" && type != "HTML" && type != "EXCEL" && type != "EXCELXML") {
+    SetErrorText(kErrInvalidType, vstring(), vstring(type));
+    return false;
+  }
+  if (present) options.push_back("type=" + type);
+  if (!spec.Parse(vstring(text), options, false, DatasetUse::kRead)) return false;
+  if (spec.type < kDsFormatFirst || spec.type > kDsFormatLast) {
+    SetError(kErrUnsupportedSource);
+    return false;
+  }
+  return true;
+}
+
+// The page the result goes to: the wf= workfile and page= page when given, else the current one.
+workfile* destination_page(const DatasetSpec& spec) {
+  if (!spec.workfile.isNull()) {
+    std::string name = spec.workfile.str();
+    if (name.size() >= 2 && name.front() == '"') name = name.substr(1, name.size() - 2);
+    if (!select_open_workfile(vstring(name))) {
+      ClearError();
+      SetErrorText(kErrDoesNotExist, vstring("Specified workfile '" + name + "'"), vstring());
+      return nullptr;
+    }
+  }
+  workbook* book = current_workbook();
+  if (!book) return nullptr;
+  if (spec.page.isNull()) return book->CurrentPage();
+  workfile* page = book->FindPage(spec.page);
+  if (!page) SetErrorText(kErrDoesNotExist, vstring("Specified page '" + spec.page.str() + "'"), vstring());
+  return page;
+}
+
+}  // namespace
+
+void import_table_command(ExecutionHandler& handler, const CommandParts& parts) {
+  if (ErrorCode() || require_open_workbook()) return;
+  std::vector<std::string> options = parts.options;
+  bool present = false;
+  const std::string name = upper_text(take_option(options, "name", present));
+  const std::string display = take_option(options, "display", present);
+  const std::string mode = upper_text(take_option(options, "mode", present));
+  if (present && mode != "O" && mode != "OVERWRITE") {
+    SetErrorText(kErrDoesNotExist, vstring("Specified mode '" + mode + "'"), vstring());
+    return;
+  }
+  const bool overwrite = present;
+  DsetEntryLock lock(1);
+  DatasetSpec spec;
+  if (!dataset_spec_of(parts, options, spec)) return;
+  workfile* destination = destination_page(spec);
+  if (!destination) return;
+  const bool named = !name.empty() && name != "UNTITLED";
+  if (named && !overwrite && destination->FindObject(vstring(name), 0, false)) {
+    SetErrorText(kErrAlreadyExists, vstring(name), vstring("in the workfile."));
+    return;
+  }
+  if (named && overwrite && destination->FindObject(vstring(name), 0, false) &&
+      !destination->FindReplaceable(vstring(name), 0, true))
+    return;
+
+  DsHandle handle = nullptr;
+  // The list of the series read goes before the workfile that holds them.
+  std::unique_ptr<workbook> read;
+  std::unique_ptr<series_list> list;
+  {
+    const CurrentWorkfileScope keep(destination);
+    Dataset_r reader(&handle, spec);
+    if (ErrorCode() || reader.ChooseTable(false, false) != kChooseNext) return;
+    if (!reader.ReadData(false, &list, &read)) {
+      if (ErrorCode() != kErrAlphaTruncated) return;
+      ClearError();
+    }
+  }
+  if (!list || !read || !read->CurrentPage()) return;
+  workfile& source = *read->CurrentPage();
+  std::unique_ptr<nobject> result;
+  if (parts.word == "IMPORTMAT") result = matrix_of(*list);
+  else if (parts.word == "IMPORTSVEC") result = svector_of(*list, source);
+  else result = table_of(*list, source);
+  if (!result || ErrorCode()) return;
+  if (!display.empty()) result->SetDisplayName(vstring(display));
+  if (!named) {
+    // Nothing keeps an untitled result: the terminal shows what its window would.
+    if (std::unique_ptr<DenseTable> view = table_of(*list, source))
+      for (const std::string& line : view->AsText(-1, -1, -1, -1, false)) handler.Context().Out() << line << "\n";
+    return;
+  }
+  if (object_cmd::place_replacing(*destination, *result, name)) result.release();
+}
+
+void register_import_table_commands() {
+  for (const char* word : {"IMPORTMAT", "IMPORTSVEC", "IMPORTTBL"}) register_command(word, import_table_command);
+}
