@@ -74,8 +74,8 @@ struct PageCopySpec {
 };
 
 // A copy by date whose low-to-high conversion distributes the source by an indicator method
-// (Denton, Chow-Lin, Litterman) or names indicator series: links refuse those, so the copy takes
-// the conversion by dates that FETCH uses. routed receives whether this way applies; the copy is
+// (Denton, Chow-Lin, Litterman) or names indicator series: the copy takes the conversion by dates
+// that FETCH (and a link with these methods) uses, with the indicators of the destination page. routed receives whether this way applies; the copy is
 // null with routed set when it failed (error pending).
 std::unique_ptr<nobject> copy_by_indicator_method(nobject& source, workfile& sourcePage, workfile& destination,
                                                   const PageCopySpec& spec, bool& routed) {
