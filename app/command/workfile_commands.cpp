@@ -30,6 +30,7 @@
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/command_options.h"
 #include "lang/command/execution_handler.h"
+#include "output/graph_commands/live_graph_sources.h"
 #include "output/tables/dense_table.h"
 #include "platform/ui/ui_host.h"
 
@@ -103,7 +104,10 @@ void wfopen_file(const CommandParts& parts) {
   workbook* opened = add_open_workbook(std::move(book), workfile_name_of_path(path));
   if (!opened) return;
   // Formulas, stored samples and groups find what they read now that every page is there.
-  for (int i = 0; i < opened->PageCount(); ++i) bind_page_records(*opened->PageAt(i));
+  for (int i = 0; i < opened->PageCount(); ++i) {
+    bind_page_records(*opened->PageAt(i));
+    follow_page_graph_sources(*opened->PageAt(i));
+  }
   if (words.size() > 1 && words[1][0] != '@') {
     workfile* page = opened->FindPage(vstring(words[1]));
     if (!page) {

@@ -41,7 +41,9 @@ std::string lower(std::string s) {
   return s;
 }
 
-bool vector_type(int type) { return type == kExportWmf || type == kExportEmf || type == kExportEps; }
+bool vector_type(int type) {
+  return type == kExportWmf || type == kExportEmf || type == kExportEps || type == kExportSvg;
+}
 
 // The writer of an export type here; false for the types without one.
 bool writer_of(int type, GraphFileType* out) {
@@ -54,6 +56,7 @@ bool writer_of(int type, GraphFileType* out) {
     case kExportJpg: *out = GraphFileType::Jpeg; return true;
     case kExportPng: *out = GraphFileType::Png; return true;
     case kExportPdf: *out = GraphFileType::Pdf; return true;
+    case kExportSvg: *out = GraphFileType::Svg; return true;
     default: return false;
   }
 }
@@ -75,7 +78,8 @@ int type_of_word(const std::string& value) {
   } kTypes[] = {{"WMF", kExportWmf}, {"EMF", kExportEmf},  {"META", kExportEmf},  {"METAFILE", kExportEmf},
                 {"EPS", kExportEps}, {"PS", kExportEps},   {"POSTSCRIPT", kExportEps}, {"BMP", kExportBmp},
                 {"GIF", kExportGif}, {"JPEG", kExportJpg}, {"JPG", kExportJpg},   {"PNG", kExportPng},
-                {"PDF", kExportPdf}, {"TEX", kExportTex},  {"MD", kExportMd},     {"MP4", kExportMp4}};
+                {"PDF", kExportPdf}, {"TEX", kExportTex},  {"MD", kExportMd},     {"MP4", kExportMp4},
+                {"SVG", kExportSvg}};
   for (const auto& k : kTypes)
     if (value == k.word) return k.code;
   return -1;
@@ -94,8 +98,8 @@ int units_of_word(const std::string& value) {
 
 const char* export_type_extension(int type) {
   static const char* const kExtensions[] = {".wmf", ".emf", ".eps", ".bmp", ".gif", ".jpg",
-                                            ".png", ".pdf", ".tex", ".md",  ".mp4"};
-  return type >= 0 && type <= kExportMp4 ? kExtensions[type] : "";
+                                            ".png", ".pdf", ".tex", ".md",  ".mp4", ".svg"};
+  return type >= 0 && type <= kExportSvg ? kExtensions[type] : "";
 }
 
 double inches_per_unit(int units, int dotsPerInch) {
@@ -134,8 +138,9 @@ GrFileSaveSpec::GrFileSaveSpec(unsigned mask) : optionMask(mask) {
 }
 
 std::string GrFileSaveSpec::TypeWord() const {
-  static const char* const kWords[] = {"WMF", "EMF", "EPS", "BMP", "GIF", "JPG", "PNG", "PDF", "TEX", "MD", "MP4"};
-  return std::string("t=") + (type >= 0 && type <= kExportMp4 ? kWords[type] : "");
+  static const char* const kWords[] = {"WMF", "EMF", "EPS", "BMP", "GIF", "JPG",
+                                       "PNG", "PDF", "TEX", "MD",  "MP4", "SVG"};
+  return std::string("t=") + (type >= 0 && type <= kExportSvg ? kWords[type] : "");
 }
 
 std::string GrFileSaveSpec::UnitsWord() const {
@@ -284,7 +289,7 @@ bool graph_save_procedure(Graph& graph, const std::string& options, const std::s
     const std::string ext = std::filesystem::path(spec.fileName).extension().string();
     spec.type = kExportEmf;
     if (graph_file_type_from_name(ext, &byName)) {
-      for (int code = kExportWmf; code <= kExportPdf; ++code) {
+      for (int code = kExportWmf; code <= kExportSvg; ++code) {
         GraphFileType w;
         if (writer_of(code, &w) && w == byName) spec.type = code;
       }

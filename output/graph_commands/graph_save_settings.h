@@ -7,15 +7,16 @@
 
 class Graph;
 
-// Export type codes, as the "t=" words name them.
+// Export type codes, as the "t=" words name them. SVG comes last so that the codes stored in
+// workfiles before it keep their meaning.
 enum GraphExportType : int {
   kExportWmf = 0, kExportEmf, kExportEps, kExportBmp, kExportGif, kExportJpg, kExportPng, kExportPdf,
-  kExportTex, kExportMd, kExportMp4
+  kExportTex, kExportMd, kExportMp4, kExportSvg
 };
 // Size units.
 enum GraphSaveUnits : int { kUnitInches = 0, kUnitCm, kUnitPoints, kUnitPicas, kUnitPixels };
 
-// ".wmf" ... ".mp4" by export type; empty for any other code.
+// ".wmf" ... ".svg" by export type; empty for any other code.
 const char* export_type_extension(int type);
 // Inches in one unit (pixels: 1 / dotsPerInch); 1 for an unknown unit.
 double inches_per_unit(int units, int dotsPerInch);

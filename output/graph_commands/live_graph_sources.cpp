@@ -90,3 +90,8 @@ void follow_graph_sources(Graph& graph) {
   ClearError();
   drop_empty_record(graph);
 }
+
+void follow_page_graph_sources(workfile& page) {
+  for (const auto& obj : page.Objects())
+    if (auto* graph = dynamic_cast<Graph*>(obj.get())) follow_graph_sources(*graph);
+}

@@ -1,8 +1,8 @@
 #pragma once
 // The canvas that writes metafiles: Enhanced Metafiles (EMF) and placeable Windows Metafiles
 // (WMF). Drawing becomes integer records in tenths of a canvas unit, with pens, brushes and fonts
-// created as they are needed; text is measured with the cairo + Pango canvas so that layouts match the other backends,
-// and each string carries its advances so that readers place it the same way.
+// created as they are needed. Text is measured with the cairo + Pango canvas, so that layouts match
+// the other backends, and each string carries its advances so that readers place it the same way.
 #include <memory>
 #include <string>
 #include <vector>

@@ -20,6 +20,19 @@ protected:
     for (const char* n : names) list_->Add(find(page, n), 0, n, false, -1, false);
     return list_.get();
   }
+  // Two firms over two years, rows out of panel order.
+  std::unique_ptr<workfile>& FirmYearSource() {
+    auto& src = Keep(undated_page(4));
+    numeric(*src, "FIRM", {2, 1, 2, 1});
+    numeric(*src, "YEAR", {2001, 2001, 2000, 2000});
+    return src;
+  }
+  // A dated page split into two cross-sections.
+  std::unique_ptr<workfile>& PanelDestination(int code, const char* start, int n) {
+    auto& dst = Keep(dated_page(code, start, n));
+    EXPECT_TRUE(dst->MakePanelIds(2));
+    return dst;
+  }
   std::unique_ptr<series_list> list_;
 };
 
@@ -179,8 +192,7 @@ TEST_F(ImportPlanTest, PanelDestinationIdsFollowTheSource) {
     numeric(*src, "YEAR", {2000, 2001, 2000, 2001});
     const double y0 = day_of(2000, 1, 1), y1 = day_of(2001, 1, 1);
     series* day = numeric(*src, "DAY", {y0, y1, y0, y1});
-    auto& dst = Keep(dated_page(10, "2000", 2));
-    ASSERT_TRUE(dst->MakePanelIds(2));
+    auto& dst = PanelDestination(10, "2000", 2);
     vstring destinationIds, sourceIds(c.givenIds);
     ImportFrequency freq;
     EXPECT_EQ(default_import_ids(destinationIds, sourceIds, freq, dst.get(), src.get(), {firm, day}), c.settled)
@@ -193,11 +205,8 @@ TEST_F(ImportPlanTest, PanelDestinationIdsFollowTheSource) {
 // A CSV of cross-sections with year numbers lands in a panel page by id and year, whatever the
 // order of its rows.
 TEST_F(ImportPlanTest, YearNumbersMatchAPanelByIdAndDate) {
-  auto& src = Keep(undated_page(4));
-  numeric(*src, "FIRM", {2, 1, 2, 1});
-  numeric(*src, "YEAR", {2001, 2001, 2000, 2000});
-  auto& dst = Keep(dated_page(10, "2000", 4));
-  ASSERT_TRUE(dst->MakePanelIds(2));
+  auto& src = FirmYearSource();
+  auto& dst = PanelDestination(10, "2000", 4);
   ImportPlan plan;
   vstring destinationIds;
   ASSERT_TRUE(plan_import(plan, dst.get(), "", src.get(), "", kImportMatched, destinationIds, "firm @date(year)",
@@ -213,11 +222,8 @@ TEST_F(ImportPlanTest, YearNumbersMatchAPanelByIdAndDate) {
 // An expansion into a panel runs over one plan per cross-section: each part holds its own
 // positions and steps, and only the first clears what no part reaches.
 TEST_F(ImportPlanTest, SectionPlansCutAtEachCrossSection) {
-  auto& src = Keep(undated_page(4));
-  numeric(*src, "FIRM", {2, 1, 2, 1});
-  numeric(*src, "YEAR", {2001, 2001, 2000, 2000});
-  auto& dst = Keep(dated_page(12, "2000Q1", 16));
-  ASSERT_TRUE(dst->MakePanelIds(2));
+  auto& src = FirmYearSource();
+  auto& dst = PanelDestination(12, "2000Q1", 16);
   ImportPlan plan;
   ASSERT_TRUE(plan_import(plan, dst.get(), "", src.get(), "", kImportMatched, "", "firm @date(year)", ImportFrequency{},
                           List(*src, {"FIRM"})))

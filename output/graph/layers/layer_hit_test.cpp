@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <utility>
 
 #include "output/graph/layers/layer_draw_support.h"
 #include "output/graph/layers/obs_position_map.h"
@@ -111,6 +112,8 @@ bool HitTestAreas(const GraphLayer& layer, const Frame& frame, DevicePoint p, La
 bool GraphLayer::HitTest(DevicePoint p, int tolerance, LayerHit* hit) const {
   if (rows < 1 || (TypeWord() & kTypeHiddenBit) || !graph) return false;
   const Frame frame = FrameOf(*graph);
+  // Positions and values are compared in the frame's logical (unrotated) coordinates.
+  if (frame.rotated) std::swap(p.x, p.y);
   const std::uint64_t code = Code();
   const double tol2 = static_cast<double>(tolerance) * tolerance;
   const int n = ElementCount();
@@ -216,6 +219,7 @@ bool GraphLayer::FindNearestPoint(DevicePoint cursor, DevicePoint* point, int* o
                                   TipRecord* tip) const {
   if (rows < 1 || (TypeWord() & kTypeHiddenBit) || !graph) return false;
   const Frame frame = FrameOf(*graph);
+  if (frame.rotated) std::swap(cursor.x, cursor.y);
   const std::uint64_t code = Code();
   if (code == kTypeHighLow || code == kTypeErrorBar || code == kTypeXYErrorBar || code == kTypeXYBar ||
       code == kTypePie || code == kTypeXYArea)
@@ -249,6 +253,7 @@ bool GraphLayer::FindNearestPoint(DevicePoint cursor, DevicePoint* point, int* o
     }
   }
   if (!found) return false;
+  if (frame.rotated) std::swap(point->x, point->y);
   *distance = static_cast<int>(std::sqrt(static_cast<double>(best)));
   if (tip) {
     // "name:label (value)"; XY points: "X name,Y name:label (x, y)".

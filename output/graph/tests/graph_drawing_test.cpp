@@ -500,6 +500,31 @@ TEST(RotatedGraphs, StackedBarsContinueToTheRight) {
   }
 }
 
+// A click inside a lying bar selects it; the nearest point is reported in device coordinates.
+TEST(RotatedGraphs, ClicksFindTheLyingBars) {
+  RecordedGraph g(kTypeBar | kTypeRotatedBit);
+  g.graph->GetAttributes()->legend.attr = 0;
+  g.Add({Column({4, -1, 3}), Column({2, 2, 5})}, {"A", "B"});
+  const std::vector<DeviceRect> bars = FilledRects(g.Draw());
+  ASSERT_EQ(bars.size(), 6u);
+  const GraphLayer& layer = *g.graph->Layer(0);
+  for (const int k : {0, 2, 4}) {
+    const DeviceRect& b = bars[k];
+    const DevicePoint inside{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    LayerHit hit;
+    ASSERT_TRUE(layer.HitTest(inside, 3, &hit)) << k;
+    EXPECT_EQ(hit.series, k / 3);
+    EXPECT_EQ(hit.obs, k % 3);
+  }
+  DevicePoint found;
+  int obs = -1, series = -1, distance = 1000;
+  const DeviceRect& b = bars[1];
+  ASSERT_TRUE(layer.FindNearestPoint({b.left, (b.top + b.bottom) / 2}, &found, &obs, &series, &distance, nullptr));
+  EXPECT_EQ(obs, 1);
+  EXPECT_EQ(series, 0);
+  EXPECT_NEAR(found.y, (b.top + b.bottom) / 2.0, 2);
+}
+
 TEST(RotatedGraphs, HighLowAndErrorBarsRunAcross) {
   for (const std::uint64_t type : {kTypeHighLow, kTypeErrorBar}) {
     SCOPED_TRACE(type);

@@ -31,7 +31,8 @@ TEST(GraphSaveSettings, ExtensionsAndUnits) {
   EXPECT_STREQ(export_type_extension(kExportWmf), ".wmf");
   EXPECT_STREQ(export_type_extension(kExportMd), ".md");
   EXPECT_STREQ(export_type_extension(kExportMp4), ".mp4");
-  EXPECT_STREQ(export_type_extension(11), "");
+  EXPECT_STREQ(export_type_extension(kExportSvg), ".svg");
+  EXPECT_STREQ(export_type_extension(kExportSvg + 1), "");
   EXPECT_STREQ(export_type_extension(-1), "");
   EXPECT_DOUBLE_EQ(inches_per_unit(kUnitCm, 96), 0.3937);
   EXPECT_DOUBLE_EQ(inches_per_unit(kUnitPixels, 300), 1.0 / 300);
