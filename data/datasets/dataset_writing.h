@@ -61,7 +61,7 @@ public:
   const std::vector<ForeignMapTable>& Maps() const { return maps_; }
   // The data table over the sample; the result text ("4 observations for 2 series written").
   bool Write(workfile& page, const FFsample& sample, vstring& resultText);
-  // A range of a table object as a table of the dataset under the specification's table name
+  // A range of a table object as a table of the dataset under the table name the write names
   // (negative starts or counts that are not positive write nothing); the result text.
   bool WriteTable(ForeignTableSource& table, int firstCol, int firstRow, int columns, int rows, vstring& resultText);
 
