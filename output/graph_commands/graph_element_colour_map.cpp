@@ -30,6 +30,7 @@ public:
     *colour = c;
     return true;
   }
+  const ColorMap& Map() const { return *map_; }
   double DataValueAt(int obs) const override {
     if (obs < 0 || obs >= static_cast<int>(values_.size()) || values_[static_cast<size_t>(obs)] == dNA)
       return std::numeric_limits<double>::quiet_NaN();
@@ -70,7 +71,36 @@ std::vector<double> row_values(ColorMap& map, const GraphLayer& layer, int s) {
   return values;
 }
 
+// The map with fresh values for element s of the layer, bound to the element's series now on the page.
+std::shared_ptr<const SymbolColourMap> bound_map(const ColorMap& from, Graph& graph, const GraphLayer& layer, int s) {
+  std::unique_ptr<ColorMap> map = from.Clone();
+  map->SetSource(element_series(graph, layer, s));
+  std::vector<double> values = row_values(*map, layer, s);
+  return std::make_shared<ElementColourMap>(std::move(map), std::move(values));
+}
+
 }  // namespace
+
+const ColorMap* element_colour_map(const GrElemStyle& style) {
+  const auto* mapped = dynamic_cast<const ElementColourMap*>(style.colourMap.get());
+  return mapped ? &mapped->Map() : nullptr;
+}
+
+void set_element_colour_map(GrElemStyle& style, std::unique_ptr<ColorMap> map) {
+  if (map) style.colourMap = std::make_shared<ElementColourMap>(std::move(map), std::vector<double>());
+  else style.colourMap.reset();
+}
+
+void refresh_element_colour_maps(Graph& graph, bool unboundOnly) {
+  for (int l = 0; l < graph.LayerCount(); ++l) {
+    const GraphLayer* layer = graph.Layer(l);
+    for (int s = 0; layer && s < static_cast<int>(layer->series.size()); ++s) {
+      GrElemStyle* style = layer->StyleOf(s);
+      const ColorMap* map = style ? element_colour_map(*style) : nullptr;
+      if (map && !(unboundOnly && map->Source())) style->colourMap = bound_map(*map, graph, *layer, s);
+    }
+  }
+}
 
 bool graph_setelemmap_procedure(Graph& graph, const std::string& element, const std::string& words) {
   if (ErrorCode()) return false;
@@ -106,8 +136,7 @@ bool graph_setelemmap_procedure(Graph& graph, const std::string& element, const 
     if (!ErrorCode()) SetError(kErrIllegalColor);
     return false;
   }
-  std::vector<double> values = row_values(*map, *layer, s);
-  style->colourMap = std::make_shared<ElementColourMap>(std::move(map), std::move(values));
+  style->colourMap = bound_map(*map, graph, *layer, s);
   graph.Invalidate();
   graph.MarkModified();
   return true;

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include "core/base/error_state.h"
+#include "data/series/color_map.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph/core/graph.h"
+#include "output/graph/layers/graph_layer.h"
+#include "output/graph_commands/graph_element_colour_map.h"
 #include "output/graph_commands/graph_option_values.h"
 #include "output/graph_commands/graph_words.h"
 #include "output/graph_commands/live_graph_sources.h"
@@ -59,6 +64,27 @@ int update_mode_of(const std::string& word) {
   return -1;
 }
 
+// Copies of the element colour maps of the graph's first layer, by element (null where none).
+std::vector<std::unique_ptr<ColorMap>> element_colour_maps_of(const Graph& graph) {
+  std::vector<std::unique_ptr<ColorMap>> maps;
+  const GraphLayer* layer = graph.Layer(0);
+  for (int s = 0; layer && s < static_cast<int>(layer->series.size()); ++s) {
+    const GrElemStyle* style = layer->StyleOf(s);
+    const ColorMap* map = style ? element_colour_map(*style) : nullptr;
+    maps.push_back(map ? map->Clone() : nullptr);
+  }
+  return maps;
+}
+
+// The maps go back on the rebuilt elements and colour by the data as they are now.
+void restore_element_colour_maps(Graph& graph, const std::vector<std::unique_ptr<ColorMap>>& maps) {
+  const GraphLayer* layer = graph.Layer(0);
+  for (int s = 0; layer && s < static_cast<int>(std::min(maps.size(), layer->series.size())); ++s)
+    if (GrElemStyle* style = layer->StyleOf(s); style && maps[static_cast<size_t>(s)])
+      set_element_colour_map(*style, maps[static_cast<size_t>(s)]->Clone());
+  refresh_element_colour_maps(graph);
+}
+
 // Replaces the graph's content by a fresh build from its link; the graph keeps its name, its
 // link and the look the user gave it.
 bool rebuild_in_place(Graph& graph, const LiveGraph& link) {
@@ -70,8 +96,10 @@ bool rebuild_in_place(Graph& graph, const LiveGraph& link) {
   if (!fresh || ErrorCode()) return false;
   GrAttributes look;
   graph.GetAttributes()->CopyTo(look, true);
+  const std::vector<std::unique_ptr<ColorMap>> maps = element_colour_maps_of(graph);
   graph.CopyFrom(*fresh);
   if (!graph.IsMultiple() && !fresh->IsMultiple()) graph.ApplyAttributes(look, kKeptLookMask);
+  restore_element_colour_maps(graph, maps);
   set_live_graph(graph, link);
   graph.Invalidate();
   graph.MarkModified();
@@ -178,6 +206,11 @@ bool refresh_live_graph(Graph& graph) {
   if (ErrorCode()) return false;
   if (graph.GetRootGraph() != &graph) return true;
   const LiveGraph link = live_graph_of(graph);
-  if (!link.IsLinked() || !link.IsLive()) return true;
+  if (!link.IsLinked() || !link.IsLive()) {
+    // A graph that does not update keeps the colours of its data; a map read back with the
+    // workfile is bound to the page once.
+    refresh_element_colour_maps(graph, true);
+    return ErrorCode() == 0;
+  }
   return rebuild_in_place(graph, link);
 }

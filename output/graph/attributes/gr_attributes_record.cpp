@@ -1,13 +1,17 @@
 #include "output/graph/attributes/gr_attributes_record.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/base/error_state.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/record_helpers.h"
+#include "data/series/color_map.h"
+#include "data/series/color_map_records.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph/attributes/gr_mixed_layer_info.h"
 #include "output/graph/records/graph_record_fields.h"
+#include "output/graph_commands/graph_element_colour_map.h"
 
 using graph_records::GetFont;
 using graph_records::PutFont;
@@ -239,7 +243,13 @@ void WriteAttributesRecord(GrAttributes& a, workIOFile& file, ObjEntry& entry) {
       IOSpecWriteObjectHelper item(SpecOf(out), nullptr);
       out.PutDouble(e.lineOpacity, "line opacity");
       out.PutDouble(e.fillOpacity, "bar opacity");
-      out.PutChar(0, "has colormap");
+      const ColorMap* map = element_colour_map(e);
+      out.PutChar(map ? 1 : 0, "has colormap");
+      if (map) {
+        ObjEntry header;
+        const std::unique_ptr<ColorMap> copy = map->Clone();
+        out.PutObject(header, copy.get(), false, "line color map");
+      }
       out.PutChar(static_cast<uint8_t>(e.lineOpacityMode), "line opacity mode");
       out.PutChar(static_cast<uint8_t>(e.fillOpacityMode), "bar opacity mode");
     }
@@ -488,7 +498,14 @@ void ReadAttributesRecord(GrAttributes& a, diskBuffer& in, workIOFile& file) {
       GrElemStyle& e = *a.GetElem(k, true);
       e.lineOpacity = static_cast<float>(in.GetDouble("line opacity"));
       e.fillOpacity = static_cast<float>(in.GetDouble("bar opacity"));
-      if (version >= 801075) in.GetChar("has colormap");
+      if (version >= 801075 && in.GetChar("has colormap") != 0) {
+        register_color_map_record_readers();
+        std::unique_ptr<object> read(in.GetObject("line color map"));
+        if (auto* map = dynamic_cast<ColorMap*>(read.get())) {
+          read.release();
+          set_element_colour_map(e, std::unique_ptr<ColorMap>(map));
+        }
+      }
       if (version < 801078) {
         e.lineOpacityMode = e.fillOpacityMode = kOpacityNever;
       } else {

@@ -118,7 +118,10 @@ bool GraphRotationRequested(const Graph& graph) {
     const GraphLayer* layer = graph.Layer(i);
     if (layer->TypeWord() & kTypeHiddenBit) continue;
     const std::uint64_t code = layer->Code();
-    if (code != kTypeBar && code != kTypeHighLow && code != kTypeErrorBar) return false;
+    const bool turnable = code == kTypeBar || code == kTypeHighLow || code == kTypeErrorBar || code == kTypeSpike ||
+                          code == kTypeArea || code == kTypeAreaBand || code == kTypeDot ||
+                          (code == kTypeLine && VariantOf(layer->TypeWord()) != kLinkedCalendarVariant);
+    if (!turnable) return false;
   }
   return true;
 }

@@ -72,6 +72,11 @@ void GraphLayer::DrawAreas(int only) {
         FillRun(run, *bar, outline.get());
         continue;
       }
+      // A rotated frame is logical (observations along x); the fill is drawn in device space.
+      if (frame.rotated) {
+        std::swap(upper.x, upper.y);
+        std::swap(lower.x, lower.y);
+      }
       run.upper.push_back(upper);
       run.lower.push_back(lower);
     }

@@ -218,6 +218,7 @@ void GraphLayer::DrawLines(int only) {
     }
     auto line = LineFor(*graph, shown, only >= 0);
     UseColourMap(*line, shown, *graph);
+    line->SetSwapXY(frame.rotated);
     StrokeSeries(*line, shown, rows, [&](int t, DevicePoint* p) {
       if (BreakRequested(t)) return false;
       const int y = gs.PositionAt(t);
@@ -268,6 +269,7 @@ void GraphLayer::DrawSpikes(int only) {
     shown.pattern = 0;
     auto line = LineFor(*graph, shown, only >= 0);
     line->pathMode = GraphPath::kLinesOnly;
+    line->SetSwapXY(frame.rotated);
     const int base = BaseCoordinate(*graph, gs);
     // Unstacked spikes of one observation stand side by side within its slot.
     const double offset = stacked || n == 1 ? 0 : (j - (n - 1) / 2.0) * slot * 0.6 / n;

@@ -10,12 +10,52 @@ GrTextObject::GrTextObject(GraphObject* p) : GraphObject(p) {
   if (graph) textColor = graph->GetAttributes()->init.textColor;
 }
 
+namespace {
+
+std::vector<std::string> TabFields(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (true) {
+    const size_t end = line.find('\t', start);
+    fields.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return fields;
+}
+
+}  // namespace
+
+GrTextObject::TabLayout GrTextObject::LayOutTabs(GraphDC& dc) const {
+  TabLayout layout;
+  for (const auto& line : Lines()) layout.fields.push_back(TabFields(line));
+  // Columns are shared by all lines, so the values after labels of different lengths line up: a
+  // column starts at the first tab stop at or after the end of the widest field before it.
+  const int unit = std::max(tabStop, 1) * std::max(dc.digitWidth(), 1);
+  size_t columns = 0;
+  for (const auto& f : layout.fields) columns = std::max(columns, f.size());
+  layout.columnStart.assign(columns, 0);
+  for (size_t c = 0; c + 1 < columns; ++c) {
+    int widest = 0;
+    for (const auto& f : layout.fields)
+      if (c + 1 < f.size()) widest = std::max(widest, dc.TextWidth(f[c]));
+    const int end = layout.columnStart[c] + widest;
+    layout.columnStart[c + 1] = (end + unit - 1) / unit * unit;
+  }
+  for (const auto& f : layout.fields)
+    layout.lineWidth.push_back(f.empty() ? 0 : layout.columnStart[f.size() - 1] + dc.TextWidth(f.back()));
+  return layout;
+}
+
 std::vector<std::string> GrTextObject::Lines() const {
   std::vector<std::string> lines;
   size_t start = 0;
   while (true) {
     const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    // A "\r\n" line break leaves no return to be measured or drawn.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
     if (end == std::string::npos) break;
     start = end + 1;
   }
@@ -29,13 +69,12 @@ void GrTextObject::Measure(int* width, int* height, int* lineHeight) {
   if (!device || sx == 0 || sy == 0) return;
   SelectFont(0);
   const int lh = device->lineHeight() > 0 ? device->lineHeight() : 1;
-  int widest = 0;
-  const auto lines = Lines();
-  for (const auto& line : lines) widest = std::max(widest, device->TextWidth(line));
+  const TabLayout layout = LayOutTabs(*device);
   ReleaseFont();
+  const int widest = layout.lineWidth.empty() ? 0 : *std::max_element(layout.lineWidth.begin(), layout.lineWidth.end());
   *lineHeight = static_cast<int>(lh / sy);
   *width = static_cast<int>(widest / sx);
-  *height = static_cast<int>(lh * static_cast<int>(lines.size()) / sy);
+  *height = static_cast<int>(lh * static_cast<int>(layout.lineWidth.size()) / sy);
 }
 
 void GrTextObject::Layout() {
@@ -119,18 +158,21 @@ void GrTextObject::Draw() {
   const int lh = device->lineHeight();
   const int left = static_cast<int>(a.x * sx + 0.5), top = static_cast<int>(a.y * sy + 0.5);
   const int width = static_cast<int>((vertical ? h : w) * sx + 0.5);
-  int row = 0;
-  for (const auto& line : Lines()) {
-    const int tw = device->TextWidth(line);
+  const TabLayout layout = LayOutTabs(*device);
+  const int bottom = static_cast<int>((a.y + h) * sy + 0.5);
+  for (size_t row = 0; row < layout.fields.size(); ++row) {
+    const int tw = layout.lineWidth[row];
     int offset = 0;
     if (justification == 2) offset = (width - tw) / 2;
     else if (justification == 1) offset = width - tw;
-    if (vertical) {
-      device->DrawText(line, left + row * lh, static_cast<int>((a.y + h) * sy + 0.5) - offset, 0, 90, 1);
-    } else {
-      device->DrawText(line, left + offset, top + row * lh, 0, 0, 1);
+    const int across = static_cast<int>(row) * lh;
+    const auto& fields = layout.fields[row];
+    for (size_t c = 0; c < fields.size(); ++c) {
+      if (fields[c].empty()) continue;
+      const int along = offset + layout.columnStart[c];
+      if (vertical) device->DrawText(fields[c], left + across, bottom - along, 0, 90, 1);
+      else device->DrawText(fields[c], left + along, top + across, 0, 0, 1);
     }
-    ++row;
   }
   ReleaseFont();
 }

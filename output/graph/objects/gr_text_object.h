@@ -1,11 +1,13 @@
 #pragma once
 // A text placed on a graph: titles, axis titles and free texts. It is positioned by a position
 // code relative to the graph's frame (or at a user position), measured with its font and drawn
-// one line per "\n"-separated part.
+// one line per "\n"-separated part, its tab-separated fields in columns on the tab stops.
 #include <string>
 #include <vector>
 
 #include "output/graph/core/graph_object.h"
+
+class GraphDC;
 
 class GrTextObject : public GraphObject {
  public:
@@ -29,13 +31,20 @@ class GrTextObject : public GraphObject {
   int positionCode = kUser;
   int justification = 0;  // 0 left, 1 right, 2 centred
   int boxSize = 0;
-  int tabStop = 0;
+  int tabStop = 8;  // tab width in digit widths
   bool initAsTitle = false;
   bool vertical = false;  // drawn turned by 90 degrees (left axis titles)
   bool generated = false;  // an automatic axis title: rebuilt by layout, never stored
   std::uint32_t textColor = 0;
 
  private:
+  // The lines split at their tabs, each column's start and each line's width, in device units.
+  struct TabLayout {
+    std::vector<std::vector<std::string>> fields;
+    std::vector<int> columnStart;
+    std::vector<int> lineWidth;
+  };
+  TabLayout LayOutTabs(GraphDC& dc) const;
   // Measured size in page units of the text block.
   void Measure(int* width, int* height, int* lineHeight);
 };

@@ -16,6 +16,7 @@
 #include "output/graph/objects/shade_line_obj.h"
 #include "output/graph/records/graph_record_fields.h"
 #include "output/graph/records/graph_records.h"
+#include "output/graph_commands/graph_element_colour_map.h"
 #include "platform/tabrixcommon/na.h"
 
 using namespace graph_records;
@@ -573,6 +574,7 @@ Graph* ReadGraphFields(diskBuffer& in, GraphObject* parent) {
   if (ErrorCode()) return nullptr;
   graph->RecountLayers();
   graph->prepared = 0;
+  refresh_element_colour_maps(*graph);
   return graph.release();
 }
 

@@ -1,7 +1,11 @@
 // Recorded drawings of small graphs: line, bar, scatter, pie and the other layer kinds.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+
 #include "output/graph/objects/fill_obj.h"
+#include "output/graph/objects/gr_text_object.h"
 #include "output/graph/objects/legend.h"
 #include "output/graph/tests/graph_fixture.h"
 #include "platform/canvas/tests/golden.h"
@@ -85,7 +89,10 @@ TEST(GraphDrawing, FrameAndDataStayInsideTheDevice) {
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "output/graph/layers/function_layers.h"
@@ -541,19 +548,123 @@ TEST(RotatedGraphs, HighLowAndErrorBarsRunAcross) {
   }
 }
 
-// Kinds that cannot be drawn turned yet, and mixed graphs holding one, keep the plain layout.
-TEST(RotatedGraphs, OtherKindsStayUpright) {
-  for (const std::uint64_t type : {kTypeLine, kTypeSpike, kTypeArea, kTypeAreaBand, kTypeDot}) {
-    RecordedGraph g(type | kTypeRotatedBit);
-    g.Add({Column({1, 2, 3}), Column({2, 3, 1})}, {"A", "B"});
-    g.Draw();
-    EXPECT_FALSE(GraphIsXYType(*g.graph)) << type;
-    EXPECT_TRUE(g.graph->GetAxis(kAxisLeft).scale.valid) << type;
+// The device point of value v of observation t in a rotated graph: the value across, the
+// observation's row down.
+std::string TurnedPoint(const Graph& graph, double v, int t) {
+  const int across = graph.GetAxis(kAxisBottom).scale.DeviceCoordinate(v);
+  const int down = static_cast<int>(graph.GetObsAxis().Position(t) + 0.5);
+  return std::to_string(across) + "," + std::to_string(down);
+}
+
+std::string DrawnLineWith(const std::string& drawn, const std::string& prefix) {
+  std::istringstream in(drawn);
+  std::string found;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) found += line + "\n";
+  return found;
+}
+
+// Whether a circle symbol ("ellipse left top width height") is centred on the point "x,y".
+bool HasSymbolAt(const std::string& drawn, const std::string& point) {
+  const int x = std::stoi(point.substr(0, point.find(','))), y = std::stoi(point.substr(point.find(',') + 1));
+  std::istringstream in(drawn);
+  for (std::string line; std::getline(in, line);) {
+    int left, top, width, height;
+    if (std::sscanf(line.c_str(), "ellipse %d %d %d %d", &left, &top, &width, &height) != 4) continue;
+    if (std::abs(left + width / 2 - x) <= 1 && std::abs(top + height / 2 - y) <= 1) return true;
   }
-  RecordedGraph plain(kTypeBar);
-  plain.Add({Column({1, 2})}, {"A"});
-  plain.Draw();
-  EXPECT_FALSE(GraphIsXYType(*plain.graph));
+  return false;
+}
+
+// Lines, spikes, areas, bands and dots turn with the graph: every point of the first series lies
+// at its value across and its observation's row down.
+TEST(RotatedGraphs, LinesSpikesAreasAndDotsLieAcross) {
+  const double a[] = {1, 2, 3}, b[] = {2, 3, 0.5};
+  for (const std::uint64_t type : {kTypeLine, kTypeSpike, kTypeArea, kTypeAreaBand, kTypeDot}) {
+    SCOPED_TRACE(type);
+    RecordedGraph g(type | kTypeRotatedBit);
+    g.graph->GetAttributes()->legend.attr = 0;
+    g.Add({Column({a[0], a[1], a[2]}), Column({b[0], b[1], b[2]})}, {"A", "B"});
+    const std::string drawn = g.Draw();
+    ASSERT_TRUE(GraphIsXYType(*g.graph));
+    ASSERT_TRUE(g.graph->GetAxis(kAxisBottom).scale.valid);
+    EXPECT_FALSE(g.graph->GetAxis(kAxisLeft).scale.valid);
+    const std::string shapes = DrawnLineWith(drawn, type == kTypeArea || type == kTypeAreaBand ? "polygon" : "path");
+    for (int t = 0; t < 3; ++t) {
+      if (type == kTypeSpike) {
+        // Spikes of one observation stand side by side: each runs across within a row of its own.
+        const std::string across = std::to_string(g.graph->GetAxis(kAxisBottom).scale.DeviceCoordinate(a[t]));
+        EXPECT_TRUE(std::regex_search(shapes, std::regex("M \\d+,(\\d+) L " + across + ",\\1"))) << t << "\n" << drawn;
+        continue;
+      }
+      if (type == kTypeDot) {
+        EXPECT_TRUE(HasSymbolAt(drawn, TurnedPoint(*g.graph, a[t], t))) << t << "\n" << drawn;
+        continue;
+      }
+      EXPECT_NE(shapes.find(TurnedPoint(*g.graph, a[t], t)), std::string::npos) << t << "\n" << drawn;
+      if (type == kTypeAreaBand)
+        EXPECT_NE(shapes.find(TurnedPoint(*g.graph, b[t], t)), std::string::npos) << t << "\n" << drawn;
+    }
+    if (type == kTypeLine) {
+      const std::string path = "M " + TurnedPoint(*g.graph, a[0], 0) + " L " + TurnedPoint(*g.graph, a[1], 1) +
+                               " L " + TurnedPoint(*g.graph, a[2], 2);
+      EXPECT_NE(drawn.find(path), std::string::npos) << path << "\n" << drawn;
+    }
+  }
+}
+
+// A click on a point of a turned line or on a turned area selects its series.
+TEST(RotatedGraphs, ClicksFindTurnedLinesAndAreas) {
+  for (const std::uint64_t type : {kTypeLine, kTypeArea}) {
+    SCOPED_TRACE(type);
+    RecordedGraph g(type | kTypeRotatedBit);
+    g.graph->GetAttributes()->legend.attr = 0;
+    g.Add({Column({1, 2, 3})}, {"A"});
+    g.Draw();
+    const std::string point = TurnedPoint(*g.graph, 2, 1);
+    const DevicePoint at{std::stoi(point.substr(0, point.find(','))) - (type == kTypeArea ? 20 : 0),
+                         std::stoi(point.substr(point.find(',') + 1))};
+    LayerHit hit;
+    ASSERT_TRUE(g.graph->Layer(0)->HitTest(at, 3, &hit));
+    EXPECT_EQ(hit.series, 0);
+  }
+}
+
+// A mixed graph of bars and lines turns as a whole: the bars lie in their rows and the line runs
+// down through the same rows.
+TEST(RotatedGraphs, MixedBarsAndLines) {
+  RecordedGraph g(kTypeBar | kTypeMixedBit | kTypeRotatedBit);
+  g.graph->GetAttributes()->legend.attr = 0;
+  g.Add({Column({4, 2, 3}), Column({1, 3, 2})}, {"A", "B"});
+  ASSERT_EQ(g.graph->LayerCount(), 2);
+  const std::string drawn = g.Draw();
+  canvas::golden::ExpectMatchesGolden(kData, "mixed_rotated.txt", drawn);
+  ASSERT_TRUE(GraphIsXYType(*g.graph));
+  const std::vector<DeviceRect> bars = FilledRects(drawn);
+  ASSERT_EQ(bars.size(), 3u);
+  const std::string path = "M " + TurnedPoint(*g.graph, 1, 0) + " L " + TurnedPoint(*g.graph, 3, 1) + " L " +
+                           TurnedPoint(*g.graph, 2, 2);
+  EXPECT_NE(drawn.find(path), std::string::npos) << path << "\n" << drawn;
+  for (int t = 0; t < 3; ++t) {
+    EXPECT_LT(bars[t].top, g.graph->GetObsAxis().Position(t)) << t;
+    EXPECT_GT(bars[t].bottom, g.graph->GetObsAxis().Position(t)) << t;
+  }
+}
+
+// XY graphs (scatter, bubbles) have no observation axis to turn, and graphs without the option
+// keep the plain layout.
+TEST(RotatedGraphs, XYAndPlainGraphsStayUpright) {
+  RecordedGraph scatter(kTypeScatter | kTypeRotatedBit);
+  scatter.Add({Column({1, 2, 3}), Column({2, 3, 1})}, {"X", "Y"});
+  scatter.Draw();
+  EXPECT_FALSE(GraphIsXYType(*scatter.graph));
+  EXPECT_TRUE(scatter.graph->GetAxis(kAxisLeft).scale.valid);
+  for (const std::uint64_t type : {kTypeBar, kTypeLine}) {
+    RecordedGraph plain(type);
+    plain.Add({Column({1, 2})}, {"A"});
+    plain.Draw();
+    EXPECT_FALSE(GraphIsXYType(*plain.graph)) << type;
+  }
 }
 
 // An automatically sized rotated graph keeps its width and takes 0.15 inch of height per slot per
@@ -591,7 +702,13 @@ TEST(RotatedGraphs, PngFiles) {
                {kTypeBar, "bar_rotated_labels.png", kFillLabelsAbove},
                {kTypeBar | kTypeStackedBit, "bar_stacked_rotated.png", 0},
                {kTypeHighLow, "hilo_rotated.png", 0},
-               {kTypeErrorBar, "errbar_rotated.png", 0}};
+               {kTypeErrorBar, "errbar_rotated.png", 0},
+               {kTypeLine, "line_rotated.png", 0},
+               {kTypeSpike, "spike_rotated.png", 0},
+               {kTypeArea | kTypeStackedBit, "area_stacked_rotated.png", 0},
+               {kTypeAreaBand, "band_rotated.png", 0},
+               {kTypeDot, "dot_rotated.png", 0},
+               {kTypeBar | kTypeMixedBit, "mixed_rotated.png", 0}};
   for (const auto& c : cases) {
     RecordedGraph g(c.type | kTypeRotatedBit);
     g.Add({Column({3, 5, 2, 6, 4.5}), Column({1, 2.5, -1, 3, 2}), Column({2, 3.5, 0.5, 4.5, 3})}, {"HI", "LO", "MID"});
@@ -602,6 +719,41 @@ TEST(RotatedGraphs, PngFiles) {
     ASSERT_TRUE(canvas::CairoCanvas::ReadPng(path, &image)) << path;
     EXPECT_EQ(ErrorCode(), 0);
   }
+}
+
+// A tabbed text box (the forecast evaluation) puts every value in one column: the first tab stop
+// at or after the widest label, whatever each label's own length.
+TEST(GraphDrawing, TabbedTextLinesUpItsColumns) {
+  RecordedGraph g(kTypeLine);
+  g.Add({Column({1, 3, 2})}, {"Y"});
+  GrTextObject* box = g.graph->AddTextAt("Bias\t0.1\r\nCovariance Proportion\t0.25\r\nMean\t-3", 7500, 0, 12, 1, 6, 1);
+  const std::string drawn = g.Draw();
+  std::map<std::string, int> xOf;
+  std::istringstream in(drawn);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string op, quoted;
+    int x = 0, y = 0;
+    if (!(words >> op >> x >> y) || op != "text") continue;
+    std::getline(words, quoted);
+    const size_t q = quoted.find('"');
+    if (q != std::string::npos) xOf[quoted.substr(q + 1, quoted.rfind('"') - q - 1)] = x;
+  }
+  for (const char* field : {"Bias", "Covariance Proportion", "Mean", "0.1", "0.25", "-3"})
+    ASSERT_TRUE(xOf.count(field)) << field << "\n" << drawn;
+  EXPECT_EQ(xOf["Bias"], xOf["Covariance Proportion"]);
+  EXPECT_EQ(xOf["0.1"], xOf["0.25"]);
+  EXPECT_EQ(xOf["0.1"], xOf["-3"]);
+  // Measure the label with the box's own font, as the drawing did.
+  box->SelectFont(0);
+  const int unit = 6 * g.dc.digitWidth();
+  const int widest = g.dc.TextWidth("Covariance Proportion");
+  box->ReleaseFont();
+  const int stop = xOf["Bias"] + (widest + unit - 1) / unit * unit;
+  EXPECT_EQ(xOf["0.25"], stop);
+  EXPECT_EQ(drawn.find('\t'), std::string::npos);
+  EXPECT_EQ(drawn.find('\r'), std::string::npos);
+  canvas::golden::ExpectMatchesGolden(kData, "tabbed_text.txt", drawn);
 }
 
 }  // namespace

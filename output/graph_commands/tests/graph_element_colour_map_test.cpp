@@ -6,6 +6,9 @@
 #include <set>
 #include <sstream>
 
+#include "core/objects/disk_buffer.h"
+#include "core/objects/workio_file.h"
+#include "output/graph/records/graph_records.h"
 #include "output/graph/tests/graph_fixture.h"
 #include "output/graph_commands/graph_procedures.h"
 
@@ -78,6 +81,44 @@ TEST(ElementColourMap, SymbolsTakeTheMapColourOfTheirValue) {
     EXPECT_EQ(mapped[2], mapped[3]);  // positive values
     EXPECT_NE(mapped[1], mapped[2]);
   }
+}
+
+// The map is kept with the graph in the workfile and colours the read-back graph the same way.
+TEST(ElementColourMap, MapIsStoredWithTheGraph) {
+  CircleGraph g;
+  ASSERT_TRUE(run_graph_procedure(*g.graph, kProcSetElemMap, "1", "posneg"));
+  const std::vector<std::string> drawn = symbol_colours(g.Draw());
+  auto stream = std::make_shared<MemoryByteStream>();
+  workIOFile file(stream, workIOFile::kCreate, 1, 0, nullptr, nullptr, 0);
+  ObjEntry entry;
+  g.graph->Write(file, entry);
+  ASSERT_EQ(ErrorCode(), 0);
+  diskBuffer in;
+  ASSERT_TRUE(in.Attach(entry, file));
+  std::unique_ptr<Graph> back(ReadGraphRecord(in, file));
+  ASSERT_EQ(ErrorCode(), 0);
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->Layer(0)->StyleOf(0)->colourMap, nullptr);
+  EXPECT_EQ(back->Layer(0)->StyleOf(1)->colourMap, nullptr);
+  g.rec.Clear();
+  back->Render(&g.dc);
+  EXPECT_EQ(symbol_colours(g.rec.Text()), drawn);
+}
+
+// A refresh (as after a rebuild from changed data) colours by the values as they are now.
+TEST(ElementColourMap, RefreshFollowsChangedValues) {
+  CircleGraph g;
+  ASSERT_TRUE(run_graph_procedure(*g.graph, kProcSetElemMap, "1", "posneg"));
+  const std::vector<std::string> before = symbol_colours(g.Draw());
+  ASSERT_EQ(before.size(), 4u);
+  const double flipped[] = {2, 1, -1, -2};
+  g.graph->Layer(0)->series[0]->FillFromValues(flipped, 4, true);
+  refresh_element_colour_maps(*g.graph);
+  const std::vector<std::string> after = symbol_colours(g.Draw());
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[0], before[3]);
+  EXPECT_EQ(after[3], before[0]);
+  EXPECT_NE(after[0], after[3]);
 }
 
 }  // namespace
