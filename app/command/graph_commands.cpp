@@ -88,6 +88,9 @@ void graph_aware_view_command(ExecutionHandler& handler, const CommandParts& par
 void do_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
   graph_aware_view_command(handler, parts, do_command);
 }
+void typed_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
+  graph_aware_view_command(handler, parts, typed_object_command);
+}
 void show_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
   graph_aware_view_command(handler, parts, show_command);
 }
@@ -215,7 +218,7 @@ void standalone_graph_command(ExecutionHandler& handler, const CommandParts& par
 void register_graph_commands() {
   register_graph_view_hooks();
   register_command("DO", do_graph_aware);
-  register_command("DO_", do_graph_aware);
+  register_command("DO_", typed_graph_aware);
   register_command("SHOW", show_graph_aware);
   register_command("PRINT", print_graph_aware);
   register_command("FREEZE", freeze_graph_aware);

@@ -23,8 +23,7 @@ nobject* default_object(ObjectHolder& page, const std::string& name) {
   if (name == "DEFAULTGROUP") return default_group;
   if (name != "DEFAULTEQ") return nullptr;
   workfile* wf = as_workfile_page(&page);
-  nobject* active = wf ? wf->ActiveObject() : nullptr;
-  return active && active->TypeCode() == kObjEquation ? active : nullptr;
+  return wf ? wf->ActiveEquation() : nullptr;
 }
 
 // Series and groups count as one kind in an object list, and so do both graph kinds.

@@ -230,12 +230,26 @@ bool write_object_view(ExecutionHandler& handler, nobject& obj) {
 }
 
 void present_untitled_object(ExecutionHandler& handler, std::unique_ptr<nobject> obj) {
-  if (obj && !ErrorCode()) write_object_view(handler, *obj);
+  if (!obj || ErrorCode()) return;
+  write_object_view(handler, *obj);
+  // An untitled equation stays, as its window would, for the commands that act on the current
+  // equation (RESIDS, FORECAST, TEST ...).
+  if (obj->TypeCode() != kObjEquation) return;
+  workfile* page = as_workfile_page(handler.Context().CurrentPage());
+  if (!page) page = current_workfile();
+  if (page) page->KeepUntitled(std::move(obj));
 }
 
 void do_command(ExecutionHandler& handler, const CommandParts& parts) {
   CommandResult result;
   run_object_command(handler, parts.rest, result);
+}
+
+void typed_object_command(ExecutionHandler& handler, const CommandParts& parts) {
+  CommandResult result;
+  if (!run_object_command(handler, parts.rest, result) || handler.InProgram()) return;
+  // Typed at the prompt, a view shows at once, as the object's window would show it.
+  if (auto* view = dynamic_cast<nobject*>(result.view)) write_object_view(handler, *view);
 }
 
 void show_command(ExecutionHandler& handler, const CommandParts& parts) {
@@ -306,7 +320,7 @@ void register_object_view_commands() {
   set_view_print_redirect(&redirect_view_print);
   set_spool_member_printer(&print_spool_member);
   register_command("DO", do_command);
-  register_command("DO_", do_command);
+  register_command("DO_", typed_object_command);
   register_command("SHOW", show_command);
   register_command("PRINT", print_command);
   register_command("FREEZE", freeze_command);

@@ -10,6 +10,7 @@
 #include "core/base/display_format.h"
 #include "core/base/error_state.h"
 #include "core/base/wildcard.h"
+#include "core/objects/type_words.h"
 #include "data/matrix/matrix_object.h"
 #include "data/sample/calendar_base.h"
 #include "data/sample/sample.h"
@@ -98,6 +99,7 @@ workfile::~workfile() {
     g_activePage = nullptr;
     g_activeObject = nullptr;
   }
+  untitled_.reset();
   // Objects first (named samples and series still reach the page while they go), last first.
   // Lists let go of their members before any member goes.
   for (auto& obj : objects_)
@@ -364,6 +366,7 @@ int workfile::DeleteObject(const vstring& name, int type, bool report) {
   const vstring gone = obj->GetName();
   if (g_leavingNotifier) g_leavingNotifier(*this, *obj);
   if (g_activeObject == obj) g_activeObject = nullptr;
+  if (activeEquation_ == obj) activeEquation_ = nullptr;
   for (size_t i = 0; i < objects_.size(); ++i)
     if (objects_[i].get() == obj) {
       objects_.erase(objects_.begin() + static_cast<long>(i));
@@ -460,15 +463,33 @@ void workfile::SetActiveObject(nobject* obj) {
   if (!obj) return;
   g_activePage = this;
   g_activeObject = obj;
+  if (obj->TypeCode() == kObjEquation) activeEquation_ = obj;
+}
+
+nobject* workfile::KeepUntitled(std::unique_ptr<nobject> obj) {
+  if (g_activeObject == untitled_.get()) g_activeObject = nullptr;
+  if (activeEquation_ == untitled_.get()) activeEquation_ = nullptr;
+  untitled_ = std::move(obj);
+  SetActiveObject(untitled_.get());
+  return untitled_.get();
+}
+
+// An object taken back out of the list (replaced, moved) may be gone: only a listed one, or the
+// page's untitled object, counts.
+bool workfile::HoldsObject(const nobject* obj) const {
+  if (!obj) return false;
+  if (obj == untitled_.get()) return true;
+  for (const auto& listed : objects_)
+    if (listed.get() == obj) return true;
+  return false;
 }
 
 nobject* workfile::ActiveObject() const {
-  if (g_activePage != this || !g_activeObject) return nullptr;
-  // An object taken back out of the list (replaced, moved) may be gone: only a listed one counts.
-  for (const auto& listed : objects_)
-    if (listed.get() == g_activeObject) return g_activeObject;
-  return nullptr;
+  if (g_activePage != this || !HoldsObject(g_activeObject)) return nullptr;
+  return g_activeObject;
 }
+
+nobject* workfile::ActiveEquation() const { return HoldsObject(activeEquation_) ? activeEquation_ : nullptr; }
 
 bool workfile::IsPanel() const {
   return structure_ && structure_->UseIrregular() && structure_->Irregular() && structure_->Irregular()->IdCount() > 1;

@@ -91,8 +91,17 @@ public:
   // alpha", "*" any type, "formula", "dblink", "dslink"); an unknown word is error 1559.
   void SelectObjects(std::vector<nobject*>& out, const vstring& patterns, const vstring& typeWords, bool builtins);
   const std::vector<std::unique_ptr<nobject>>& Objects() const { return objects_; }
+  bool HoldsObject(const nobject* obj) const;
   void SetActiveObject(nobject* obj);
   nobject* ActiveObject() const;
+  // The untitled object of the last command that made one to keep (an equation estimated without
+  // a name): the page holds it as its window would, so DEFAULTEQ and _THIS reach it until the next
+  // one replaces it or the page goes. It becomes the active object.
+  nobject* KeepUntitled(std::unique_ptr<nobject> obj);
+  nobject* Untitled() const { return untitled_.get(); }
+  // The equation last made active on the page (the current equation of commands such as WALD and
+  // RESIDS), while the page still holds it.
+  nobject* ActiveEquation() const;
 
   // ---- observations ----
   // The 0-based observation of an observation text, or -1 (error 2068 outside the page).
@@ -172,6 +181,8 @@ private:
   bool modified_ = false;
   std::unique_ptr<WFStructure> structure_;
   std::vector<std::unique_ptr<nobject>> objects_;
+  std::unique_ptr<nobject> untitled_;
+  nobject* activeEquation_ = nullptr;
   std::unique_ptr<sample> sample_;
   std::vector<sample*> samples_;
   std::vector<double> sharedNA_;

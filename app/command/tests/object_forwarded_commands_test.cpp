@@ -92,6 +92,27 @@ TEST_F(ForwardedTest, EquationFormsGoToTheCurrentEquation) {
   page->SetActiveObject(nullptr);
 }
 
+// The current equation is the one last made active, named or the page's untitled one, while the
+// page holds it: other objects shown in between do not change it.
+TEST_F(ForwardedTest, CurrentEquationOutlivesOtherActiveObjects) {
+  RecordingObject* eq = PutRecording("EQ1", kObjEquation);
+  RecordingObject* other = PutRecording("S1", kObjSystem);
+  page->SetActiveObject(eq);
+  page->SetActiveObject(other);
+  ASSERT_EQ(Run("TEST a"), 0) << Message();
+  EXPECT_EQ(eq->calls, (std::vector<std::string>{"205||a"}));
+  auto* untitled = static_cast<RecordingObject*>(page->KeepUntitled(std::make_unique<RecordingObject>(kObjEquation)));
+  page->SetActiveObject(other);
+  ASSERT_EQ(Run("TEST b"), 0) << Message();
+  EXPECT_EQ(untitled->calls, (std::vector<std::string>{"205||b"}));
+  // A new untitled equation replaces the old one; a deleted current equation is no longer found.
+  page->KeepUntitled(nullptr);
+  EXPECT_EQ(Run("TEST"), 6);
+  page->SetActiveObject(eq);
+  ASSERT_EQ(page->DeleteObject("EQ1", 0, false), 1);
+  EXPECT_EQ(Run("TEST"), 6);
+}
+
 TEST_F(ForwardedTest, GroupFormsUseATemporaryGroupOrTheNamedOne) {
   register_object_type_vocabulary();  // the group's view words, as the program has them
   PutSeries("X", 1);
