@@ -170,7 +170,7 @@ object* display_object_path(nobject& self, const vstring& text) {
   ObjectHolder* page = self.GetHolder();
   nobject* named = page ? page->FindObject(text_upper(vstring(trimmed(parts[0])))) : nullptr;
   if (!named) {
-    SetErrorText(kErrNoElementReference, vstring(first), vstring());
+    SetErrorText(kErrNoElementReference, vstring(), vstring(first));
     return nullptr;
   }
   PathChain chain(named);
@@ -191,7 +191,7 @@ object* display_object_path(nobject& self, const vstring& text) {
     }
     if (ErrorCode()) return nullptr;
     if (result.kind != MemberResult::Kind::Object || !result.value) {
-      SetErrorText(kErrNoElementReference, vstring(first), vstring());
+      SetErrorText(kErrNoElementReference, vstring(), vstring(first));
       return nullptr;
     }
     chain.Advance(std::move(result.value));
@@ -230,7 +230,7 @@ object* display_object_path(nobject& self, const vstring& text) {
   }
   auto* shown = dynamic_cast<nobject*>(chain.Current());
   if (!shown || (!shown->IsView() && !shown->IsGraph())) {
-    SetErrorText(kErrNoElementReference, vstring(first), vstring());
+    SetErrorText(kErrNoElementReference, vstring(), vstring(first));
     return nullptr;
   }
 
@@ -250,7 +250,7 @@ object* display_object_path(nobject& self, const vstring& text) {
   }
   if (ErrorCode() || !result) {
     delete result;
-    if (!ErrorCode()) SetErrorText(kErrNoElementReference, vstring(first), vstring());
+    if (!ErrorCode()) SetErrorText(kErrNoElementReference, vstring(), vstring(first));
     return nullptr;
   }
   if (auto* v = dynamic_cast<viewObject*>(result)) {

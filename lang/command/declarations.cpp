@@ -13,7 +13,10 @@
 #include "data/matrix/scalar_string_objects.h"
 #include "data/matrix/string_value.h"
 #include "data/sample/sample.h"
+#include "data/series/alpha_series.h"
 #include "data/series/alpha_vector.h"
+#include "data/series/dependency_spec.h"
+#include "data/series/series.h"
 #include "data/workfile/page.h"
 #include "lang/command/symbol_table.h"
 
@@ -157,6 +160,31 @@ int assignment_index(Node& node, int i, BaseMatrix* m, bool row) {
   return row ? m->RowIndex(label, true) : m->ColumnIndex(label, true);
 }
 
+// X(i) = value: observation i (1-based, of the page) of a numeric or alpha series; what reads the
+// series is recomputed at that observation only.
+void assign_observation(Node& node, series& target, const ObjectRef& value) {
+  const int obs = eval_arg_int(node, 2, 1, false) - 1;
+  if (ErrorCode()) return;
+  if (obs < 0 || obs >= target.Length()) {
+    SetErrorText(kErrMatInvalidIndex, vstring("(" + std::to_string(obs + 1) + ")"), "series " + target.GetName());
+    return;
+  }
+  if (auto* alpha = dynamic_cast<seriesAlpha*>(&target)) {
+    const vstring text = text_of(value);
+    if (ErrorCode()) return;
+    alpha->SetText(obs, text);
+  } else {
+    const double x = object_ref_type(value) == kObjScalar ? object_ref_scalar(value) : object_ref_number(value);
+    if (ErrorCode()) return;
+    if (!target.SetValue(obs, x)) {
+      SetErrorText(kErrMatMayNotModify, target.GetName(), "");
+      return;
+    }
+    target.MarkModified();
+  }
+  notify_observation_changed(target, obs);
+}
+
 void assign_element(Node& node, const ObjectRef& targetRef, const ObjectRef& value, const vstring& name) {
   const int targetType = object_ref_type(targetRef);
   BaseMatrix* m = is_matrix_type(targetType, true) ? as_matrix(targetRef.obj) : nullptr;
@@ -185,8 +213,13 @@ void assign_element(Node& node, const ObjectRef& targetRef, const ObjectRef& val
     else cells->WriteCellText(col, row, text_of(value).str());
     return;
   }
+  if (auto* target = dynamic_cast<series*>(targetRef.obj); target && !node.Child(3) &&
+                                                         (targetType == kObjSeries || targetType == kObjAlpha)) {
+    assign_observation(node, *target, value);
+    return;
+  }
   if (!m) {
-    SetErrorText(kErrNoElements, name, "");
+    SetErrorText(kErrNoElements, "", name);
     return;
   }
   const bool rowVector = targetType == kObjRowVector;

@@ -124,6 +124,7 @@ TEST_F(DeclarationTest, ElementAssignment) {
   page.Add("S", new Scalar(1.0));
   Run("s(1) = 2");
   EXPECT_EQ(ErrorCode(), 138);
+  EXPECT_EQ(ErrorMessage().str(), "Unable to reference individual elements of S.");
 }
 
 // String vectors come from the creator their layer registers at start-up.
