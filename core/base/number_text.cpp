@@ -226,7 +226,10 @@ std::time_t parse_time_words(const char* text) {
   tm.tm_mon = pop_int(rest) - 1;
   tm.tm_mday = pop_int(rest);
   int year = pop_int(rest);
-  if (year > 1900) year -= 1900;
+  // Stamps are written with two-digit years ("Last updated: %m/%d/%y"): read them back in the
+  // same window as the C library's %y (69-99 the 1900s, 00-68 the 2000s).
+  if (year >= 0 && year < 69) year += 100;
+  else if (year > 1900) year -= 1900;
   tm.tm_year = year;
   tm.tm_hour = pop_int(rest);
   tm.tm_min = pop_int(rest);

@@ -137,6 +137,12 @@ TEST(NumberText, StampsFollowTheDateOrder) {
   CurrentDateSettings().dateOrder = saved;
   const std::time_t back = parse_time_words("3 5 2024 14 7");
   EXPECT_EQ(back, t + 1);
+  // Two-digit years as the stamps write them keep their century.
+  EXPECT_EQ(parse_time_words("3 5 24 14 7"), t + 1);
+  std::tm old = {};
+  const std::time_t y1999 = parse_time_words("12 31 99 0 0");
+  localtime_r(&y1999, &old);
+  EXPECT_EQ(old.tm_year, 99);
 }
 
 TEST(StringList, LinesAndSearch) {
