@@ -28,27 +28,6 @@ bool is_regular_file(const std::string& path) {
 
 using tabrix::common::sync_folder_of;
 
-// Creates an empty temporary file beside target with the target's permissions (or the default
-// ones under the process umask). Returns the descriptor, or -1.
-int create_temp_beside(const std::string& target, std::string& tempPath) {
-  const std::filesystem::path p(target);
-  std::string templ = tabrix::common::folder_of_path(target) + "/." + p.filename().string() + ".XXXXXX";
-  std::vector<char> buf(templ.begin(), templ.end());
-  buf.push_back('\0');
-  const int fd = ::mkstemp(buf.data());
-  if (fd < 0) return -1;
-  tempPath.assign(buf.data());
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0) {
-    ::fchmod(fd, st.st_mode & 07777);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-  }
-  return fd;
-}
-
 bool copy_fd(int from, int to) {
   char chunk[65536];
   for (;;) {
@@ -223,7 +202,7 @@ bool FileSpecification::OpenStream(const char* mode, bool replacing, bool copyEx
     return stream_ != nullptr;
   }
   std::string temp;
-  const int fd = create_temp_beside(path, temp);
+  const int fd = tabrix::common::create_temp_beside(path, temp);
   if (fd < 0) return false;
   if (copyExisting) {
     const int src = ::open(path.c_str(), O_RDONLY);
@@ -655,7 +634,7 @@ bool commit_staged_file(const vstring& staged, const vstring& target) {
     return false;
   }
   std::string temp;
-  const int fd = create_temp_beside(to, temp);
+  const int fd = tabrix::common::create_temp_beside(to, temp);
   const int src = fd >= 0 ? ::open(from.c_str(), O_RDONLY) : -1;
   bool ok = src >= 0 && copy_fd(src, fd) && ::fsync(fd) == 0;
   if (src >= 0) ::close(src);

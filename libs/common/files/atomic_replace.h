@@ -37,6 +37,11 @@ void atomic_replace_file(const work_string& path, const void* data, int64_t size
 // The folder holding `path` ("." for a bare name). fsync of that folder makes a rename or a new
 // entry in it survive a crash; it is best effort, the file's own data being synced already.
 std::string folder_of_path(const std::string& path);
+// Creates an empty temporary file beside `target` (".name.XXXXXX" in its folder) with the
+// target's permissions, or those of a new file under the process umask (not the owner-only ones
+// of a temporary file), so the file renamed over the target reads as any file written in place.
+// Returns the descriptor and sets temp_path, or -1 with errno set.
+int create_temp_beside(const std::string& target, std::string& temp_path);
 void sync_folder_of(const std::string& path);
 
 }  // namespace tabrix::common

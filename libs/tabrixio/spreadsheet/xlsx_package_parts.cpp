@@ -1,7 +1,6 @@
 #include "libs/tabrixio/spreadsheet/xlsx_package_parts.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -134,14 +133,9 @@ void write_zip_replacing(const std::string& path, bool replace_existing,
                          const std::function<void(zip_writer&)>& fill) {
   std::error_code ec;
   if (!replace_existing && fs::exists(path, ec)) raise(106, path);
-  const std::string folder = common::folder_of_path(path);
-  std::string temp = (fs::path(folder) / (".tbxlsx-XXXXXX")).string();
-  const int fd = mkstemp(temp.data());
+  std::string temp;
+  const int fd = common::create_temp_beside(path, temp);
   if (fd < 0) raise(103, path);
-  // A workbook gets the usual permissions of a new file, not the private ones of a temporary.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
   ::close(fd);
   try {
     zip_writer zip(temp);

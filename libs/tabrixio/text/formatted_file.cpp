@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "libs/common/errors/host_channel.h"
+#include "libs/common/files/atomic_replace.h"
 #include "libs/tabrixio/framework/dataset_factory.h"
 #include "libs/tabrixio/framework/format_table.h"
 #include "libs/tabrixio/framework/io_error_state.h"
@@ -583,13 +584,8 @@ void formatted_file::commit_header() {
     if (storage_type_class(v.spec.type) == 0) raise(1911);
   apply_write_options();
   if (uses_program()) open_program_write();
-  namespace fs = std::filesystem;
-  const fs::path target(name_);
-  std::string pattern = (target.has_parent_path() ? target.parent_path() / ("." + target.filename().string())
-                                                  : fs::path("." + target.filename().string()))
-                            .string() +
-                        ".XXXXXX";
-  const int fd = mkstemp(pattern.data());
+  std::string pattern;
+  const int fd = common::create_temp_beside(name_, pattern);
   if (fd < 0) raise_open_error(errno, name_);
   out_ = fdopen(fd, "wb");
   if (!out_) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "libs/common/files/atomic_replace.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 
 namespace tabrix::io {
@@ -125,11 +126,8 @@ gauss96_set::gauss96_set(const open_request& r) : name_(r.name), mode_(r.mode) {
     if (r.mode == 1) raise(1900, "Gauss Dataset file (appending to an existing dataset)");
   } else {
     if (r.mode != 1) raise(1500, name_);
-    const fs::path target(name_);
-    std::string pattern =
-        ((target.has_parent_path() ? target.parent_path() : fs::path(".")) / ("." + target.filename().string())).string() +
-        ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
+    std::string pattern;
+    const int fd = common::create_temp_beside(name_, pattern);
     if (fd < 0) raise(errno == EACCES ? 101 : 103, name_);
     file_ = fdopen(fd, "w+b");
     if (!file_) {
