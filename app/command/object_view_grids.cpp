@@ -11,6 +11,7 @@
 #include "data/series/series.h"
 #include "data/series/value_map.h"
 #include "data/series/var_list.h"
+#include "data/sample/sample.h"
 #include "data/workfile/page.h"
 #include "lang/command/execution_handler_context.h"
 
@@ -69,15 +70,19 @@ struct ObservationColumn {
   bool numeric = true;
 };
 
-// The observations of the page in rows, one column per member.
+// The observations of the page's current sample in rows, one column per member: the spreadsheet
+// view follows the workfile sample by default.
 bool observation_grid(workfile* page, const std::vector<ObservationColumn>& columns, TextGrid& grid) {
   if (!page) return false;
   grid.Put(0, 0, "obs", false);
   for (size_t k = 0; k < columns.size(); ++k) grid.Put(0, k + 1, columns[k].name, false);
+  const sample* smpl = page->CurrentSample();
+  size_t row = 0;
   for (int t = 0; t < page->ObsCount(); ++t) {
-    grid.Put(static_cast<size_t>(t) + 1, 0, page->ObsText(t).str(), false);
-    for (size_t k = 0; k < columns.size(); ++k)
-      grid.Put(static_cast<size_t>(t) + 1, k + 1, columns[k].text(t), columns[k].numeric);
+    if (smpl && !smpl->IsIncluded(t)) continue;
+    ++row;
+    grid.Put(row, 0, page->ObsText(t).str(), false);
+    for (size_t k = 0; k < columns.size(); ++k) grid.Put(row, k + 1, columns[k].text(t), columns[k].numeric);
   }
   return true;
 }

@@ -1,0 +1,12 @@
+' The spreadsheet view of series and groups shows the observations of the workfile sample.
+wfcreate m 2000m01 2000m12
+series x = @trend + 1
+alpha a = @datestr(@date, "Mon")
+smpl 2000m05 2000m06
+show x
+smpl if x > 10
+show x a
+group g x x^2
+freeze(t) g
+show t
+smpl @all
