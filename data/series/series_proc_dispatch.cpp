@@ -15,6 +15,8 @@
 namespace {
 
 enum SeriesProcCode : int {
+  kSerHistogramView = 3,
+  kSerStatsView = 24,
   kSerInsertObs = 92,
   kSerDeleteObs = 93,
   kSerClear = 94,
@@ -37,6 +39,10 @@ enum AlphaProcCode : int {
 constexpr int kNoViewCode = 200;
 
 const KeywordEntry kSeriesKeywords[] = {
+    // Views that the statistics layer builds (through the object view hooks).
+    {"HISTOGRAM", 0, kSerHistogramView, 2},
+    {"HIST", 0, kSerHistogramView, 0},
+    {"STATS", 0, kSerStatsView, 0},
     {"INSERTOBS", 0, kSerInsertObs, 0},
     {"DELETEOBS", 0, kSerDeleteObs, 1},
     {"CLEAR", 0, kSerClear, 2},

@@ -1,0 +1,101 @@
+#include "analysis/tabulate/statistics_views.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "analysis/tabulate/cross_correlogram.h"
+#include "analysis/tabulate/descriptive_stats_table.h"
+#include "analysis/tabulate/hist_graph.h"
+#include "core/base/error_state.h"
+#include "core/objects/object_view_hooks.h"
+#include "core/objects/type_words.h"
+#include "data/series/series.h"
+#include "data/series/var_list.h"
+#include "output/tables/dense_table.h"
+
+namespace {
+
+// View numbers of the keyword tables.
+constexpr int kSeriesHistView = 3;
+constexpr int kSeriesStatsView = 24;
+constexpr int kGroupCrossView = 6;
+constexpr int kGroupStatsCommonView = 8;
+constexpr int kGroupStatsIndividualView = 9;
+constexpr int kVectorHistView = 3;
+// The group's flag byte that keeps the cross correlogram's lag count.
+constexpr int kCrossLagsFlagByte = 1;
+
+std::string first_option(const vstring& options) {
+  std::string text = options.isNull() ? std::string() : options.str();
+  const size_t comma = text.find(',');
+  if (comma != std::string::npos) text.resize(comma);
+  const size_t a = text.find_first_not_of(" \t");
+  if (a == std::string::npos) return std::string();
+  return text.substr(a, text.find_last_not_of(" \t") - a + 1);
+}
+
+// The first option as a whole non-negative number, or -1.
+int numeric_option(const vstring& options) {
+  const std::string word = first_option(options);
+  if (word.empty()) return -1;
+  char* end = nullptr;
+  const long v = std::strtol(word.c_str(), &end, 10);
+  return end && *end == '\0' && v >= 0 && v <= 255 ? static_cast<int>(v) : -1;
+}
+
+object* series_view(series& s, int code) {
+  if (code == kSeriesHistView) {
+    auto graph = std::make_unique<HistGraph>(s, nullptr, nullptr, nullptr);
+    if (ErrorCode()) return nullptr;
+    return graph.release();
+  }
+  // A one-member group of the series, named after it.
+  series_list list(s.Page());
+  list.Add(&s, 0, s.GetName(), true, -1, false);
+  return series_list_descriptive_stats(list, nullptr, false, nullptr, true).release();
+}
+
+object* group_view(series_list& list, int& code, const vstring& options) {
+  if (code == kGroupCrossView) {
+    const int lags = numeric_option(options);
+    if (lags >= 0) list.SetFlagByte(kCrossLagsFlagByte, static_cast<uint8_t>(lags));
+    return series_list_cross_correlogram(list, nullptr, list.GetFlagByte(kCrossLagsFlagByte), nullptr).release();
+  }
+  const std::string option = first_option(options);
+  if (code == kGroupStatsCommonView && !option.empty() && std::toupper(static_cast<unsigned char>(option[0])) == 'I')
+    code = kGroupStatsIndividualView;
+  return series_list_descriptive_stats(list, nullptr, code == kGroupStatsCommonView, nullptr, false).release();
+}
+
+object* run_statistics_view(nobject& obj, int& code, const vstring& options, const vstring& text, bool* handled) {
+  const int type = obj.TypeCode();
+  if (type == kObjSeries) {
+    auto* s = dynamic_cast<series*>(&obj);
+    if (!s || s->IsAlpha() || (code != kSeriesHistView && code != kSeriesStatsView)) return nullptr;
+    *handled = true;
+    return series_view(*s, code);
+  }
+  if (type == kObjGroup) {
+    auto* list = dynamic_cast<series_list*>(&obj);
+    if (!list || (code != kGroupCrossView && code != kGroupStatsCommonView && code != kGroupStatsIndividualView))
+      return nullptr;
+    *handled = true;
+    return group_view(*list, code, options);
+  }
+  if ((type == kObjVector || type == kObjRowVector) && code == kVectorHistView) {
+    *handled = true;
+    auto graph = std::make_unique<HistGraph>(obj, nullptr, nullptr, nullptr);
+    if (ErrorCode()) return nullptr;
+    return graph.release();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void register_statistics_views() {
+  static const bool registered = (register_object_view_hook(ObjectViewHook{nullptr, run_statistics_view}), true);
+  (void)registered;
+}
