@@ -11,8 +11,10 @@
 #include "data/series/series.h"
 #include "data/series/value_map.h"
 #include "data/series/var_list.h"
+#include "core/base/date_settings.h"
 #include "data/sample/sample.h"
 #include "data/workfile/page.h"
+#include "data/workfile/page_structure.h"
 #include "lang/command/execution_handler_context.h"
 
 void TextGrid::Put(size_t row, size_t col, const std::string& text, bool number) {
@@ -70,6 +72,12 @@ struct ObservationColumn {
   bool numeric = true;
 };
 
+// Panel rows are labelled by cross-section and date ("1 - 2000"), other rows by the page's text.
+std::string row_label(workfile& page, int t) {
+  if (page.IsPanel() && page.Structure()) return page.Structure()->ObsLabel(t, CurrentDateSettings().dateOrder).str();
+  return page.ObsText(t).str();
+}
+
 // The observations of the page's current sample in rows, one column per member: the spreadsheet
 // view follows the workfile sample by default.
 bool observation_grid(workfile* page, const std::vector<ObservationColumn>& columns, TextGrid& grid) {
@@ -81,7 +89,7 @@ bool observation_grid(workfile* page, const std::vector<ObservationColumn>& colu
   for (int t = 0; t < page->ObsCount(); ++t) {
     if (smpl && !smpl->IsIncluded(t)) continue;
     ++row;
-    grid.Put(row, 0, page->ObsText(t).str(), false);
+    grid.Put(row, 0, row_label(*page, t), false);
     for (size_t k = 0; k < columns.size(); ++k) grid.Put(row, k + 1, columns[k].text(t), columns[k].numeric);
   }
   return true;
