@@ -9,6 +9,7 @@
 #include "app/command/object_method_split.h"
 #include "app/command/object_resolution.h"
 #include "app/command/object_text_view_writers.h"
+#include "app/command/print_file_redirection.h"
 #include "app/command/utility_commands.h"
 #include "core/base/error_state.h"
 #include "core/objects/nobject.h"
@@ -130,38 +131,46 @@ nobject* shown_view(CommandResult& result) {
   return result.obj;
 }
 
-// A printed view under OUTPUT redirection: frozen under the output name (the next free name when
-// it is taken), or added to the output spool (made when missing).
-void redirect_printed_view(ObjectHolder& page, nobject& view, const std::function<void(const vstring&)>& status) {
+// A printed view under OUTPUT redirection: appended to the text or CSV file, frozen under the
+// output name (the next free name when it is taken), or added to the output spool (made when
+// missing). False when the destination does not take the view (a graph into a text file).
+bool redirect_printed_view(ObjectHolder& page, nobject& view, const std::function<void(const vstring&)>& status) {
   const PrintRedirection& r = print_redirection();
+  if (r.destination == 1 || r.destination == 4) {
+    const std::string& path = r.destination == 1 ? r.textPath : r.csvPath;
+    if (!print_view_to_file(view, r.destination, path)) return false;
+    if (!ErrorCode()) status(vstring("Output directed to " + path));
+    return true;
+  }
   std::unique_ptr<nobject> frozen = frozen_view(view);
-  if (!frozen) return;
+  if (!frozen) return true;
   if (r.destination == 3) {
     nobject* target = page.FindObject(vstring(r.spoolName));
     if (!target) {
       auto spool = std::make_unique<SpoolViewObject>();
-      if (!place_replacing(page, *spool, r.spoolName)) return;
+      if (!place_replacing(page, *spool, r.spoolName)) return true;
       target = spool.release();
     }
     auto* spool = dynamic_cast<SpoolViewObject*>(target);
     if (!spool) {
       SetErrorText(kErrWrongKind, vstring(r.spoolName), vstring());
-      return;
+      return true;
     }
     std::unique_ptr<nobject> member(frozen.release());
     if (spool->AddMember(member)) status(vstring("Output directed to " + r.spoolName));
-    return;
+    return true;
   }
   const std::string name = page.FindObject(vstring(r.frozenName)) ? page.NextFreeName(vstring(r.frozenName)).str()
                                                                   : r.frozenName;
-  if (!place_replacing(page, *frozen, name)) return;
+  if (!place_replacing(page, *frozen, name)) return true;
   frozen.release();
   status(vstring("Output frozen as " + name));
+  return true;
 }
 
 bool print_redirected() {
   const PrintRedirection& r = print_redirection();
-  return r.redirectionOn && (r.destination == 2 || r.destination == 3);
+  return r.redirectionOn && r.destination >= 1 && r.destination <= 4;
 }
 
 // Views printed outside the PRINT command (procedures, programs) take the same redirection.
@@ -169,8 +178,7 @@ bool redirect_view_print_of(nobject& view) {
   if (!print_redirected()) return false;
   ObjectHolder* page = object_environment().CurrentPage();
   if (!page) return false;
-  redirect_printed_view(*page, view, [](const vstring& text) { object_environment().StatusMessage(text); });
-  return true;
+  return redirect_printed_view(*page, view, [](const vstring& text) { object_environment().StatusMessage(text); });
 }
 
 bool redirect_view_print(viewObject& view) { return redirect_view_print_of(view); }
@@ -202,9 +210,9 @@ void show_or_print(ExecutionHandler& handler, const CommandParts& parts, bool pr
     return;
   }
   if (print && print_redirected()) {
-    if (ObjectHolder* page = require_command_page(handler))
-      redirect_printed_view(*page, *view, [&handler](const vstring& text) { handler.Context().StatusLine(text); });
-    return;
+    ObjectHolder* page = require_command_page(handler);
+    if (!page || redirect_printed_view(*page, *view, [&handler](const vstring& text) { handler.Context().StatusLine(text); }))
+      return;
   }
   if (auto* printable = dynamic_cast<viewObject*>(view); print && printable) {
     ConsolePrintTarget target(handler.Context().Out());

@@ -1,6 +1,7 @@
 #include "app/command/utility_commands.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "app/command/command_objects.h"
@@ -17,6 +18,7 @@ namespace {
 
 inline constexpr size_t kMaxFrozenName = 17;
 inline constexpr size_t kMaxSpoolName = 511;
+inline constexpr int32_t kErrNoRedirectFile = 1025;
 
 bool buffered_reader = false;
 
@@ -93,9 +95,38 @@ void output_command(ExecutionHandler& handler, const CommandParts& parts) {
     if (frozen_destination()) status(handler, r.statusText);
     return;
   }
+  // T and V: printed views go to a text or a CSV file (".txt" or ".csv" added when the name has no
+  // extension), appended at its end.
+  auto file_destination = [&](int kind, const char* extension, const char* letter, std::string& path) {
+    if (destinationSet) {
+      SetError(kErrTwoRedirections);
+      return false;
+    }
+    destinationSet = true;
+    std::string bare = strip_quotes(name);
+    if (bare.empty()) {
+      SetError(kErrNoRedirectFile);
+      return false;
+    }
+    if (bare.size() > kMaxSpoolName) {
+      SetErrorText(kErrNameTooLong, vstring(bare), vstring());
+      return false;
+    }
+    if (std::filesystem::path(bare).extension().empty()) bare += extension;
+    r.destination = kind;
+    r.redirectionOn = true;
+    r.printerOff = false;
+    path = bare;
+    r.statusText = std::string("Output(") + letter + ") = " + bare;
+    return true;
+  };
   for (const std::string& rawOption : parts.options) {
     const std::string option = upper_text(trimmed_text(rawOption));
-    if (option == "S") {
+    if (option == "T") {
+      if (!file_destination(1, ".txt", "T", r.textPath)) return;
+    } else if (option == "V") {
+      if (!file_destination(4, ".csv", "V", r.csvPath)) return;
+    } else if (option == "S") {
       if (destinationSet) {
         SetError(kErrTwoRedirections);
         return;
