@@ -11,12 +11,13 @@
 #include "core/base/obs_date_format.h"
 #include "data/sample/calendar_base.h"
 #include "output/graph/core/obs_slot_map.h"
+#include "output/graph/attributes/gr_attributes.h"
+#include "output/graph_commands/axis_label_geometry.h"
 #include "output/graph_commands/graph_dc.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
 
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
 constexpr int kUnitAnnual = 1, kUnitWeekly = 9, kUnitDaily5 = 10, kUnitDaily7 = 11, kUnitHourly = 12,
               kUnitMinutely = 13, kUnitSecondly = 14, kUnitInteger = 17;
 
@@ -37,15 +38,24 @@ bool is_fixed_method(int method) { return method >= kDateLabelAll && method <= k
 
 }  // namespace
 
-int label_angle_degrees(int code) { return code == 0 ? 0 : (7 - code) * 15; }
+int CalendarAxis::Side() const { return setup_.turned ? kAxisLeft : kAxisBottom; }
 
-int label_extent_along(GraphDC& dc, const std::string& text, int degrees, bool horizontalAxis) {
-  const int sign = degrees < 0 ? -1 : 1;
-  const int a = (degrees + 7 * sign) / 15 * 15;
-  const double c = (horizontalAxis ? std::abs(a) : 90 - std::abs(a)) * kDegree;
-  const double lineRoom = dc.lineHeight() - dc.internalLeading() - dc.externalLeading();
-  if (c != 0) return static_cast<int>(std::sin(c) * lineRoom + 0.5);
-  return dc.TextWidth(text);
+int CalendarAxis::RowDegrees(int row) const {
+  if (row == 2) return setup_.turned ? 90 : 0;
+  return LabelAngleDegrees(workingAngle_);
+}
+
+int CalendarAxis::LabelRoom(GraphDC& dc, const std::string& text, int degrees) const {
+  return static_cast<int>(std::lround(::LabelExtent(dc, text, degrees, Side(), true, false, false)));
+}
+
+// Two-digit labels widen to four digits when a period holds a little over three two-digit
+// labels: that is when the text runs along the axis and its width counts. Labels standing
+// across the axis take the same room along it whatever their length, so there full years fit
+// wherever one padded label does.
+bool CalendarAxis::FullYearsFit(double width, GraphDC& dc) const {
+  if (LabelAngleRadians(LabelAngleDegrees(workingAngle_), Side()) == 0) return width > 3.2 * LabelExtent(dc, false);
+  return width > LabelExtent(dc, true);
 }
 
 void CalendarAxis::BuildFormats(int unit, bool fourDigitYears, bool withYear) {
@@ -242,8 +252,8 @@ std::string CalendarAxis::WidestLabel(GraphDC& dc) const {
 int CalendarAxis::LabelExtent(GraphDC& dc, bool padded) const {
   if (setup_.obsLabels) return 1;
   const std::string widest = WidestLabel(dc);
-  const int degrees = label_angle_degrees(workingAngle_);
-  double e = label_extent_along(dc, widest, degrees, !setup_.turned);
+  const int degrees = LabelAngleDegrees(workingAngle_);
+  double e = LabelRoom(dc, widest, degrees);
   if (padded) {
     e += dc.digitWidth() / 2.0;
     if (widest.size() > 1 && (setup_.turned ? std::abs(degrees) == 90 : degrees == 0)) e += dc.digitWidth();
@@ -322,7 +332,7 @@ void CalendarAxis::SetLabelInterval(int unit, int mult, bool horizontal, GraphDC
     dualLevel_ = span >= 0 && span <= 4;
   }
   const double width = Ratio(unit, mult) * setup_.obsStep;
-  if (!dualLevel_ && unit == kUnitAnnual && width > 3.2 * LabelExtent(dc, false)) {
+  if (!dualLevel_ && unit == kUnitAnnual && FullYearsFit(width, dc)) {
     BuildFormats(kUnitAnnual, true, false);
     return;
   }
@@ -418,7 +428,7 @@ void CalendarAxis::AutoLevels(GraphDC& dc) {
       h = FitStep(kLabels, horizontal, true, dc);
       if (PeriodsWithData(levels_[kLabels].spec) < 3) h = FitStep(kLabels, horizontal, false, dc);
     }
-    if (levels_[kLabels].spec.unit == kUnitAnnual && h > 3.2 * LabelExtent(dc, false) &&
+    if (levels_[kLabels].spec.unit == kUnitAnnual && FullYearsFit(h, dc) &&
         (setup_.padBreaks || s.Gaps() < 2)) {
       BuildFormats(kUnitAnnual, true, false);
     }
@@ -503,11 +513,11 @@ void CalendarAxis::ObsCountLevels(GraphDC& dc) {
     workingAngle_ = 7;
     if (text.size() > 2 && dc.TextWidth(text) >= v) {
       workingAngle_ = 4;
-      if (label_extent_along(dc, text, 45, true) > v) workingAngle_ = 1;
+      if (LabelRoom(dc, text, 45) > v) workingAngle_ = 1;
     }
   }
   if (setup_.method == kDateLabelAuto && setup_.slotsPerObs <= 1 && !setup_.obsLabels) {
-    const double B = 1.05 * label_extent_along(dc, text, label_angle_degrees(workingAngle_), !setup_.turned);
+    const double B = 1.05 * LabelRoom(dc, text, LabelAngleDegrees(workingAngle_));
     double C = o * b;
     for (int i = 0; i < 2 && B > 5 * C; ++i) {
       t *= 5;
@@ -642,8 +652,6 @@ void CalendarAxis::CollectLevel(int k, GraphDC& dc, std::vector<CalendarTick>* t
   };
   const double low = setup_.firstSlotPos - b / 2 - 1, high = pos(last) + b / 2 + 1;
   const double labelHigh = high;
-  const int degrees = label_angle_degrees(workingAngle_);
-  const bool horizontal = !setup_.turned;
   const bool fixed = is_fixed_method(setup_.method);
   double prevCentre = -1e9;
   double m = setup_.obsLabels ? 0.725 : 0.9;
@@ -679,7 +687,7 @@ void CalendarAxis::CollectLevel(int k, GraphDC& dc, std::vector<CalendarTick>* t
     int room = 0;
     for (int i = n; i <= periodEnd; ++i) room += takesRoom(i) ? 1 : 0;
     const std::string text = LabelText(labelled, row);
-    const double O = label_extent_along(dc, text, degrees, horizontal);
+    const double O = LabelRoom(dc, text, RowDegrees(row));
     double centre = placement == 1 || onBreak ? pos(labelled) : tickPos + b / 2;
     if (V > 0) {
       const double R = b * std::max(room, 1);

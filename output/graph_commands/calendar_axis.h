@@ -102,6 +102,11 @@ class CalendarAxis {
   int LabelExtent(GraphDC& dc, bool padded) const;
   // The label of an observation in a row (0 one row, 1 lower, 2 upper).
   std::string LabelText(int obs, int row) const;
+  // The side the axis stands on: the bottom, or the left when turned.
+  int Side() const;
+  // Degrees of the labels of a row: the axis angle, but the upper of two rows runs along the
+  // axis (level under a horizontal axis, turned beside a vertical one).
+  int RowDegrees(int row) const;
 
  private:
   void BuildFormats(int unit, bool fourDigitYears, bool withYear);
@@ -121,6 +126,10 @@ class CalendarAxis {
   void SetLabelInterval(int unit, int mult, bool horizontal, GraphDC& dc);
   bool AlignTicksToLabels();
   void ChooseAngleForLabels(bool horizontal, int unit);
+  // Room of a label along the axis at an angle, in whole device units.
+  int LabelRoom(GraphDC& dc, const std::string& text, int degrees) const;
+  // Four-digit years fit in a period of this width.
+  bool FullYearsFit(double width, GraphDC& dc) const;
   int ResolvedPlacement() const;
   void CollectLevel(int k, GraphDC& dc, std::vector<CalendarTick>* ticks, std::vector<CalendarLabel>* labels) const;
   int ObsPeriod(const FreqSpec& spec, int obs) const;
@@ -139,9 +148,3 @@ class CalendarAxis {
   bool endOfPeriod_ = false;
   bool centuries_ = false;  // the data span a century: years are written with four digits
 };
-
-// The degrees of a label angle code: 0 for 0 (automatic), else (7 - k) × 15.
-int label_angle_degrees(int code);
-// Room a label takes along (or across) an axis at an angle: a turned label takes the height of
-// its line, a horizontal one its width (horizontal axes; vertical axes the other way round).
-int label_extent_along(GraphDC& dc, const std::string& text, int degrees, bool horizontalAxis);

@@ -1,7 +1,6 @@
 #include "output/graph_commands/graph_axis_objects.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +8,7 @@
 #include "data/sample/calendar_base.h"
 #include "output/graph/layers/graph_layer.h"
 #include "output/graph/objects/line_geometry.h"
+#include "output/graph_commands/axis_label_geometry.h"
 #include "output/graph_commands/graph_dc.h"
 #include "output/graph_commands/graph_pen.h"
 #include "platform/tabrixcommon/na.h"
@@ -20,13 +20,22 @@ bool vertical_axis(int axis) { return axis == kAxisLeft || axis == kAxisRight; }
 // Device units per point of the graph (page units are hundredths of a point).
 double device_per_point(const Graph& g) { return 100 * g.scaleY; }
 
-int tick_length(const Graph& g) {
+// Tick lengths of the axes (device units): long and short calendar ticks, and the normal length
+// of major value ticks; the short length is also that of minor ticks.
+struct TickLengths {
+  int longer = 0, minor = 0, normal = 0;
+};
+TickLengths tick_lengths(const Graph& g) {
   const double s = device_per_point(g);
   const int r = (g.lineWidth + 1) / 2;
-  return static_cast<int>(4 * s + r + 0.01);
+  return {static_cast<int>(4.2 * s + 1.7 + r), static_cast<int>(2.1 * s + 0.8 + r), static_cast<int>(4 * s + r + 0.01)};
 }
 
-int label_gap(const Graph& g) { return std::max(1, static_cast<int>(std::lround(3 * device_per_point(g)))); }
+// Distance of labels from the frame edge before the label offset: beyond outward ticks, else
+// two points.
+int label_distance(const Graph& g, int tickStyle, const TickLengths& lengths) {
+  return tickStyle == 0 || tickStyle == 2 ? lengths.normal : static_cast<int>(2 * device_per_point(g));
+}
 
 // Value layers drawn from zero: their axis always shows zero.
 bool drawn_from_zero(const Graph& g) {
@@ -36,9 +45,6 @@ bool drawn_from_zero(const Graph& g) {
 bool time_series_graph(const Graph& g) {
   return !IsXYWord(g.TypeWordAt(0)) && !g.HasType(kTypePie) && !g.IsMultiple();
 }
-
-// A text whose top-left corner makes it centred, right- or left-aligned at a point.
-void text_at(GraphDC& dc, int x, int y, const std::string& text) { dc.TextOut(x, y, text); }
 
 }  // namespace
 
@@ -111,35 +117,84 @@ void DataScaleObject::ComputeScale() {
   a.angle = static_cast<std::uint8_t>(settings_.workingAngle);
 }
 
-std::vector<double> DataScaleObject::VisibleTicks() const { return tick_values(scale_); }
+int DataScaleObject::LabelDegrees() const { return LabelAngleDegrees(settings_.workingAngle); }
 
 void DataScaleObject::Layout() {
   Graph* g = Owner();
   if (!g || !device || ErrorCode()) return;
   ComputeScale();
-  tickLength_ = g->GetAxis(axis_).ticks == 3 ? 0 : tick_length(*g);
-  labelGap_ = label_gap(*g);
+  const GrAxisAttr& a = g->GetAxis(axis_);
+  const TickLengths lengths = tick_lengths(*g);
+  const int tickLength = a.ticks == 3 ? 0 : lengths.normal;
   const bool hidden = settings_.attr & NumericAxisSettings::kLabelsHidden;
-  int widest = 0, height = 0;
+  const double sx = g->scaleX > 0 ? g->scaleX : 1, sy = g->scaleY > 0 ? g->scaleY : 1;
+  // Measured against the frame at the origin of the graph, in device units.
+  const DeviceRect frame{0, 0, static_cast<int>(std::lround(g->w * sx)), static_cast<int>(std::lround(g->h * sy))};
+  const int outward = a.ticks == 0 || a.ticks == 2 ? tickLength : 0;
+  DeviceRect room = frame;
+  switch (axis_) {
+    case kAxisLeft: room.left -= outward; break;
+    case kAxisRight: room.right += outward; break;
+    case kAxisBottom: room.bottom += outward; break;
+    default: room.top -= outward; break;
+  }
   if (!hidden && SelectFont(0)) {
-    for (double v : VisibleTicks()) widest = std::max(widest, device->TextWidth(format_tick_label(v, settings_, scale_).str()));
-    height = device->lineHeight();
+    const AxisLabelGeometry geometry(*device, frame, 100 * sx, 100 * sy);
+    const int degrees = LabelDegrees();
+    const int distance = label_distance(*g, a.ticks, lengths);
+    const auto [first, last] = end_tick_labels(settings_, scale_);
+    std::string widest;
+    int widestWidth = -1;
+    for (double v : tick_values(scale_)) {
+      std::string text = format_tick_label(v, settings_, scale_).str();
+      if (const int tw = device->TextWidth(text); tw > widestWidth) widestWidth = tw, widest = std::move(text);
+    }
+    const bool vertical = vertical_axis(axis_);
+    const int start = vertical ? frame.bottom : frame.left, end = vertical ? frame.top : frame.right;
+    auto join = [&](const DeviceRect& r) {
+      room.left = std::min(room.left, r.left);
+      room.top = std::min(room.top, r.top);
+      room.right = std::max(room.right, r.right);
+      room.bottom = std::max(room.bottom, r.bottom);
+    };
+    join(geometry.LabelRect(first, degrees, axis_, true, start, distance));
+    join(geometry.LabelRect(last, degrees, axis_, true, end, distance));
+    join(geometry.LabelRect(widest, degrees, axis_, true, (start + end) / 2, distance));
+    // Right-axis labels keep a little room after their last glyph.
+    if (axis_ == kAxisRight) room.right += static_cast<int>(0.1 * (device->lineHeight() - device->descent()));
+    ReleaseFont();
   }
-  const double ps = g->scaleY > 0 ? g->scaleY : 1;
-  const int outward = g->GetAxis(axis_).ticks == 1 ? 0 : tickLength_;
+  // The object covers what lies beyond the frame edge of its side, and the labels' overhang
+  // along the axis.
+  const int left = static_cast<int>(std::floor(room.left / sx)), right = static_cast<int>(std::ceil(room.right / sx));
+  const int top = static_cast<int>(std::floor(room.top / sy)), bottom = static_cast<int>(std::ceil(room.bottom / sy));
   if (vertical_axis(axis_)) {
-    const int ext = static_cast<int>(std::ceil((outward + (hidden ? 0 : labelGap_ + widest)) / ps));
-    x = axis_ == kAxisLeft ? -ext : g->w;
-    w = ext;
-    y = -static_cast<int>(std::ceil(height / 2.0 / ps));
-    h = g->h + static_cast<int>(std::ceil(height / ps));
+    x = axis_ == kAxisLeft ? std::min(left, 0) : g->w;
+    w = axis_ == kAxisLeft ? -x : std::max(right - g->w, 0);
+    y = std::min(top, 0);
+    h = std::max(bottom, g->h) - y;
   } else {
-    const int ext = static_cast<int>(std::ceil((outward + (hidden ? 0 : labelGap_ + height)) / ps));
-    y = axis_ == kAxisBottom ? g->h : -ext;
-    h = ext;
-    x = -static_cast<int>(std::ceil(widest / 2.0 / ps));
-    w = g->w + static_cast<int>(std::ceil(widest / ps));
+    y = axis_ == kAxisTop ? std::min(top, 0) : g->h;
+    h = axis_ == kAxisTop ? -y : std::max(bottom - g->h, 0);
+    x = std::min(left, 0);
+    w = std::max(right, g->w) - x;
   }
+}
+
+std::vector<DataScaleObject::Tick> DataScaleObject::CollectTicks() const {
+  std::vector<Tick> ticks;
+  const Graph* g = Owner();
+  const GrAxisScale& map = g->GetAxis(axis_).scale;
+  const DeviceRect frame = g->frameRect;
+  const bool vertical = vertical_axis(axis_);
+  for (double v : tick_values(scale_)) {
+    const int p = map.DeviceCoordinate(v);
+    if (p == kMissingPosition) continue;
+    // The frame widened by one unit at both ends.
+    if (vertical ? (p < frame.top - 1 || p > frame.bottom + 1) : (p < frame.left - 1 || p > frame.right + 1)) continue;
+    ticks.push_back({v, p});
+  }
+  return ticks;
 }
 
 void DataScaleObject::Draw() {
@@ -151,14 +206,12 @@ void DataScaleObject::Draw() {
   const DeviceRect frame = g->frameRect;
   const bool hidden = settings_.attr & NumericAxisSettings::kLabelsHidden;
   const int style = a.ticks;
+  const TickLengths lengths = tick_lengths(*g);
   GraphPen pen(kPenSolid, g->lineWidth, g->GetAttributes()->frame.frameColor, 255, device, false, 0);
-  if (!hidden) {
-    SelectFont(0);
-    device->SetTextColor(a.fontColor);
-  }
-  const int lineHeight = device->lineHeight();
-  double lastLabelEnd = -1e9;
-  const bool vertical = vertical_axis(axis_);
+  GraphFont* font = hidden ? nullptr : SelectFont(0);
+  const AxisLabelGeometry geometry = AxisLabelGeometry::ForGraph(*device, *g);
+  const int degrees = LabelDegrees();
+  const int distance = label_distance(*g, style, lengths);
   // Ticks point away from the plot (style 0), into it (1), across the edge (2), or not at all (3).
   auto tick = [&](int p, int length) {
     if (style == 3) return;
@@ -171,41 +224,37 @@ void DataScaleObject::Draw() {
       default: device->MoveTo(p, frame.top + in); device->LineTo(p, frame.top - out); break;
     }
   };
+  std::vector<Tick> ticks = CollectTicks();
+  if (map.log) std::reverse(ticks.begin(), ticks.end());
+  std::vector<std::string> texts;
+  std::vector<int> positions;
+  std::vector<double> extents;
+  for (const Tick& t : ticks) {
+    positions.push_back(t.position);
+    if (hidden || !font) continue;
+    texts.push_back(format_tick_label(t.value, settings_, scale_).str());
+    extents.push_back(geometry.LabelExtent(texts.back(), degrees, axis_, false, true, false));
+  }
+  // Ticks whose label would run into the last one drawn go without it, drawn short.
+  const std::vector<bool> labelled = texts.empty() ? std::vector<bool>() : LabelledTicks(positions, extents);
   const int minorCount = a.tickStyle;
-  const int minorLength = std::max(1, tickLength_ / 2);
-  int previous = kMissingPosition;
-  for (double v : VisibleTicks()) {
-    const int p = map.DeviceCoordinate(v);
-    if (p == kMissingPosition) continue;
-    if (vertical ? (p < frame.top - 1 || p > frame.bottom + 1) : (p < frame.left - 1 || p > frame.right + 1)) continue;
-    tick(p, tickLength_);
-    // Minor ticks between two major ones, on linear scales.
-    if (minorCount > 0 && !map.log && previous != kMissingPosition) {
-      const int step = (p - previous) / (minorCount + 1);
-      for (int j = 1; j <= minorCount && step != 0; ++j) tick(previous + j * step, minorLength);
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    const int p = ticks[i].position;
+    if (texts.empty() || labelled[i]) {
+      if (!texts.empty()) geometry.DrawAxisLabel(texts[i], degrees, axis_, p, *font, a.fontColor, distance, true);
+      tick(p, lengths.normal);
+    } else {
+      tick(p, lengths.minor);
     }
-    previous = p;
-    if (hidden) continue;
-    const std::string text = format_tick_label(v, settings_, scale_).str();
-    const int tw = device->TextWidth(text);
-    const int reach = (style == 1 ? 0 : tickLength_) + labelGap_;
-    switch (axis_) {
-      case kAxisLeft: text_at(*device, frame.left - reach - tw, p - lineHeight / 2, text); break;
-      case kAxisRight: text_at(*device, frame.right + reach, p - lineHeight / 2, text); break;
-      case kAxisBottom:
-      case kAxisTop: {
-        // Labels that would run into the previous one are left out; the tick stays.
-        if (p - tw / 2.0 < lastLabelEnd + device->digitWidth() / 2.0) break;
-        const int ty = axis_ == kAxisBottom ? frame.bottom + reach : frame.top - reach - lineHeight;
-        text_at(*device, p - tw / 2, ty, text);
-        lastLabelEnd = p + tw / 2.0;
-        break;
-      }
+    // Minor ticks between two major ones, on linear scales.
+    if (minorCount > 0 && !map.log && i > 0) {
+      const int step = (p - positions[i - 1]) / (minorCount + 1);
+      for (int j = 1; j <= minorCount && step != 0; ++j) tick(positions[i - 1] + j * step, lengths.minor);
     }
   }
   device->ForgetPen(&pen);
   device->SelectBlackPen();
-  ReleaseFont();
+  if (font) ReleaseFont();
 }
 
 void DataScaleObject::DrawGridPass(bool front) {
@@ -216,34 +265,37 @@ void DataScaleObject::DrawGridPass(bool front) {
   if (!map.valid) return;
   const DeviceRect frame = g->frameRect;
   const bool vertical = vertical_axis(axis_);
-  auto line_at = [&](int p) {
+  // A line across the frame at p, kept clear of the frame sides by `margin`.
+  auto line_at = [&](int p, int margin) {
     if (vertical) {
-      if (p <= frame.top + 1 || p >= frame.bottom - 1) return;
+      if (p <= frame.top + margin || p >= frame.bottom - margin) return;
       device->MoveTo(frame.left, p);
-      device->LineTo(frame.right, p);
+      device->LineTo(frame.right + (margin > 1 ? 1 : 0), p);
     } else {
-      if (p <= frame.left + 1 || p >= frame.right - 1) return;
+      if (p <= frame.left + margin || p >= frame.right - margin) return;
       device->MoveTo(p, frame.top);
-      device->LineTo(p, frame.bottom);
+      device->LineTo(p, frame.bottom + (margin > 1 ? 1 : 0));
     }
   };
   const auto& frameAttr = g->GetAttributes()->frame;
   if (!front && a.gridMode > 0) {
     GraphPen grid(kPenSolid, g->lineWidth2, frameAttr.gridColor, 255, device, false, 0);
     if (a.gridMode == 2 && a.gridCount > 0) {
+      // Equal divisions of the frame widened by one unit at both ends.
       const int extent = vertical ? frame.bottom - frame.top + 2 : frame.right - frame.left + 2;
       const double step = (extent + 0.01) / (a.gridCount + 1);
       const int start = vertical ? frame.top - 1 : frame.left - 1;
-      for (int j = 1; j <= a.gridCount; ++j) line_at(static_cast<int>(start + j * step));
+      for (int j = 1; j <= a.gridCount; ++j) line_at(static_cast<int>(start + j * step), 1);
     } else {
-      for (double v : VisibleTicks()) line_at(map.DeviceCoordinate(v));
+      for (const Tick& t : CollectTicks()) line_at(t.position, 1);
     }
     device->ForgetPen(&grid);
   }
   const bool zeroFront = (a.attr & NumericAxisSettings::kZeroLineFront) != 0;
   if ((a.attr & NumericAxisSettings::kZeroLine) && zeroFront == front && !map.log) {
     GraphPen zero(kPenSolid, g->lineWidth2, frameAttr.frameColor, 255, device, false, 0);
-    line_at(map.DeviceCoordinate(0));
+    const int p = map.DeviceCoordinate(0);
+    if (p != kMissingPosition) line_at(p, 2);
     device->ForgetPen(&zero);
   }
   device->SelectBlackPen();
@@ -255,17 +307,11 @@ TimeScaleObject::TimeScaleObject(GraphObject* parent) : GraphObject(parent) {}
 
 Graph* TimeScaleObject::Owner() const { return parent ? AsGraph(parent) : nullptr; }
 
-const GrFont* TimeScaleObject::GetFont() const {
-  const Graph* g = Owner();
-  return g ? &g->GetAxis(kAxisBottom).font : nullptr;
-}
+const GrFont* TimeScaleObject::GetFont() const { return Owner() ? &Record().font : nullptr; }
 
-std::uint32_t TimeScaleObject::GetTextColor() const {
-  const Graph* g = Owner();
-  return g ? g->GetAxis(kAxisBottom).fontColor : 0;
-}
+std::uint32_t TimeScaleObject::GetTextColor() const { return Owner() ? Record().fontColor : 0; }
 
-bool TimeScaleObject::Setup(CalendarAxisSetup* setup) const {
+bool TimeScaleObject::Setup(CalendarAxisSetup* setup, bool mapped) const {
   Graph* g = Owner();
   if (!g) return false;
   const vsample* sample = g->GetGraphSample();
@@ -273,7 +319,7 @@ bool TimeScaleObject::Setup(CalendarAxisSetup* setup) const {
   const GrAttributes& a = *g->GetAttributes();
   setup->sample = sample;
   const int rows = sample->Last() - sample->First() + 1;
-  if (g->obsAxis.valid && g->frameRect.right > g->frameRect.left) {
+  if (mapped && g->obsAxis.valid && g->frameRect.right > g->frameRect.left) {
     setup->obsStep = g->obsAxis.step;
     setup->firstSlotPos = g->obsAxis.origin;
     setup->slots = &g->obsAxis.slots;
@@ -302,9 +348,8 @@ bool TimeScaleObject::Setup(CalendarAxisSetup* setup) const {
   setup->barGraph = g->HasType(kTypeBar);
   setup->obsLabels = g->HasOwnObsLabels();
   setup->customLabels = g->HasOwnObsLabels() ? &g->obsLabels : nullptr;
-  // Labels beside a vertical observation axis stay level.
   setup->turned = GraphIsXYType(*g);
-  setup->workingAngle = setup->turned ? 0 : g->GetAxis(kAxisBottom).angleSpec;
+  setup->workingAngle = Record().angleSpec;
   const double s = device_per_point(*g);
   const double w = std::max(1.2, std::min(WidthPoints(a.frame.frameWidth) / 6 + 0.3, WidthPoints(a.frame.frameWidth)) * s);
   setup->minTickSpacing = static_cast<int>(s * 1.2 + 1 + 2.6 * w + (device && device->Kind() > 1 ? 1 : 0));
@@ -312,9 +357,9 @@ bool TimeScaleObject::Setup(CalendarAxisSetup* setup) const {
   return true;
 }
 
-void TimeScaleObject::LayoutCalendar() {
+void TimeScaleObject::LayoutCalendar(bool mapped) {
   CalendarAxisSetup setup;
-  if (!Setup(&setup)) return;
+  if (!Setup(&setup, mapped)) return;
   calendar_.Layout(setup, *device);
   laidOut_ = true;
 }
@@ -324,39 +369,74 @@ void TimeScaleObject::Layout() {
   laidOut_ = false;
   if (!g || !device || ErrorCode()) return;
   if (!SelectFont(0)) return;
-  LayoutCalendar();
+  // Measured over the frame at the current scale: the axis map may still be that of another
+  // device.
+  LayoutCalendar(false);
   const double ps = g->scaleY > 0 ? g->scaleY : 1;
-  const int tick = static_cast<int>(4.2 * device_per_point(*g) + 1.7 + (g->lineWidth + 1) / 2);
   rowHeight_ = device->lineHeight();
-  int labelRoom = rowHeight_;
-  if (laidOut_) {
-    const int degrees = label_angle_degrees(calendar_.WorkingAngle());
-    if (degrees != 0) {
-      const std::string widest = calendar_.WidestLabel(*device);
-      const double rad = std::abs(degrees) * 3.14159265358979323846 / 180;
-      labelRoom = static_cast<int>(std::ceil(device->TextWidth(widest) * std::sin(rad) + rowHeight_ * std::cos(rad)));
+  const GrAxisAttr& record = Record();
+  const bool turned = GraphIsXYType(*g);
+  const bool hidden = (record.attr & 1) || g->GetAttributes()->dates.method == kDateLabelNone;
+  int across = record.ticks == 0 || record.ticks == 2 ? tick_lengths(*g).longer : 0;
+  int alongLow = 0, alongHigh = 0;
+  if (laidOut_ && !hidden) {
+    const AxisLabelGeometry geometry(*device, LayoutFrame(), 100 * g->scaleX, 100 * g->scaleY);
+    std::vector<CalendarTick> ticks;
+    std::vector<CalendarLabel> labels;
+    calendar_.Collect(*device, &ticks, &labels);
+    std::string widestUpper;
+    for (const CalendarLabel& l : labels) {
+      if (l.row == 2 && device->TextWidth(l.text) > device->TextWidth(widestUpper)) widestUpper = l.text;
     }
-    if (calendar_.DualLevel()) labelRoom += rowHeight_;
+    across += static_cast<int>(std::ceil(geometry.LabelOffset(calendar_.RowDegrees(0), calendar_.Side()))) +
+              RowRoom(calendar_.WidestLabel(*device), calendar_.DualLevel() ? 1 : 0);
+    if (calendar_.DualLevel()) {
+      const double gap = turned ? geometry.LabelOffset(calendar_.RowDegrees(2), calendar_.Side()) : 0;
+      across += static_cast<int>(std::ceil(gap)) + RowRoom(widestUpper, 2);
+    }
+    // Along the axis the first and the last few labels may reach past the frame's ends.
+    const size_t n = labels.size(), ends = std::min<size_t>(3, n);
+    for (size_t i = 0; i < n; ++i) {
+      if (i >= ends && i + ends < n) continue;
+      const CalendarLabel& l = labels[i];
+      const DeviceRect r =
+          geometry.LabelRect(l.text, calendar_.RowDegrees(l.row), calendar_.Side(), true, l.centre, 0);
+      alongLow = std::min(alongLow, turned ? r.top : r.left);
+      alongHigh = std::max(alongHigh, turned ? r.bottom : r.right);
+    }
   }
-  const bool hidden = (g->GetAxis(kAxisBottom).attr & 1) || g->GetAttributes()->dates.method == kDateLabelNone;
-  if (GraphIsXYType(*g)) {
-    // Beside a vertical observation axis the labels stand level, one column per label row.
-    const int column = laidOut_ ? device->TextWidth(calendar_.WidestLabel(*device)) : 0;
-    const int ext = tick + (hidden ? 0 : label_gap(*g) + column * (laidOut_ && calendar_.DualLevel() ? 2 : 1));
-    w = static_cast<int>(std::ceil(ext / ps));
+  const int low = static_cast<int>(std::floor(alongLow / ps)), high = static_cast<int>(std::ceil(alongHigh / ps));
+  if (turned) {
+    w = static_cast<int>(std::ceil(across / ps));
     x = -w;
-    y = -static_cast<int>(std::ceil(rowHeight_ / 2.0 / ps));
-    h = g->h + static_cast<int>(std::ceil(rowHeight_ / ps));
-    labelColumn_ = column;
-    ReleaseFont();
-    return;
+    y = std::min(low, -static_cast<int>(std::ceil(rowHeight_ / 2.0 / ps)));
+    h = std::max(high, g->h + static_cast<int>(std::ceil(rowHeight_ / 2.0 / ps))) - y;
+  } else {
+    x = std::min(low, 0);
+    y = g->h;
+    w = std::max(high, g->w) - x;
+    h = static_cast<int>(std::ceil(across / ps));
   }
-  const int ext = tick + (hidden ? 0 : label_gap(*g) + labelRoom);
-  x = 0;
-  y = g->h;
-  w = g->w;
-  h = static_cast<int>(std::ceil(ext / ps));
   ReleaseFont();
+}
+
+const GrAxisAttr& TimeScaleObject::Record() const {
+  const Graph* g = Owner();
+  return g->GetAxis(GraphIsXYType(*g) ? kAxisLeft : kAxisBottom);
+}
+
+DeviceRect TimeScaleObject::LayoutFrame() const {
+  const Graph* g = Owner();
+  return {0, 0, static_cast<int>(std::lround(g->w * g->scaleX)), static_cast<int>(std::lround(g->h * g->scaleY))};
+}
+
+int TimeScaleObject::RowRoom(const std::string& text, int row) const {
+  if (text.empty()) return 0;
+  const Graph* g = Owner();
+  const DeviceRect frame = LayoutFrame();
+  const AxisLabelGeometry geometry(*device, frame, 100 * g->scaleX, 100 * g->scaleY);
+  const DeviceRect r = geometry.LabelRect(text, calendar_.RowDegrees(row), calendar_.Side(), false, 0, 0);
+  return calendar_.Side() == kAxisLeft ? frame.left - r.left : r.bottom - frame.bottom;
 }
 
 void TimeScaleObject::Draw() {
@@ -364,8 +444,9 @@ void TimeScaleObject::Draw() {
   if (!g || !device || ErrorCode()) return;
   const GrAttributes& a = *g->GetAttributes();
   if (a.dates.method == kDateLabelNone) return;
-  if (!SelectFont(0)) return;
-  LayoutCalendar();
+  GraphFont* font = SelectFont(0);
+  if (!font) return;
+  LayoutCalendar(true);
   if (!laidOut_) {
     ReleaseFont();
     return;
@@ -374,98 +455,74 @@ void TimeScaleObject::Draw() {
   std::vector<CalendarLabel> labels;
   calendar_.Collect(*device, &ticks, &labels);
   const DeviceRect frame = g->frameRect;
-  const double s = device_per_point(*g);
-  const int r = (g->lineWidth + 1) / 2;
-  const int longTick = static_cast<int>(4.2 * s + 1.7 + r), shortTick = static_cast<int>(2.1 * s + 0.8 + r),
-            normalTick = static_cast<int>(4 * s + r + 0.01);
-  const int style = g->GetAxis(kAxisBottom).ticks;
-  if (GraphIsXYType(*g)) {
-    DrawTurned(ticks, labels, style, longTick, shortTick, normalTick);
-    ReleaseFont();
-    return;
-  }
+  const TickLengths lengths = tick_lengths(*g);
+  const GrAxisAttr& record = Record();
+  const int style = record.ticks;
+  const bool turned = calendar_.Side() == kAxisLeft;
   GraphPen pen(kPenSolid, g->lineWidth, a.frame.frameColor, 255, device, false, 0);
   int deepest = 0;
   for (const CalendarTick& t : ticks) {
     if (t.level == CalendarAxis::kGrid || style == 3) continue;
-    if (t.position < frame.left - 1 || t.position > frame.right + 1) continue;
-    const int len = t.mode == 1 ? longTick : t.mode == 2 ? shortTick : normalTick;
+    if (turned ? (t.position < frame.top - 1 || t.position > frame.bottom + 1)
+               : (t.position < frame.left - 1 || t.position > frame.right + 1))
+      continue;
+    const int len = t.mode == 1 ? lengths.longer : t.mode == 2 ? lengths.minor : lengths.normal;
     deepest = std::max(deepest, len);
-    if (style == 1) {
-      device->MoveTo(t.position, frame.bottom);
-      device->LineTo(t.position, frame.bottom - len);
+    // Outside (style 0), inside (1) or across the frame edge (2).
+    const int in = style == 1 || style == 2 ? len : 0, out = style == 1 ? 0 : len;
+    if (turned) {
+      device->MoveTo(frame.left + in, t.position);
+      device->LineTo(frame.left - out, t.position);
     } else {
-      device->MoveTo(t.position, frame.bottom - (style == 2 ? len : 0));
-      device->LineTo(t.position, frame.bottom + len);
+      device->MoveTo(t.position, frame.bottom - in);
+      device->LineTo(t.position, frame.bottom + out);
     }
   }
   device->ForgetPen(&pen);
   device->SelectBlackPen();
-  if (!(g->GetAxis(kAxisBottom).attr & 1)) {
-    device->SetTextColor(g->GetAxis(kAxisBottom).fontColor);
-    const int top = frame.bottom + (style == 1 || style == 3 ? 0 : deepest) + label_gap(*g);
-    const int degrees = label_angle_degrees(calendar_.WorkingAngle());
-    GraphFont turned;
-    if (degrees != 0) {
-      GraphFontDescription d = deviceFont_.logFont;
-      d.escapement = degrees * 10;
-      turned.Set(d, GetTextColor(), device);
-      device->UpdateTextMetrics();
-    }
-    for (const CalendarLabel& l : labels) {
-      const int tw = device->TextWidth(l.text);
-      const int rowTop = l.row == 2 ? top + rowHeight_ : top;
-      if (degrees == 0) {
-        device->TextOut(l.centre - tw / 2, rowTop, l.text);
-      } else {
-        // Turned labels end at their position, hanging down to the left.
-        device->DrawText(l.text, l.centre + rowHeight_ / 2, rowTop, 1, degrees, 1);
+  if (!(record.attr & 1)) {
+    const AxisLabelGeometry geometry = AxisLabelGeometry::ForGraph(*device, *g);
+    const int side = calendar_.Side();
+    const int base = style == 1 || style == 3 ? 0 : deepest;
+    // The upper row stands beyond the widest label of the lower one; beside a turned axis its
+    // turned text keeps the label offset from the level labels.
+    const int upperBase = base + static_cast<int>(std::ceil(geometry.LabelOffset(calendar_.RowDegrees(1), side))) +
+                          RowRoom(calendar_.WidestLabel(*device), 1);
+    const bool upperOffset = turned;
+    // Down a turned axis, a label that would run into the one above it in its row is left out,
+    // by the rule of the value axes.
+    std::vector<bool> drawn(labels.size(), true);
+    if (turned) {
+      for (int row = 0; row <= 2; ++row) {
+        std::vector<size_t> members;
+        std::vector<int> positions;
+        std::vector<double> extents;
+        for (size_t i = 0; i < labels.size(); ++i) {
+          if (labels[i].row != row) continue;
+          members.push_back(i);
+          positions.push_back(labels[i].centre);
+          extents.push_back(geometry.LabelExtent(labels[i].text, calendar_.RowDegrees(row), side, false, false, false));
+        }
+        const std::vector<bool> labelled = LabelledTicks(positions, extents);
+        for (size_t k = 0; k < members.size(); ++k) drawn[members[k]] = labelled[k];
       }
     }
-    if (degrees != 0) {
-      turned.Release();
-      SelectFont(0);
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const CalendarLabel& l = labels[i];
+      if (!drawn[i]) continue;
+      const bool upper = l.row == 2;
+      geometry.DrawAxisLabel(l.text, calendar_.RowDegrees(l.row), side, l.centre, *font, record.fontColor,
+                             upper ? upperBase : base, !upper || upperOffset);
     }
   }
   ReleaseFont();
-}
-
-void TimeScaleObject::DrawTurned(const std::vector<CalendarTick>& ticks, const std::vector<CalendarLabel>& labels,
-                                 int style, int longTick, int shortTick, int normalTick) {
-  Graph* g = Owner();
-  const DeviceRect frame = g->frameRect;
-  GraphPen pen(kPenSolid, g->lineWidth, g->GetAttributes()->frame.frameColor, 255, device, false, 0);
-  int deepest = 0;
-  for (const CalendarTick& t : ticks) {
-    if (t.level == CalendarAxis::kGrid || style == 3) continue;
-    if (t.position < frame.top - 1 || t.position > frame.bottom + 1) continue;
-    const int len = t.mode == 1 ? longTick : t.mode == 2 ? shortTick : normalTick;
-    deepest = std::max(deepest, len);
-    device->MoveTo(frame.left + (style == 1 || style == 2 ? len : 0), t.position);
-    device->LineTo(frame.left - (style == 1 ? 0 : len), t.position);
-  }
-  device->ForgetPen(&pen);
-  device->SelectBlackPen();
-  if (g->GetAxis(kAxisBottom).attr & 1) return;
-  device->SetTextColor(g->GetAxis(kAxisBottom).fontColor);
-  // Right-aligned beside the ticks; a second label row stands in a column further out.
-  const int right = frame.left - (style == 1 || style == 3 ? 0 : deepest) - label_gap(*g);
-  int lastBottom[2] = {INT_MIN, INT_MIN};
-  for (const CalendarLabel& l : labels) {
-    const int row = l.row == 2 ? 1 : 0;
-    const int top = l.centre - rowHeight_ / 2;
-    if (top < lastBottom[row]) continue;
-    const int end = right - row * (labelColumn_ + label_gap(*g));
-    device->TextOut(end - device->TextWidth(l.text), top, l.text);
-    lastBottom[row] = top + rowHeight_;
-  }
 }
 
 void TimeScaleObject::DrawGridPass() {
   Graph* g = Owner();
   if (!g || !device || ErrorCode() || g->GetAttributes()->dates.tsGridMode == 0) return;
   CalendarAxisSetup setup;
-  if (!Setup(&setup)) return;
+  if (!Setup(&setup, true)) return;
   if (!SelectFont(0)) return;
   calendar_.Layout(setup, *device);
   std::vector<CalendarTick> ticks;

@@ -10,6 +10,7 @@
 #include "output/graph/core/graph.h"
 #include "output/graph/core/graph_object.h"
 #include "output/graph/core/obs_slot_map.h"
+#include "output/graph_commands/axis_label_geometry.h"
 #include "output/graph_commands/calendar_axis.h"
 #include "output/graph_commands/numeric_axis_range.h"
 
@@ -30,15 +31,21 @@ class DataScaleObject : public GraphObject {
   void DrawGridPass(bool front);
 
  private:
+  struct Tick {
+    double value = 0;
+    int position = 0;
+  };
   Graph* Owner() const;
   void ComputeScale();
-  std::vector<double> VisibleTicks() const;
+  // Degrees of the working label angle.
+  int LabelDegrees() const;
+  // The major ticks (at most 64) that lie within the frame widened by one unit, in increasing
+  // order of value.
+  std::vector<Tick> CollectTicks() const;
 
   int axis_;
   NumericAxisSettings settings_;
   NumericAxisScale scale_;
-  int tickLength_ = 0;
-  int labelGap_ = 0;
 };
 
 class TimeScaleObject : public GraphObject {
@@ -55,18 +62,21 @@ class TimeScaleObject : public GraphObject {
 
  private:
   Graph* Owner() const;
-  bool Setup(CalendarAxisSetup* setup) const;
-  void LayoutCalendar();
-  // Ticks and level labels of the observation axis on the left side of a rotated graph.
-  void DrawTurned(const std::vector<CalendarTick>& ticks, const std::vector<CalendarLabel>& labels, int style,
-                  int longTick, int shortTick, int normalTick);
+  // The axis record of the observation axis: the bottom one, the left one on a rotated graph.
+  const GrAxisAttr& Record() const;
+  // mapped: the observations stand where the graph's observation axis puts them, else they are
+  // spread over the frame at the graph's origin.
+  bool Setup(CalendarAxisSetup* setup, bool mapped) const;
+  void LayoutCalendar(bool mapped);
+  // The frame at the graph's origin on the device, for measuring before the frame is placed.
+  DeviceRect LayoutFrame() const;
+  // Room across the axis that a label of a row takes at the row's angle (device units).
+  int RowRoom(const std::string& text, int row) const;
 
   CalendarAxis calendar_;
   // The slots used before the graph's observation axis is mapped (layout measures labels first).
   mutable ObsSlotMap unmappedSlots_;
-  std::vector<std::string> obsLabels_;
   int rowHeight_ = 0;
-  int labelColumn_ = 0;  // widest label, the width of one label column when rotated
   bool laidOut_ = false;
 };
 

@@ -823,11 +823,12 @@ void graph_textdefault_procedure(Graph& graph, const std::string& words) {
 
 void graph_addtext_procedure(Graph& graph, const std::string& options, const std::string& text) {
   // ADDTEXT(position, ...) "text": the position words T, B, L, R (outside the frame) or an x, y
-  // pair in inches; FONT(...) and a size number among the options.
+  // pair in inches; FONT(...) and a size number, and TEXTCOLOR(...) over the text defaults.
   std::vector<std::string> opts = split_graph_words(options, true);
   std::string position = "T";
   double size = 0;
   std::vector<double> xy;
+  std::vector<std::string> colour;
   for (const std::string& o : opts) {
     const std::string u = graph_upper(unquoted(o));
     const double v = graph_number(u);
@@ -845,6 +846,12 @@ void graph_addtext_procedure(Graph& graph, const std::string& options, const std
           if (!IsNA(pts)) size = pts;
         }
       }
+    } else if (u.rfind("TEXTCOLOR", 0) == 0) {
+      std::string name;
+      if (!split_word_arguments(o, &name, &colour) || colour.empty()) {
+        SetErrorText(kErrInvalidOption, vstring(), vstring(o));
+        return;
+      }
     }
   }
   const std::string body = unquoted(text);
@@ -854,6 +861,7 @@ void graph_addtext_procedure(Graph& graph, const std::string& options, const std
                                        size, 0, 0, 0)
                      : graph.AddText(body, position, size, 0, 0, 0);
   if (added) apply_text_defaults(graph, *added, size > 0);
+  if (added && !colour.empty()) added->textColor = read_graph_colour(colour, 3);
   graph.Invalidate();
 }
 

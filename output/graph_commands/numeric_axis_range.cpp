@@ -528,6 +528,16 @@ std::vector<double> tick_values(const NumericAxisScale& scale, int limit) {
   return ticks;
 }
 
+std::pair<std::string, std::string> end_tick_labels(const NumericAxisSettings& settings,
+                                                    const NumericAxisScale& scale) {
+  const std::vector<double> ticks = tick_values(scale);
+  if (ticks.empty()) return {};
+  std::pair<std::string, std::string> ends{format_tick_label(ticks.front(), settings, scale).str(),
+                                           format_tick_label(ticks.back(), settings, scale).str()};
+  if (settings.attr & NumericAxisSettings::kInverted) std::swap(ends.first, ends.second);
+  return ends;
+}
+
 void align_dual_scales(NumericAxisScale& a, NumericAxisScale& b) {
   if (!(a.step > 0) || !(b.step > 0)) return;
   auto steps = [](const NumericAxisScale& s) { return (s.axisMax - s.firstTick) * 1.00005 / s.step; };

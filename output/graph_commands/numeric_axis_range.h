@@ -6,6 +6,8 @@
 // wide the labels are.
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "output/graph_commands/numeric_axis_scale.h"
@@ -125,3 +127,8 @@ vstring format_tick_label(double value, const NumericAxisSettings& settings, con
 // (at most 64), as the axis drawing collects them: linear steps, decade steps, or on fine
 // logarithmic sequences 1, 2, …, 9, 10, 20, … .
 std::vector<double> tick_values(const NumericAxisScale& scale, int limit = 64);
+
+// The label texts of the first and the last tick, for measuring the room labels take at the
+// ends of the axis; swapped on an inverted axis.
+std::pair<std::string, std::string> end_tick_labels(const NumericAxisSettings& settings,
+                                                    const NumericAxisScale& scale);

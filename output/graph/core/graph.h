@@ -205,6 +205,16 @@ class Graph : public viewObject, public GraphObject, public GraphDrawContext {
   // The automatic axis titles of XY graphs: the legend texts of the single element on each side.
   void AutoAxisTitles(std::string* leftTitle, std::string* bottomTitle, int* leftElement, int* bottomElement);
   void MeasureExtent(int* width, int* height, bool margin);
+  // How far the axis objects reach beyond the frame on a side (0 left, 1 right, 2 bottom, 3 top),
+  // in graph units; the date axis counts on the left of a rotated graph and the bottom of an
+  // upright one. 0 for a multiple graph.
+  int AxisObjectsExtent(int side) const;
+  // The graph's reach from its origin on a side: its axis objects, its own width (right) or
+  // height (bottom), nested graphs in the side's place, and room for a text at the bottom.
+  int SideExtent(int side) const;
+  // The outer edge of a side relative to the graph: the frame edge moved out by the axis
+  // objects, or for a multiple graph the bounding box of its sub-graphs with their axes.
+  int OuterExtent(int side) const;
   double FrameWidthInches() const;
   double FrameHeightInches() const;
   double SizeFactor();

@@ -398,6 +398,71 @@ void Graph::GetExtent(int* left, int* top, int* right, int* bottom, bool skipLeg
   }
 }
 
+int Graph::AxisObjectsExtent(int side) const {
+  if (!attributes_ || IsMultiple()) return 0;
+  int reach = 0;
+  auto add = [&](const GraphObject* o, const GraphObject* holder) {
+    switch (side) {
+      case kAxisLeft: reach += std::max(0, -o->x); break;
+      case kAxisRight: reach += std::max(0, o->x + o->w - holder->w); break;
+      case kAxisBottom: reach += std::max(0, o->y + o->h - holder->h); break;
+      default: reach += std::max(0, -o->y); break;
+    }
+  };
+  // The objects of a side's place, each holding the next in its own place for that side.
+  const GraphObject* holder = this;
+  for (const GraphObject* o = GetChild(side); o && !AsGraph(o); holder = o, o = o->GetChild(side)) {
+    if (o->visible) add(o, holder);
+  }
+  const bool timeSeries = !IsXYWord(TypeWordAt(0)) && TypeCodeOf(TypeWordAt(0)) != kTypePie;
+  const GraphObject* dates = GetChild(kPlaceDateScale);
+  if (timeSeries && dates && dates->visible) {
+    const bool rotated = GraphIsXYType(*this);
+    if ((rotated && side == kAxisLeft) || (!rotated && side == kAxisBottom)) add(dates, this);
+  }
+  return reach;
+}
+
+int Graph::SideExtent(int side) const {
+  int reach = AxisObjectsExtent(side) + (side == kAxisRight ? w : side == kAxisBottom ? h : 0);
+  if (side == kAxisLeft || side == kAxisBottom) {
+    if (const Graph* nested = AsGraph(GetChild(side))) reach += nested->SideExtent(side);
+  }
+  if (side == kAxisBottom) {
+    for (const GraphObject* c : children) {
+      const auto* t = dynamic_cast<const GrTextObject*>(c);
+      if (t && t->visible && t->positionCode == GrTextObject::kBottom) {
+        reach += 38 * kUnitsPerHundredthInch;
+        break;
+      }
+    }
+  }
+  return reach;
+}
+
+int Graph::OuterExtent(int side) const {
+  if (!IsMultiple()) {
+    const int reach = AxisObjectsExtent(side);
+    switch (side) {
+      case kAxisLeft: return -reach;
+      case kAxisRight: return w + reach;
+      case kAxisBottom: return h + reach;
+      default: return -reach;
+    }
+  }
+  bool any = false;
+  int edge = 0;
+  for (const GraphObject* c : children) {
+    const Graph* sub = AsGraph(c);
+    if (!sub || !sub->visible) continue;
+    const int at = (side == kAxisLeft || side == kAxisRight ? sub->x : sub->y) + sub->OuterExtent(side);
+    const bool further = side == kAxisLeft || side == kAxisTop ? at < edge : at > edge;
+    if (!any || further) edge = at;
+    any = true;
+  }
+  return edge;
+}
+
 void Graph::MeasureExtent(int* width, int* height, bool margin) {
   Prepare();
   const int sx = x, sy = y;

@@ -160,8 +160,9 @@ class GraphLayer {
   int PieCount() const;
 
  protected:
-  // Per-kind drawing and hit testing (layer_draw_*.cpp).
-  void DrawLines(int only);
+  // Per-kind drawing and hit testing (layer_draw_*.cpp). Lines are drawn from element position
+  // `from` on (an area band draws its odd last series as a line).
+  void DrawLines(int only, int from = 0);
   // Lines whose points stand at the calendar position of each observation on the graph's date
   // axis (layers of series on their own calendars, variant 0x20).
   void DrawTimeLines(int only);

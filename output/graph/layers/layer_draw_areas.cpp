@@ -40,9 +40,7 @@ void GraphLayer::DrawAreas(int only) {
   const bool outlined = graph->GetAttributes()->fillAttr & (band ? kFillOutlineBands : kFillOutlineAreas);
   const int xs = xy ? FindXElement() : -1;
   if (xy && xs < 0) return;
-  const int stepJ = band ? 2 : 1;
-  // Draw the later (upper) series first so that stacked areas below stay visible.
-  for (int j = band ? 0 : n - 1; band ? j + 1 < n : j >= 0; j += band ? stepJ : -1) {
+  for (const int j : AreaDrawOrder(*this)) {
     const int s = ElementAt(j);
     if (s < 0 || s >= static_cast<int>(series.size()) || s == xs || (only >= 0 && s != only)) continue;
     const GrSeries& gs = *series[s];
@@ -82,4 +80,7 @@ void GraphLayer::DrawAreas(int only) {
     }
     FillRun(run, *bar, outline.get());
   }
+  // A band layer of an odd number of series shows the last one as a line over the bands, in the
+  // style its legend entry shows.
+  if (band && n % 2) DrawLines(only, n - 1);
 }

@@ -203,9 +203,9 @@ bool ConnectGaps(const Graph& graph) { return graph.GetAttributes()->dates.sampl
 
 }  // namespace
 
-void GraphLayer::DrawLines(int only) {
+void GraphLayer::DrawLines(int only, int from) {
   const Frame frame = FrameOf(*graph);
-  for (int j = 0; j < ElementCount(); ++j) {
+  for (int j = from; j < ElementCount(); ++j) {
     const int s = ElementAt(j);
     if (s < 0 || s >= static_cast<int>(series.size()) || (only >= 0 && s != only)) continue;
     const GrSeries& gs = *series[s];

@@ -55,6 +55,16 @@ int BaseCoordinate(const Graph& graph, const GrSeries& series) {
   return vertical ? (s.reversed ? data.bottom : data.top) : (s.reversed ? data.left : data.right);
 }
 
+std::vector<int> AreaDrawOrder(const GraphLayer& layer) {
+  const bool band = layer.Code() == kTypeAreaBand;
+  const int n = layer.ElementCount();
+  const int areas = band ? n / 2 : n;
+  const bool topDown = !band && (layer.TypeWord() & kTypeStackedBit);
+  std::vector<int> order;
+  for (int k = 0; k < areas; ++k) order.push_back((topDown ? areas - 1 - k : k) * (band ? 2 : 1));
+  return order;
+}
+
 bool AreaEdgesAt(const GraphLayer& layer, const Frame& frame, const GrSeries& gs, const GrSeries* other, int xs,
                  int base, int t, DevicePoint* upper, DevicePoint* lower) {
   const int y = gs.PositionAt(t);

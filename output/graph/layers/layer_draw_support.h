@@ -2,6 +2,7 @@
 // What the drawing routines of the layer kinds share: the data rectangle, the observation
 // positions, the base line that bars, spikes and areas grow from, and pens from element styles.
 #include <memory>
+#include <vector>
 
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/graph_layer.h"
@@ -51,6 +52,11 @@ class Outline {
   GraphPen pen_;
 };
 bool IsMissingCoordinate(int c);
+// The element positions at which an area layer's areas start (a band's first series), in the
+// order they are drawn: unstacked areas and bands overlap, and a later one lies over the earlier
+// ones, so a small area listed after a large one stays in sight; stacked areas do not overlap and
+// are drawn from the top down, so that no fill covers the outline of the area below it.
+std::vector<int> AreaDrawOrder(const GraphLayer& layer);
 // Where an area element stands at row t: its value edge and the edge it is filled down to (the
 // band's other series, the stacked series below, else the base line), both at the row's position
 // (the X series' when xs >= 0). False when the row is filtered out or any coordinate is missing.

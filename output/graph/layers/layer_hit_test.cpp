@@ -79,9 +79,10 @@ bool HitTestAreas(const GraphLayer& layer, const Frame& frame, DevicePoint p, La
   const bool band = layer.Code() == kTypeAreaBand;
   const int xs = layer.Code() == kTypeXYArea ? layer.FindXElement() : -1;
   if (layer.Code() == kTypeXYArea && xs < 0) return false;
-  const int n = layer.ElementCount();
   const int count = static_cast<int>(layer.series.size());
-  for (int j = 0; band ? j + 1 < n : j < n; j += band ? 2 : 1) {
+  const std::vector<int> order = AreaDrawOrder(layer);
+  for (auto at = order.rbegin(); at != order.rend(); ++at) {
+    const int j = *at;
     const int s = layer.ElementAt(j);
     const int o = band ? layer.ElementAt(j + 1) : -1;
     if (s < 0 || s >= count || s == xs || (band && (o < 0 || o >= count))) continue;
@@ -171,12 +172,15 @@ bool GraphLayer::HitTest(DevicePoint p, int tolerance, LayerHit* hit) const {
     }
     return false;
   }
-  if (code == kTypeArea || code == kTypeAreaBand || code == kTypeXYArea) return HitTestAreas(*this, frame, p, hit);
+  // The odd last series of a band is a line drawn over the bands, so it is tried first.
+  const bool bandLine = code == kTypeAreaBand && n % 2;
+  if ((code == kTypeArea || code == kTypeAreaBand || code == kTypeXYArea) && !bandLine)
+    return HitTestAreas(*this, frame, p, hit);
   // Lines, dots, spikes and XY forms: the nearest segment or point within the tolerance.
   const int xs = IsXYWord(TypeWord()) ? FindXElement() : -1;
   double best = tol2 + 1;
   LayerHit found;
-  for (int j = 0; j < n; ++j) {
+  for (int j = bandLine ? n - 1 : 0; j < n; ++j) {
     const int s = ElementAt(j);
     if (s < 0 || s >= static_cast<int>(series.size()) || s == xs) continue;
     const GrSeries& gs = *series[s];
@@ -210,7 +214,7 @@ bool GraphLayer::HitTest(DevicePoint p, int tolerance, LayerHit* hit) const {
       have = true;
     }
   }
-  if (found.series < 0) return false;
+  if (found.series < 0) return bandLine && HitTestAreas(*this, frame, p, hit);
   *hit = found;
   return true;
 }

@@ -60,6 +60,28 @@ TEST(GraphDrawing, OtherKindsDraw) {
   }
 }
 
+// Unstacked areas overlap: each later series is filled over the earlier ones, so the small B
+// listed after the large A is not hidden under A's fill. Stacked areas stay top down.
+TEST(GraphDrawing, AreaFillOrder) {
+  for (const bool stacked : {false, true}) {
+    RecordedGraph g(kTypeArea | (stacked ? kTypeStackedBit : 0));
+    g.Add({Column({4, 4, 4}), Column({2, 2, 2})}, {"A", "B"});
+    const std::string drawn = g.Draw();
+    const GraphLayer& layer = *g.graph->Layer(0);
+    const auto polygonThrough = [&](int s) {
+      const std::string top = "," + std::to_string(layer.series[s]->PositionAt(1)) + " ";
+      std::istringstream in(drawn);
+      size_t at = 0;
+      for (std::string line; std::getline(in, line); at += line.size() + 1)
+        if (line.rfind("polygon", 0) == 0 && line.find(top) != std::string::npos) return at;
+      return std::string::npos;
+    };
+    ASSERT_NE(polygonThrough(0), std::string::npos) << drawn;
+    ASSERT_NE(polygonThrough(1), std::string::npos) << drawn;
+    EXPECT_EQ(polygonThrough(0) < polygonThrough(1), !stacked) << drawn;
+  }
+}
+
 TEST(GraphDrawing, HiddenLayerDrawsNothing) {
   RecordedGraph shown(kTypeLine), hidden(kTypeLine | kTypeHiddenBit);
   shown.Add({Column({1, 2, 3})}, {"S"});
@@ -610,6 +632,44 @@ TEST(RotatedGraphs, LinesSpikesAreasAndDotsLieAcross) {
                                " L " + TurnedPoint(*g.graph, a[2], 2);
       EXPECT_NE(drawn.find(path), std::string::npos) << path << "\n" << drawn;
     }
+  }
+}
+
+// A band of three series draws the third as a line over the band, in the line style its legend
+// entry shows (graph element 3), upright and turned; a click on that line selects it, a click
+// inside the band away from it selects the band.
+TEST(BandGraphs, OddLastSeriesIsALine) {
+  const double a[] = {4, 6, 8}, b[] = {0, 1, 2}, m[] = {2, 3.5, 5};
+  for (const bool rotated : {false, true}) {
+    SCOPED_TRACE(rotated);
+    RecordedGraph g(kTypeAreaBand | (rotated ? kTypeRotatedBit : 0));
+    g.Add({Column({a[0], a[1], a[2]}), Column({b[0], b[1], b[2]}), Column({m[0], m[1], m[2]})}, {"A", "B", "M"});
+    g.graph->SetElemLineColor(2, 0x00AA11, 255);
+    const std::string drawn = g.Draw();
+    if (!rotated) canvas::golden::ExpectMatchesGolden(kData, "band_odd_line.txt", drawn);
+    const auto point = [&](double v, int t) {
+      if (rotated) return TurnedPoint(*g.graph, v, t);
+      return std::to_string(static_cast<int>(g.graph->GetObsAxis().Position(t) + 0.5)) + "," +
+             std::to_string(g.graph->GetAxis(kAxisLeft).scale.DeviceCoordinate(v));
+    };
+    const std::string path = "path evenodd M " + point(m[0], 0) + " L " + point(m[1], 1) + " L " + point(m[2], 2);
+    const size_t at = drawn.find(path);
+    ASSERT_NE(at, std::string::npos) << path << "\n" << drawn;
+    // The pen in force for the line is the element's colour, and the legend draws its sample with it.
+    const size_t pen = drawn.rfind("pen #", at);
+    ASSERT_NE(pen, std::string::npos);
+    EXPECT_EQ(drawn.substr(pen, 12), "pen #11aa00 ") << drawn.substr(pen, at - pen);
+    EXPECT_NE(drawn.find("pen #11aa00 ", at + path.size()), std::string::npos) << "legend sample";
+
+    const auto device = [&](double v, int t) {
+      const std::string p = point(v, t);
+      return DevicePoint{std::stoi(p.substr(0, p.find(','))), std::stoi(p.substr(p.find(',') + 1))};
+    };
+    LayerHit hit;
+    ASSERT_TRUE(g.graph->Layer(0)->HitTest(device(m[1], 1), 3, &hit));
+    EXPECT_EQ(hit.series, 2);
+    ASSERT_TRUE(g.graph->Layer(0)->HitTest(device(5.5, 1), 3, &hit));
+    EXPECT_EQ(hit.series, 0);
   }
 }
 

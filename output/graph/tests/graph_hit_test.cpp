@@ -111,7 +111,9 @@ TEST(GraphHitTest, InsideAreasAndBands) {
     std::uint64_t type;
     int series;   // the series whose fill the click lies in
     int below;    // the edge under it: a series, or -1 for the base line
-  } cases[] = {{kTypeArea | kTypeStackedBit, 0, -1}, {kTypeArea | kTypeStackedBit, 1, 0}, {kTypeAreaBand, 0, 1}};
+  } cases[] = {{kTypeArea | kTypeStackedBit, 0, -1}, {kTypeArea | kTypeStackedBit, 1, 0}, {kTypeAreaBand, 0, 1},
+               // Unstacked, B's fill lies over A's and takes the click.
+               {kTypeArea, 1, -1}};
   for (const auto& c : cases) {
     RecordedGraph g(c.type);
     g.Add({Column({4, 4, 4, 4}), Column({2, 2, 2, 2})}, {"A", "B"});

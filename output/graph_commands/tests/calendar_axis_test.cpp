@@ -4,26 +4,9 @@
 
 #include "data/sample/calendar_base.h"
 #include "output/graph_commands/graph_dc.h"
-#include "output/graph_commands/graph_font.h"
-#include "platform/canvas/recording_canvas.h"
+#include "output/graph_commands/tests/axis_test_support.h"
 
 namespace {
-
-// A device with fixed metrics: every character 6 pixels wide, lines 10 high, digits 6 wide.
-struct MeasuringDevice {
-  MeasuringDevice() {
-    dc.AttachDC(&rec, true);
-    dc.SetColorMode(1);
-    GraphFontDescription d;
-    d.height = -10;
-    d.faceName = "Arial";
-    font.Set(d, 0, &dc);
-    dc.UpdateTextMetrics();
-  }
-  canvas::RecordingCanvas rec;
-  GraphDC dc;
-  GraphFont font;
-};
 
 DatePair ymd(int y, int m, int d, int hour = 0) {
   tabrix::cal::CalDate c;
@@ -49,7 +32,7 @@ struct AxisCase {
 };
 
 std::vector<std::string> label_texts(const vsample& sample, const AxisCase& c, CalendarAxis* axis) {
-  MeasuringDevice device;
+  TextDevice device;
   CalendarAxisSetup setup;
   setup.sample = &sample;
   const int n = sample.Last() - sample.First() + 1;
@@ -143,7 +126,7 @@ TEST(CalendarAxis, UndatedAxisCountsObservations) {
 
 TEST(CalendarAxis, TicksBetweenSlotsAtPeriodStarts) {
   const vsample sample = make_sample(12, ymd(1990, 1, 1), ymd(1991, 12, 31));
-  MeasuringDevice device;
+  TextDevice device;
   CalendarAxisSetup setup;
   setup.sample = &sample;
   setup.obsStep = 60;
@@ -166,7 +149,7 @@ TEST(CalendarAxis, TicksBetweenSlotsAtPeriodStarts) {
 
 TEST(CalendarAxis, TwoRowsPutYearsAboveQuarters) {
   const vsample sample = make_sample(12, ymd(2019, 1, 1), ymd(2020, 12, 31));
-  MeasuringDevice device;
+  TextDevice device;
   CalendarAxisSetup setup;
   setup.sample = &sample;
   setup.obsStep = 60;

@@ -1,29 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "output/graph_commands/graph_dc.h"
-#include "output/graph_commands/graph_font.h"
-#include "platform/canvas/recording_canvas.h"
+#include "output/graph_commands/tests/axis_test_support.h"
 
 namespace {
-
-// Recording font of size 10: every character 6 units wide, digit width 6.
-struct TextDevice {
-  explicit TextDevice(int kind = GraphDC::kWindow, int escapement = 0) {
-    dc.SetKind(kind);
-    dc.AttachDC(&rec, true);
-    dc.SetColorMode(1);
-    GraphFontDescription d;
-    d.height = -10;
-    d.faceName = "Arial";
-    d.escapement = escapement;
-    font.Set(d, 0, &dc);
-    dc.UpdateTextMetrics();
-    rec.Clear();
-  }
-  canvas::RecordingCanvas rec;
-  GraphDC dc;
-  GraphFont font;
-};
 
 TEST(NextTabField, SplitsAtTabs) {
   size_t pos = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "core/base/error_state.h"
 #include "output/graph/core/graph.h"
@@ -322,4 +323,20 @@ TEST(TextDefaultProcedure, NewAndExistingTexts) {
   ASSERT_EQ(p.Run(kProcTextDefault, "", "textcolor(0, 128, 0) ex"), 0);
   EXPECT_EQ(texts[0]->textColor, 0x008000u);
   EXPECT_EQ(p.Run(kProcTextDefault, "", "nonsense"), 831);
+}
+
+// ADDTEXT's own TEXTCOLOR wins over the default colour, for a text by position or at a point.
+TEST(TextDefaultProcedure, AddTextTakesItsOwnColour) {
+  ProcedureGraph p;
+  ASSERT_EQ(p.Run(kProcTextDefault, "", "textcolor(0, 128, 0)"), 0);
+  ASSERT_EQ(p.Run(kProcAddText, "t, textcolor(red)", "Red title"), 0);
+  ASSERT_EQ(p.Run(kProcAddText, "1.2, 0.3, textcolor(0, 0, 255)", "Blue note"), 0);
+  ASSERT_EQ(p.Run(kProcAddText, "b", "Default"), 0);
+  std::map<std::string, std::uint32_t> colourOf;
+  for (GraphObject* c : p.graph->children)
+    if (auto* t = dynamic_cast<GrTextObject*>(c); t && !t->generated) colourOf[t->text] = t->textColor;
+  EXPECT_EQ(colourOf["Red title"], 0x0000FFu);
+  EXPECT_EQ(colourOf["Blue note"], 0xFF0000u);
+  EXPECT_EQ(colourOf["Default"], 0x008000u);
+  EXPECT_EQ(p.Run(kProcAddText, "t, textcolor", "No colour given"), 831);
 }

@@ -229,6 +229,23 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{"ExponentForm", 0, 1e15, 3e15, -15, 0, 0, 0, 0, {"0", "1E+15", "2E+15", "3E+15"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The labels measured for the ends of the axis: the first and the last tick's, swapped when
+// the axis is inverted.
+TEST(TickLabels, EndLabels) {
+  for (bool inverted : {false, true}) {
+    Axis axis(0);
+    axis.settings.attr = inverted ? NumericAxisSettings::kInverted : 0;
+    axis.scale.firstTick = axis.scale.axisMin = 0;
+    axis.scale.step = 0.25;
+    axis.scale.axisMax = 0.75;
+    NumericAxisScaler(axis.settings, axis.scale, axis.context).SetTickLabelFormat(0.75, 0, 0.25, 1);
+    const auto [first, last] = end_tick_labels(axis.settings, axis.scale);
+    EXPECT_EQ(first, inverted ? ".75" : "0");
+    EXPECT_EQ(last, inverted ? "0" : ".75");
+  }
+  EXPECT_EQ(end_tick_labels(NumericAxisSettings{}, NumericAxisScale{}), (std::pair<std::string, std::string>{}));
+}
+
 TEST(TickLabels, RoundingErrorAtZeroReadsZero) {
   Axis axis(0, -1, 1);
   axis.settings.endPoint = NumericAxisSettings::kDataRange;
