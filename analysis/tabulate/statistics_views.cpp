@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/tabulate/correlation_table.h"
 #include "analysis/tabulate/cross_correlogram.h"
 #include "analysis/tabulate/descriptive_stats_table.h"
 #include "analysis/tabulate/hist_graph.h"
@@ -23,6 +24,8 @@ constexpr int kSeriesStatsView = 24;
 constexpr int kGroupCrossView = 6;
 constexpr int kGroupStatsCommonView = 8;
 constexpr int kGroupStatsIndividualView = 9;
+constexpr int kGroupCorrelationView = 91;
+constexpr int kGroupCovarianceView = 92;
 constexpr int kVectorHistView = 3;
 // The group's flag byte that keeps the cross correlogram's lag count.
 constexpr int kCrossLagsFlagByte = 1;
@@ -76,6 +79,13 @@ object* run_statistics_view(nobject& obj, int& code, const vstring& options, con
     if (!s || s->IsAlpha() || (code != kSeriesHistView && code != kSeriesStatsView)) return nullptr;
     *handled = true;
     return series_view(*s, code);
+  }
+  if (type == kObjGroup && (code == kGroupCorrelationView || code == kGroupCovarianceView)) {
+    // With arguments the word asks for the covariance analysis, which this build does not carry out.
+    auto* list = dynamic_cast<series_list*>(&obj);
+    if (!list || (!text.isNull() && !text.str().empty())) return nullptr;
+    *handled = true;
+    return correlation_table_view(*list, code == kGroupCorrelationView).release();
   }
   if (type == kObjGroup) {
     auto* list = dynamic_cast<series_list*>(&obj);

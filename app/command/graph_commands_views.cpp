@@ -41,7 +41,12 @@ constexpr int kErrNoWorkfile = 20;
 constexpr int kErrInvalidGraphOption = 831;
 constexpr int kFirstGraphView = 70, kLastGraphView = 99;
 
-bool is_graph_view(int code) { return code >= kFirstGraphView && code <= kLastGraphView; }
+// Graph views share the numbers 70 to 99 with other views: 91 to 96 of groups and matrices
+// (COR, COV, UNSTACK, INSERTOBS, DELETEOBS, CLEAR) and 90 to 98 of series (UNSTACK ... OUTLIERS).
+bool is_graph_view(const nobject& obj, int code) {
+  if (code < kFirstGraphView || code > kLastGraphView || (code >= 91 && code <= 96)) return false;
+  return !(obj.IsSeries() && code >= 89);
+}
 
 bool graphs_data_object(const nobject& obj) {
   return obj.IsSeries() || dynamic_cast<const series_list*>(&obj) != nullptr ||
@@ -246,7 +251,7 @@ object* run_graph_word(nobject& obj, int& code, const vstring& options, const vs
     if (graph) run_graph_procedure(*graph, code, options.str(), text.str());
     return nullptr;
   }
-  if (!is_graph_view(code) || !graphs_data_object(obj)) return nullptr;
+  if (!is_graph_view(obj, code) || !graphs_data_object(obj)) return nullptr;
   *handled = true;
   return make_graph_view(obj, code, options.str(), text.str()).release();
 }
@@ -475,6 +480,17 @@ std::string present_graph(nobject& obj) {
   return path;
 }
 
+
+std::unique_ptr<nobject> merge_graph_objects(const std::vector<nobject*>& items) {
+  std::vector<Graph*> graphs;
+  for (nobject* item : items) {
+    auto* graph = dynamic_cast<Graph*>(item);
+    // A graph that follows its data is merged as it stands now.
+    if (graph && !refresh_live_graph(*graph)) return nullptr;
+    graphs.push_back(graph);  // null for anything else: the merge refuses the list
+  }
+  return std::unique_ptr<nobject>(Graph::GraphFromList(graphs));
+}
 
 void link_graph_to_data(nobject& obj, const std::string& viewWord, const std::string& options,
                         const std::string& source, const std::string& text) {

@@ -50,6 +50,12 @@ bool TableInsertDeleteLines(DenseTable& table, const std::string& argument, cons
     if (rows) done = remove ? table.RemoveCells(0, count, 0, at, -1, -1) : table.InsertCells(0, count, 0, at, -1, -1);
     else done = remove ? table.RemoveCells(count, 0, at, 0, -1, -1) : table.InsertCells(count, 0, at, 0, -1, -1);
     if (!done || ErrorCode()) return false;
+    // The print header row moves with the rows around it (a deleted one is no header any more).
+    const int header = table.PrintHeaderRow();
+    if (rows && header >= at) {
+      if (!remove) table.SetPrintHeaderRow(header + count);
+      else table.SetPrintHeaderRow(header >= at + count ? header - count : -1);
+    }
   }
   return true;
 }

@@ -117,8 +117,8 @@ TEST_F(ForwardedTest, GroupFormsUseATemporaryGroupOrTheNamedOne) {
   register_object_type_vocabulary();  // the group's view words, as the program has them
   PutSeries("X", 1);
   PutSeries("Y", 2);
-  EXPECT_EQ(Run("COV X Y"), 400);  // a group view this build does not carry out: it reached the group
-  EXPECT_EQ(Run("COV X NOSUCH"), 6);
+  EXPECT_EQ(Run("CAUSE X Y"), 400);  // a group view this build does not carry out: it reached the group
+  EXPECT_EQ(Run("CAUSE X NOSUCH"), 6);
   EXPECT_EQ(Run("STATS"), 80);
 }
 

@@ -28,6 +28,23 @@ TEST_F(InsertDelete, RowsAndColumns) {
   EXPECT_EQ(grid_text(sheet_, 0, 0, 1, 2), (std::vector<std::string>{"a1|c1", "a2|c2", "a3|c3"}));
 }
 
+// The print header row follows the rows around it; deleting it leaves the table without one.
+TEST_F(InsertDelete, PrintHeaderRowMovesWithItsRow) {
+  const struct {
+    const char* at;
+    const char* count;
+    bool remove;
+    int header;
+  } cases[] = {{"1", "1", true, 1}, {"2", "1", true, 1}, {"3", "1", true, -1}, {"2", "2", false, 4}, {"3", "1", false, 3}};
+  for (const auto& c : cases) {
+    DenseSheet sheet(3, 3);
+    fill_grid(sheet, 0, 0, {"a1|b1|c1", "a2|b2|c2", "a3|b3|c3"});
+    sheet.SetPrintHeaderRow(2);  // the third row
+    ASSERT_TRUE(TableInsertDeleteLines(sheet, c.at, c.count, c.remove, true)) << c.at;
+    EXPECT_EQ(sheet.PrintHeaderRow(), c.header) << c.at << (c.remove ? " removed" : " inserted");
+  }
+}
+
 TEST_F(InsertDelete, Errors) {
   EXPECT_FALSE(TableInsertDeleteLines(sheet_, "2", "0", false, true));
   EXPECT_EQ(ErrorCode(), kErrInsertCount);
