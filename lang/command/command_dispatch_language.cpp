@@ -90,10 +90,13 @@ void sleep_command(ExecutionHandler&, const CommandParts& parts) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// RUN(options) file arguments: runs a program in a handler of its own. A number among the
-// options is the maximum number of errors of the run.
+// RUN(options) file arguments and EXEC: run a program in a handler of its own. A number among the
+// options is the maximum number of errors of the run. Inside a running program EXEC returns to
+// the caller when the program ends, and RUN ends the caller as well; the caller's error count
+// goes on, and a run that stopped on errors stops the caller.
 void run_program(ExecutionHandler& handler, const CommandParts& parts) {
-  if (ExecutionHandler::ProgramRunning()) {
+  const bool nested = ExecutionHandler::ProgramRunning();
+  if (nested && !handler.InProgram()) {
     raise_program_error(kErrProgramBusy, vstring());
     return;
   }
@@ -102,17 +105,27 @@ void run_program(ExecutionHandler& handler, const CommandParts& parts) {
     SetError(kErrBatchIncomplete);
     return;
   }
-  // Each run starts with its own maximum: 1 unless the options give one.
-  ErrorLog::Get().maxErrors = 1;
+  ErrorLog& log = ErrorLog::Get();
+  const int32_t callerMaximum = log.maxErrors;
+  // Each run from the prompt starts with its own maximum: 1 unless the options give one.
+  if (!nested) log.maxErrors = 1;
   for (const std::string& option : parts.options) {
     long n = 0;
-    if (whole_number(option, n) && n >= 1) ErrorLog::Get().maxErrors = static_cast<int32_t>(n);
+    if (whole_number(option, n) && n >= 1) log.maxErrors = static_cast<int32_t>(n);
   }
   const std::string file = words.front();
   words.erase(words.begin());
-  ExecutionHandler run(handler.Context(), true);
-  run.SetOptionWords(parts.options);
-  if (run.Load(file, words)) run.Run();
+  bool completed = false;
+  {
+    ExecutionHandler run(handler.Context(), true, !nested);
+    run.SetOptionWords(parts.options);
+    if (run.Load(file, words)) completed = run.Run();
+  }
+  if (!nested) return;
+  log.maxErrors = callerMaximum;
+  if (parts.word == "RUN") handler.StopAfterLine();
+  // The called program reported its own errors; a silent one makes the caller stop with it.
+  if (!completed && !ErrorCode()) SetError(kErrSilent);
 }
 
 inline constexpr int32_t kErrPonTyped = 424;  // "PON can only be used in programs"

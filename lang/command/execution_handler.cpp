@@ -100,6 +100,12 @@ std::string ExecutionHandler::CurrentLineFile() {
 
 bool ExecutionHandler::Load(const std::string& path, const std::vector<std::string>& arguments) {
   if (!load_program_file(path, program_)) return false;
+  // A program that runs another may not run itself again, however deep the chain.
+  for (const ExecutionHandler* h = outer_; h; h = h->Outer())
+    if (!h->program_.files.empty() && h->program_.files.front() == program_.files.front()) {
+      SetErrorText(kErrProgramInUse, vstring(path), vstring());
+      return false;
+    }
   SetArguments(arguments);
   return !ErrorCode();
 }

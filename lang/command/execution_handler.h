@@ -17,6 +17,7 @@
 
 inline constexpr int32_t kErrMissingParser = 200;  // with " - missing parser"
 inline constexpr int32_t kErrProgramBusy = 2388;   // a program is already running
+inline constexpr int32_t kErrProgramInUse = 222;   // "is in use by the currently executing program"
 inline constexpr int kArgumentTexts = 50;
 
 class ExecutionHandler {
@@ -43,6 +44,8 @@ public:
   ProgramSymbols& Symbols() { return symbols_; }
   bool InProgram() const { return inProgram_; }
   bool Running() const { return running_; }
+  // Ends the program after the line that runs (RUN of another program from inside this one).
+  void StopAfterLine() { stopped_ = true; }
 
   // Runs one typed command line (flow statements are error 224).
   void Classify(const vstring& text);

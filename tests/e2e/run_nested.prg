@@ -1,4 +1,4 @@
-' A program may not RUN another while it runs
+' A program may not RUN itself again while it runs
 logmsg outer
 run run_nested
 logmsg after
