@@ -15,7 +15,9 @@
 namespace {
 
 enum SeriesProcCode : int {
+  kSerSpreadsheetView = 0,
   kSerHistogramView = 3,
+  kSerCorrelogramView = 4,
   kSerStatsView = 24,
   kSerInsertObs = 92,
   kSerDeleteObs = 93,
@@ -39,10 +41,16 @@ enum AlphaProcCode : int {
 constexpr int kNoViewCode = 200;
 
 const KeywordEntry kSeriesKeywords[] = {
+    {"SPREADSHEET", 0, kSerSpreadsheetView, 2},
+    {"SHEET", 0, kSerSpreadsheetView, 0},
+    {"TABLE", 0, kSerSpreadsheetView, 2},
     // Views that the statistics layer builds (through the object view hooks).
     {"HISTOGRAM", 0, kSerHistogramView, 2},
     {"HIST", 0, kSerHistogramView, 0},
     {"STATS", 0, kSerStatsView, 0},
+    {"CORRELOGRAM", 0, kSerCorrelogramView, 2},
+    {"CORREL", 0, kSerCorrelogramView, 0},
+    {"IDENT", 0, kSerCorrelogramView, 2},
     {"INSERTOBS", 0, kSerInsertObs, 0},
     {"DELETEOBS", 0, kSerDeleteObs, 1},
     {"CLEAR", 0, kSerClear, 2},

@@ -56,6 +56,11 @@ const KeywordEntry kViewEntries[] = {
     {"CINTERVAL", 0, kEqViewConfidenceIntervals, 0},
     {"VARINF", 0, kEqViewVarianceInflation, 0},
     {"RESIDS", 0, kEqViewResiduals, 0},
+    // The residual correlograms are built by the analysis layer (through the object view hooks).
+    {"CORREL", 0, kEqViewResidCorrelogram, 0},
+    {"IDENT", 0, kEqViewResidCorrelogram, 2},
+    {"CORRELSQ", 0, kEqViewSquaredResidCorrelogram, 0},
+    {"WALD", 0, kEqViewWald, 0},
     {"COEFSCALE", 0, kEqViewScaledCoefficients, 0},
     {"CVARDECOMP", 0, kEqViewVarianceDecomposition, 0},
     {"MAKERESIDS", 0, kEqProcMakeResids, 0},
@@ -531,6 +536,8 @@ object* Equation::HandleCommand(int& code, const vstring& options, const vstring
                                                                              : kResidGraphActualFitted;
       return MakeEquationResidGraph(*this, kind).release();
     }
+    case kEqViewWald:
+      return WaldTest(text, options, nullptr);
     case kEqProcMakeResids:
       MakeResiduals(options, text);
       return nullptr;

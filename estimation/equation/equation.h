@@ -25,6 +25,9 @@ struct ExpressionForecastSpec;
 enum EquationViewCode : int {
   kEqProcLS = 1,
   kEqProcTSLS = 2,
+  kEqViewResidCorrelogram = 5,
+  kEqViewWald = 10,
+  kEqViewSquaredResidCorrelogram = 23,
   kEqViewResults = 20,
   kEqViewCovariance = 21,
   kEqViewRepresentations = 22,
@@ -110,6 +113,9 @@ public:
   // list before "@") and, for two-stage least squares, its instruments parsed; estimates it
   // makes go to sink. Null with the error pending. Freed by its owner.
   std::unique_ptr<EqHandler> MakeHandler(workfile& page, EqEstimatesSink& sink) const;
+
+  // WALD: the Wald test of the restriction text on the estimates; error 53 without estimates.
+  object* WaldTest(const vstring& text, const vstring& options, vstring* commandOut);
 
   // Actual and fitted values over the estimation sample; false with error 53 without estimates.
   bool FittedValues(ResidualData& out) const;
