@@ -149,7 +149,37 @@ void freeze_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
   store_graph(*page, std::move(graph), name, overwrite);
 }
 
-// GRAPH name.view(options) args, or GRAPH name args (a line graph).
+// The graphs a list names (wildcards allowed); empty when a word names anything else, so that
+// the list is read as series.
+std::vector<nobject*> listed_graphs(ObjectHolder& page, const std::string& list) {
+  std::vector<nobject*> graphs;
+  for (const std::string& word : object_command_words(upper_outside_quotes(list))) {
+    const std::vector<nobject*> found = match_objects(page, word);
+    if (found.empty()) return {};
+    for (nobject* obj : found) {
+      if (!obj->IsGraph()) return {};
+      graphs.push_back(obj);
+    }
+  }
+  return graphs;
+}
+
+// GRAPH name.MERGE list: a graph of the listed graphs side by side (one graph is copied); false
+// when the list names no graphs.
+bool merge_listed_graphs(ExecutionHandler& handler, ObjectHolder& page, const std::string& name,
+                         const std::string& list) {
+  const std::vector<nobject*> graphs = listed_graphs(page, list);
+  if (graphs.empty()) return false;
+  std::unique_ptr<nobject> merged(graphs.size() == 1 ? graphs.front()->Copy()
+                                                     : merge_graph_objects(graphs).release());
+  if (!merged || ErrorCode()) return true;
+  nobject* shown = merged.get();
+  if (store_graph(page, std::move(merged), name, true)) show_graph(handler, *shown);
+  return true;
+}
+
+// GRAPH name.view(options) args, GRAPH name args (a line graph), GRAPH name.NEW args (the same)
+// and GRAPH name.MERGE graphs.
 void graph_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
   ObjectHolder* page = require_command_page(handler);
@@ -174,12 +204,18 @@ void graph_command(ExecutionHandler& handler, const CommandParts& parts) {
   }
   name = upper_text(name);
   method = upper_text(method);
+  const std::string args = rest_after_first_word(parts.rest);
+  // MERGE of graphs makes one graph of them; a list of series gives their line graph, as NEW does.
+  if (method == "MERGE") {
+    if (trimmed_text(args).empty() || merge_listed_graphs(handler, *page, name, args) || ErrorCode()) return;
+    method = "LINE";
+  }
+  if (method == "NEW") method = "LINE";
   const int code = graph_view_code(method);
   if (code == 0) {
     SetErrorText(kErrNotValidView, vstring(method), vstring(name));
     return;
   }
-  const std::string args = rest_after_first_word(parts.rest);
   if (trimmed_text(args).empty()) {
     SetError(kErrBatchIncompleteCommand);
     return;

@@ -4,6 +4,7 @@
 // command handlers so that the graph model and the object-command helpers never meet in one file.
 #include <memory>
 #include <string>
+#include <vector>
 
 class nobject;
 class sample;
@@ -17,6 +18,10 @@ std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::stri
 // that SETUPDATE and UPDATE can rebuild it later.
 void link_graph_to_data(nobject& graph, const std::string& viewWord, const std::string& options,
                         const std::string& source, const std::string& text);
+
+// One multiple graph of the listed graphs (a multiple graph gives its sub-graphs), or null with
+// the error set; 73 when an item is not a graph.
+std::unique_ptr<nobject> merge_graph_objects(const std::vector<nobject*>& graphs);
 
 // Writes the graph to a PNG file in the current folder (named after the graph, or "graph" with a
 // number for untitled ones) and returns the path; empty with the error set on failure.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "output/filters/filter_settings.h"
 #include "output/filters/font_metrics.h"
 #include "output/filters/table_walk.h"
 #include "output/tables/table.h"
@@ -95,7 +96,7 @@ int HtmlFilter::WriteTextBlock(Spool& spool, const std::string& text, bool, bool
 
 int HtmlFilter::WriteTextLines(Spool& spool, const std::vector<std::string>& lines) {
   CloseHead(spool);
-  spool.Puts("<span style=\"font-family:'Courier New'\">");
+  spool.Write("<span style=\"font-family:'" + html_escape(output_filter_settings().editorFontFace, false, false) + "'\">");
   for (const std::string& line : lines) spool.Write(html_escape(line, true, false) + "<br>\r\n");
   spool.Puts("</span>\r\n");
   return 0;

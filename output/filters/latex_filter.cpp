@@ -4,6 +4,8 @@
 #include <ctime>
 
 #include "core/base/error_state.h"
+#include "output/filters/companion_image.h"
+#include "output/filters/filter_settings.h"
 #include "output/filters/table_walk.h"
 #include "output/tables/table.h"
 
@@ -143,4 +145,24 @@ int TeXFilter::WriteCell(Spool& spool, Table& table, int row, size_t index, cons
   out += std::string(groups, '}') + "}";
   spool.Write(out);
   return span;
+}
+
+int TeXFilter::WriteGraphImage(Spool& spool, Graph& graph, double scale) {
+  const OutputFilterSettings settings = output_filter_settings();
+  const int type = settings.texGraphFileType;
+  if (type != kGraphFileEps && type != kGraphFileJpeg && type != kGraphFilePng && type != kGraphFilePdf) return 0;
+  CompanionImage image;
+  if (!write_companion_graph(graph, spool, type, settings.texGraphFilePath, baseName_, scale,
+                             images_, &image))
+    return 0;
+  WriteFigureBlock(spool, image.relativePath);
+  return 1;
+}
+
+void TeXFilter::WriteFigureBlock(Spool& spool, const std::string& relativePath) {
+  const char* figure = sideways_ ? "sidewaysfigure" : "figure";
+  spool.Write(std::string("%%%%%%%%%% GRAPHICS OBJECT %%%%%%%%%%\r\n\\begin{") + figure + "}[!htbp]\r\n\\centering\r\n" +
+              "%\\includegraphics[width=.9\\textwidth]{" + relativePath +
+              "} % uncomment for more control over sizing\r\n\\includegraphics[]{" + relativePath +
+              "}\r\n%\\caption{Add your caption here.}\r\n%\\label{fig:}\r\n\\end{" + figure + "}\r\n");
 }

@@ -1,5 +1,7 @@
 #include "output/filters/markdown_filter.h"
 
+#include "output/filters/companion_image.h"
+#include "output/filters/filter_settings.h"
 #include "output/filters/table_walk.h"
 #include "output/tables/table.h"
 
@@ -28,6 +30,7 @@ int MDFilter::WriteTable(Spool& spool, Table& table, const TableRange& given) {
   naText_ = range.naText;
   rawNumbers_ = range.rawNumbers;
   const std::vector<int> columns = output_columns(range, true);
+  fenceLineOpen_ = false;  // the table starts on a line of its own
   spool.Puts("\r\n");
   const size_t k = columns.size();
   spool.Write(std::string(k + 1, '|') + "\r\n");
@@ -43,7 +46,13 @@ int MDFilter::WriteTable(Spool& spool, Table& table, const TableRange& given) {
   return 1;
 }
 
+void MDFilter::EndFenceLine(Spool& spool) {
+  if (fenceLineOpen_) spool.Puts("\r\n");
+  fenceLineOpen_ = false;
+}
+
 int MDFilter::WriteTextBlock(Spool& spool, const std::string& text, bool, bool) {
+  EndFenceLine(spool);
   spool.Write("```\r\n" + text + "\r\n```\r\n\r\n");
   return 1;
 }
@@ -52,5 +61,22 @@ int MDFilter::WriteTextLines(Spool& spool, const std::vector<std::string>& lines
   spool.Puts("\r\n```\r\n");
   for (const std::string& line : lines) spool.Write(line + "\r\n");
   spool.Puts("```");
+  fenceLineOpen_ = true;
   return 1;
+}
+
+int MDFilter::WriteGraphImage(Spool& spool, Graph& graph, double scale) {
+  const OutputFilterSettings settings = output_filter_settings();
+  const int type = settings.mdGraphFileType;
+  // Markdown readers show bitmaps only.
+  if (type != kGraphFileGif && type != kGraphFileJpeg && type != kGraphFilePng) return 0;
+  CompanionImage image;
+  if (!write_companion_graph(graph, spool, type, settings.mdGraphFilePath, baseName_, scale, images_, &image)) return 0;
+  WriteImageLink(spool, image.relativePath);
+  return 1;
+}
+
+void MDFilter::WriteImageLink(Spool& spool, const std::string& relativePath) {
+  EndFenceLine(spool);
+  spool.Write("![](" + relativePath + ")\r\n");
 }

@@ -12,6 +12,7 @@
 #include "output/filters/pdf_filter.h"
 #include "output/filters/rtf_filter.h"
 #include "output/filters/text_filter.h"
+#include "output/filters/text_object_lines.h"
 #include "output/filters/xlsx_filter.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -28,6 +29,12 @@ std::unique_ptr<OutputFilter> OutputFilter::Create(int code) {
     case kFormatXlsx: return std::make_unique<XLSXTableWriteFilter>();
     default: return nullptr;
   }
+}
+
+int OutputFilter::WriteTextObject(Spool& spool, nobject& text, double, int lineMode, bool keepBlank) {
+  std::vector<std::string> lines;
+  if (!text_object_lines(text, lineMode, keepBlank, lines)) return 0;
+  return WriteTextLines(spool, lines);
 }
 
 void OutputFilter::EndDocument(Spool& spool) {

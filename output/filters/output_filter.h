@@ -9,7 +9,9 @@
 
 #include "output/filters/spool_buffer.h"
 
+class Graph;
 class Table;
+class nobject;
 
 // Format codes shared by every caller of the filters.
 enum OutputFormat : int {
@@ -74,6 +76,12 @@ public:
   virtual void ReopenDocument(Spool& spool) {}
   virtual int WriteTable(Spool& spool, Table& table, const TableRange& range) { return 0; }
   virtual int WriteTextBlock(Spool& spool, const std::string& text, bool proportional, bool centred) { return 0; }
+  // A graph at the scale that the custom graph size applies; 1 when written, 0 when the format
+  // carries no pictures or the picture could not be made (its error reported).
+  virtual int WriteGraph(Spool& spool, Graph& graph, double scale) { return 0; }
+  // A text object's lines (line mode 0 turns tabs into blanks; without keepBlank blank lines are
+  // left out), written by WriteTextLines unless the format sizes them itself.
+  virtual int WriteTextObject(Spool& spool, nobject& text, double scale, int lineMode, bool keepBlank);
   // Writes the lines of a text (a text object's contents).
   virtual int WriteTextLines(Spool& spool, const std::vector<std::string>& lines) { return 0; }
   virtual void WriteBreak(Spool& spool) {}

@@ -104,6 +104,7 @@ bool PDFInfo::AddPage(double widthInches, double heightInches) {
   HPDF_Page_SetSize(page_, HPDF_PAGE_SIZE_LETTER, HPDF_PAGE_PORTRAIT);
   HPDF_Page_SetWidth(page_, static_cast<float>(widthInches * 72));
   HPDF_Page_SetHeight(page_, static_cast<float>(heightInches * 72));
+  ++pages_;
   return true;
 }
 
@@ -150,13 +151,21 @@ int PDFInfo::SetTextColor(int colour) {
   return old;
 }
 
-int PDFInfo::SelectFont(const LogFont& font) {
-  if (!doc_ || !page_) return -1;
+float PDFInfo::PageHeightPoints() const { return page_ ? HPDF_Page_GetHeight(page_) : 0; }
+
+HPDF_Font PDFInfo::StandardFont(const LogFont& font) {
+  if (!doc_) return nullptr;
   HPDF_Font f = HPDF_GetFont(doc_, standard_font(font).c_str(), "WinAnsiEncoding");
   if (!f) {
     HPDF_ResetError(doc_);
     f = HPDF_GetFont(doc_, "Helvetica", "WinAnsiEncoding");
   }
+  return f;
+}
+
+int PDFInfo::SelectFont(const LogFont& font) {
+  if (!doc_ || !page_) return -1;
+  HPDF_Font f = StandardFont(font);
   fontSize_ = std::max(1, font.height < 0 ? -font.height * 72 / 96 : font.height);
   EndPath();
   if (f) HPDF_Page_SetFontAndSize(page_, f, static_cast<float>(fontSize_));

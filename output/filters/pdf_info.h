@@ -41,6 +41,13 @@ public:
   void TextOut(int x, int y, const std::string& text);
   // Width in device units of the text in the selected font.
   int TextWidth(const std::string& text);
+  int PageCount() const { return pages_; }
+  // For drawing devices over the current page: the library's document and page handles, the
+  // page height in points, and the standard font nearest to a face.
+  _HPDF_Doc_Rec* Document() const { return doc_; }
+  _HPDF_Dict_Rec* CurrentPage() const { return page_; }
+  float PageHeightPoints() const;
+  _HPDF_Dict_Rec* StandardFont(const LogFont& font);
   // The finished document's bytes.
   bool Save(std::string& bytes);
 
@@ -55,6 +62,7 @@ private:
   int fontSize_ = 9;
   bool pathOpen_ = false;
   bool pending_ = false;
+  int pages_ = 0;
   float pendingX_ = 0, pendingY_ = 0;
 };
 

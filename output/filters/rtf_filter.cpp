@@ -1,9 +1,17 @@
 #include "output/filters/rtf_filter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "core/base/error_state.h"
+#include "output/filters/filter_settings.h"
 #include "output/filters/font_metrics.h"
+#include "output/filters/text_object_lines.h"
+#include "output/graph/core/graph.h"
+#include "output/graph_commands/graph_export.h"
 #include "output/filters/table_walk.h"
 #include "output/tables/table.h"
 
@@ -44,6 +52,15 @@ int WordProcessorTransfer(const std::string&) {
 
 void RTFFilter::BeginDocument(Spool& spool) { spool.Puts("{\\rtf1\\ansi\\deff0\r\n"); }
 
+void RTFFilter::WriteFileHeader(Spool& spool) {
+  const OutputFilterSettings settings = output_filter_settings();
+  BeginDocument(spool);
+  spool.Write("{\\fonttbl{\\f1\\fnil " + rtf_escape(settings.tableFontFace) + "}{\\f2\\fnil " +
+              rtf_escape(settings.editorFontFace) + "}{\\f3\\fnil MS Sans Serif}{\\f6\\fnil Courier}}\r\n");
+  spool.Puts("{\\colortbl;\\red0\\green0\\blue0;\\red0\\green0\\blue255;\\red0\\green255\\blue255;");
+  spool.Puts("\\red0\\green255\\blue0;\\red255\\green0\\blue255;\\red255\\green0\\blue0;}");
+}
+
 void RTFFilter::EndDocument(Spool& spool) {
   spool.Puts("}\r\n");
   OutputFilter::EndDocument(spool);
@@ -58,7 +75,9 @@ void RTFFilter::ReopenDocument(Spool& spool) {
 
 int RTFFilter::WriteTextBlock(Spool& spool, const std::string& text, bool proportional, bool centred) {
   if (centred) spool.Puts("\\qc");
-  if (proportional) spool.Puts("{\\fonttbl{\\f1\\fnil Arial}}\r\n\r\n{\\par \\f1 \\fs24 \\cf1 ");
+  if (proportional)
+    spool.Write("{\\fonttbl{\\f1\\fnil " + rtf_escape(output_filter_settings().tableFontFace) +
+                "}}\r\n\r\n{\\par \\f1 \\fs24 \\cf1 ");
   else spool.Puts("{\\fonttbl{\\f6\\fnil Courier}}\r\n\r\n{\\par \\f6 \\fs24 \\cf6 ");
   spool.Write(text.empty() ? "\\line" : rtf_escape(text));
   spool.Puts("\\pard}\r\n");
@@ -66,9 +85,67 @@ int RTFFilter::WriteTextBlock(Spool& spool, const std::string& text, bool propor
 }
 
 int RTFFilter::WriteTextLines(Spool& spool, const std::vector<std::string>& lines) {
-  spool.Puts("{\\fonttbl{\\f2\\fnil Courier New}}\r\n\r\n{\\par \\f2 \\cf1 \\fs20 ");
+  WriteLines(spool, lines, 1.0);
+  return 1;
+}
+
+int RTFFilter::WriteTextObject(Spool& spool, nobject& text, double scale, int lineMode, bool keepBlank) {
+  std::vector<std::string> lines;
+  if (!text_object_lines(text, lineMode, keepBlank, lines)) return 0;
+  WriteLines(spool, lines, scale);
+  return 1;
+}
+
+void RTFFilter::WriteLines(Spool& spool, const std::vector<std::string>& lines, double scale) {
+  const OutputFilterSettings settings = output_filter_settings();
+  spool.Write("{\\fonttbl{\\f2\\fnil " + rtf_escape(settings.editorFontFace) + "}}\r\n\r\n{\\par \\f2 \\cf1 \\fs" +
+              std::to_string(static_cast<int>(settings.editorFontPoints * 2 * scale)) + " ");
   for (const std::string& line : lines) spool.Write(rtf_escape(line) + "\\line\r\n");
   spool.Puts("\\pard}\r\n\\line\r\n");
+}
+
+std::string rtf_picture_header(double w, double h, int graphSize) {
+  const auto whole = [](double v) { return std::to_string(static_cast<long>(v)); };
+  const char* scaleWords = graphSize == kGraphSizeSmall   ? "\\picscalex125\\picscaley125\r\n"
+                           : graphSize == kGraphSizeLarge ? "\\picscalex75\\picscaley75\r\n"
+                                                          : "\\picscalex100\\picscaley100\r\n";
+  return "\\line{\\pict\\emfblip\\picw" + whole(w * 2540) + "\\pich" + whole(h * 2540) + "\\picwgoal" +
+         whole(w * 1440) + "\\pichgoal" + whole(h * 1440) + scaleWords;
+}
+
+int RTFFilter::WriteGraph(Spool& spool, Graph& graph, double scale) {
+  const OutputFilterSettings settings = output_filter_settings();
+  double w = 0, h = 0;
+  graph_export_size(graph, &w, &h, false);
+  if (settings.graphSize == kGraphSizeCustom) {
+    w *= scale;
+    h *= scale;
+  }
+  // A private file per picture, so that concurrent exports never read each other's metafile.
+  const std::string folder =
+      settings.temporaryFolder.empty() ? std::filesystem::temp_directory_path().string() : settings.temporaryFolder;
+  std::string path = (std::filesystem::path(folder) / "tabrix_rtf_XXXXXX").string();
+  const int fd = ::mkstemp(path.data());
+  if (fd < 0) {
+    SetErrorText(kErrGraphicsFile, vstring(""), vstring(path));
+    ReportError();
+    return 0;
+  }
+  ::close(fd);
+  GraphExportOptions options;
+  options.width = w;
+  options.height = h;
+  options.colour = settings.printInColour;
+  const bool made = export_graph(graph, path, GraphFileType::Emf, options);
+  if (!made) {
+    if (ErrorCode()) ReportError();
+    std::filesystem::remove(path);
+    return 0;
+  }
+  spool.Write(rtf_picture_header(w, h, settings.graphSize));
+  spool.AppendFileHex(path);
+  std::filesystem::remove(path);
+  spool.Puts("}\r\n\\line\\line\r\n");
   return 1;
 }
 

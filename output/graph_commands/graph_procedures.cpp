@@ -782,6 +782,8 @@ namespace {
 void apply_text_defaults(const Graph& graph, GrTextObject& text, bool sized) {
   const auto& init = graph.GetAttributes()->init;
   text.textColor = init.textColor;
+  text.fillColor = init.textBoxColor;
+  text.frameColor = init.textFrameColor;
   const GrFont* own = graph.GetFont();
   if (!sized && !(own && init.textFont == *own)) text.SetFont(init.textFont);
 }
@@ -823,12 +825,16 @@ void graph_textdefault_procedure(Graph& graph, const std::string& words) {
 
 void graph_addtext_procedure(Graph& graph, const std::string& options, const std::string& text) {
   // ADDTEXT(position, ...) "text": the position words T, B, L, R (outside the frame) or an x, y
-  // pair in inches; FONT(...) and a size number, and TEXTCOLOR(...) over the text defaults.
+  // pair in inches; FONT(...) and a size number; X or LB a large box, SB a small one; and
+  // TEXTCOLOR(...), FILLCOLOR(...), FRAMECOLOR(...) and JUST(L|R|C) over the text defaults.
   std::vector<std::string> opts = split_graph_words(options, true);
   std::string position = "T";
   double size = 0;
   std::vector<double> xy;
-  std::vector<std::string> colour;
+  // The colours given, by the word that names them.
+  std::vector<std::pair<std::string, std::vector<std::string>>> colours;
+  bool large = false, small = false;
+  int justification = -1;
   for (const std::string& o : opts) {
     const std::string u = graph_upper(unquoted(o));
     const double v = graph_number(u);
@@ -837,6 +843,10 @@ void graph_addtext_procedure(Graph& graph, const std::string& options, const std
     } else if (u == "T" || u == "B" || u == "L" || u == "R" || u == "LV" || u == "RV" || u == "TL" || u == "TR" ||
                u == "BL" || u == "BR") {
       position = u;
+    } else if (u == "X" || u == "LB") {
+      large = true;
+    } else if (u == "SB") {
+      small = true;
     } else if (u.rfind("FONT", 0) == 0) {
       std::string name;
       std::vector<std::string> args;
@@ -846,22 +856,59 @@ void graph_addtext_procedure(Graph& graph, const std::string& options, const std
           if (!IsNA(pts)) size = pts;
         }
       }
-    } else if (u.rfind("TEXTCOLOR", 0) == 0) {
+    } else if (u.rfind("TEXTCOLOR", 0) == 0 || u.rfind("FILLCOLOR", 0) == 0 || u.rfind("FRAMECOLOR", 0) == 0) {
       std::string name;
+      std::vector<std::string> colour;
       if (!split_word_arguments(o, &name, &colour) || colour.empty()) {
         SetErrorText(kErrInvalidOption, vstring(), vstring(o));
         return;
+      }
+      colours.emplace_back(graph_upper(name), std::move(colour));
+    } else if (u.rfind("JUST", 0) == 0) {
+      std::string name;
+      std::vector<std::string> args;
+      if (split_word_arguments(o, &name, &args) && !args.empty()) {
+        const std::string j = graph_upper(args.front());
+        if (j == "L") justification = 0;
+        else if (j == "R") justification = 1;
+        else if (j == "C") justification = 2;
       }
     }
   }
   const std::string body = unquoted(text);
   if (body.empty()) return;
+  // Colours are read before the text is added, so that a bad one adds nothing.
+  std::uint32_t textColour = 0, fillColour = 0, frameColour = 0;
+  bool hasText = false, hasFill = false, hasFrame = false;
+  for (const auto& [name, values] : colours) {
+    const std::uint32_t c = read_graph_colour(values, 3);
+    if (ErrorCode()) return;
+    if (name == "TEXTCOLOR") textColour = c, hasText = true;
+    else if (name == "FILLCOLOR") fillColour = c, hasFill = true;
+    else frameColour = c, hasFrame = true;
+  }
+  const int box = small ? GrTextObject::kSmallBox : large ? GrTextObject::kLargeBox : GrTextObject::kNoBox;
+  // A text at coordinates on a multiple graph of panels only (a merged graph) is placed from the
+  // first panel's frame.
+  Graph* target = &graph;
+  if (xy.size() >= 2 && graph.IsMultiple() && graph.LayerCount() == 0) {
+    for (GraphObject* c : graph.children)
+      if (Graph* panel = GraphObject::AsGraph(c)) {
+        target = panel;
+        break;
+      }
+  }
   GrTextObject* added =
-      xy.size() >= 2 ? graph.AddTextAt(body, static_cast<int>(xy[0] * kUnitsPerInch), static_cast<int>(xy[1] * kUnitsPerInch),
-                                       size, 0, 0, 0)
-                     : graph.AddText(body, position, size, 0, 0, 0);
-  if (added) apply_text_defaults(graph, *added, size > 0);
-  if (added && !colour.empty()) added->textColor = read_graph_colour(colour, 3);
+      xy.size() >= 2 ? target->AddTextAt(body, static_cast<int>(xy[0] * kUnitsPerInch),
+                                         static_cast<int>(xy[1] * kUnitsPerInch), size, box, 0, 0)
+                     : graph.AddText(body, position, size, box, 0, 0);
+  if (added) {
+    apply_text_defaults(*target, *added, size > 0);
+    if (hasText) added->textColor = textColour;
+    if (hasFill) added->fillColor = fillColour;
+    if (hasFrame) added->frameColor = frameColour;
+    if (justification >= 0) added->justification = justification;
+  }
   graph.Invalidate();
 }
 

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/base/error_state.h"
 #include "core/objects/nob_label.h"
+#include "core/objects/type_words.h"
 #include "output/filters/csv_filter.h"
 #include "output/filters/latex_filter.h"
+#include "output/filters/markdown_filter.h"
 #include "output/filters/output_filter.h"
+#include "output/filters/rtf_filter.h"
+#include "output/filters/text_object_lines.h"
+#include "output/graph/core/graph.h"
 #include "output/spool/spool_object.h"
 #include "output/tables/table.h"
 #include "libs/common/text/text_helpers.h"
@@ -44,6 +50,8 @@ TableRange whole_table(Table& t) {
 
 bool is_graph(int type) { return type == 4 || type == 47; }
 
+bool is_text_object(nobject& m) { return m.TypeCode() == kObjText; }
+
 // The text and CSV walk: text writes tables as their fixed-width text, CSV through its filter.
 void write_plain(SpoolViewObject& spool, Spool& out, bool names, bool comments, OutputFilter* csv) {
   for (const std::string& title : spool.Titles()) out.Write(title + "\r\n");
@@ -68,6 +76,14 @@ void write_plain(SpoolViewObject& spool, Spool& out, bool names, bool comments, 
         csv->WriteTable(out, *table, whole_table(*table));
       } else {
         for (const std::string& line : table->AsText(-1, -1, -1, -1, false)) out.Write(line + "\r\n");
+      }
+    } else if (is_text_object(*m)) {
+      if (csv) {
+        csv->WriteTextObject(out, *m, 1.0, 0, true);
+      } else {
+        std::vector<std::string> lines;
+        if (text_object_lines(*m, 1, true, lines))
+          for (const std::string& line : lines) out.Write(line + "\r\n");
       }
     }
     if (!is_graph(type)) out.Puts("\r\n");
@@ -134,9 +150,26 @@ bool ParseSpoolSaveOptions(const std::vector<std::string>& words, SpoolSaveOptio
       o.texSpec = on;
     } else if (key == "APPLYCHILD") {
       o.applyChild = on;
-    } else if (eq != std::string::npos && (key == "WIDTH" || key == "HEIGHT" || key == "SIZE" || key == "LEFTMARGIN" ||
+    } else if (key == "SIZE" && eq != std::string::npos) {
+      if (value == "LETTER") o.page.width = 8.5, o.page.height = 11;
+      else if (value == "LEGAL") o.page.width = 8.5, o.page.height = 14;
+      else if (value == "A4") o.page.width = 210 / 25.4, o.page.height = 297 / 25.4;
+      // CUSTOM keeps WIDTH= and HEIGHT=.
+    } else if (eq != std::string::npos && (key == "WIDTH" || key == "HEIGHT" || key == "LEFTMARGIN" ||
                                            key == "RIGHTMARGIN" || key == "TOPMARGIN" || key == "BOTTOMMARGIN")) {
-      // Page set-up of PDF output; the PDF writer sizes each table's page itself.
+      char* end = nullptr;
+      const double inches = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end || !(inches >= 0) || inches > 200) {
+        SetErrorText(kErrSaveOption, vstring(""), vstring(raw));
+        return false;
+      }
+      double& field = key == "WIDTH"         ? o.page.width
+                      : key == "HEIGHT"      ? o.page.height
+                      : key == "LEFTMARGIN"  ? o.page.left
+                      : key == "RIGHTMARGIN" ? o.page.right
+                      : key == "TOPMARGIN"   ? o.page.top
+                                             : o.page.bottom;
+      field = inches;
     } else {
       SetErrorText(kErrSaveOption, vstring(""), vstring(raw));
       return false;
@@ -173,10 +206,91 @@ void SpoolWriteThroughFilter(SpoolViewObject& spool, OutputFilter& filter, Spool
     }
     if (auto* child = dynamic_cast<SpoolViewObject*>(m); child && !child->IsFolder()) {
       SpoolWriteThroughFilter(*child, filter, out, names, comments);
+    } else if (auto* graph = dynamic_cast<Graph*>(m)) {
+      filter.WriteGraph(out, *graph, 1.0);
     } else if (auto* table = dynamic_cast<Table*>(m)) {
       filter.WriteTable(out, *table, whole_table(*table));
+    } else if (is_text_object(*m)) {
+      filter.WriteTextObject(out, *m, 1.0, 0, true);
     }
   }
+}
+
+void SpoolWriteCsv(SpoolViewObject& spool, OutputFilter& csv, Spool& out, bool names, bool comments) {
+  write_plain(spool, out, names, comments, &csv);
+}
+
+namespace {
+
+// Tenths of an inch in the PDF filter's device units.
+int tenths(int n) { return n * PDFFilter::kUnitsPerInch / 10; }
+
+LogFont name_log_font(const FontRecord& font) {
+  LogFont f = default_table_font(font.weight >= 700);
+  if (font.faceName[0]) f.SetFace(font.faceName);
+  if (font.height > 0) f.height = font.height;
+  f.italic = font.italic;
+  return f;
+}
+
+// The height a member takes on the page; child spools are paged member by member.
+int pdf_member_height(PDFFilter& pdf, nobject& m) {
+  if (auto* graph = dynamic_cast<Graph*>(&m)) return pdf.GraphHeight(*graph, 1.0);
+  if (auto* table = dynamic_cast<Table*>(&m)) return pdf.TableHeight(*table, whole_table(*table));
+  std::vector<std::string> lines;
+  if (is_text_object(m) && text_object_lines(m, 0, true, lines)) return pdf.TextLinesHeight(lines);
+  return 0;
+}
+
+void write_pdf_members(SpoolViewObject& spool, PDFFilter& pdf, Spool& out, int pageMode, bool names, bool comments,
+                       int& written) {
+  pdf.SetBlockFont(name_log_font(spool.NameFont()));
+  for (const std::string& title : spool.Titles()) pdf.WriteTextBlock(out, title, true, true);
+  const int lineHeight = pdf.BlockLineHeight();
+  for (int i = 0; i < spool.Count() && !ErrorCode(); ++i) {
+    nobject* m = spool.GetMember(i);
+    if (!m) continue;
+    const WinInfo* record = spool.MemberRecord(i);
+    auto* child = dynamic_cast<SpoolViewObject*>(m);
+    if (child && child->IsFolder()) continue;
+    const std::vector<std::string> remarks = comments ? comment_lines(*m) : std::vector<std::string>();
+    const int vertIndent = record ? tenths(record->vertIndent) : 0;
+    const int horzIndent = record ? tenths(record->horzIndent) : 0;
+    const auto gap = [&] { return (pdf.Cursor() <= pdf.PageTop() ? 0 : tenths(spool.VertSpacing()) / 2) + vertIndent; };
+    const int labels = (names ? lineHeight : 0) + static_cast<int>(remarks.size()) * lineHeight;
+    const bool atPageTop = pdf.Cursor() <= pdf.PageTop();
+    if (pageMode == kSpoolPageIndividual) {
+      if (written > 0 && !atPageTop) pdf.NewPage();
+    } else if (!atPageTop && (pageMode == kSpoolPageFit || dynamic_cast<Graph*>(m))) {
+      if (pdf.Cursor() + gap() + labels + (child ? 0 : pdf_member_height(pdf, *m)) > pdf.PageBottom()) pdf.NewPage();
+    }
+    pdf.SetCursor(pdf.Cursor() + gap());
+    pdf.SetIndent(pdf.PageLeft() + horzIndent);
+    if (names) pdf.WriteTextBlock(out, SpoolMemberLabel(spool, i, false), true, false);
+    for (const std::string& line : remarks) pdf.WriteTextBlock(out, line, true, false);
+    if (child) {
+      write_pdf_members(*child, pdf, out, pageMode, names, comments, written);
+      pdf.SetBlockFont(name_log_font(spool.NameFont()));
+    } else if (auto* graph = dynamic_cast<Graph*>(m)) {
+      pdf.WriteGraph(out, *graph, 1.0);
+    } else if (auto* table = dynamic_cast<Table*>(m)) {
+      TableRange range = whole_table(*table);
+      range.applyScale = true;
+      pdf.WriteTable(out, *table, range);
+    } else if (is_text_object(*m)) {
+      pdf.WriteTextObject(out, *m, 1.0, 0, true);
+    }
+    pdf.SetIndent(-1);
+    pdf.SetCursor(pdf.Cursor() + tenths(spool.VertSpacing()) / 2);
+    ++written;
+  }
+}
+
+}  // namespace
+
+void SpoolWritePdf(SpoolViewObject& spool, PDFFilter& pdf, Spool& out, int pageMode, bool names, bool comments) {
+  int written = 0;
+  write_pdf_members(spool, pdf, out, pageMode, names, comments, written);
 }
 
 bool SpoolSaveAs(SpoolViewObject& spool, const std::vector<std::string>& optionWords, const std::string& argument) {
@@ -188,6 +302,11 @@ bool SpoolSaveAs(SpoolViewObject& spool, const std::vector<std::string>& optionW
   }
   SpoolSaveOptions o;
   if (!ParseSpoolSaveOptions(optionWords, o)) return false;
+  // A PDF page must leave room inside its margins.
+  if (o.type == 6 && (o.page.width - o.page.left - o.page.right < 0.5 || o.page.height - o.page.top - o.page.bottom < 0.5)) {
+    SetErrorText(kErrSaveOption, vstring(""), vstring("(the page leaves no room inside its margins)"));
+    return false;
+  }
   if (std::filesystem::path(path).extension().empty()) path += SpoolSaveExtension(o.type);
   o.path = path;
   // The old file is replaced only when the new one is complete (the spool commits atomically).
@@ -198,10 +317,10 @@ bool SpoolSaveAs(SpoolViewObject& spool, const std::vector<std::string>& optionW
   }
   switch (o.type) {
     case 2: {
-      auto f = OutputFilter::Create(2);
-      f->BeginDocument(out);
-      SpoolWriteThroughFilter(spool, *f, out, o.names, o.comments);
-      f->EndDocument(out);
+      RTFFilter rtf;
+      rtf.WriteFileHeader(out);
+      SpoolWriteThroughFilter(spool, rtf, out, o.names, o.comments);
+      rtf.EndDocument(out);
       break;
     }
     case 4: {
@@ -214,17 +333,27 @@ bool SpoolSaveAs(SpoolViewObject& spool, const std::vector<std::string>& optionW
       TeXFilter tex;
       tex.SetFullDocument(true);
       tex.SetSideways(o.landscape);
+      tex.SetBaseName(std::filesystem::path(path).stem().string());
       tex.BeginDocument(out);
       SpoolWriteThroughFilter(spool, tex, out, o.names, o.comments);
       tex.EndDocument(out);
       break;
     }
-    case 6:
+    case 6: {
+      PDFFilter pdf;
+      o.page.landscape = o.landscape;
+      pdf.SetPageSetup(o.page);
+      pdf.BeginDocument(out);
+      SpoolWritePdf(spool, pdf, out, o.pageMode, o.names, o.comments);
+      pdf.EndDocument(out);
+      break;
+    }
     case 13: {
-      auto f = OutputFilter::Create(o.type);
-      f->BeginDocument(out);
-      SpoolWriteThroughFilter(spool, *f, out, o.names, o.comments);
-      f->EndDocument(out);
+      MDFilter md;
+      md.SetBaseName(std::filesystem::path(path).stem().string());
+      md.BeginDocument(out);
+      SpoolWriteThroughFilter(spool, md, out, o.names, o.comments);
+      md.EndDocument(out);
       break;
     }
     default:

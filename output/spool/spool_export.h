@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "output/filters/pdf_filter.h"
+
 class OutputFilter;
 class Spool;
 class SpoolViewObject;
@@ -25,7 +27,13 @@ struct SpoolSaveOptions {
   bool texSpec = false;
   bool applyChild = false;
   bool prompt = false;
+  // PDF page setup in inches: SIZE= letter, legal, A4 or custom (WIDTH=, HEIGHT=), and margins;
+  // its landscape flag follows the landscape option.
+  PdfPageSetup page;
 };
+
+// Page modes of PDF output.
+inline constexpr int kSpoolPageContinuous = 0, kSpoolPageFit = 1, kSpoolPageIndividual = 2;
 
 // Reads the option words; false with the error pending for an unknown word or value.
 bool ParseSpoolSaveOptions(const std::vector<std::string>& words, SpoolSaveOptions& options);
@@ -37,7 +45,12 @@ bool SpoolSaveAs(SpoolViewObject& spool, const std::vector<std::string>& optionW
 
 // The member writers.
 void SpoolWriteText(SpoolViewObject& spool, Spool& out, bool names, bool comments);
+void SpoolWriteCsv(SpoolViewObject& spool, OutputFilter& csv, Spool& out, bool names, bool comments);
 void SpoolWriteThroughFilter(SpoolViewObject& spool, OutputFilter& filter, Spool& out, bool names, bool comments);
+// Members down the pages of a PDF filter that has its page setup: INDIVIDUAL puts every member
+// after the first on a new page, FIT moves a member that does not fit below the cursor to the
+// next page, CONTINUOUS does so for graphs only (tables and texts continue across pages).
+void SpoolWritePdf(SpoolViewObject& spool, PDFFilter& pdf, Spool& out, int pageMode, bool names, bool comments);
 // The member's label: the display name when the spool shows display names and there is one,
 // else the name (lower case when lower is set).
 std::string SpoolMemberLabel(SpoolViewObject& spool, int index, bool lower);

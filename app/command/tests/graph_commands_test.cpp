@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -95,6 +96,51 @@ TEST_F(GraphCommandsTest, GraphCommandStoresANamedGraph) {
   ASSERT_NE(GraphObject("GB"), nullptr);
   EXPECT_TRUE(GraphObject("GB")->HasType(0x20));
   EXPECT_EQ(Run("graph gq.nosuchview y"), 187);
+}
+
+// GRAPH name.MERGE of graphs: one multiple graph of them, a multiple graph giving each of its
+// panels, the sources untouched; one graph is copied; series and NEW give a line graph; an empty
+// list does nothing; graphs mixed with series are refused.
+TEST_F(GraphCommandsTest, MergeAndNewDeclarations) {
+  ASSERT_EQ(Run("freeze(g1) g.line"), 0);
+  ASSERT_EQ(Run("freeze(g2) g.bar"), 0);
+  ASSERT_EQ(Run("freeze(g3) g.line(m)"), 0);
+  const struct {
+    const char* command;
+    const char* name;
+    int panels;  // -1: a single graph
+  } cases[] = {
+      {"graph gw.merge g?", "GW", 4},  // G1, G2 and G3, before any other name of two letters
+      {"graph gm.merge g1 g2", "GM", 2},
+      {"graph gm3.merge g1 g3", "GM3", 3},
+      {"graph gone.merge g2", "GONE", -1},
+      {"graph gs.merge y x", "GS", -1},
+      {"graph gn.new y x", "GN", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_EQ(Run(c.command), 0);
+    Graph* made = GraphObject(c.name);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->IsMultiple(), c.panels > 0);
+    if (c.panels > 0) EXPECT_EQ(made->CountSubGraphs(), c.panels);
+    std::string file = c.name;
+    for (char& ch : file) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(PngOfSize(folder / (file + ".png")));
+  }
+  // The copy is a graph of its own, with the source's kind; series become lines.
+  EXPECT_NE(GraphObject("GONE"), GraphObject("G2"));
+  EXPECT_TRUE(GraphObject("GONE")->HasType(0x20));
+  EXPECT_TRUE(GraphObject("GS")->HasType(0x10));
+  EXPECT_TRUE(GraphObject("GN")->HasType(0x10));
+  EXPECT_EQ(GraphObject("G3")->CountSubGraphs(), 2);
+  EXPECT_EQ(Run("graph ge.merge"), 0);
+  EXPECT_EQ(GraphObject("GE"), nullptr);
+  EXPECT_EQ(Run("graph gx.merge g1 y"), 73);
+  EXPECT_EQ(GraphObject("GX"), nullptr);
+  // Merging into the name of a source replaces it by the merged graph.
+  ASSERT_EQ(Run("graph g1.merge g1 g2"), 0);
+  EXPECT_EQ(GraphObject("G1")->CountSubGraphs(), 2);
 }
 
 TEST_F(GraphCommandsTest, FreezeOfAGraphViewMakesAGraphObject) {

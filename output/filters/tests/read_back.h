@@ -27,3 +27,18 @@ inline std::string command_output(const std::string& command, int& status) {
   status = pclose(p);
   return out;
 }
+
+// True when the program is installed (the readers that the tests call are optional).
+inline bool have_program(const std::string& name) {
+  int status = 0;
+  command_output("command -v " + name + " >/dev/null 2>&1", status);
+  return status == 0;
+}
+
+// The page count that pdfinfo reads, or -1.
+inline int pdf_page_count(const std::string& path) {
+  int status = 0;
+  const std::string info = command_output("pdfinfo " + path + " 2>&1", status);
+  const size_t at = info.find("Pages:");
+  return status == 0 && at != std::string::npos ? std::stoi(info.substr(at + 6)) : -1;
+}

@@ -1,13 +1,19 @@
 #include "output/graph/objects/gr_text_object.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "output/graph/core/graph.h"
-#include "output/graph/objects/legend.h"
+#include "output/graph/objects/decoration_edges.h"
+#include "output/graph/objects/framed_box.h"
 #include "output/graph_commands/graph_dc.h"
 
 GrTextObject::GrTextObject(GraphObject* p) : GraphObject(p) {
-  if (graph) textColor = graph->GetAttributes()->init.textColor;
+  if (!graph) return;
+  const auto& init = graph->GetAttributes()->init;
+  textColor = init.textColor;
+  fillColor = init.textBoxColor;
+  frameColor = init.textFrameColor;
 }
 
 namespace {
@@ -77,38 +83,43 @@ void GrTextObject::Measure(int* width, int* height, int* lineHeight) {
   *height = static_cast<int>(lh * static_cast<int>(layout.lineWidth.size()) / sy);
 }
 
+GrTextObject::BoxMargins GrTextObject::MarginsFor(int lineHeight, double sx, double sy) const {
+  BoxMargins m;
+  constexpr int kThreePoints = 300;
+  if (boxSize == kLargeBox) {
+    const int p = static_cast<int>(kThreePoints + lineHeight * 0.0625);
+    const int q = static_cast<int>(kThreePoints + lineHeight * 0.25);
+    m.vertical = vertical ? q : p;
+    m.horizontal = vertical ? p : q;
+    m.extraGap = p / 4;
+  } else if (boxSize == kSmallBox) {
+    m.vertical = vertical ? kThreePoints : 0;
+    m.horizontal = vertical ? 0 : kThreePoints;
+  }
+  // Whole device pixels, so the text sits at the same place in the box at every size.
+  auto snap = [](int v, double s) { return s > 0 ? static_cast<int>(std::floor(v * s) / s + 0.5) : v; };
+  m.vertical = snap(m.vertical, sy);
+  m.horizontal = snap(m.horizontal, sx);
+  return m;
+}
+
 void GrTextObject::Layout() {
   int tw = 0, th = 0, lh = 0;
   Measure(&tw, &th, &lh);
-  const Graph* g = graph;
-  if (!g || positionCode == kUser) {
-    w = vertical ? th : tw;
-    h = vertical ? tw : th;
-    return;
-  }
-  // Positions relative to the frame of the holding graph (page units), clear of the axes.
-  const int gap = 7200 / 72 * 6;  // six points
-  int left = 0, top = 0, right = g->w, bottom = g->h;
-  int left0, top0, right0, bottom0, m = 0;
-  (void)m;
-  left0 = top0 = 0;
-  right0 = right;
-  bottom0 = bottom;
-  // Axis decorations lie outside the frame; the fixed axis objects report their extents. A text
-  // the user added also stays clear of the axis titles and the legend, which are laid out first.
-  const int lastPlace = generated ? kPlaceDateScale : kPlaceLegend;
-  for (int place = kPlaceLeftAxis; place <= lastPlace; ++place) {
-    GraphObject* axis = g->GetChild(place);
-    if (!axis || !axis->visible || axis == this) continue;
-    // A legend without entries draws nothing and takes no room.
-    if (const auto* legend = dynamic_cast<const Legend*>(axis); legend && legend->CollectEntries().empty()) continue;
-    left0 = std::min(left0, axis->x);
-    top0 = std::min(top0, axis->y);
-    right0 = std::max(right0, axis->x + axis->w);
-    bottom0 = std::max(bottom0, axis->y + axis->h);
-  }
-  w = vertical ? th : tw;
-  h = vertical ? tw : th;
+  double sx = 0, sy = 0;
+  GetPageScale(&sx, &sy);
+  const BoxMargins margins = MarginsFor(lh, sx, sy);
+  w = (vertical ? th : tw) + 2 * margins.horizontal;
+  h = (vertical ? tw : th) + 2 * margins.vertical;
+  Graph* g = graph;
+  if (!g || positionCode == kUser) return;
+  // Positions relative to the frame of the holding graph (page units), clear of the axis labels
+  // at any angle. A text the user added also stays clear of the axis titles and the legend,
+  // which are laid out first.
+  const int gap = 7200 / 72 * 6 + margins.extraGap;  // six points
+  const int left = 0, top = 0, right = g->w, bottom = g->h;
+  const DecorationEdges edges = GraphDecorationEdges(*g, generated ? kPlaceDateScale : kPlaceLegend, this);
+  const int left0 = edges.left, top0 = edges.top, right0 = edges.right, bottom0 = edges.bottom;
   switch (positionCode) {
     case kLeft: x = left0 - gap - w; y = (top + bottom - h) / 2; break;
     case kRight: x = right0 + gap; y = (top + bottom - h) / 2; break;
@@ -156,10 +167,21 @@ void GrTextObject::Draw() {
   if (vertical) font = std::move(saved);
   const PagePoint a = GetAbsolutePosition();
   const int lh = device->lineHeight();
-  const int left = static_cast<int>(a.x * sx + 0.5), top = static_cast<int>(a.y * sy + 0.5);
-  const int width = static_cast<int>((vertical ? h : w) * sx + 0.5);
+  const BoxMargins margins = MarginsFor(static_cast<int>(lh / sy), sx, sy);
+  if (boxSize != kNoBox) {
+    // A small box has no room above the text; raised by half a point it centres on the glyphs.
+    const int by = a.y - (boxSize == kSmallBox ? 50 : 0);
+    DrawFramedBox(*device, static_cast<int>(a.x * sx + 0.5), static_cast<int>(by * sy + 0.5),
+                  static_cast<int>((a.x + w) * sx + 0.5) + 1, static_cast<int>((by + h) * sy + 0.5) + 1, fillColor,
+                  frameColor, graph ? graph->lineWidth : 1);
+  }
+  // The text block inside the box margins.
+  const int left = static_cast<int>((a.x + margins.horizontal) * sx + 0.5);
+  const int top = static_cast<int>((a.y + margins.vertical) * sy + 0.5);
+  const int along = vertical ? h - 2 * margins.vertical : w - 2 * margins.horizontal;
+  const int width = static_cast<int>(along * sx + 0.5);
   const TabLayout layout = LayOutTabs(*device);
-  const int bottom = static_cast<int>((a.y + h) * sy + 0.5);
+  const int bottom = static_cast<int>((a.y + h - margins.vertical) * sy + 0.5);
   for (size_t row = 0; row < layout.fields.size(); ++row) {
     const int tw = layout.lineWidth[row];
     int offset = 0;
@@ -169,9 +191,9 @@ void GrTextObject::Draw() {
     const auto& fields = layout.fields[row];
     for (size_t c = 0; c < fields.size(); ++c) {
       if (fields[c].empty()) continue;
-      const int along = offset + layout.columnStart[c];
-      if (vertical) device->DrawText(fields[c], left + across, bottom - along, 0, 90, 1);
-      else device->DrawText(fields[c], left + along, top + across, 0, 0, 1);
+      const int at = offset + layout.columnStart[c];
+      if (vertical) device->DrawText(fields[c], left + across, bottom - at, 0, 90, 1);
+      else device->DrawText(fields[c], left + at, top + across, 0, 0, 1);
     }
   }
   ReleaseFont();
@@ -188,5 +210,7 @@ GraphObject* GrTextObject::Clone(GraphObject* newParent) const {
   copy->initAsTitle = initAsTitle;
   copy->vertical = vertical;
   copy->textColor = textColor;
+  copy->fillColor = fillColor;
+  copy->frameColor = frameColor;
   return copy;
 }

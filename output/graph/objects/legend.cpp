@@ -5,6 +5,8 @@
 #include <numeric>
 
 #include "output/graph/core/graph.h"
+#include "output/graph/objects/decoration_edges.h"
+#include "output/graph/objects/framed_box.h"
 #include "output/graph/objects/graph_bar.h"
 #include "output/graph/objects/graph_line.h"
 #include "output/graph/objects/line_geometry.h"
@@ -12,22 +14,6 @@
 
 namespace {
 constexpr int kPoint = 100;  // page units per point at 72 points per inch
-
-// The outer edges of a graph's axis decorations (page units, relative to the graph).
-void AxisEdges(const Graph& g, int* left, int* top, int* right, int* bottom) {
-  *left = 0;
-  *top = 0;
-  *right = g.w;
-  *bottom = g.h;
-  for (int place = kPlaceLeftAxis; place <= kPlaceLeftTitle; ++place) {
-    const GraphObject* axis = g.GetChild(place);
-    if (!axis || !axis->visible) continue;
-    *left = std::min(*left, axis->x);
-    *top = std::min(*top, axis->y);
-    *right = std::max(*right, axis->x + axis->w);
-    *bottom = std::max(*bottom, axis->y + axis->h);
-  }
-}
 }  // namespace
 
 Legend::Legend(GraphObject* p) : GraphObject(p) {}
@@ -154,8 +140,9 @@ void Legend::LayoutAndDraw(bool draw) {
     h = rows * rowHeight + 600;
     w = static_cast<int>((sampleWidth + q) * columns + std::accumulate(colWidths, colWidths + kMaxColumns, 0));
     if (settings.posType != 5) {
-      int aLeft, aTop, aRight, aBottom;
-      AxisEdges(*g, &aLeft, &aTop, &aRight, &aBottom);
+      // Clear of the axis labels at any angle and of the axis titles.
+      const DecorationEdges edges = GraphDecorationEdges(*g, kPlaceLeftTitle, this);
+      const int aLeft = edges.left, aTop = edges.top, aRight = edges.right, aBottom = edges.bottom;
       switch (settings.posType) {
         case 3: case 4:
           y = static_cast<int>((g->h - h) / 2 + 0.35 * rowHeight);
@@ -198,15 +185,8 @@ void Legend::LayoutAndDraw(bool draw) {
   if (settings.inBox) {
     const int right = X + static_cast<int>(w * sx) + static_cast<int>(200 * sx);
     const int boxHeight = static_cast<int>(rows * rowHeight * sy + 2 * m + 1);
-    GraphPen pen(kPenSolid, framePen, settings.frameColor, 255, device, false, 0);
-    GraphBrush brush;
-    brush.Set(settings.boxColor, kHatchNone, 255, false);
-    device->SelectBrush(&brush);
-    device->Rectangle(X - static_cast<int>(200 * sx), Y, right, Y + boxHeight);
-    device->SelectHollowBrush();
-    device->ForgetPen(&pen);
-    device->ForgetBrush(&brush);
-    device->SelectBlackPen();
+    DrawFramedBox(*device, X - static_cast<int>(200 * sx), Y, right, Y + boxHeight, settings.boxColor,
+                  settings.frameColor, framePen);
   }
   Y += m;
   const int startX = X;

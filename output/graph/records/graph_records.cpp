@@ -112,8 +112,8 @@ void WriteTextObject(GrTextObject& t, workIOFile& file, ObjEntry& entry) {
   out.PutShort(t.positionCode == 0, "position left");
   out.PutShort(t.positionCode == 1, "position right");
   out.PutShort(t.positionCode == 4, "position user");
-  out.PutInt(0xFFFFFF, "fill color");
-  out.PutInt(0, "frame color");
+  out.PutInt(static_cast<int32_t>(t.fillColor), "fill color");
+  out.PutInt(static_cast<int32_t>(t.frameColor), "frame color");
   out.PutInt(static_cast<int32_t>(t.textColor), "font color");
   out.PutInt(0, "virtual length");
   out.PutShort(t.initAsTitle, "init as title");
@@ -139,9 +139,12 @@ GraphObject* ReadTextObject(diskBuffer& in, GraphObject* parent) {
   const int codes[5] = {3, 2, 0, 1, 4};
   for (int i = 0; i < 5; ++i)
     if (flags[i]) t->positionCode = codes[i];
+  // Older files keep the white box with the black frame.
+  t->fillColor = 0xFFFFFF;
+  t->frameColor = 0;
   if (version >= 800481) {
-    in.GetInt("fill color");
-    in.GetInt("frame color");
+    t->fillColor = static_cast<std::uint32_t>(in.GetInt("fill color"));
+    t->frameColor = static_cast<std::uint32_t>(in.GetInt("frame color"));
     t->textColor = static_cast<std::uint32_t>(in.GetInt("font color"));
   }
   if (version >= 800488) in.GetInt("virtual length");

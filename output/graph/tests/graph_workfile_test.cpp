@@ -45,6 +45,9 @@ TEST_F(GraphWorkfile, GraphSurvivesSaveAndOpen) {
     g.Add({Column({1, 3, 2, 5}), Column({2, dNA, 3, 4})}, {"GDP", "CONS"});
     g.graph->SetTitle("Stored graph", 0, 1);
     g.graph->AddLineObj(kAxisLeft, 2, 0x0000FF, 1, 1.0f);
+    GrTextObject* note = g.graph->AddText("boxed", "B", 0, GrTextObject::kSmallBox, 0, 1);
+    note->fillColor = 0x00FFFF;
+    note->frameColor = 0x800000;
     g.Draw();
     const std::string before = g.Draw();
     g.graph->SetName("G1", false);
@@ -62,6 +65,13 @@ TEST_F(GraphWorkfile, GraphSurvivesSaveAndOpen) {
     EXPECT_EQ(graph->Layer(0)->LegendText(1), "CONS");
     ASSERT_NE(graph->TitleObject(), nullptr);
     EXPECT_EQ(graph->TitleObject()->text, "Stored graph");
+    const GrTextObject* boxed = nullptr;
+    for (GraphObject* c : graph->children)
+      if (auto* t = dynamic_cast<GrTextObject*>(c); t && t->text == "boxed") boxed = t;
+    ASSERT_NE(boxed, nullptr);
+    EXPECT_EQ(boxed->boxSize, GrTextObject::kSmallBox);
+    EXPECT_EQ(boxed->fillColor, 0x00FFFFu);
+    EXPECT_EQ(boxed->frameColor, 0x800000u);
     // Values come back within one step of the 16-bit storage codes.
     const GrSeries& s = *graph->Layer(0)->series[0];
     EXPECT_NEAR(s.RawValue(1), 3, (5 - 1) / 61439.0);

@@ -222,6 +222,28 @@ TEST(MultipleGraphs, ProceduresReachEverySubGraph) {
   EXPECT_EQ(subs, 3);
 }
 
+// ADDTEXT at coordinates on a multiple graph of panels only puts the text on the first panel;
+// a text by position stays with the whole graph.
+TEST(MultipleGraphs, TextAtCoordinatesGoesOnTheFirstPanel) {
+  ProcedureGraph g(0x10 | (1ULL << 36), 2);
+  ASSERT_TRUE(g.graph->IsMultiple());
+  ASSERT_EQ(g.graph->LayerCount(), 0);
+  ASSERT_EQ(g.Run(kProcAddText, "0.5, 0.2", "At a point"), 0);
+  ASSERT_EQ(g.Run(kProcAddText, "t", "Over all"), 0);
+  auto texts_of = [](const Graph& graph) {
+    std::vector<std::string> texts;
+    for (const GraphObject* c : graph.children)
+      if (auto* t = dynamic_cast<const GrTextObject*>(c); t && !t->generated && !t->initAsTitle) texts.push_back(t->text);
+    return texts;
+  };
+  const Graph* first = nullptr;
+  for (const GraphObject* c : g.graph->children)
+    if ((first = GraphObject::AsGraph(c))) break;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(texts_of(*first), std::vector<std::string>{"At a point"});
+  EXPECT_EQ(texts_of(*g.graph), std::vector<std::string>{"Over all"});
+}
+
 TEST(TemplateProcedure, BuiltInStylesAndDefaults) {
   ProcedureGraph g;
   const std::uint32_t back = g.A().frame.backColor;
@@ -339,4 +361,41 @@ TEST(TextDefaultProcedure, AddTextTakesItsOwnColour) {
   EXPECT_EQ(colourOf["Blue note"], 0xFF0000u);
   EXPECT_EQ(colourOf["Default"], 0x008000u);
   EXPECT_EQ(p.Run(kProcAddText, "t, textcolor", "No colour given"), 831);
+}
+
+// ADDTEXT's box words and colours: X or LB a large box, SB a small one (winning over a large
+// one), FILLCOLOR and FRAMECOLOR over the TEXTDEFAULT box colours, JUST; a bad colour adds nothing.
+TEST(TextDefaultProcedure, AddTextBoxAndItsColours) {
+  ProcedureGraph p;
+  ASSERT_EQ(p.Run(kProcTextDefault, "", "fillcolor(0, 0, 255) framecolor(0, 128, 0)"), 0);
+  const struct {
+    const char* options;
+    const char* text;
+    int box;
+    std::uint32_t fill, frame;
+    int justification;
+  } cases[] = {
+      {"t", "Plain", GrTextObject::kNoBox, 0xFF0000, 0x008000, 0},
+      {"t, x", "Large", GrTextObject::kLargeBox, 0xFF0000, 0x008000, 0},
+      {"b, lb, fillcolor(yellow)", "Yellow", GrTextObject::kLargeBox, 0x00FFFF, 0x008000, 0},
+      {"1, 0.5, sb, lb, framecolor(255, 0, 0), just(c)", "Small", GrTextObject::kSmallBox, 0xFF0000, 0x0000FF, 2},
+      {"l, x, just(r), fillcolor(@rgb(1, 2, 3))", "Right", GrTextObject::kLargeBox, 0x030201, 0x008000, 1},
+  };
+  for (const auto& c : cases) ASSERT_EQ(p.Run(kProcAddText, c.options, c.text), 0) << c.options << " " << p.detail;
+  std::map<std::string, const GrTextObject*> byText;
+  for (GraphObject* o : p.graph->children)
+    if (auto* t = dynamic_cast<GrTextObject*>(o); t && !t->generated) byText[t->text] = t;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    ASSERT_TRUE(byText.count(c.text));
+    const GrTextObject& t = *byText[c.text];
+    EXPECT_EQ(t.boxSize, c.box);
+    EXPECT_EQ(t.fillColor, c.fill);
+    EXPECT_EQ(t.frameColor, c.frame);
+    EXPECT_EQ(t.justification, c.justification);
+  }
+  const size_t before = p.graph->children.size();
+  EXPECT_EQ(p.Run(kProcAddText, "t, x, fillcolor(300, 0, 0)", "Bad fill"), 833);
+  EXPECT_EQ(p.Run(kProcAddText, "t, framecolor", "No frame colour"), 831);
+  EXPECT_EQ(p.graph->children.size(), before);
 }
