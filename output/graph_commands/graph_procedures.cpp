@@ -898,10 +898,11 @@ void graph_addtext_procedure(Graph& graph, const std::string& options, const std
         break;
       }
   }
+  // The user's own text (flag 1): copied with the graph when it is frozen, copied or spooled.
   GrTextObject* added =
       xy.size() >= 2 ? target->AddTextAt(body, static_cast<int>(xy[0] * kUnitsPerInch),
-                                         static_cast<int>(xy[1] * kUnitsPerInch), size, box, 0, 0)
-                     : graph.AddText(body, position, size, box, 0, 0);
+                                         static_cast<int>(xy[1] * kUnitsPerInch), size, box, 0, 1)
+                     : graph.AddText(body, position, size, box, 0, 1);
   if (added) {
     apply_text_defaults(*target, *added, size > 0);
     if (hasText) added->textColor = textColour;

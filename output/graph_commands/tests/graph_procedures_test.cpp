@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "core/base/error_state.h"
 #include "output/graph/core/graph.h"
@@ -361,6 +363,18 @@ TEST(TextDefaultProcedure, AddTextTakesItsOwnColour) {
   EXPECT_EQ(colourOf["Blue note"], 0xFF0000u);
   EXPECT_EQ(colourOf["Default"], 0x008000u);
   EXPECT_EQ(p.Run(kProcAddText, "t, textcolor", "No colour given"), 831);
+}
+
+// Texts the user adds belong to the graph, not to a template: a copy (freeze, spool) keeps them.
+TEST(TextDefaultProcedure, AddedTextsTravelWithCopies) {
+  ProcedureGraph p;
+  ASSERT_EQ(p.Run(kProcAddText, "t", "Title text"), 0);
+  ASSERT_EQ(p.Run(kProcAddText, "1, 0.5", "Point text"), 0);
+  std::unique_ptr<GraphObject> copy(p.graph->Clone(nullptr));
+  std::vector<std::string> texts;
+  for (GraphObject* c : copy->children)
+    if (auto* t = dynamic_cast<GrTextObject*>(c); t && !t->generated) texts.push_back(t->text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Title text", "Point text"}));
 }
 
 // ADDTEXT's box words and colours: X or LB a large box, SB a small one (winning over a large
