@@ -5,6 +5,7 @@
 #include "app/settings/tabrix_ini.h"
 #include "core/base/buffer_pool.h"
 #include "core/base/tabrixcommon_callback.h"
+#include "output/filters/filter_settings.h"
 #include "platform/settings/registry_store.h"
 
 namespace {
@@ -31,6 +32,19 @@ void ReadCommonSetting(const char* key, vstring& out) {
   else if (!std::strcmp(key, "pTabrixIni->DefPath()")) out = g_ini->CurrentPath();
 }
 
+// The companion pictures of LaTeX and Markdown documents take their file types and folders from
+// the export options.
+OutputFilterSettings FilterSettingsFromIni() {
+  OutputFilterSettings s;
+  if (!g_ini) return s;
+  const ExportOptions& e = g_ini->exportOptions;
+  s.texGraphFileType = e.texGraphFileType;
+  s.texGraphFilePath = e.texGraphFilePath;
+  s.mdGraphFileType = e.mdGraphFileType;
+  s.mdGraphFilePath = e.mdGraphFilePath;
+  return s;
+}
+
 }  // namespace
 
 void InstallSettingsServices(TTabrixIni& ini) {
@@ -38,4 +52,5 @@ void InstallSettingsServices(TTabrixIni& ini) {
   g_ini = &ini;
   SetRegistryStringPort(&port);
   SetCommonSettingReader(&ReadCommonSetting);
+  set_output_filter_settings_source(&FilterSettingsFromIni);
 }

@@ -10,6 +10,7 @@
 #include "app/settings/tests/test_settings_folder.h"
 #include "core/base/buffer_pool.h"
 #include "core/base/tabrixcommon_callback.h"
+#include "output/filters/filter_settings.h"
 #include "platform/settings/registry_store.h"
 #include "platform/tabrixcommon/common_callback.h"
 
@@ -28,6 +29,7 @@ protected:
   void TearDown() override {
     SetRegistryStringPort(nullptr);
     SetCommonSettingReader(nullptr);
+    set_output_filter_settings_source(nullptr);
     scratch_.reset();
   }
   std::optional<TestSettingsFolder> scratch_;
@@ -38,6 +40,8 @@ protected:
 TEST_F(SettingsServicesTest, LowerLayersReadTheSettings) {
   TTabrixIni ini(overrides_);
   ini.WriteInt(IniSection::Options, IniKey::DialogLowerCase, 1);
+  ini.WriteInt(IniSection::Options, IniKey::TeXGraphFileType, 2);
+  ini.WriteString(IniSection::Options, IniKey::MDGraphFilePath, "pictures");
   ini.Load();
   ini.SetCurrentPath("/data/here", false);
   InstallSettingsServices(ini);
@@ -48,6 +52,10 @@ TEST_F(SettingsServicesTest, LowerLayersReadTheSettings) {
   vstring path;
   common_callback().GetSetting("pTabrixIni->DefPath()", path);
   EXPECT_EQ(path, "/data/here");
+
+  // The output filters' companion pictures follow the export options.
+  EXPECT_EQ(output_filter_settings().texGraphFileType, 2);
+  EXPECT_EQ(output_filter_settings().mdGraphFilePath, "pictures");
 
   SetReserveMemorySetting(5);
   EXPECT_EQ(GetReserveMemorySetting(), 5);
