@@ -136,10 +136,12 @@ nobject* shown_view(CommandResult& result) {
 // missing). False when the destination does not take the view (a graph into a text file).
 bool redirect_printed_view(ObjectHolder& page, nobject& view, const std::function<void(const vstring&)>& status) {
   const PrintRedirection& r = print_redirection();
-  if (r.destination == 1 || r.destination == 4) {
-    const std::string& path = r.destination == 1 ? r.textPath : r.csvPath;
+  if (is_file_redirection(r.destination)) {
+    const std::string& path = r.filePath[r.destination];
     if (!print_view_to_file(view, r.destination, path)) return false;
-    if (!ErrorCode()) status(vstring("Output directed to " + path));
+    // Text and CSV files say where the output went; the document formats do not.
+    if (!ErrorCode() && (r.destination == kRedirectText || r.destination == kRedirectCsv))
+      status(vstring("Output directed to " + path));
     return true;
   }
   std::unique_ptr<nobject> frozen = frozen_view(view);
@@ -170,7 +172,7 @@ bool redirect_printed_view(ObjectHolder& page, nobject& view, const std::functio
 
 bool print_redirected() {
   const PrintRedirection& r = print_redirection();
-  return r.redirectionOn && r.destination >= 1 && r.destination <= 4;
+  return r.redirectionOn && (r.destination == 2 || r.destination == 3 || is_file_redirection(r.destination));
 }
 
 // Views printed outside the PRINT command (procedures, programs) take the same redirection.

@@ -1,10 +1,18 @@
 #pragma once
-// Printed views redirected by OUTPUT(T) and OUTPUT(V) into a text or a CSV file.
+// Printed views redirected by OUTPUT into a file: text (T), CSV (V), RTF (R), LaTeX (X) or
+// Markdown (M).
 #include <string>
 
 class nobject;
 
-// Appends the view to the file of the destination (1 text, 4 CSV): tables as their text, or
-// through the CSV filter; other views as their text. Graphs are not taken (false: they print as
-// usual). True when written, or when an error (46: the file cannot be written) is pending.
+// Destination kinds of the redirection record that are files.
+inline constexpr int kRedirectRtf = 0, kRedirectText = 1, kRedirectCsv = 4, kRedirectLatex = 5, kRedirectMarkdown = 6;
+
+bool is_file_redirection(int destination);
+
+// Appends the view to the file of the destination. Text and CSV take tables as their text (CSV
+// through its filter) and other views as their text, but not graphs (false: they print as
+// usual). RTF and LaTeX continue the document the file holds (a new file gets the document's
+// header), Markdown appends; they take graphs as pictures, tables, text objects and spools. True
+// when written, or when an error (46: the file cannot be written) is pending.
 bool print_view_to_file(nobject& view, int destination, const std::string& path);

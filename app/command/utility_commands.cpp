@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/command/command_objects.h"
+#include "app/command/print_file_redirection.h"
 #include "app/settings/tabrix_ini.h"
 #include "core/base/error_state.h"
 #include "core/objects/string_commands.h"
@@ -95,9 +96,9 @@ void output_command(ExecutionHandler& handler, const CommandParts& parts) {
     if (frozen_destination()) status(handler, r.statusText);
     return;
   }
-  // T and V: printed views go to a text or a CSV file (".txt" or ".csv" added when the name has no
-  // extension), appended at its end.
-  auto file_destination = [&](int kind, const char* extension, const char* letter, std::string& path) {
+  // T, V, R, X and M: printed views go to the end of a text, CSV, RTF, LaTeX or Markdown file (the
+  // extension added when the name has none).
+  auto file_destination = [&](int kind, const char* extension, const char* letter) {
     if (destinationSet) {
       SetError(kErrTwoRedirections);
       return false;
@@ -116,17 +117,29 @@ void output_command(ExecutionHandler& handler, const CommandParts& parts) {
     r.destination = kind;
     r.redirectionOn = true;
     r.printerOff = false;
-    path = bare;
+    r.filePath[kind] = bare;
     r.statusText = std::string("Output(") + letter + ") = " + bare;
     return true;
   };
+  static const struct {
+    const char* letter;
+    int kind;
+    const char* extension;
+  } kFileOptions[] = {{"T", kRedirectText, ".txt"},
+                      {"V", kRedirectCsv, ".csv"},
+                      {"R", kRedirectRtf, ".rtf"},
+                      {"X", kRedirectLatex, ".tex"},
+                      {"M", kRedirectMarkdown, ".md"}};
   for (const std::string& rawOption : parts.options) {
     const std::string option = upper_text(trimmed_text(rawOption));
-    if (option == "T") {
-      if (!file_destination(1, ".txt", "T", r.textPath)) return;
-    } else if (option == "V") {
-      if (!file_destination(4, ".csv", "V", r.csvPath)) return;
-    } else if (option == "S") {
+    bool fileOption = false;
+    for (const auto& f : kFileOptions) {
+      if (option != f.letter) continue;
+      fileOption = true;
+      if (!file_destination(f.kind, f.extension, f.letter)) return;
+    }
+    if (fileOption) continue;
+    if (option == "S") {
       if (destinationSet) {
         SetError(kErrTwoRedirections);
         return;

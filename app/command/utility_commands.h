@@ -19,11 +19,11 @@ struct PrintRedirection {
   bool redirectionOn = false;
   bool optionC = false;
   bool optionI = false;       // typed commands are redirected too
-  int destination = 3;        // 0 RTF file, 1 text file, 2 frozen output, 3 spool, 4 CSV file
+  int destination = 3;        // 0 RTF file, 1 text file, 2 frozen output, 3 spool, 4 CSV file,
+                              // 5 LaTeX file, 6 Markdown file
   std::string frozenName = "OUT";
   std::string spoolName = "SPOOL01";
-  std::string textPath;       // the files of destinations 1 and 4
-  std::string csvPath;
+  std::string filePath[7];    // the file of each file destination, by kind
   std::string statusText;
 };
 PrintRedirection& print_redirection();
