@@ -10,6 +10,7 @@
 #include "core/base/error_state.h"
 #include "data/sample/sample.h"
 #include "data/workfile/page.h"
+#include "estimation/engine/cas_handles.h"
 #include "estimation/engine/spec_derivatives.h"
 #include "lang/expr/expression_text_evaluator.h"
 #include "libs/common/text/text_helpers.h"
@@ -24,18 +25,8 @@ namespace {
 
 constexpr double kRelativeStep = 1e-6;
 constexpr double kMinimumStep = 1e-9;
-constexpr int kTypeSeries = 44;
-constexpr int kTypeCoef = 43;
-
-int resolve_as_series(const char*) { return kTypeSeries; }
-
-struct ExprDeleter {
-  void operator()(mathexpr_box* h) const { mathexpr_destroy(h); }
-};
-using Expr = std::unique_ptr<mathexpr_box, ExprDeleter>;
-struct TableDeleter {
-  void operator()(mathsymtable* t) const { mathsymtable_destroy(t); }
-};
+using Expr = CasExpr;
+using TableDeleter = CasTableDeleter;
 
 bool identifier_char(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '!' || c == '$';
@@ -249,12 +240,12 @@ bool EvaluateRestrictions(const std::string& input, const std::vector<double>& c
     return false;
   }
   const std::string coefVector = k > 0 ? vector_name(names[0]) : std::string("C");
-  std::unique_ptr<mathsymtable, TableDeleter> table(mathsymtable_create(resolve_as_series, 1));
+  std::unique_ptr<mathsymtable, TableDeleter> table(mathsymtable_create(cas_resolve_as_series, 1));
   if (!table) {
     SetError(kErrInternal);
     return false;
   }
-  mathsymtable_add(table.get(), coefVector.c_str(), kTypeCoef);
+  mathsymtable_add(table.get(), coefVector.c_str(), kCasTypeCoef);
   std::string listText = "{";
   for (size_t i = 0; i < k; ++i) listText += (i ? "," : "") + names[i];
   Expr list(mathexpr_create(table.get(), (listText + "}").c_str()));

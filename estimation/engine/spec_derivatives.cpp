@@ -6,8 +6,9 @@
 
 #include "core/base/error_state.h"
 #include "core/base/number_text.h"
-#include "libs/tabrixcas/tabrixcas.h"
+#include "estimation/engine/cas_handles.h"
 #include "libs/common/text/text_helpers.h"
+#include "libs/tabrixcas/tabrixcas.h"
 
 using tabrix::common::upper_ascii;
 
@@ -15,19 +16,8 @@ namespace {
 
 constexpr int kErrSyntax = 14;
 constexpr int kErrRandom = 707;
-constexpr int kTypeSeries = 44;
-constexpr int kTypeCoef = 43;
-
-int resolve_as_series(const char*) { return kTypeSeries; }
-
-struct ExprDeleter {
-  void operator()(mathexpr_box* h) const { mathexpr_destroy(h); }
-};
-using Expr = std::unique_ptr<mathexpr_box, ExprDeleter>;
-
-struct TableDeleter {
-  void operator()(mathsymtable* t) const { mathsymtable_destroy(t); }
-};
+using Expr = CasExpr;
+using TableDeleter = CasTableDeleter;
 
 std::string text_of(mathexpr h) {
   std::vector<char> buf(256);
@@ -48,12 +38,12 @@ bool BuildSpecDerivatives(const std::string& lhs, const std::string& rhs, const 
   out.assign(coefficients.size(), CoefDerivative());
   if (ErrorCode() != 0) return false;
   if (coefficients.empty()) return true;
-  std::unique_ptr<mathsymtable, TableDeleter> table(mathsymtable_create(resolve_as_series, 1));
+  std::unique_ptr<mathsymtable, TableDeleter> table(mathsymtable_create(cas_resolve_as_series, 1));
   if (!table) {
     SetError(kErrInternal);
     return false;
   }
-  mathsymtable_add(table.get(), coefName.c_str(), kTypeCoef);
+  mathsymtable_add(table.get(), coefName.c_str(), kCasTypeCoef);
 
   std::string listText = "{";
   for (size_t i = 0; i < coefficients.size(); ++i) listText += (i ? "," : "") + coefficients[i];
@@ -122,9 +112,9 @@ void BuildSecondSpecDerivatives(const std::string& rhs, const std::string& coefN
                                 std::vector<std::vector<std::string>>& out) {
   out.clear();
   if (coefficients.empty()) return;
-  std::unique_ptr<mathsymtable, TableDeleter> table(mathsymtable_create(resolve_as_series, 1));
+  std::unique_ptr<mathsymtable, TableDeleter> table(mathsymtable_create(cas_resolve_as_series, 1));
   if (!table) return;
-  mathsymtable_add(table.get(), coefName.c_str(), kTypeCoef);
+  mathsymtable_add(table.get(), coefName.c_str(), kCasTypeCoef);
   std::string listText = "{";
   for (size_t i = 0; i < coefficients.size(); ++i) listText += (i ? "," : "") + coefficients[i];
   listText += "}";
@@ -161,9 +151,9 @@ void BuildSecondSpecDerivatives(const std::string& rhs, const std::string& coefN
 }
 
 std::string SimplifiedExpression(const std::string& text, const std::string& coefName) {
-  std::unique_ptr<mathsymtable, TableDeleter> table(mathsymtable_create(resolve_as_series, 1));
+  std::unique_ptr<mathsymtable, TableDeleter> table(mathsymtable_create(cas_resolve_as_series, 1));
   if (!table) return text;
-  mathsymtable_add(table.get(), coefName.c_str(), kTypeCoef);
+  mathsymtable_add(table.get(), coefName.c_str(), kCasTypeCoef);
   Expr e(mathexpr_create(table.get(), text.c_str()));
   if (!e || mathexpr_is_error(e.get())) return text;
   mathexpr_evaluate(e.get(), 3);
