@@ -352,8 +352,9 @@ void GraphDC::StrokeFigures(const std::vector<std::vector<DevicePoint>>& figures
   if (kind_ == kPostScript) {
     for (const auto& f : figures) {
       if (f.empty()) continue;
-      MoveTo(f[0].x, f[0].y);
-      for (size_t i = 1; i < f.size(); ++i) LineTo(f[i].x, f[i].y);
+      if (ps_) ps_->StrokePolyline(f);
+      curX_ = f.back().x;
+      curY_ = f.back().y;
     }
     return;
   }

@@ -14,20 +14,6 @@ namespace {
 constexpr std::uint32_t kGreyPenColour = 0x808080;
 constexpr std::uint32_t kWindowTextColour = 0x000000;
 
-// The dash patterns of the plain line styles, in pen widths.
-std::vector<double> StyleDashes(std::uint32_t line, double width) {
-  std::vector<double> d;
-  switch (line) {
-    case kPenDash: d = {6, 2}; break;
-    case kPenDot: d = {1, 2}; break;
-    case kPenDashDot: d = {6, 2, 1, 2}; break;
-    case kPenDashDotDot: d = {6, 2, 1, 2, 1, 2}; break;
-    default: return d;
-  }
-  for (double& v : d) v *= std::max(width, 1.0);
-  return d;
-}
-
 canvas::Pen CanvasPenFor(const GraphPen& p) {
   if (p.isNull) return canvas::Pen::Null();
   canvas::Pen c;
@@ -37,14 +23,7 @@ canvas::Pen CanvasPenFor(const GraphPen& p) {
   c.cap = (p.style & kPenCapSquare) ? canvas::LineCap::Square
           : (p.style & kPenCapFlat) ? canvas::LineCap::Flat
                                     : canvas::LineCap::Round;
-  const std::uint32_t line = p.style & kPenStyleMask;
-  if (advanced && !p.dashes.empty()) {
-    // Custom dash lengths are in pen widths, as the smooth-drawing path has always read them.
-    c.dashes = p.dashes;
-    for (double& d : c.dashes) d *= c.width;
-  }
-  else if (line != kPenSolid)
-    c.dashes = StyleDashes(line, c.width);
+  c.dashes = StrokeDashes(p);
   return c;
 }
 
@@ -110,10 +89,6 @@ void GraphDC::ReplaceBrush(GraphBrush* brush) {
 void GraphDC::SelectPen(GraphPen* pen) {
   if (kind_ == kPostScript && ps_) ps_->SetPen(*pen);
   canvasPen_ = CanvasPenFor(*pen);
-  if (kind_ == kPdf) {
-    // The PDF page draws solid lines only; dashed and dotted styles draw nothing.
-    if (pen->style & 0x5) canvasPen_ = canvas::Pen::Null();
-  }
   GraphPen* keep = pen;
   if (pen->HasObject() || kind_ == kPdf) ApplyPenToCanvas();
   ReplacePen(keep);

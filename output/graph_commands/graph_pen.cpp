@@ -43,6 +43,41 @@ void GraphPen::Release() {
   hasAdvanced_ = false;
 }
 
+namespace {
+
+// What is left of a dash that its caps cover entirely (device units): the caps alone draw a dot.
+constexpr double kDotLength = 0.01;
+
+// The dash patterns of the plain line styles, in pen widths.
+std::vector<double> StyleDashes(std::uint32_t line, double width) {
+  std::vector<double> d;
+  switch (line) {
+    case kPenDash: d = {6, 2}; break;
+    case kPenDot: d = {1, 2}; break;
+    case kPenDashDot: d = {6, 2, 1, 2}; break;
+    case kPenDashDotDot: d = {6, 2, 1, 2, 1, 2}; break;
+    default: return d;
+  }
+  for (double& v : d) v *= width;
+  return d;
+}
+
+}  // namespace
+
+std::vector<double> StrokeDashes(const GraphPen& pen) {
+  if (pen.isNull) return {};
+  const double width = std::max(pen.width, 1);
+  std::vector<double> d = pen.HasAdvanced() && !pen.dashes.empty() ? pen.dashes
+                                                                    : StyleDashes(pen.style & kPenStyleMask, width);
+  if (pen.style & kPenCapFlat) return d;
+  for (size_t i = 0; i + 1 < d.size(); i += 2) {
+    const double caps = std::min(d[i], width) - kDotLength;
+    d[i] -= caps;
+    d[i + 1] += caps;
+  }
+  return d;
+}
+
 void GraphBrush::Set(std::uint32_t c, int h, int a, bool force) {
   colour = c;
   hatch = h;

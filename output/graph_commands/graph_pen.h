@@ -42,6 +42,13 @@ class GraphPen {
   bool hasAdvanced_ = false;
 };
 
+// The on/off lengths, in device units, to give a stroker that draws the line caps beyond both
+// ends of every dash (canvas, PostScript) for the pen to show its pattern as the graph means it:
+// the custom dashes of an advanced pen or the pattern of a plain dashed style, with every dash
+// shortened by the caps it gains (a dash no longer than the pen becomes a dot) and the gap after
+// it widened as much. Empty for a solid pen.
+std::vector<double> StrokeDashes(const GraphPen& pen);
+
 enum GraphHatch { kHatchNone = -1, kHatchHorizontal = 0, kHatchVertical = 1, kHatchForwardDiagonal = 2,
                   kHatchBackwardDiagonal = 3, kHatchCross = 4, kHatchDiagonalCross = 5 };
 

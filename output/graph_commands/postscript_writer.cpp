@@ -148,6 +148,12 @@ int PostScriptWriter::SetPen(const GraphPen& pen) {
   penColour_ = ColourCommand(pen.colour);
   const int cap = (pen.style & kPenCapSquare) ? 2 : (pen.style & kPenCapFlat) ? 0 : 1;
   penWidth_ = Int(pen.width) + " setlinewidth\n" + Int(cap) + " setlinecap\n";
+  penDash_.clear();
+  if (const std::vector<double> dashes = StrokeDashes(pen); !dashes.empty()) {
+    penDash_ = "[";
+    for (size_t i = 0; i < dashes.size(); ++i) penDash_ += (i ? " " : "") + RealText(dashes[i]);
+    penDash_ += "] 0 setdash\n";
+  }
   noLine_ = pen.isNull;
   return noLine_ ? 1 : 0;
 }
@@ -169,11 +175,13 @@ void PostScriptWriter::SetFont(const GraphFontDescription& description) {
 void PostScriptWriter::SetGreyPen() {
   penColour_ = ".5 .5 .5 setrgbcolor\n";
   penWidth_ = kDefaultPenWidth;
+  penDash_.clear();
 }
 
 void PostScriptWriter::SetBlackPen() {
   penColour_ = kBlackColour;
   penWidth_ = kDefaultPenWidth;
+  penDash_.clear();
 }
 
 void PostScriptWriter::SetNoFill() {
@@ -187,12 +195,36 @@ void PostScriptWriter::SetWhiteFill() {
   noFill_ = false;
 }
 
+// The pen's width and caps, and its dashes; once a dashed pen has been written, solid pens reset
+// the dashes, which would otherwise stay in force (documents without dashes are unchanged).
+void PostScriptWriter::WritePenWidth() {
+  Write(penWidth_);
+  if (!penDash_.empty()) {
+    Write(penDash_);
+    dashesWritten_ = true;
+  } else if (dashesWritten_) {
+    Write("[] 0 setdash\n");
+  }
+}
+
+void PostScriptWriter::StrokePolyline(const std::vector<DevicePoint>& points) {
+  if (points.empty()) return;
+  if (!noLine_ && points.size() > 1) {
+    Write(penColour_);
+    WritePenWidth();
+    Write(Int(points[0].x) + " " + Int(points[0].y) + " moveto\n");
+    for (size_t i = 1; i < points.size(); ++i) Write(Int(points[i].x) + " " + Int(points[i].y) + " lineto\n");
+    Write("stroke\n");
+  }
+  Write(Int(points.back().x) + " " + Int(points.back().y) + " moveto\n");
+}
+
 void PostScriptWriter::MoveTo(int x, int y) { Write(Int(x) + " " + Int(y) + " moveto\n"); }
 
 void PostScriptWriter::LineTo(int x, int y) {
   if (!noLine_) {
     Write(penColour_);
-    Write(penWidth_);
+    WritePenWidth();
     Write(Int(x) + " " + Int(y) + " lineto stroke\n");
   }
   Write(Int(x) + " " + Int(y) + " moveto\n");
@@ -240,7 +272,7 @@ void PostScriptWriter::Rectangle(int l, int t, int r, int b) {
   }
   if (!noLine_) {
     Write(penColour_);
-    Write(penWidth_);
+    WritePenWidth();
     Write(Int(l) + " " + Int(b) + " " + Int(w) + " " + Int(h) + " rectstroke\n\n");
   }
 }
@@ -258,7 +290,7 @@ void PostScriptWriter::Polygon(const DevicePoint* points, int n) {
   if (!noLine_) {
     GSave();
     Write(penColour_);
-    Write(penWidth_);
+    WritePenWidth();
     Write("PolyforFill stroke\n\n");
     GRestore();
   }
@@ -280,7 +312,7 @@ void PostScriptWriter::Ellipse(int l, int t, int r, int b) {
   if (!noFill_) FillWith("ellipse fill\n");
   if (!noLine_) {
     Write(penColour_);
-    Write(penWidth_);
+    WritePenWidth();
     Write("ellipse stroke\n");
   }
   GRestore();
@@ -316,7 +348,7 @@ void PostScriptWriter::EllipsePath(int l, int t, int r, int b) {
   Write("gsave\n");
   Write(fillColour_);
   Write("fill\ngrestore\n");
-  Write(penWidth_);
+  WritePenWidth();
   Write(penColour_);
   Write("stroke\ngrestore\n");
 }
@@ -330,7 +362,7 @@ int PostScriptWriter::Pie(double radius, double cx, double cy, double start, dou
   if (!noFill_) FillWith("pie fill\n");
   if (!noLine_) {
     Write(penColour_);
-    Write(penWidth_);
+    WritePenWidth();
     Write("pie stroke\n");
   }
   GRestore();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/graph_commands/graph_font_description.h"
 
@@ -59,6 +60,8 @@ class PostScriptWriter {
   // Drawing.
   void MoveTo(int x, int y);
   void LineTo(int x, int y);
+  // One stroke along all the points, so that a dash pattern runs on through the corners.
+  void StrokePolyline(const std::vector<DevicePoint>& points);
   void FillRect(const DeviceRect& rect, std::uint32_t colour);
   void EraseRect(const DeviceRect& rect);
   void RectClip(int l, int t, int r, int b);
@@ -92,6 +95,7 @@ class PostScriptWriter {
   void DrawText(int x, int y, std::string_view text);
   void DefineHatch(int style);
   void FillWith(std::string_view procedure);
+  void WritePenWidth();
   void Flush();
 
   std::FILE* file_ = nullptr;
@@ -102,6 +106,8 @@ class PostScriptWriter {
   std::string scaleXText_, scaleYText_;
   double scaleX_ = 0, scaleY_ = 0;
   std::string penColour_, penWidth_;
+  std::string penDash_;  // "setdash" of a dashed pen, else empty
+  bool dashesWritten_ = false;
   bool noLine_ = false;
   std::string fillColour_;
   int hatch_ = -1;

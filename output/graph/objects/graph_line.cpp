@@ -6,6 +6,7 @@
 
 #include "output/graph/objects/graph_draw_context.h"
 #include "output/graph/objects/line_geometry.h"
+#include "output/graph_commands/colour_grey.h"
 #include "output/graph_commands/graph_dc.h"
 
 namespace {
@@ -26,9 +27,12 @@ double TensionFor(int lineSmooth) {
 
 GraphLine::GraphLine(const GraphDrawContext* graph, std::uint32_t c, int alpha, double width, int patternByte,
                      int symbolCode, int symbolSize, bool gridRule, std::uint32_t capFlags, int wideMode,
-                     bool setPen)
-    : graph_(graph) {
-  auto sym = std::make_unique<FixedColorGraphSymbol>(graph, c, alpha, symbolCode & 0x7F, static_cast<float>(width));
+                     bool setPen, Dashing dashing)
+    : graph_(graph), dashing_(dashing) {
+  const bool inColour = !graph || UsesColour(graph);
+  // Without colour, markers take the grey of the line's colour (their fills do so already).
+  auto sym = std::make_unique<FixedColorGraphSymbol>(graph, inColour ? c : colour_grey_equivalent(c), alpha,
+                                                     symbolCode & 0x7F, static_cast<float>(width));
   sym->SetSize(symbolSize);
   symbol = std::move(sym);
   device = graph ? graph->Device() : nullptr;
@@ -38,15 +42,20 @@ GraphLine::GraphLine(const GraphDrawContext* graph, std::uint32_t c, int alpha, 
   widthScaled = static_cast<float>(width * (graph ? graph->ScaleY() : 1));
   tension = graph ? TensionFor(graph->LineSmooth()) : 0;
   int pat = PatternFromByte(patternByte);
+  const std::uint32_t given = c;
   if (graph) {
     const int solid = graph->SolidLines(), patterned = graph->PatternLines();
-    if (solid == 0 && patterned == 0) {
-      if (UsesColour(graph) && pat >= 0) pat = 0;
+    const bool automatic = solid == 0 && patterned == 0;
+    if (automatic) {
+      if (inColour && pat >= 0) pat = 0;
     } else if (solid == 1 && patterned != 1) {
       if (pat >= 0) pat = 0;
     }
+    // Without colour, automatic lines are told apart by their patterns alone, so they are black;
+    // lines whose pattern is chosen otherwise keep the grey of their colour.
+    if (!inColour) c = automatic ? 0 : colour_grey_equivalent(c);
   }
-  if (gridRule && c == 0 && width <= 0.5 && PatternFromByte(patternByte) == 1)
+  if (gridRule && given == 0 && width <= 0.5 && PatternFromByte(patternByte) == 1)
     c = device && device->Kind() == GraphDC::kWindow ? 0xC0C0C0 : 0x808080;
   colour = c;
   pattern = pat;
@@ -55,8 +64,8 @@ GraphLine::GraphLine(const GraphDrawContext* graph, std::uint32_t c, int alpha, 
 }
 
 GraphLine::GraphLine(GraphDC* dev, std::uint32_t c, int alpha, double width, int patternByte, int symbolCode,
-                     int symbolSize, std::uint32_t capFlags, int wideMode)
-    : device(dev) {
+                     int symbolSize, std::uint32_t capFlags, int wideMode, Dashing dashing)
+    : device(dev), dashing_(dashing) {
   symbol = std::make_unique<FixedColorGraphSymbol>(dev, c, alpha, symbolCode & 0x7F, static_cast<float>(width),
                                                    symbolSize);
   yRatio = 1;
@@ -105,7 +114,7 @@ void GraphLine::SetPen(std::uint32_t c, int alpha, int patternCode, int symbolBy
   penWidth = static_cast<int>(std::max(t, 1.0));
 
   dashArray.clear();
-  if (alpha == 255 && !geometric) {
+  if (alpha == 255 && !geometric && dashing_ == kSelfDashes) {
     penStyle = capFlags;
     const double w = (o + m + t) / 3;
     const double base = std::min(w, 0.75 * m);
@@ -120,7 +129,11 @@ void GraphLine::SetPen(std::uint32_t c, int alpha, int patternCode, int symbolBy
     ResetDash();
   } else {
     penStyle = static_cast<std::uint32_t>(s) | capFlags;
-    const double q = 0.6 * penWidth;
+    // The pattern's unit in device units: three fifths of three pen widths, but never based on
+    // less than w (about a point at the graph's scale), so that a thin transparent line shows
+    // the pattern the same length as a self-dashed one at any resolution, not dashes of a pixel.
+    const double w = (o + m + t) / 3;
+    const double q = 0.6 * 3 * std::max<double>(penWidth, w);
     const int code = patternCode & 0x7F;
     if ((patternCode & 0x80) == 0) {
       switch (code) {
@@ -141,7 +154,9 @@ void GraphLine::SetPen(std::uint32_t c, int alpha, int patternCode, int symbolBy
   }
   if (device) device->ForgetPen(&pen);
   pen = GraphPen();
-  pen.Create(penStyle, penWidth, colour, alpha, device, geometric, widthPoints, dashArray.data(),
+  // Only the smooth pen carries a dash array.
+  const bool smooth = geometric || dashing_ == kDeviceDashes;
+  pen.Create(penStyle, penWidth, colour, alpha, device, smooth, widthPoints, dashArray.data(),
              static_cast<int>(dashArray.size()));
   if (symbol) symbol->SetLineSize(penWidth / 2 + 1, geometric);
   if (device) device->SelectPen(&pen);

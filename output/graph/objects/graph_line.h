@@ -18,13 +18,18 @@ class GraphLine {
  public:
   static constexpr int kNoPattern = -1;
 
+  // kDeviceDashes leaves every pattern to the device pen, also on thin opaque lines.
+  enum Dashing { kSelfDashes, kDeviceDashes };
+
   // A line of explicit values in a graph. A pattern or symbol byte with bit 7 set means no line
-  // or no symbol. gridRule lightens thin black dotted grid lines.
+  // or no symbol. gridRule lightens thin black dotted grid lines. Without colour the line is
+  // black when its pattern is automatic, else the grey of its colour; its marker is grey.
   GraphLine(const GraphDrawContext* graph, std::uint32_t colour, int alpha, double widthPoints, int pattern,
-            int symbolCode, int symbolSize, bool gridRule, std::uint32_t capFlags, int wideMode, bool setPen);
+            int symbolCode, int symbolSize, bool gridRule, std::uint32_t capFlags, int wideMode, bool setPen,
+            Dashing dashing = kSelfDashes);
   // A line on a bare device, without a graph.
   GraphLine(GraphDC* device, std::uint32_t colour, int alpha, double widthPoints, int pattern, int symbolCode,
-            int symbolSize, std::uint32_t capFlags, int wideMode);
+            int symbolSize, std::uint32_t capFlags, int wideMode, Dashing dashing = kSelfDashes);
   virtual ~GraphLine();
   GraphLine(const GraphLine&) = delete;
   GraphLine& operator=(const GraphLine&) = delete;
@@ -65,10 +70,11 @@ class GraphLine {
   bool swapXY = false;
   bool geometric = false;
   double tension = 0;
-  std::vector<double> dashArray;  // the dash lengths given to the device pen
+  std::vector<double> dashArray;  // the dash lengths given to the device pen, in device units
 
  protected:
   const GraphDrawContext* graph_ = nullptr;
+  Dashing dashing_ = kSelfDashes;
   void DrawLinePart(int x, int y) {
     if (pattern >= 0) LineTo(x, y);
   }
@@ -79,7 +85,16 @@ class GraphLine {
 class GraphPath final : public GraphLine {
  public:
   enum PathMode { kLinesAndSymbols = 0, kLinesOnly = 1, kSymbolsOnly = 2 };
-  using GraphLine::GraphLine;
+  // The line forms; a path never dashes itself, so even the pen made while constructing (before
+  // this class's SetPen is in force) carries the device's dashes, thin opaque lines included.
+  GraphPath(const GraphDrawContext* graph, std::uint32_t colour, int alpha, double widthPoints, int pattern,
+            int symbolCode, int symbolSize, bool gridRule, std::uint32_t capFlags, int wideMode, bool setPen)
+      : GraphLine(graph, colour, alpha, widthPoints, pattern, symbolCode, symbolSize, gridRule, capFlags, wideMode,
+                  setPen, kDeviceDashes) {}
+  GraphPath(GraphDC* device, std::uint32_t colour, int alpha, double widthPoints, int pattern, int symbolCode,
+            int symbolSize, std::uint32_t capFlags, int wideMode)
+      : GraphLine(device, colour, alpha, widthPoints, pattern, symbolCode, symbolSize, capFlags, wideMode,
+                  kDeviceDashes) {}
 
   void SetPen(std::uint32_t colour, int alpha, int pattern, int symbolByte, std::uint32_t capFlags) override;
   void MoveTo(int x, int y) override;

@@ -186,12 +186,44 @@ TEST(GraphBrush, HatchesWithAndWithoutAlpha) {
   EXPECT_EQ(d.rec.Calls().back(), "brush #ffffff00 hatch 2 #000000");
 }
 
-TEST(GraphDC, DashedPensDrawNothingOnPdfPages) {
+// Every pen but the null one strokes on a PDF page, dashed ones with their dashes.
+TEST(GraphDC, PdfPagesDrawDashedPens) {
   RecordedDevice pdf(GraphDC::kPdf);
-  GraphPen dashed(kPenDash, 1, 0, 255, &pdf.dc, false, 0);
-  EXPECT_EQ(pdf.rec.Calls().back(), "pen none");
+  GraphPen dashed(kPenDash | kPenCapFlat, 1, 0, 255, &pdf.dc, false, 0);
+  EXPECT_EQ(pdf.rec.Calls().back(), "pen #000000 width 1 cap flat join round dash 6 2");
   GraphPen solid(kPenSolid, 1, 0, 255, &pdf.dc, false, 0);
   EXPECT_EQ(pdf.rec.Calls().back(), "pen #000000 width 1 cap round join round");
+  GraphPen none(kPenNull, 1, 0, 255, &pdf.dc, false, 0);
+  EXPECT_EQ(pdf.rec.Calls().back(), "pen none");
+}
+
+// The dashes a stroker with caps is given: custom ones (device units) or a plain style's (in pen
+// widths); round and square caps grow each dash by the pen width, so it is that much shorter and
+// its gap that much longer; a dash within the caps stays a dot.
+TEST(GraphPen, StrokeDashesAllowForTheCaps) {
+  const double custom[] = {10, 4, 1, 4};
+  struct Case {
+    std::uint32_t style;
+    int width;
+    bool advanced;
+    std::vector<double> expected;
+  } cases[] = {
+      {kPenSolid, 3, true, {}},
+      {kPenDash | kPenCapFlat, 3, true, {10, 4, 1, 4}},
+      {kPenDash, 3, true, {7.01, 6.99, 0.01, 4.99}},
+      {kPenDash | kPenCapSquare, 2, true, {8.01, 5.99, 0.01, 4.99}},
+      {kPenDot | kPenCapFlat, 2, false, {2, 4}},
+      {kPenDashDot, 2, false, {10.01, 5.99, 0.01, 5.99}},
+      {kPenNull, 2, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.style << " " << c.width);
+    GraphPen pen;
+    pen.Create(c.style, c.width, 0, c.advanced ? 128 : 255, nullptr, false, 0, custom, 4);
+    const std::vector<double> d = StrokeDashes(pen);
+    ASSERT_EQ(d.size(), c.expected.size());
+    for (size_t i = 0; i < d.size(); ++i) EXPECT_NEAR(d[i], c.expected[i], 1e-9) << i;
+  }
 }
 
 TEST(GraphDC, SelectingTheSameOwnedPenTwiceKeepsIt) {

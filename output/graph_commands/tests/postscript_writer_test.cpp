@@ -164,6 +164,24 @@ TEST_F(PostScriptWriterTest, PenCapsAndWidths) {
             "0 0 1 setrgbcolor\n3 setlinewidth\n0 setlinecap\n3 4 lineto stroke\n3 4 moveto\n");
 }
 
+// A dashed pen writes its dashes (flat caps: the pattern as it is); a solid pen after it resets
+// them; a polyline is one stroke, so that the pattern runs on through its corners.
+TEST_F(PostScriptWriterTest, DashedPensAndPolylines) {
+  Begin();
+  GraphPen p;
+  p.width = 2;
+  p.style = kPenDash | kPenCapFlat;
+  ps_.SetPen(p);
+  ps_.StrokePolyline({{0, 0}, {10, 0}, {10, 10}});
+  p.style = kPenSolid;
+  ps_.SetPen(p);
+  ps_.LineTo(5, 5);
+  EXPECT_EQ(Body(End()),
+            "0 0 0 setrgbcolor\n2 setlinewidth\n0 setlinecap\n[12. 4.] 0 setdash\n"
+            "0 0 moveto\n10 0 lineto\n10 10 lineto\nstroke\n10 10 moveto\n"
+            "0 0 0 setrgbcolor\n2 setlinewidth\n1 setlinecap\n[] 0 setdash\n5 5 lineto stroke\n5 5 moveto\n");
+}
+
 TEST_F(PostScriptWriterTest, PiecesLongerThanTheBufferAreWrittenWhole) {
   Begin();
   const std::string big(2500, 'x');

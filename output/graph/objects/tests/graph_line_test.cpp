@@ -44,12 +44,70 @@ TEST(GraphLine, PatternThreeOnThinAndTransparentLines) {
   EXPECT_TRUE(thin.dashArray.empty());
   EXPECT_GT(thin.dashLen, thin.dotLen);  // a long dash and a dot
   GraphLine glass(&g, 0, 128, 0.75, 3, 0x80, 2, false, 0, 0, true);
-  const double q = 0.6 * glass.penWidth;
+  // 0.75 point at 96 per inch: a pen of 1 pixel and w = (4/3 + 4/3 + 1) / 3 = 11/9 pixels, so the
+  // unit is q = 1.8 w = 2.2 pixels rather than a fraction of the pen.
+  const double q = 2.2;
   ASSERT_EQ(glass.dashArray.size(), 4u);
-  EXPECT_DOUBLE_EQ(glass.dashArray[0], 5.5 * q);
-  EXPECT_DOUBLE_EQ(glass.dashArray[1], q);
-  EXPECT_DOUBLE_EQ(glass.dashArray[2], 2 * q);
-  EXPECT_DOUBLE_EQ(glass.dashArray[3], q);
+  EXPECT_NEAR(glass.dashArray[0], 5.5 * q, 1e-5);
+  EXPECT_NEAR(glass.dashArray[1], q, 1e-5);
+  EXPECT_NEAR(glass.dashArray[2], 2 * q, 1e-5);
+  EXPECT_NEAR(glass.dashArray[3], q, 1e-5);
+}
+
+// A transparent dashed line has dashes of the same length in points on a screen and on a page of
+// 720 units per inch, for a thin and for a wide line (the wide one in proportion to its pen).
+TEST(GraphLine, DeviceDashesKeepTheirLengthInPointsAtAnyResolution) {
+  struct Case {
+    int kind;
+    double unitsPerPoint;
+    double widthPoints;
+    double unitPoints;  // the pattern unit q in points, worked out by hand
+  } cases[] = {
+      {GraphDC::kWindow, 96.0 / 72, 0.75, 2.2 * 72 / 96},  // pen 1, w = 11/9: q = 2.2 pixels
+      {GraphDC::kPdf, 10, 0.75, 1.68},                     // pen 8, w = 28/3: q = 16.8 units
+      {GraphDC::kWindow, 96.0 / 72, 3, 5.4},               // pen 4: q = 1.8 x 4 = 7.2 pixels
+      {GraphDC::kPdf, 10, 3, 5.4},                         // pen 30: q = 54 units
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.widthPoints);
+    FakeGraph g(c.kind);
+    g.scale = c.unitsPerPoint;
+    g.patternLines = 1;
+    GraphLine line(&g, 0, 128, c.widthPoints, 1, 0x80, 2, false, 0, 0, true);
+    ASSERT_EQ(line.dashArray.size(), 2u);
+    EXPECT_NEAR(line.dashArray[0] / c.unitsPerPoint, 2 * c.unitPoints, 1e-4);
+    EXPECT_NEAR(line.dashArray[1] / c.unitsPerPoint, c.unitPoints, 1e-4);
+  }
+}
+
+// Without colour, automatic lines are black and patterned; with chosen patterns or solid lines
+// they keep the grey of their colour; their markers are grey. In colour nothing changes.
+TEST(GraphLine, ColourAndPatternWithAndWithoutColour) {
+  const std::uint32_t red = 0x0000FF;
+  // Luminance 3 x 255 / 10 = 76; two channels below 5 stretch it by 11/9: 128 - 572 / 9 = 65.
+  const std::uint32_t redGrey = 0x414141;
+  struct Case {
+    bool colour;
+    int solid, patterned;
+    std::uint32_t lineColour;
+    int pattern;
+  } cases[] = {
+      {true, 0, 0, red, 0},      {false, 0, 0, 0, 2},      {true, 0, 1, red, 2},
+      {false, 0, 1, redGrey, 2}, {false, 1, 0, redGrey, 0}, {true, 1, 0, red, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.colour << c.solid << c.patterned);
+    FakeGraph g;
+    g.colour = c.colour;
+    g.solidLines = c.solid;
+    g.patternLines = c.patterned;
+    GraphLine line(&g, red, 255, 1, 2, 1, 2, false, 0, 0, true);
+    EXPECT_EQ(line.colour, c.lineColour);
+    EXPECT_EQ(line.pattern, c.pattern);
+    const auto* marker = dynamic_cast<const FixedColorGraphSymbol*>(line.symbol.get());
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->colour, c.colour ? red : redGrey);
+  }
 }
 
 TEST(GraphLine, ColourGraphsDrawSolidUnlessPatternsAreAsked) {
