@@ -29,6 +29,9 @@ enum SeriesProcCode : int {
   kSerAdjust = 225,
   kSerTextColor = 232,
   kSerFillColor = 233,
+  kSerSmooth = 201,
+  kSerHodrickPrescott = 204,
+  kSerBandPass = 212,
 };
 
 enum AlphaProcCode : int {
@@ -64,6 +67,11 @@ const KeywordEntry kSeriesKeywords[] = {
     {"ADJ", 0, kSerAdjust, 2},
     {"SETTEXTCOLOR", 0, kSerTextColor, 0},
     {"SETFILLCOLOR", 0, kSerFillColor, 0},
+    // Carried out by the analysis layer (through the object view hooks).
+    {"SMOOTH", 0, kSerSmooth, 0},
+    {"HPF", 0, kSerHodrickPrescott, 0},
+    {"BPF", 0, kSerBandPass, 0},
+    {"BANDPASS", 0, kSerBandPass, 2},
 };
 
 const KeywordEntry kAlphaKeywords[] = {

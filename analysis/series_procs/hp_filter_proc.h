@@ -1,0 +1,32 @@
+#pragma once
+// The HPF procedure of a series: options, output names, the equivalent command and the run that
+// stores the trend and cycle series and returns a graph of the series, trend and cycle.
+#include <string>
+#include <vector>
+
+#include "platform/tabrixcommon/vstring.h"
+
+class object;
+class series;
+
+struct HPFilterSpec {
+  std::string trendName;  // upper case; the free default name until one is given
+  std::string cycleName;  // empty: no cycle series
+  double lambda;          // NA until set
+  bool lambdaDirect = false;
+  bool lambdaByPower = false;
+  int iterations = 1;
+  bool icStop = false;
+  bool trendNameGiven = false;
+
+  HPFilterSpec();
+  // Option words and the argument text "trend [@ cycle]"; error 1014 for an unknown word.
+  bool ParseOptions(const std::vector<std::string>& words, const std::string& text, int periodsPerYear);
+  // The lambda of the run: the set value, or the power-2 value when it is NA or negative.
+  double EffectiveLambda(int periodsPerYear) const;
+  std::string CommandText(const std::string& seriesName, int periodsPerYear) const;
+};
+
+// The procedure; null with the error pending (1402 on panels, 1056 or 29 for short samples, the
+// output name errors).
+object* hpf_proc(series& s, const vstring& options, const vstring& text, vstring* commandOut);
