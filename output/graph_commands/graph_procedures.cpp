@@ -876,7 +876,11 @@ void graph_addtext_procedure(Graph& graph, const std::string& options, const std
     }
   }
   const std::string body = unquoted(text);
-  if (body.empty()) return;
+  if (body.empty()) {
+    // Without a text, ADDTEXT at a position word takes away the texts that stand there.
+    if (xy.size() < 2) graph.DeleteTextAt(Graph::TextPositionCode(position));
+    return;
+  }
   // Colours are read before the text is added, so that a bad one adds nothing.
   std::uint32_t textColour = 0, fillColour = 0, frameColour = 0;
   bool hasText = false, hasFill = false, hasFrame = false;

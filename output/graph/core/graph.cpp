@@ -280,6 +280,28 @@ int PositionCodeOf(std::string word) {
 }
 }  // namespace
 
+int Graph::TextPositionCode(const std::string& word) { return PositionCodeOf(word); }
+
+bool Graph::HasTextAt(int positionCode) const {
+  for (const GraphObject* c : children)
+    if (const auto* t = dynamic_cast<const GrTextObject*>(c); t && t->positionCode == positionCode) return true;
+  return false;
+}
+
+void Graph::DeleteTextAt(int positionCode) {
+  // Each deletion changes the list: the scan starts again from the first child.
+  for (bool found = true; found && !ErrorCode();) {
+    found = false;
+    for (GraphObject* c : children)
+      if (auto* t = dynamic_cast<GrTextObject*>(c); t && t->positionCode == positionCode) {
+        t->Remove();
+        found = true;
+        break;
+      }
+  }
+  Invalidate();
+}
+
 GrTextObject* Graph::AddText(const std::string& text, const std::string& position, double fontSize, int boxSize,
                              int tabStop, int flag) {
   auto* t = new GrTextObject(this);

@@ -188,6 +188,11 @@ class Graph : public viewObject, public GraphObject, public GraphDrawContext {
   ShadeLineObj* AddLineObj(int axis, double position, std::uint32_t colour, int pattern, float width);
   ShadeLineObj* AddShadeObj(int axis, double from, double to, std::uint32_t colour);
   GrTextObject* TitleObject() const;
+  // The position code of a text position word ("T" top, "B", "L", "R", "BL" ...; others top).
+  static int TextPositionCode(const std::string& word);
+  // Whether a text object stands at a position code, and deleting every such text.
+  bool HasTextAt(int positionCode) const;
+  void DeleteTextAt(int positionCode);
   Legend* GetLegend() const;
 
   // ---- layout and preparation (graph_layout.cpp) ----

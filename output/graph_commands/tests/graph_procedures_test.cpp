@@ -377,6 +377,22 @@ TEST(TextDefaultProcedure, AddedTextsTravelWithCopies) {
   EXPECT_EQ(texts, (std::vector<std::string>{"Title text", "Point text"}));
 }
 
+// ADDTEXT without a text takes away the texts at that position word, and only those.
+TEST(TextDefaultProcedure, AddTextWithoutTextDeletesThoseAtThePosition) {
+  ProcedureGraph p;
+  ASSERT_EQ(p.Run(kProcAddText, "t", "Top one"), 0);
+  ASSERT_EQ(p.Run(kProcAddText, "t", "Top two"), 0);
+  ASSERT_EQ(p.Run(kProcAddText, "b", "Bottom"), 0);
+  ASSERT_EQ(p.Run(kProcAddText, "1, 0.5", "Point"), 0);
+  ASSERT_EQ(p.Run(kProcAddText, "t", ""), 0);
+  std::vector<std::string> texts;
+  for (GraphObject* c : p.graph->children)
+    if (auto* t = dynamic_cast<GrTextObject*>(c); t && !t->generated) texts.push_back(t->text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Bottom", "Point"}));
+  EXPECT_FALSE(p.graph->HasTextAt(Graph::TextPositionCode("T")));
+  EXPECT_TRUE(p.graph->HasTextAt(Graph::TextPositionCode("B")));
+}
+
 // ADDTEXT's box words and colours: X or LB a large box, SB a small one (winning over a large
 // one), FILLCOLOR and FRAMECOLOR over the TEXTDEFAULT box colours, JUST; a bad colour adds nothing.
 TEST(TextDefaultProcedure, AddTextBoxAndItsColours) {
