@@ -10,6 +10,7 @@
 #include "app/command/object_text_view_writers.h"
 #include "app/command/object_view_commands.h"
 #include "app/command/utility_commands.h"
+#include "analysis/seasonal/seasonal_views.h"
 #include "analysis/series_procs/series_filter_views.h"
 #include "analysis/series_tests/correlogram_views.h"
 #include "analysis/tabulate/statistics_views.h"
@@ -25,6 +26,7 @@ void register_object_commands() {
   register_statistics_views();
   register_correlogram_views();
   register_series_filter_views();
+  register_seasonal_views();
   register_object_forwarded_commands();
   register_utility_commands();
   register_help_commands();

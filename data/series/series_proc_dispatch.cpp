@@ -10,6 +10,7 @@
 #include "data/series/series.h"
 #include "data/series/series_adjust.h"
 #include "data/series/series_conversion.h"
+#include "data/series/series_interpolate.h"
 #include "data/series/series_procedures.h"
 
 namespace {
@@ -29,6 +30,8 @@ enum SeriesProcCode : int {
   kSerAdjust = 225,
   kSerTextColor = 232,
   kSerFillColor = 233,
+  kSerInterpolate = 221,
+  kSerSeasonalAdjust = 202,
   kSerSmooth = 201,
   kSerHodrickPrescott = 204,
   kSerBandPass = 212,
@@ -67,7 +70,10 @@ const KeywordEntry kSeriesKeywords[] = {
     {"ADJ", 0, kSerAdjust, 2},
     {"SETTEXTCOLOR", 0, kSerTextColor, 0},
     {"SETFILLCOLOR", 0, kSerFillColor, 0},
+    {"IPOLATE", 0, kSerInterpolate, 0},
+    {"INTERPOLATE", 0, kSerInterpolate, 2},
     // Carried out by the analysis layer (through the object view hooks).
+    {"SEAS", 0, kSerSeasonalAdjust, 0},
     {"SMOOTH", 0, kSerSmooth, 0},
     {"HPF", 0, kSerHodrickPrescott, 0},
     {"BPF", 0, kSerBandPass, 0},
@@ -142,6 +148,13 @@ object* series::HandleCommand(int& code, const vstring& options, const vstring& 
     case kSerAdjust:
       series_adjust(*this, text, nullptr);
       return nullptr;
+    case kSerInterpolate: {
+      std::vector<std::string> words;
+      for (const vstring& w : option_words(options)) words.push_back(w.str());
+      series_interpolate(*this, text, words, nullptr);
+      code = kNoViewCode;
+      return nullptr;
+    }
     case kSerTextColor:
     case kSerFillColor:
       series_set_text_fill_color(*this, options, text, code == kSerTextColor);
