@@ -64,11 +64,30 @@ Graph* Graph::GraphFromList(const std::vector<Graph*>& list) {
     }
     item->Prepare();
     if (ErrorCode()) return nullptr;
+    // A graph drawn at a size factor other than 1 keeps its look: its frame (and those of its
+    // sub-graphs) takes that factor, and it no longer scales itself.
+    const double s = item->SizeFactor();
+    auto scaled = [s](Graph* clone) {
+      if (!clone) return clone;
+      auto rescale = [s](Graph& g) {
+        if (!g.GetAttributes()) return;
+        auto& frame = g.GetAttributes()->frame;
+        frame.height = static_cast<std::int16_t>(frame.height * s);
+        frame.width = static_cast<std::int16_t>(frame.width * s);
+        frame.attr &= static_cast<std::uint16_t>(~kFrameAutoReduce);
+      };
+      if (s != 1.0 && s > 0) {
+        rescale(*clone);
+        for (GraphObject* c : clone->children)
+          if (Graph* sub = AsGraph(c)) rescale(*sub);
+      }
+      return clone;
+    };
     if (!item->IsMultiple() || (item->TypeWordAt(0) & (1ULL << 37))) {
-      result->AddChild(item->Clone(result.get()));
+      result->AddChild(scaled(AsGraph(item->Clone(result.get()))));
     } else {
       for (const GraphObject* c : item->children)
-        if (const Graph* sub = AsGraph(c)) result->AddChild(sub->Clone(result.get()));
+        if (const Graph* sub = AsGraph(c)) result->AddChild(scaled(AsGraph(sub->Clone(result.get()))));
     }
   }
   result->GetAttributes()->frame.attr &= static_cast<std::uint16_t>(~kFrameAutoReduce);

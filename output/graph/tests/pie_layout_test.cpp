@@ -158,3 +158,25 @@ TEST(XYGraph, ScatterDiagramsAreSquare) {
   scatter.graph->GetAttributes()->frame.attr &= static_cast<std::uint16_t>(~kFrameAutoAspect);
   EXPECT_NEAR(scatter.graph->FrameWidthInches(), 5, 1e-9);
 }
+
+// A graph merged into a multiple graph keeps the size its size factor gave it (nine pies: factor
+// 1 + (3 - 1) / 4), and no longer scales itself; a graph at factor 1 keeps its frame.
+TEST(PieGraph, MergedGraphsKeepTheirSizeFactor) {
+  RecordedGraph pies(kTypePie, 900, 600);
+  pies.Add({Column({1, 2, 3, 4, 5, 6, 7, 8, 9}), Column({2, 1, 1, 2, 3, 1, 2, 1, 1})}, {"A", "B"});
+  RecordedGraph lines(kTypeLine, 900, 600);
+  lines.Add({Column({1, 2, 3})}, {"A"});
+  pies.graph->GetAttributes()->frame.attr |= kFrameAutoReduce;
+  const auto& before = pies.graph->GetAttributes()->frame;
+  const int height = before.height, width = before.width;
+  ASSERT_DOUBLE_EQ(pies.graph->SizeFactor(), 1.5);
+  std::unique_ptr<Graph> merged(Graph::GraphFromList({pies.graph.get(), lines.graph.get()}));
+  ASSERT_NE(merged, nullptr);
+  ASSERT_GE(merged->ChildCount(), 2);
+  const auto& scaled = GraphObject::AsGraph(merged->children[0])->GetAttributes()->frame;
+  EXPECT_EQ(scaled.height, static_cast<int>(height * 1.5));
+  EXPECT_EQ(scaled.width, static_cast<int>(width * 1.5));
+  EXPECT_FALSE(scaled.attr & kFrameAutoReduce);
+  const auto& plain = GraphObject::AsGraph(merged->children[1])->GetAttributes()->frame;
+  EXPECT_EQ(plain.height, lines.graph->GetAttributes()->frame.height);
+}
