@@ -17,6 +17,7 @@ packages=(
   python3-pandas
   pspp r-cran-haven r-cran-foreign r-cran-readstata13
   emf2svg libwmf-bin librsvg2-bin
+  libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
 )
 
 missing=()

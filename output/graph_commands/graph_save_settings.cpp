@@ -10,6 +10,7 @@
 
 #include "core/base/error_state.h"
 #include "output/graph/core/graph.h"
+#include "output/graph_commands/graph_animation_save.h"
 #include "output/graph_commands/graph_document_export.h"
 #include "output/graph_commands/graph_export.h"
 #include "output/graph_commands/graph_option_values.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr int kErrNoFileName = 465;
 constexpr int kErrBadDpi = 1535;
 constexpr int kErrPixelsUnit = 1580;
-constexpr int kErrNotImplemented = 400;
 constexpr int kErrNotAnimatable = 2966;
 constexpr double kPageWidth = 7.5;
 
@@ -61,15 +61,6 @@ bool writer_of(int type, GraphFileType* out) {
   }
 }
 
-// The animation kind of an ANIMATE= word: 0 expanding, 1 moving, 2 both, 3 custom; else -1.
-int animation_kind_of_word(const std::string& value) {
-  if (value == "EXP" || value == "EXPANDING") return 0;
-  if (value == "MOV" || value == "MOVING") return 1;
-  if (value == "EXPMOV" || value == "EXPANDINGMOVING") return 2;
-  if (value == "CUS" || value == "CUSTOM") return 3;
-  return -1;
-}
-
 // The export type of a "t=" word; -1 for a word that names none.
 int type_of_word(const std::string& value) {
   static const struct {
@@ -83,6 +74,15 @@ int type_of_word(const std::string& value) {
   for (const auto& k : kTypes)
     if (value == k.word) return k.code;
   return -1;
+}
+
+// A size with one side given: the other follows the graph's aspect ratio.
+void complete_size(Graph& graph, double* w, double* h) {
+  if (*w <= 0 && *h <= 0) return;
+  double W = 0, H = 0;
+  graph_export_size(graph, &W, &H, false);
+  if (*w <= 0) *w = *h * W / H;
+  if (*h <= 0) *h = *w * H / W;
 }
 
 int units_of_word(const std::string& value) {
@@ -209,12 +209,7 @@ bool save_graph_file(Graph& graph, const GrFileSaveSpec& spec, double widthInche
   }
   const std::string path = with_export_extension(spec.fileName, spec.type);
   double w = widthInches, h = heightInches;
-  if (w > 0 || h > 0) {
-    double W = 0, H = 0;
-    graph_export_size(graph, &W, &H, false);
-    if (w <= 0) w = h * W / H;
-    if (h <= 0) h = w * H / W;
-  }
+  complete_size(graph, &w, &h);
   GraphExportOptions o;
   o.width = w;
   o.height = h;
@@ -230,6 +225,24 @@ bool save_graph_file(Graph& graph, const GrFileSaveSpec& spec, double widthInche
   return ok;
 }
 
+namespace {
+
+// An animated save at the size the options give (either unset: from the other and the graph's
+// aspect ratio; both unset: the graph's own size).
+bool save_animation(Graph& graph, const GrFileSaveSpec& spec, const AnimationOptions& animation, double w, double h) {
+  complete_size(graph, &w, &h);
+  GraphAnimationPicture picture;
+  picture.dotsPerInch = spec.dotsPerInch;
+  picture.widthInches = w;
+  picture.heightInches = h;
+  picture.colour = spec.colour;
+  return save_graph_animation(graph, with_export_extension(spec.fileName, spec.type),
+                              spec.type == kExportMp4 ? GraphAnimationFile::Video : GraphAnimationFile::Gif, animation,
+                              picture);
+}
+
+}  // namespace
+
 bool graph_save_procedure(Graph& graph, const std::string& options, const std::string& text) {
   GrFileSaveSpec spec;
   spec.fileName = unquoted(text);
@@ -243,6 +256,7 @@ bool graph_save_procedure(Graph& graph, const std::string& options, const std::s
   spec.transparent = (graph.GetAttributes()->frame.attr & kFrameTransparent) != 0;
   double width = -1, height = -1;
   bool animated = false;
+  AnimationOptions animation;
   for (const std::string& raw : split_graph_words(options, true)) {
     if (ErrorCode()) return false;
     std::string t = unquoted(raw);
@@ -270,7 +284,10 @@ bool graph_save_procedure(Graph& graph, const std::string& options, const std::s
     } else if (key == "TEXSPEC") {
       spec.includeSpec = on;
     } else if (key == "ANIMATE" || key == "ANIM") {
-      animated = animation_kind_of_word(value) >= 0;
+      const int kind = animation_kind_of_word(value);
+      animated = kind >= 0;
+      if (animated) animation.kind = kind;
+    } else if (animation.Read(key, value)) {
     } else if (key == "TRAN" || key == "TRANS" || key == "TRANSP") {
       spec.transparent = on;
     } else if (key == "DPI" || key == "D") {
@@ -295,16 +312,17 @@ bool graph_save_procedure(Graph& graph, const std::string& options, const std::s
       }
     }
   }
-  if ((spec.type == kExportGif && animated) || spec.type == kExportMp4) {
-    // Animation steps the graph's sample, so only a graph that follows its data can move; the
-    // animation writer itself is not part of this build.
-    SetError(live_graph_of(graph).Updates() ? kErrNotImplemented : kErrNotAnimatable);
+  const bool animatedSave = (spec.type == kExportGif && animated) || spec.type == kExportMp4;
+  if (animatedSave && !live_graph_of(graph).Updates()) {
+    // Animation steps the graph's sample, so only a graph that follows its data can move.
+    SetError(kErrNotAnimatable);
     return false;
   }
   const double perUnit = inches_per_unit(spec.units, spec.dotsPerInch);
   if (width > 0) width *= perUnit;
   if (height > 0) height *= perUnit;
   if (width == 0 || height == 0) width = height = -1;
+  if (animatedSave) return save_animation(graph, spec, animation, width, height);
   return save_graph_file(graph, spec, width, height);
 }
 

@@ -183,7 +183,8 @@ TEST_F(LiveGraphHostFixture, AnimationNeedsAnUpdatingGraphAndAWindow) {
   const struct {
     const char* options;
     int frozen, updating;
-  } cases[] = {{"t=gif, animate=exp", 2966, 400}, {"t=gif, anim=custom", 2966, 400}, {"t=mp4", 2966, 400}};
+  } cases[] = {// An updating graph reaches the animation writers, which need the page (20 without one).
+               {"t=gif, animate=exp", 2966, 20}, {"t=gif, anim=custom", 2966, 20}, {"t=mp4", 2966, 20}};
   for (const auto& c : cases) {
     set_live_graph(*graph, linked(0));
     ClearError();
