@@ -116,7 +116,7 @@ bool video_error(const video::VideoFileWriter& writer) {
   return false;
 }
 
-// One animated save: the graph, its link and condition, the specification and the picture size.
+// One animated save: the graph, its link and condition, the animation settings and the picture size.
 struct AnimationRun {
   Graph& graph;
   LiveGraph link;
@@ -130,7 +130,7 @@ struct AnimationRun {
   }
 };
 
-// The specification over the graph's sample with the options applied and validated, and the
+// The animation settings over the graph's sample with the options applied and validated, and the
 // picture size in pixels; false with the error set.
 bool prepare(AnimationRun& run, const AnimationOptions& options) {
   if (ErrorCode()) return false;

@@ -1,6 +1,6 @@
 #pragma once
 // How an animation moves two observation ranges over a page: the axis range (what the horizontal
-// axis spans) and the data range (what is drawn). The specification knows the kind, the
+// axis spans) and the data range (what is drawn). The animation knows its kind, the
 // increments, the first frame's ranges and where the animation starts and ends; it steps the
 // ranges one frame at a time and checks that its settings make sense. Positions are 0-based
 // observation numbers of the page.
