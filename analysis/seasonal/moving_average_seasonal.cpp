@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "core/base/date_pair.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
 #include "output/tables/dense_table.h"

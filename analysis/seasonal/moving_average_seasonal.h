@@ -10,9 +10,6 @@ class DenseTable;
 class sample;
 class series;
 
-inline constexpr int kErrSeasNotPositive = 404;
-inline constexpr int kErrSeasTooShort = 405;
-
 // The factors F[0..cycle-1] of values y (one per observation, in order) whose periods within the
 // year are period[i] (1..cycle). False with error 405 for fewer than four years, 404 for a
 // non-positive value inside the complete windows under the ratio method.

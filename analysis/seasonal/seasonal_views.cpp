@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "analysis/seasonal/moving_average_seasonal.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_view_hooks.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
@@ -23,10 +24,6 @@ namespace {
 
 constexpr int kSeasonalAdjustView = 11;
 constexpr int kSeasonalAdjustProc = 202;
-constexpr int kErrBreaksInSample = 99;
-constexpr int kErrNeedsQuarterlyOrMonthly = 403;
-constexpr int kErrSameDestination = 451;
-constexpr int kErrWrongOutputType = 83;
 constexpr int kFreqQuarterly = 12;
 constexpr int kFreqMonthly = 13;
 // The option letters in the order the command text writes them back.
@@ -42,7 +39,7 @@ bool has_breaks(const sample& smpl) {
 series* output_series(workfile& page, series_list& outputs, const std::string& name) {
   nobject* existing = page.FindObject(vstring(name), 0, false);
   if (existing && existing->TypeCode() != kTypeSeriesObject) {
-    SetErrorText(kErrWrongOutputType, vstring(name), vstring());
+    SetErrorText(kErrWrongType, vstring(name), vstring());
     return nullptr;
   }
   const int index = outputs.AddByName(vstring(name), kTypeSeriesObject, true, 0);

@@ -7,15 +7,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int kErrNearSingular = 15;
-constexpr int kErrUnsupportedType = 400;
 constexpr int kResponsePoints = 128;
 const char* const kBoundsText = "Frequency bounds not correctly specified.";
 
@@ -348,7 +347,7 @@ bool bandpass_detrend(std::vector<double>& x, int detrend) {
 bool bandpass_filter(const BandPassSpec& spec, const std::vector<double>& values, bool wantRows, BandPassResult& out) {
   if (ErrorCode()) return false;
   if (spec.type == 4) {
-    SetError(kErrUnsupportedType);
+    SetError(kErrNotImplemented);
     return false;
   }
   if (spec.type < 0 || spec.type > 3) {

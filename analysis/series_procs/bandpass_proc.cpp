@@ -8,7 +8,8 @@
 
 #include "analysis/series_procs/procedure_outputs.h"
 #include "core/base/display_format.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/type_words.h"
 #include "data/matrix/matrix_object.h"
 #include "data/sample/calendar_base.h"
@@ -22,19 +23,6 @@
 
 using tabrix::common::lower_ascii;
 using tabrix::common::upper_ascii;
-
-namespace {
-
-constexpr int kErrPanelView = 1402;
-constexpr int kErrNotFound = 182;
-constexpr int kErrMaOrder = 998;
-constexpr int kErrUnknownOption = 1014;
-constexpr int kErrNeedsContinuous = 1056;
-constexpr int kErrBadPeriods = 1164;
-constexpr int kErrNeedsLag = 1165;
-constexpr int kErrTooFewObservations = 29;
-
-}  // namespace
 
 void BandPassRun::SetDefaults(workfile& page) {
   const int p = freq_periods_per_year(page.FrequencyCode());
@@ -121,7 +109,7 @@ bool BandPassRun::ReadOptions(workfile& page, const std::vector<std::string>& wo
 
 bool BandPassRun::Validate(workfile& page, const series& source) {
   if (spec.type == 1 && spec.lag < spec.Order()) {
-    SetErrorText(kErrMaOrder, vstring(), vstring("MA order cannot exceed fixed lag length."));
+    SetErrorText(kErrNamedMessage, vstring(), vstring("MA order cannot exceed fixed lag length."));
     return false;
   }
   const double pl = spec.lowPeriod, pu = spec.highPeriod;

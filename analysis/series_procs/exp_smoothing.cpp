@@ -2,16 +2,9 @@
 
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "platform/tabrixcommon/na.h"
-
-namespace {
-
-constexpr int kErrDivisionByZero = 66;
-constexpr int kErrMultiplicativeNeedsPositive = 419;
-constexpr int kErrTooFewObservations = 29;
-
-}  // namespace
 
 int smooth_parameter_count(SmoothMethod method) {
   switch (method) {

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <limits>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
 
 constexpr int kBands = 2;  // sub- and superdiagonals of I + lambda D'D
 constexpr int kLeadingDim = 3 * kBands + 1;
-constexpr int kErrNearSingular = 15;
 
 // I + lambda D'D in LAPACK band storage (column-major, room for the LU fill-in).
 std::vector<double> hp_band_matrix(int n, double lambda) {

@@ -8,7 +8,8 @@
 #include "analysis/series_procs/hp_filter.h"
 #include "analysis/series_procs/procedure_outputs.h"
 #include "core/base/display_format.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/calendar_base.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
@@ -23,10 +24,6 @@ using tabrix::common::upper_ascii;
 
 namespace {
 
-constexpr int kErrPanelView = 1402;
-constexpr int kErrNeedsContinuous = 1056;
-constexpr int kErrTooFewObservations = 29;
-constexpr int kErrUnknownOption = 1014;
 constexpr int kMinObservations = 4;
 
 // The whole text as a number, or NA.

@@ -3,7 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "core/objects/nobject.h"
 #include "data/matrix/matrix_object.h"
@@ -20,9 +21,6 @@
 #include "platform/tabrixcommon/na.h"
 
 namespace {
-
-constexpr int kErrSameAsSource = 1166;
-constexpr int kErrOtherType = 72;
 
 int output_type_of(const nobject& obj) { return obj.TypeCode(); }
 

@@ -7,7 +7,8 @@
 
 #include "analysis/series_procs/procedure_outputs.h"
 #include "core/base/display_format.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "core/objects/type_words.h"
 #include "data/sample/calendar_base.h"
@@ -26,12 +27,6 @@ using tabrix::common::upper_ascii;
 
 namespace {
 
-constexpr int kErrPanelStructure = 1301;
-constexpr int kErrDestinationIsSource = 451;
-constexpr int kErrOtherType = 72;
-constexpr int kErrTooFewObservations = 29;
-constexpr int kErrBadSample = 41;
-constexpr int kErrCycleRange = 825;
 constexpr int kMinObservations = 4;
 
 std::string trimmed_unquoted(std::string text) {
@@ -205,7 +200,7 @@ object* smooth_procedure(series& s, const vstring& options, const vstring& text,
   o.Parse(split_option_text(options.isNull() ? std::string() : options.str()),
           text.isNull() ? std::string() : text.str(), s.GetName().str());
   if (trimmed_unquoted(o.sampleText).empty()) {
-    SetError(kErrBadSample);
+    SetError(kErrIllegalSample);
     return nullptr;
   }
   const int defaultCycleValue = default_cycle(*page);
@@ -228,7 +223,7 @@ object* smooth_procedure(series& s, const vstring& options, const vstring& text,
   if (ErrorCode()) return nullptr;
   series* target = dynamic_cast<series*>(existing);
   if (existing && existing == &s) {
-    SetError(kErrDestinationIsSource);
+    SetError(kErrSameDestination);
     return nullptr;
   }
   if (existing && (!target || target->IsAlpha())) {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/distributions/sampling_distributions.h"
 #include "data/sample/sample.h"
 #include "data/workfile/page.h"
@@ -54,7 +55,7 @@ bool partial_autocorrelations(const std::vector<double>& s, int lags, std::vecto
       for (size_t k = 0; k < i; ++k) v -= at(j, k) * at(i, k);
       if (i == j) {
         if (!(v > 0) || v <= kPivotTolerance * s[0]) {
-          SetError(kErrCorrelogramSingular);
+          SetError(kErrNearSingular);
           return false;
         }
         at(j, j) = std::sqrt(v);
@@ -89,7 +90,7 @@ int correlogram_lag_count(int requested, const sample& smpl) {
     requested = correlogram_default_lags(smpl);
   const int lags = std::min(std::max(requested, 1), m - 1);
   if (lags < 1) {
-    SetError(kErrCorrelogramTooFew);
+    SetError(kErrTooFewObservations);
     return 1;
   }
   return lags;

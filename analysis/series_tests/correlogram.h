@@ -10,10 +10,6 @@ class DenseTable;
 class sample;
 class workfile;
 
-inline constexpr int kErrCorrelogramTooFew = 29;
-inline constexpr int kErrCorrelogramNoVariation = 413;
-inline constexpr int kErrCorrelogramSingular = 15;
-
 // The default lag count for a sample: from the largest count of observations in one
 // cross-section of a panel page (two or more sections), else the plain count.
 int correlogram_default_lags(const sample& smpl);

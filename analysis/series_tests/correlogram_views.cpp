@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
 #include "data/sample/sample.h"

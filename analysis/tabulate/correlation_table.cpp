@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "analysis/tabulate/descriptive_stats_table.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"

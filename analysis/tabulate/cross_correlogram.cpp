@@ -4,7 +4,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
 #include "data/series/var_list.h"
@@ -112,7 +113,7 @@ bool compute_cross_correlations(const series_list& list, const sample* smpl, int
   if (count < 1) return false;
   const int k = cross_correlogram_lags(requested, count);
   if (k <= 1) {
-    SetError(kErrCrossTooFew);
+    SetError(kErrTooFewObservations);
     return false;
   }
   const double mx = sx / count, my = sy / count;

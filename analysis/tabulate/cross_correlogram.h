@@ -12,9 +12,6 @@ class DenseTable;
 class sample;
 class series_list;
 
-inline constexpr int kErrNeedsTwoSeries = 93;
-inline constexpr int kErrCrossTooFew = 29;
-
 // The lag count used for T common observations when k lags are asked for (0: automatic).
 int cross_correlogram_lags(int requested, int observations);
 // The heading of a lag (direction <= 0) or lead column for series name: NAME(-i) / NAME(+i); a

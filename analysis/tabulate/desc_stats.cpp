@@ -5,8 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/sorting.h"
 #include "core/matrix/vectors.h"
 #include "platform/tabrixcommon/na.h"
@@ -256,7 +257,7 @@ bool DescStats::CheckShift(double s) {
     return true;
   }
   if (shift != s) {
-    SetErrorText(kErrDescShift, vstring(), vstring("for shift adjustment in descriptive statistics"));
+    SetErrorText(kErrInvalidArgument, vstring(), vstring("for shift adjustment in descriptive statistics"));
     return false;
   }
   return true;

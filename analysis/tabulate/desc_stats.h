@@ -43,8 +43,6 @@ inline constexpr uint32_t DS_COUNTS = 0x6000001;
 inline constexpr uint32_t DS_ALL = 0x101ffff;
 inline constexpr uint32_t DS_ALL_BUT_MEDIAN = 0x100ffff;
 
-inline constexpr int kErrDescShift = 194;
-
 struct DescStats {
   double obs = 0;
   double nas = 0;

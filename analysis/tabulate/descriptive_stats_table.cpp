@@ -2,7 +2,8 @@
 
 #include "analysis/tabulate/desc_stats.h"
 #include "analysis/tabulate/object_stats.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/distributions/sampling_distributions.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"

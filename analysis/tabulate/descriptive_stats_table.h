@@ -10,8 +10,6 @@ class DenseTable;
 class sample;
 class series_list;
 
-inline constexpr int kErrTooFewObservations = 29;
-
 // smpl null: the page's current sample. With common the sample is first trimmed to the
 // observations where every member has a value; an empty sample is error 29. nameOut, when given,
 // receives the view's command text: member 0's name with firstMemberNaming, else the list's name,

@@ -7,7 +7,8 @@
 #include <memory>
 
 #include "analysis/tabulate/desc_stats.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/number_text.h"
 #include "core/distributions/sampling_distributions.h"
 #include "core/matrix/vectors.h"
@@ -159,7 +160,7 @@ void HistGraph::Build(const sample* smpl, const series_list* weights) {
   else if (type == kObjRowVector)
     header = "Rowvector: ";
   else {
-    SetError(kErrHistNotForType);
+    SetError(kErrNotForThisType);
     return;
   }
   header += name;
@@ -183,7 +184,7 @@ void HistGraph::Build(const sample* smpl, const series_list* weights) {
     if (static_cast<int>(values.size()) < elements) header += "\n\nObservations: " + std::to_string(values.size());
   }
   if (values.size() < 2) {
-    SetError(kErrHistTooFew);
+    SetError(kErrTooFewObservations);
     return;
   }
 
@@ -193,7 +194,7 @@ void HistGraph::Build(const sample* smpl, const series_list* weights) {
   ComputeDescStats(DS_ALL, st, xv, nullptr, freq.empty() ? nullptr : &fv, nullptr, nullptr, nullptr, 1, 0, false);
   if (ErrorCode()) return;
   if (st.min == st.max) {
-    SetError(kErrHistZeroVariance);
+    SetError(kErrZeroVariance);
     return;
   }
 

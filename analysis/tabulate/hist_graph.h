@@ -10,10 +10,6 @@ class nobject;
 class sample;
 class series_list;
 
-inline constexpr int kErrHistNotForType = 1324;
-inline constexpr int kErrHistTooFew = 29;
-inline constexpr int kErrHistZeroVariance = 74;
-
 // The bins of a histogram: the lower edge of the first bin, the bin width and the count.
 struct HistBins {
   double start = 0;

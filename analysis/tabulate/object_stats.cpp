@@ -3,8 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/obs_index_list.h"
 #include "core/base/sorting.h"
 #include "core/matrix/vectors.h"
@@ -14,8 +15,6 @@
 #include "platform/tabrixcommon/na.h"
 
 namespace {
-
-constexpr int kErrNotForThisObject = 1324;
 
 // The positions of x whose value is not NA.
 IntVector valid_positions(const DblVector& x) {
@@ -42,7 +41,7 @@ void values_stats(const DblVector& x, uint32_t flags, DescStats& stats, bool use
 bool group_values(const DblVector& values, const ObsIndexList& list, int start, int count, int rows,
                   std::vector<double>& out) {
   if (start < 0 || count <= 0 || start + count > list.count || list.count > rows) {
-    SetError(kErrStatsIndex);
+    SetError(kErrBadIndex);
     return false;
   }
   out.clear();
@@ -67,7 +66,7 @@ void series_compute_stats(const series& s, uint32_t flags, DescStats& stats, con
 void matrix_compute_stats(const BaseMatrix& m, uint32_t flags, DescStats& stats, int column, bool useAll) {
   if (ErrorCode()) return;
   if (column < -1 || column >= m.Cols()) {
-    SetError(kErrStatsIndex);
+    SetError(kErrBadIndex);
     return;
   }
   const int rows = m.Rows();
@@ -89,7 +88,7 @@ void member_compute_stats(const series_list& list, int member, uint32_t flags, D
                           const sample* smpl, bool useAll) {
   if (ErrorCode()) return;
   if (member < 0 || member >= list.Count()) {
-    SetError(kErrStatsIndex);
+    SetError(kErrBadIndex);
     return;
   }
   series* s = list.GetMember(member);
@@ -107,7 +106,7 @@ void object_compute_stats(const nobject& obj, uint32_t flags, DescStats& stats, 
   } else if (const auto* m = dynamic_cast<const BaseMatrix*>(&obj)) {
     matrix_compute_stats(*m, flags, stats, column, useAll);
   } else {
-    SetError(kErrNotForThisObject);
+    SetError(kErrNotForThisType);
   }
 }
 
@@ -144,7 +143,7 @@ void series_quantile_cuts(const series& s, DblVector& out, int n, int definition
                           int start, int count) {
   if (ErrorCode()) return;
   if (n <= 1) {
-    SetErrorText(kErrStatsSpec, vstring(), vstring("(number of quantiles must be greater than 1)"));
+    SetErrorText(kErrIllegalSpecification, vstring(), vstring("(number of quantiles must be greater than 1)"));
     return;
   }
   if (out.count != n - 1) out.SetSize(n - 1);

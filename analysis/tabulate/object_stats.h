@@ -14,9 +14,6 @@ class BaseMatrix;
 class DblVector;
 class ObsIndexList;
 
-inline constexpr int kErrStatsIndex = 33;
-inline constexpr int kErrStatsSpec = 713;
-
 // The series over the sample (the page's current sample when null) with lag k: position t reads
 // observation t + k. Unless useAll, NA positions are counted and left out first.
 void series_compute_stats(const series& s, uint32_t flags, DescStats& stats, const sample* smpl, int lag,

@@ -9,7 +9,7 @@
 #include "analysis/tabulate/cross_correlogram.h"
 #include "analysis/tabulate/descriptive_stats_table.h"
 #include "analysis/tabulate/hist_graph.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
 #include "data/series/series.h"

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "app/command/workfile_command_support.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/text_sort.h"
 #include "core/objects/vstring_tb.h"
 #include "data/series/alpha_series.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr int32_t kErrNotDefinedName = 6;
-constexpr int32_t kErrNumericNameSeries = 1628;
 constexpr int kMaxObjectName = 300;
 
 std::string text_of(const StrnRef& ref) {
@@ -108,7 +107,7 @@ bool import_attributes(workfile& destination, const AttributeImportSpec& spec) {
                              spec.drop.empty() ? nullptr : spec.drop.c_str(),
                              spec.trim.empty() ? nullptr : spec.trim.c_str(), true);
   if (table.keyColumn < 0) {
-    SetErrorText(kErrNotDefinedName, vstring(pageName + "\\" + spec.nameSeries), vstring());
+    SetErrorText(kErrNotDefined, vstring(pageName + "\\" + spec.nameSeries), vstring());
     return false;
   }
   if (!columns.IsAlpha(table.keyColumn)) {

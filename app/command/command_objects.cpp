@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "core/base/wildcard.h"
 #include "core/objects/nobject.h"
@@ -15,7 +16,7 @@ namespace object_cmd {
 
 ObjectHolder* require_command_page(ExecutionHandler& handler) {
   ObjectHolder* page = handler.Context().CurrentPage();
-  if (!page) SetError(kErrNoCommandPage);
+  if (!page) SetError(kErrNoWorkfile);
   return page;
 }
 
@@ -81,7 +82,7 @@ bool place_replacing(ObjectHolder& page, nobject& obj, const std::string& name) 
     existing->RemoveFromHolder();
   }
   if (!obj.PlaceInPage(&page, vstring(name), true, true)) {
-    if (!ErrorCode()) SetErrorText(kErrIllegalObjectName, vstring(name), vstring());
+    if (!ErrorCode()) SetErrorText(kErrIllegalName, vstring(name), vstring());
     if (existing) {
       ErrorState saved;
       SaveError(saved);

@@ -13,14 +13,6 @@ class ExecutionHandler;
 class nobject;
 class workfile;
 
-inline constexpr int32_t kErrNoCommandPage = 20;       // "No workfile exists - ..."
-inline constexpr int32_t kErrNotDefinedObject = 6;     // "is not defined"
-inline constexpr int32_t kErrBadWildcards = 828;       // inconsistent wildcard patterns
-inline constexpr int32_t kErrWildcardsNotAllowed = 480;
-inline constexpr int32_t kErrIllegalObjectName = 17;
-inline constexpr int32_t kErrWrongKind = 83;                // "already exists and is of the wrong type"
-inline constexpr int32_t kErrBatchIncompleteCommand = 80;  // "Incomplete command in batch mode"
-
 // The helpers live in a namespace of their own: other command files keep helpers of the same names.
 namespace object_cmd {
 

@@ -3,7 +3,8 @@
 #include <memory>
 
 #include "app/command/object_view_commands.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/page.h"
 #include "estimation/equation/equation.h"
 #include "lang/command/command_dispatch.h"
@@ -11,9 +12,6 @@
 #include "lang/command/execution_handler_context.h"
 
 namespace {
-
-constexpr int kErrNoWorkfile = 20;
-constexpr int kErrNotImplemented = 400;
 
 workfile* command_workfile(ExecutionHandler& handler) {
   if (auto* page = dynamic_cast<workfile*>(handler.Context().CurrentPage())) return page;

@@ -8,7 +8,8 @@
 #include "app/command/object_method_split.h"
 #include "app/command/object_resolution.h"
 #include "app/command/object_view_commands.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
@@ -18,8 +19,6 @@
 using namespace object_cmd;
 
 namespace {
-
-constexpr int kErrUnmatchedParenthesis = 23;
 
 // The words of a command's method: "LINE", "SCAT" ... as the method of an object command.
 bool is_graph_view_method(const ObjectMethodSplit& split) { return graph_view_code(split.method) > 0; }
@@ -54,18 +53,18 @@ void show_graph(ExecutionHandler& handler, nobject& graph) {
 // Stores a graph under a name of the page (replacing an object of that name only when asked).
 bool store_graph(ObjectHolder& page, std::unique_ptr<nobject> graph, const std::string& name, bool overwrite) {
   if (!valid_object_name(name)) {
-    SetErrorText(kErrIllegalObjectName, vstring(name), vstring());
+    SetErrorText(kErrIllegalName, vstring(name), vstring());
     return false;
   }
   if (nobject* existing = page.FindObject(vstring(name))) {
     if (!overwrite || !existing->IsGraph()) {
-      SetErrorText(kErrWrongKind, vstring(name), vstring());
+      SetErrorText(kErrWrongType, vstring(name), vstring());
       return false;
     }
     if (!delete_from_page(page, *existing)) return false;
   }
   if (!graph->PlaceInPage(&page, vstring(name), true, true)) {
-    if (!ErrorCode()) SetErrorText(kErrIllegalObjectName, vstring(name), vstring());
+    if (!ErrorCode()) SetErrorText(kErrIllegalName, vstring(name), vstring());
     return false;
   }
   graph.release();
@@ -186,7 +185,7 @@ void graph_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (!page) return;
   const std::vector<std::string> words = object_command_words(parts.rest);
   if (words.empty()) {
-    SetError(kErrBatchIncompleteCommand);
+    SetError(kErrBatchIncomplete);
     return;
   }
   const std::string& first = words[0];
@@ -197,7 +196,7 @@ void graph_command(ExecutionHandler& handler, const CommandParts& parts) {
     name = first.substr(0, dot);
     std::string m;
     if (!split_word_options(first.substr(dot + 1), m, methodOptions)) {
-      SetError(kErrUnmatchedParenthesis);
+      SetError(kErrUnmatchedParen);
       return;
     }
     method = m;
@@ -217,7 +216,7 @@ void graph_command(ExecutionHandler& handler, const CommandParts& parts) {
     return;
   }
   if (trimmed_text(args).empty()) {
-    SetError(kErrBatchIncompleteCommand);
+    SetError(kErrBatchIncomplete);
     return;
   }
   std::unique_ptr<nobject> temporary;
@@ -239,7 +238,7 @@ void standalone_graph_command(ExecutionHandler& handler, const CommandParts& par
   ObjectHolder* page = require_command_page(handler);
   if (!page) return;
   if (trimmed_text(parts.rest).empty()) {
-    SetError(kErrBatchIncompleteCommand);
+    SetError(kErrBatchIncomplete);
     return;
   }
   std::unique_ptr<nobject> temporary;

@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_text_views.h"
 #include "core/objects/object_view_hooks.h"
@@ -35,10 +36,6 @@
 
 namespace {
 
-constexpr int kErrWrongObjectForGraph = 1767;
-constexpr int kErrSampleWithoutObservations = 1093;
-constexpr int kErrNoWorkfile = 20;
-constexpr int kErrInvalidGraphOption = 831;
 constexpr int kFirstGraphView = 70, kLastGraphView = 99;
 
 // Graph views share the numbers 70 to 99 with other views: 91 to 96 of groups and matrices
@@ -216,7 +213,7 @@ object* graph_members_group(Graph& graph, const std::string& text) {
   const std::string name =
       words.empty() ? std::string() : object_cmd::upper_outside_quotes(object_cmd::strip_quotes(words[0]));
   if (!name.empty() && !object_cmd::valid_object_name(name)) {
-    SetErrorText(kErrIllegalObjectName, vstring(name), vstring());
+    SetErrorText(kErrIllegalName, vstring(name), vstring());
     return nullptr;
   }
   std::unique_ptr<nobject> temporary;
@@ -435,7 +432,7 @@ std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::stri
   PageRange range = page_range(*page, over);
   if (!range.sample) {
     // A sample without observations leaves nothing to draw.
-    SetError(range.last < range.first ? kErrSampleWithoutObservations : kErrWrongObjectForGraph);
+    SetError(range.last < range.first ? kErrEmptySample : kErrWrongObjectForGraph);
     return nullptr;
   }
   const PanelMethod panelMethod =
@@ -479,7 +476,6 @@ std::string present_graph(nobject& obj) {
   if (!export_graph(*graph, path, GraphFileType::Png, o)) return std::string();
   return path;
 }
-
 
 std::unique_ptr<nobject> merge_graph_objects(const std::vector<nobject*>& items) {
   std::vector<Graph*> graphs;

@@ -10,7 +10,8 @@
 
 #include "app/command/command_objects.h"
 #include "app/settings/tabrix_ini.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/wildcard.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_creators.h"
@@ -130,7 +131,7 @@ bool read_member_anchors(const std::string& path, const std::string& kind,
                          std::unordered_map<std::string, std::string>& anchors) {
   std::ifstream in(path);
   if (!in) {
-    SetErrorText(kErrMemberFileMissing, vstring(path), vstring());
+    SetErrorText(kErrNotOnDisk, vstring(path), vstring());
     return false;
   }
   const std::string header = upper_text("[" + kind + "]");

@@ -12,9 +12,6 @@
 class ExecutionHandler;
 struct CommandParts;
 
-inline constexpr int32_t kErrUnknownHelpTopic = 2097;  // "Unknown command or function"
-inline constexpr int32_t kErrMemberFileMissing = 9;         // "not found on disk"
-
 // The sink of the builder.
 class CommandCtrl {
 public:

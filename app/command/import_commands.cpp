@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "app/settings/tabrix_ini.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/datasets/dataset_options.h"
 #include "data/datasets/foreign_import.h"
 #include "data/datasets/host_option_callback.h"
@@ -15,8 +16,6 @@
 #include "lang/command/execution_handler.h"
 
 namespace {
-
-inline constexpr int32_t kErrNoFileName = 465;  // "No file name specified"
 
 // IMPORT(options) source [table] [@keywords]: into the current page, or with ASPAGE into a new
 // page of the current workfile; with no workfile open, into a new workfile.

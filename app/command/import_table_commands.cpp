@@ -8,7 +8,8 @@
 
 #include "app/command/command_objects.h"
 #include "app/command/workfile_command_support.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/datasets/dataset_library.h"
 #include "data/datasets/dataset_options.h"
 #include "data/datasets/dataset_reading.h"
@@ -28,12 +29,6 @@
 #include "output/tables/table_flags.h"
 
 namespace {
-
-constexpr int32_t kErrPathNotFound = 40;
-constexpr int32_t kErrNoFileName = 465;
-constexpr int32_t kErrDoesNotExist = 1035;
-constexpr int32_t kErrInvalidType = 2222;
-constexpr int32_t kErrUnsupportedSource = 1639;
 
 bool is_web_address(const std::string& path) {
   const std::string lower = upper_text(path);
@@ -117,7 +112,7 @@ bool dataset_spec_of(const CommandParts& parts, std::vector<std::string>& option
   if (present) options.push_back("type=" + type);
   if (!spec.Parse(vstring(text), options, false, DatasetUse::kRead)) return false;
   if (spec.type < kDsFormatFirst || spec.type > kDsFormatLast) {
-    SetError(kErrUnsupportedSource);
+    SetError(kErrUnsupportedImport);
     return false;
   }
   return true;
@@ -130,7 +125,7 @@ workfile* destination_page(const DatasetSpec& spec) {
     if (name.size() >= 2 && name.front() == '"') name = name.substr(1, name.size() - 2);
     if (!select_open_workfile(vstring(name))) {
       ClearError();
-      SetErrorText(kErrDoesNotExist, vstring("Specified workfile '" + name + "'"), vstring());
+      SetErrorText(kErrFileMissing, vstring("Specified workfile '" + name + "'"), vstring());
       return nullptr;
     }
   }
@@ -138,7 +133,7 @@ workfile* destination_page(const DatasetSpec& spec) {
   if (!book) return nullptr;
   if (spec.page.isNull()) return book->CurrentPage();
   workfile* page = book->FindPage(spec.page);
-  if (!page) SetErrorText(kErrDoesNotExist, vstring("Specified page '" + spec.page.str() + "'"), vstring());
+  if (!page) SetErrorText(kErrFileMissing, vstring("Specified page '" + spec.page.str() + "'"), vstring());
   return page;
 }
 
@@ -152,7 +147,7 @@ void import_table_command(ExecutionHandler& handler, const CommandParts& parts) 
   const std::string display = take_option(options, "display", present);
   const std::string mode = upper_text(take_option(options, "mode", present));
   if (present && mode != "O" && mode != "OVERWRITE") {
-    SetErrorText(kErrDoesNotExist, vstring("Specified mode '" + mode + "'"), vstring());
+    SetErrorText(kErrFileMissing, vstring("Specified mode '" + mode + "'"), vstring());
     return;
   }
   const bool overwrite = present;

@@ -6,7 +6,8 @@
 
 #include "app/command/command_objects.h"
 #include "app/command/object_method_split.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_text_views.h"
 #include "data/series/link_series.h"
@@ -22,14 +23,12 @@ using namespace object_cmd;
 
 namespace {
 
-inline constexpr int32_t kErrStringTooLong = 2146;
-
 // The handler of the refresh command that runs, for the IMPORT commands of dataset links.
 ExecutionHandler* g_refreshing = nullptr;
 
 bool run_import(const vstring& command) {
   if (!g_refreshing) {
-    SetErrorText(kErrDatabasesUnavailable, vstring("Dataset links are refreshed by PAGEREFRESH or WFREFRESH"),
+    SetErrorText(kErrNamedMessage, vstring("Dataset links are refreshed by PAGEREFRESH or WFREFRESH"),
                  vstring());
     return false;
   }
@@ -44,7 +43,7 @@ workfile* command_page(ExecutionHandler& handler) {
   if (!holder) return nullptr;
   workfile* page = as_workfile_page(holder);
   if (!page || !book_of(*page)) {
-    SetError(kErrNoCommandPage);
+    SetError(kErrNoWorkfile);
     return nullptr;
   }
   return page;
@@ -60,13 +59,13 @@ void link_declare(ExecutionHandler& handler, const CommandParts& parts) {
   const std::string name = upper_text(split.object);
   if (name.empty()) {
     // The untitled link window has no place in the terminal.
-    SetError(kErrBatchIncompleteCommand);
+    SetError(kErrBatchIncomplete);
     return;
   }
   nobject* existing = page->FindObject(vstring(name), 0, false);
   ClearError();
   if (existing && existing->TypeCode() != kTypeLinkObject) {
-    SetErrorText(kErrWrongKind, vstring(name), vstring());
+    SetErrorText(kErrWrongType, vstring(name), vstring());
     return;
   }
   const bool linkTo = split.method == "LINKTO";
@@ -80,7 +79,7 @@ void link_declare(ExecutionHandler& handler, const CommandParts& parts) {
     return;
   }
   if (!valid_object_name(name)) {
-    SetErrorText(kErrIllegalObjectName, vstring(name), vstring());
+    SetErrorText(kErrIllegalName, vstring(name), vstring());
     return;
   }
   auto link = std::make_unique<seriesLink>(*page);
@@ -107,14 +106,14 @@ void unlink_objects_command(ExecutionHandler& handler, const CommandParts& parts
   for (const std::string& word : object_command_words(parts.rest)) {
     const std::vector<nobject*> found = match_objects(*page, upper_text(word));
     if (found.empty() && !has_wildcards(word)) {
-      SetErrorText(kErrNotDefinedObject, vstring(upper_text(word)), vstring());
+      SetErrorText(kErrNotDefined, vstring(upper_text(word)), vstring());
       return;
     }
     chosen.insert(chosen.end(), found.begin(), found.end());
   }
   if (parts.rest.empty()) {
     if (!command_in_program()) {
-      SetError(kErrBatchIncompleteCommand);
+      SetError(kErrBatchIncomplete);
       return;
     }
     chosen = page_objects(*page);

@@ -8,8 +8,9 @@
 
 #include "app/command/message_log.h"
 #include "app/settings/tabrix_ini.h"
-#include "core/base/error_state.h"
-#include "core/base/status_line.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
 #include "core/objects/type_words.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
@@ -24,17 +25,6 @@ using tabrix::common::upper_ascii;
 
 namespace {
 
-constexpr int32_t kErrLogNotFound = 182;        // "was not found"
-constexpr int32_t kErrUnableToDelete = 235;     // "Unable to delete"
-constexpr int32_t kErrMustBeSpecified = 2210;   // "must be specified."
-constexpr int32_t kErrCannotBeBlank = 2218;     // "cannot be blank"
-constexpr int32_t kErrNotRecognized = 2296;     // "is not a recognized"
-constexpr int32_t kErrNoActiveWorkfile = 2297;  // "No active workfile"
-constexpr int32_t kErrCannotOverwrite = 2298;   // "cannot be overwritten"
-constexpr int32_t kErrLogFileExists = 802;
-constexpr int32_t kErrOverwriteLogFile = 2551;  // "Cannot overwrite log file. Add append option ..."
-constexpr int32_t kErrInvalidArgument = 194;
-
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -48,7 +38,7 @@ std::string unquote(const std::string& s) {
 // The log the command names: the "name" option when options were given, else the default log.
 std::string log_name_of(const CommandParts& parts) { return parts.options.empty() ? std::string() : option_value(parts, "name"); }
 
-void log_not_found(const std::string& name) { SetErrorText(kErrLogNotFound, vstring("Log name " + name), vstring()); }
+void log_not_found(const std::string& name) { SetErrorText(kErrNotFound, vstring("Log name " + name), vstring()); }
 
 MessageLog* find_log(const std::string& name) {
   if (name.empty()) return &program_log();
@@ -134,7 +124,7 @@ void log_save(ExecutionHandler& handler, const CommandParts& parts) {
     if (file.empty()) return SetErrorText(kErrMustBeSpecified, vstring("Filename"), vstring());
     vstring path(file);
     path.addPathIfNone();
-    if (!log->WriteLogFile(path.str(), type == "rtf") && ErrorCode() == kErrLogFileExists) {
+    if (!log->WriteLogFile(path.str(), type == "rtf") && ErrorCode() == kErrObjectExists) {
       ClearError();
       SetError(kErrOverwriteLogFile);
     }

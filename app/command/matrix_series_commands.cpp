@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "app/command/workfile_command_support.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "core/objects/type_words.h"
 #include "data/matrix/group_matrix_conversions.h"
@@ -22,9 +23,6 @@
 
 namespace {
 
-constexpr int32_t kErrMtosSeriesSource = 240;  // "MTOS cannot convert a series/group to a matrix/vector"
-constexpr int32_t kErrStomMatrixSource = 241;  // "STOM cannot convert a matrix/vector to a series/group"
-constexpr int32_t kErrInvalidIndex = 132;      // "is not a valid index for"
 constexpr int kNewAlphaWidth = 40;  // alpha series widen as texts need
 
 bool matrix_like(int type) {
@@ -154,7 +152,7 @@ std::vector<std::string> arguments(const CommandParts& parts) {
     }
   }
   if (words.size() < 2) {
-    SetError(kErrSyntaxError);
+    SetError(kErrSyntax);
     words.clear();
   }
   return words;

@@ -9,13 +9,12 @@
 #include <ostream>
 #include <mutex>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/io_specification.h"
 #include "output/filters/rtf_filter.h"
 
 namespace {
-
-constexpr int32_t kErrLogFileExists = 802;  // "Object already exists"
 
 std::mutex registry_lock;
 
@@ -96,7 +95,7 @@ bool MessageLog::WriteLogFile(const std::string& path, bool rtf) {
   struct stat st;
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists && !fileAppend_) {
-    SetErrorText(kErrLogFileExists, vstring(path), vstring());
+    SetErrorText(kErrObjectExists, vstring(path), vstring());
     return false;
   }
   const std::string body = rtf ? rtf_document(Text()) : std::string(Text());

@@ -7,7 +7,8 @@
 #include "app/command/command_objects.h"
 #include "app/command/object_data_copies.h"
 #include "app/command/object_locations.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_words.h"
 #include "data/datasets/import_panel_copy.h"
@@ -28,8 +29,6 @@
 using namespace object_cmd;
 
 namespace {
-
-inline constexpr int32_t kErrNamedMessage = 998;  // the message travels in the name
 
 struct PendingCopy {
   std::unique_ptr<nobject> copy;
@@ -169,7 +168,7 @@ bool destination_name(const std::string& sourceName, const ObjectLocation& from,
     return false;
   }
   if (!valid_object_name(out)) {
-    SetErrorText(kErrIllegalObjectName, vstring(out), vstring());
+    SetErrorText(kErrIllegalName, vstring(out), vstring());
     return false;
   }
   return true;
@@ -201,7 +200,7 @@ void copy_objects(const ObjectLocation& from, const ObjectLocation& to, CopyMode
                   const PageCopySpec& pageCopy) {
   const std::vector<nobject*> sources = match_objects(*from.page, from.name);
   if (sources.empty()) {
-    if (!has_wildcards(from.name)) SetErrorText(kErrNotDefinedObject, vstring(from.name), vstring());
+    if (!has_wildcards(from.name)) SetErrorText(kErrNotDefined, vstring(from.name), vstring());
     return;
   }
   const bool samePage = from.page == to.page;
@@ -223,7 +222,7 @@ void copy_objects(const ObjectLocation& from, const ObjectLocation& to, CopyMode
       workfile* sourcePage = as_workfile_page(from.page);
       workfile* destinationPage = as_workfile_page(to.page);
       if (!sourcePage || !destinationPage) {
-        SetErrorText(kErrNotDefinedObject, vstring(source->GetName()), vstring());
+        SetErrorText(kErrNotDefined, vstring(source->GetName()), vstring());
         if (failed()) return;
         continue;
       }

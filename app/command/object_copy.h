@@ -9,8 +9,6 @@
 class ExecutionHandler;
 struct CommandParts;
 
-inline constexpr int32_t kErrExtraCopyArgument = 1766;
-
 // Name-conflict modes of the options: O(VERWRITE), M(ERGE), P(ROTECT); protect wins over merge,
 // merge over overwrite.
 enum class CopyMode { None = 0, Overwrite = 1, Merge = 2, Protect = 3 };

@@ -6,7 +6,8 @@
 
 #include "app/command/command_objects.h"
 #include "app/command/object_locations.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nob_label.h"
 #include "core/objects/nobject.h"
 #include "data/series/series.h"
@@ -23,12 +24,12 @@ nobject* attribute_object(ExecutionHandler& handler, const std::string& word) {
   if (!parse_object_location(handler, word, std::string(), where)) {
     if (ErrorCode() == kErrBadObjectSpecification) {
       ClearError();
-      SetErrorText(kErrPageNotFoundForAttributes, vstring(), vstring("in " + upper_text(word)));
+      SetErrorText(kErrPageNotFoundInSource, vstring(), vstring("in " + upper_text(word)));
     }
     return nullptr;
   }
   nobject* obj = where.page->FindObject(vstring(where.name));
-  if (!obj) SetErrorText(kErrNotDefinedObject, vstring(where.name), vstring());
+  if (!obj) SetErrorText(kErrNotDefined, vstring(where.name), vstring());
   return obj;
 }
 
@@ -45,7 +46,7 @@ void copyattr_command(ExecutionHandler& handler, const CommandParts& parts) {
   const bool format = all || has_option(parts, "FORMAT");
   const std::vector<std::string> words = object_command_words(parts.rest);
   if (words.size() < 2) {
-    SetError(kErrBatchIncompleteCommand);
+    SetError(kErrBatchIncomplete);
     return;
   }
   nobject* source = attribute_object(handler, words[0]);

@@ -7,8 +7,6 @@
 class ExecutionHandler;
 struct CommandParts;
 
-inline constexpr int32_t kErrPageNotFoundForAttributes = 1635;  // "Unable to find page"
-
 void copyattr_command(ExecutionHandler& handler, const CommandParts& parts);
 
 void register_object_copyattr_commands();

@@ -3,7 +3,8 @@
 #include <cstdlib>
 
 #include "app/command/command_objects.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_creators.h"
 #include "core/objects/type_words.h"
 #include "data/sample/sample.h"
@@ -21,7 +22,7 @@ namespace {
 // Samples and groups follow the observations of a workfile page.
 workfile* observation_page() {
   workfile* page = as_workfile_page(evaluator_host().CurrentPage());
-  if (!page) SetError(kErrNoCommandPage);
+  if (!page) SetError(kErrNoWorkfile);
   return page;
 }
 

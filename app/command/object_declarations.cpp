@@ -6,7 +6,8 @@
 #include "app/command/command_objects.h"
 #include "app/command/object_method_split.h"
 #include "app/command/object_view_commands.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_creators.h"
 #include "core/objects/type_words.h"
@@ -20,8 +21,6 @@ using namespace object_cmd;
 
 namespace {
 
-inline constexpr int32_t kErrNamedMessage = 998;  // the message travels in the name
-inline constexpr int32_t kErrSyntaxError = 14;
 inline constexpr int kSampleNameTries = 21;
 
 const char* const kKindNames[] = {"EQUATION", "FACTOR", "GEOMAP", "GRAPH", "GROUP", "LOGL", "MATRIX-VECTOR-COEF",
@@ -75,7 +74,7 @@ void run_declared_method(ExecutionHandler& handler, const Declaration& d) {
 // kept when keepExisting, else replaced.
 void declare_plain(ExecutionHandler& handler, ObjectHolder& page, const Declaration& d, bool keepExisting) {
   nobject* existing = nullptr;
-  if (!check_existing(page, d, kErrDifferentType, existing)) return;
+  if (!check_existing(page, d, kErrOtherType, existing)) return;
   if (existing && keepExisting) {
     run_declared_method(handler, d);
     return;
@@ -102,14 +101,14 @@ void declare_plain(ExecutionHandler& handler, ObjectHolder& page, const Declarat
 void declare_group(ExecutionHandler& handler, ObjectHolder& page, const Declaration& d) {
   workfile* wf = as_workfile_page(&page);
   if (!wf) {
-    SetError(kErrNoCommandPage);
+    SetError(kErrNoWorkfile);
     return;
   }
   nobject* existing = nullptr;
-  if (!check_existing(page, d, kErrWrongKind, existing)) return;
+  if (!check_existing(page, d, kErrWrongType, existing)) return;
   if (d.name.empty() && d.rest.empty()) {
     // The Series List prompt would ask for the members.
-    SetError(kErrBatchIncompleteCommand);
+    SetError(kErrBatchIncomplete);
     return;
   }
   auto group = std::make_unique<series_list>(wf);
@@ -134,15 +133,15 @@ void declare_group(ExecutionHandler& handler, ObjectHolder& page, const Declarat
 void declare_sample(ObjectHolder& page, const Declaration& d) {
   workfile* wf = as_workfile_page(&page);
   if (!wf) {
-    SetError(kErrNoCommandPage);
+    SetError(kErrNoWorkfile);
     return;
   }
   nobject* existing = nullptr;
-  if (!check_existing(page, d, kErrWrongKind, existing)) return;
+  if (!check_existing(page, d, kErrWrongType, existing)) return;
   auto s = std::make_unique<sample>(wf);
   if (const sample* current = wf->CurrentSample()) s->Assign(*current);
   if (!d.rest.empty() && !s->Set(vstring(d.rest), 0, false)) {
-    if (!ErrorCode()) SetErrorText(kErrSyntaxError, vstring(d.rest), vstring());
+    if (!ErrorCode()) SetErrorText(kErrSyntax, vstring(d.rest), vstring());
     return;
   }
   std::string name = d.name;
@@ -159,7 +158,7 @@ void declare_sample(ObjectHolder& page, const Declaration& d) {
 
 void declare_spool(ExecutionHandler& handler, ObjectHolder& page, const Declaration& d) {
   nobject* existing = nullptr;
-  if (!check_existing(page, d, kErrWrongKind, existing)) return;
+  if (!check_existing(page, d, kErrWrongType, existing)) return;
   if (!existing) declare_plain(handler, page, d, true);
 }
 
@@ -197,7 +196,7 @@ bool parse_declaration(const CommandParts& parts, bool isNew, Declaration& d) {
   if (!split.method.empty()) d.method = split.method + (split.hasMethodOptions ? "(" + options_text(split.options) + ")" : "");
   d.rest = split.rest;
   if (!d.name.empty() && !valid_object_name(d.name)) {
-    SetErrorText(kErrIllegalObjectName, vstring(d.name), vstring());
+    SetErrorText(kErrIllegalName, vstring(d.name), vstring());
     return false;
   }
   return true;
@@ -241,8 +240,8 @@ void declare_object_command(ExecutionHandler& handler, const CommandParts& parts
   if (!parse_declaration(parts, isNew, d)) return;
   if (d.kind == kKindNone) {
     // NEW alone opens the New Object dialog; the terminal cannot show it.
-    if (d.kindWord.empty()) SetError(kErrBatchIncompleteCommand);
-    else SetErrorText(kErrNotDefinedObject, vstring(d.kindWord), vstring());
+    if (d.kindWord.empty()) SetError(kErrBatchIncomplete);
+    else SetErrorText(kErrNotDefined, vstring(d.kindWord), vstring());
     return;
   }
   if (d.kind == kKindSeries || d.kind == kKindAlpha) {
@@ -256,7 +255,7 @@ void declare_object_command(ExecutionHandler& handler, const CommandParts& parts
   const bool assignment = d.rest.find('=') != std::string::npos;
   if (assignment && (d.kind == kKindMatrix || d.kind == kKindTable || d.kind == kKindScalar || d.kind == kKindString)) {
     // Assignments to these kinds are statements of the matrix language, not declarations.
-    SetErrorText(kErrSyntaxError, vstring(), vstring());
+    SetErrorText(kErrSyntax, vstring(), vstring());
     return;
   }
   ObjectHolder* page = require_command_page(handler);

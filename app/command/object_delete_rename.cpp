@@ -7,7 +7,8 @@
 
 #include "app/command/command_objects.h"
 #include "app/command/object_locations.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
@@ -29,7 +30,7 @@ void report_refused(const std::vector<std::string>& names, bool inUseWording) {
 
 bool database_option(const CommandParts& parts) {
   if (option_value(parts, "D").empty()) return false;
-  SetErrorText(kErrDatabasesUnavailable, vstring("Databases are not available in this version of Tabrix"), vstring());
+  SetErrorText(kErrNamedMessage, vstring("Databases are not available in this version of Tabrix"), vstring());
   return true;
 }
 
@@ -39,7 +40,7 @@ void delete_location(const ObjectLocation& where, const CommandParts& parts, std
   const bool wildcards = has_wildcards(where.name);
   const std::vector<nobject*> found = match_objects(*where.page, where.name);
   if (found.empty()) {
-    if (!wildcards && !has_option(parts, "NOERR")) SetErrorText(kErrNotDefinedObject, vstring(where.name), vstring());
+    if (!wildcards && !has_option(parts, "NOERR")) SetErrorText(kErrNotDefined, vstring(where.name), vstring());
     return;
   }
   const bool force = has_option(parts, "FORCE");
@@ -71,7 +72,7 @@ bool plan_renames(const ObjectLocation& where, const std::string& newPattern, st
   const bool wildcards = has_wildcards(where.name);
   const std::vector<nobject*> found = match_objects(*where.page, where.name);
   if (found.empty()) {
-    SetErrorText(kErrNotDefinedObject, vstring(where.name), vstring());
+    SetErrorText(kErrNotDefined, vstring(where.name), vstring());
     return false;
   }
   std::set<std::string> taken;
@@ -89,7 +90,7 @@ bool plan_renames(const ObjectLocation& where, const std::string& newPattern, st
     if (!apply_name_pattern(oldName, where.name, newPattern, newName)) return false;
     newName = upper_text(newName);
     if (!valid_object_name(newName)) {
-      SetErrorText(kErrIllegalObjectName, vstring(newName), vstring());
+      SetErrorText(kErrIllegalName, vstring(newName), vstring());
       return false;
     }
     if (newName == oldName) continue;
@@ -110,7 +111,7 @@ void delete_command(ExecutionHandler& handler, const CommandParts& parts) {
   const std::vector<std::string> words = object_command_words(parts.rest);
   if (words.empty()) {
     // There is no object window whose object a bare DELETE would mean.
-    SetError(kErrBatchIncompleteCommand);
+    SetError(kErrBatchIncomplete);
     return;
   }
   std::vector<std::string> refused;
@@ -128,7 +129,7 @@ void rename_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode() || database_option(parts)) return;
   const std::vector<std::string> words = object_command_words(parts.rest);
   if (words.size() < 2) {
-    SetError(kErrBatchIncompleteCommand);
+    SetError(kErrBatchIncomplete);
     return;
   }
   std::vector<std::string> refused;
@@ -141,11 +142,11 @@ void rename_command(ExecutionHandler& handler, const CommandParts& parts) {
     for (const RenameStep& step : steps)
       if (!step.obj->RenameIn(where.page, vstring(step.newName), true, true)) {
         // The page keeps the object under its old name when it refuses the new one.
-        if (!ErrorCode()) SetErrorText(kErrIllegalObjectName, vstring(step.newName), vstring());
+        if (!ErrorCode()) SetErrorText(kErrIllegalName, vstring(step.newName), vstring());
         break;
       }
   }
-  if (words.size() % 2 && !ErrorCode()) SetError(kErrBatchIncompleteCommand);
+  if (words.size() % 2 && !ErrorCode()) SetError(kErrBatchIncomplete);
   report_refused(refused, inUseWording);
 }
 

@@ -6,7 +6,8 @@
 #include "app/command/command_objects.h"
 #include "app/command/object_resolution.h"
 #include "app/command/object_view_commands.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_words.h"
 #include "data/series/var_list.h"
@@ -62,11 +63,11 @@ nobject* find_of_kind(ObjectHolder& page, const std::string& word, int typeCode)
   }
   nobject* obj = page.FindObject(vstring(name));
   if (!obj) {
-    SetErrorText(kErrNotDefinedObject, vstring(name), vstring());
+    SetErrorText(kErrNotDefined, vstring(name), vstring());
     return nullptr;
   }
   if (obj->TypeCode() != typeCode) {
-    SetErrorText(kErrDifferentType, vstring(name), vstring());
+    SetErrorText(kErrOtherType, vstring(name), vstring());
     return nullptr;
   }
   return obj;
@@ -103,7 +104,7 @@ void group_form_command(ExecutionHandler& handler, const CommandParts& parts) {
   ObjectHolder* page = require_command_page(handler);
   workfile* wf = as_workfile_page(page);
   if (!wf) {
-    if (page) SetError(kErrNoCommandPage);
+    if (page) SetError(kErrNoWorkfile);
     return;
   }
   std::vector<std::string> words;
@@ -115,7 +116,7 @@ void group_form_command(ExecutionHandler& handler, const CommandParts& parts) {
   }
   if (words.empty()) {
     // The Series List prompt would ask for the series.
-    SetError(kErrBatchIncompleteCommand);
+    SetError(kErrBatchIncomplete);
     return;
   }
   nobject* group = nullptr;
@@ -145,7 +146,7 @@ void series_form_command(ExecutionHandler& handler, const CommandParts& parts) {
   const std::vector<std::string> words = object_command_words(parts.rest);
   if (words.empty()) {
     // The Series Name prompt would ask for the series.
-    SetError(kErrBatchIncompleteCommand);
+    SetError(kErrBatchIncomplete);
     return;
   }
   run_or_show(handler, joined(words.front() + "." + parts.word + forwarded_options(parts.options),

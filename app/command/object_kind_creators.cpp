@@ -4,7 +4,8 @@
 #include <cstdlib>
 
 #include "app/command/object_data_kind_creators.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_creators.h"
 #include "core/objects/type_words.h"
 #include "data/matrix/matrix_object.h"
@@ -12,8 +13,6 @@
 #include "output/tables/dense_sheet.h"
 
 namespace {
-
-inline constexpr int32_t kErrNonPositiveDimension = 113;
 
 // Size i of the request; fallback when absent. A size that is no positive whole number is
 // error 113.

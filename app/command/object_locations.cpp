@@ -1,7 +1,8 @@
 #include "app/command/object_locations.h"
 
 #include "app/command/command_objects.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"
@@ -35,7 +36,7 @@ bool parse_object_location(ExecutionHandler& handler, const std::string& rawText
     if (rest.find("::") != std::string::npos) return bad_location(text);
   }
   if (out.database) {
-    SetErrorText(kErrDatabasesUnavailable, vstring("Databases are not available in this version of Tabrix (" + text + ")"),
+    SetErrorText(kErrNamedMessage, vstring("Databases are not available in this version of Tabrix (" + text + ")"),
                  vstring());
     return false;
   }

@@ -8,9 +8,6 @@
 class ExecutionHandler;
 class ObjectHolder;
 
-inline constexpr int32_t kErrBadObjectSpecification = 1752;
-inline constexpr int32_t kErrDatabasesUnavailable = 998;  // the message travels in the name
-
 struct ObjectLocation {
   ObjectHolder* page = nullptr;
   std::string container;  // upper case; empty for the current workfile

@@ -3,7 +3,8 @@
 #include <cctype>
 
 #include "app/command/command_objects.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 using namespace object_cmd;
 

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr int32_t kErrNoObjectForMethod = 189;  // "No object specified for method or view"
-
 struct ObjectMethodSplit {
   std::string object;                // as typed
   std::string method;                // upper case, without its options

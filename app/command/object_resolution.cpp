@@ -6,7 +6,8 @@
 
 #include "app/command/command_objects.h"
 #include "app/command/object_method_split.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_words.h"
 #include "data/series/var_list.h"
@@ -40,7 +41,7 @@ nobject* object_list(ObjectHolder& page, const std::vector<std::string>& words) 
   for (const std::string& word : words) {
     const std::vector<nobject*> found = match_objects(page, word);
     if (found.empty()) {
-      SetErrorText(kErrNotDefinedObject, vstring(word), vstring());
+      SetErrorText(kErrNotDefined, vstring(word), vstring());
       return nullptr;
     }
     for (nobject* obj : found) {
@@ -94,7 +95,7 @@ nobject* resolve_command_object(ObjectHolder& page, const std::string& rawText, 
   }
   if (withMethod) {
     nobject* obj = named_object(page, text, true);
-    if (!obj) SetErrorText(kErrNotDefinedObject, vstring(text.substr(0, text.find('('))), vstring());
+    if (!obj) SetErrorText(kErrNotDefined, vstring(text.substr(0, text.find('('))), vstring());
     return obj;
   }
   const std::vector<std::string> words = object_command_words(text);
@@ -103,11 +104,10 @@ nobject* resolve_command_object(ObjectHolder& page, const std::string& rawText, 
   if (workfile* wf = as_workfile_page(&page)) {
     if (nobject* obj = temporary_group(*wf, text, temporary)) return obj;
     const int32_t code = ErrorCode();
-    if (code != kErrDifferentType && code != kErrWrongKind && code != kErrNotASeries && code != kErrNotDefinedObject) return nullptr;
+    if (code != kErrOtherType && code != kErrWrongType && code != kErrNotASeries && code != kErrNotDefined) return nullptr;
     ClearError();
   }
   return object_list(page, words);
 }
-
 
 void set_default_group(nobject* group) { default_group = group; }

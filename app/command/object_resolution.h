@@ -9,8 +9,6 @@
 class nobject;
 class ObjectHolder;
 
-inline constexpr int32_t kErrNoObjectSpecified = 91;
-
 // withMethod: the text is the object part of "object.method". A temporary object is handed to
 // the caller through temporary (the result then points into it).
 nobject* resolve_command_object(ObjectHolder& page, const std::string& text, bool withMethod,

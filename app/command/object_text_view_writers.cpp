@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "app/command/object_view_grids.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_text_views.h"
 #include "core/objects/type_words.h"
 #include "data/matrix/scalar_string_objects.h"
@@ -15,8 +16,6 @@
 #include "output/tables/dense_sheet.h"
 
 namespace {
-
-inline constexpr int32_t kErrNamedMessage = 998;  // the message travels in the name
 
 // The grid laid out as a table: numbers and column headers stand right, as in the spreadsheets.
 std::unique_ptr<DenseSheet> grid_table(const TextGrid& grid) {

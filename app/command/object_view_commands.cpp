@@ -11,7 +11,8 @@
 #include "app/command/object_text_view_writers.h"
 #include "app/command/print_file_redirection.h"
 #include "app/command/utility_commands.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_text_views.h"
 #include "core/objects/type_words.h"
@@ -155,7 +156,7 @@ bool redirect_printed_view(ObjectHolder& page, nobject& view, const std::functio
     }
     auto* spool = dynamic_cast<SpoolViewObject*>(target);
     if (!spool) {
-      SetErrorText(kErrWrongKind, vstring(r.spoolName), vstring());
+      SetErrorText(kErrWrongType, vstring(r.spoolName), vstring());
       return true;
     }
     std::unique_ptr<nobject> member(frozen.release());
@@ -265,7 +266,7 @@ void typed_object_command(ExecutionHandler& handler, const CommandParts& parts) 
 void show_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (parts.rest.empty()) {
     // The Show prompt would ask for the objects; the terminal takes the program path.
-    SetError(kErrBatchIncompleteCommand);
+    SetError(kErrBatchIncomplete);
     return;
   }
   show_or_print(handler, parts, false);
@@ -294,7 +295,7 @@ void freeze_command(ExecutionHandler& handler, const CommandParts& parts) {
     name = upper_outside_quotes(strip_quotes(option));
   }
   if (!name.empty() && !valid_object_name(name)) {
-    SetErrorText(kErrIllegalObjectName, vstring(name), vstring());
+    SetErrorText(kErrIllegalName, vstring(name), vstring());
     return;
   }
   nobject* existing = name.empty() ? nullptr : page->FindObject(vstring(name));

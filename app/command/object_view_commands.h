@@ -12,8 +12,6 @@ class nobject;
 class ObjectHolder;
 struct CommandParts;
 
-inline constexpr int32_t kErrInvalidFreezeMode = 1558;
-
 // Writes the object's default view as text on the command output; false with the error set.
 bool write_object_view(ExecutionHandler& handler, nobject& obj);
 // An object that has no name: its view is written out; an equation stays as the page's untitled

@@ -8,7 +8,8 @@
 
 #include "app/command/wffilter_command.h"
 #include "app/command/workfile_command_support.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "data/sample/calendar_base.h"
 #include "data/series/series_conversion.h"
@@ -31,9 +32,6 @@
 #include "lang/command/command_dispatch_shell.h"
 
 namespace {
-
-inline constexpr int kErrNotAvailable = 998;
-inline constexpr int kErrInvalidFrequencySpec = 1612;  // "Invalid frequency specification:"
 
 void incomplete(const char* command) { SetErrorText(kErrBatchIncomplete, vstring(command), vstring()); }
 
@@ -104,7 +102,7 @@ void pageappend(ExecutionHandler&, const CommandParts& parts) {
   workfile* destination = current_workfile();
   workfile* page = find_page_reference(source);
   if (!page) {
-    SetErrorText(kErrObjectNotFound, vstring(source), vstring());
+    SetErrorText(kErrNotFound, vstring(source), vstring());
     return;
   }
   page_append(*destination, *page, spec);
@@ -322,10 +320,10 @@ void fetch(ExecutionHandler&, const CommandParts& parts) {
     if (!source.empty() && (find_page_reference(source) || workfileFile ||
                             std::filesystem::exists(source + ".wf1"))) {
       if (!fetch_from_workfile(target, source, {vstring(name)}, conversion) && !ErrorCode())
-        SetErrorText(kErrObjectNotFound, vstring(source), vstring());
+        SetErrorText(kErrNotFound, vstring(source), vstring());
       continue;
     }
-    SetErrorText(kErrNotAvailable, vstring("Fetching from databases is not available in this version of Tabrix"),
+    SetErrorText(kErrNamedMessage, vstring("Fetching from databases is not available in this version of Tabrix"),
                  vstring());
   }
 }
@@ -420,7 +418,7 @@ void pagecreate_by_ids(const CommandParts& parts) {
     rangeCode = freq_code_from_text(vstring(rangeFreq));
     if (ErrorCode()) return;
     if (rangeCode == 150) {
-      SetErrorText(kErrInvalidFrequencySpec, vstring(rangeFreq), vstring());
+      SetErrorText(kErrImportFrequency, vstring(rangeFreq), vstring());
       return;
     }
   }

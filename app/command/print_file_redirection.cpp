@@ -5,7 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_text_views.h"
 #include "core/objects/type_words.h"
@@ -96,7 +97,7 @@ bool print_view_to_file(nobject& view, int destination, const std::string& path)
   const bool continuing = has_content(path);
   DiskSpool out(path, continuing ? "rb+" : "wb+");
   if (!out.IsOpen()) {
-    SetErrorText(kErrSpoolFileWrite, vstring(), vstring(path));
+    SetErrorText(kErrUnableToOpen, vstring(), vstring(path));
     return true;
   }
   if (plain) {

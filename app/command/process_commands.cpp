@@ -13,7 +13,8 @@
 #include "app/shell/cloud_path_file.h"
 #include "app/shell/command_line_actions.h"
 #include "app/shell/startup_features.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/execution_handler.h"
@@ -21,8 +22,6 @@
 #include "platform/settings/registry_store.h"
 
 namespace {
-
-constexpr int32_t kErrNoActiveWorkfileForTable = 2297;  // "No active workfile"
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> pieces;
@@ -42,8 +41,6 @@ std::string trimmed(const std::string& s) {
   while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
   return s.substr(b, e - b);
 }
-
-constexpr int32_t kErrPathNotFound = 40;  // "Path or file not found"
 
 // CD and CHDIR: the default folder, where relative file names are looked for, becomes the
 // target (relative targets start from the default folder); it is saved in the settings.
@@ -110,7 +107,7 @@ void register_process_commands() {
   set_process_output_table([](ExecutionHandler& handler, const std::string& name, const std::string& text) {
     ObjectHolder* page = handler.Context().CurrentPage();
     if (!page) {
-      SetError(kErrNoActiveWorkfileForTable);
+      SetError(kErrNoActiveWorkfile);
       return false;
     }
     return text_to_table(page, name, text, '\n', '\t', true);

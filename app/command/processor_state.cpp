@@ -4,14 +4,12 @@
 #include <cctype>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/execution_handler.h"
 
 namespace {
-
-constexpr int32_t kErrProgramsOnly = 2006;   // "can only be used in programs"
-constexpr int32_t kErrInvalidArgument = 194; // "Invalid argument"
 
 std::atomic<int> forced_program_mode{0};
 std::atomic<bool> verbose_programs{true};

@@ -6,7 +6,8 @@
 
 #include "app/command/series_generation.h"
 #include "app/command/workfile_command_support.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_recalculation.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/readwrite/matrix_read_write.h"
 #include "data/readwrite/read_write_foreign.h"
 #include "data/readwrite/series_list_target.h"

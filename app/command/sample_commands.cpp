@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "app/command/workfile_command_support.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
@@ -21,9 +22,6 @@
 #include "platform/ui/ui_host.h"
 
 namespace {
-
-inline constexpr int32_t kErrNotDefined = 6;
-inline constexpr int32_t kErrNotSeries = 83;  // "already exists and is of the wrong type"
 
 void smpl(ExecutionHandler&, const CommandParts& parts) {
   if (require_open_workbook()) return;
@@ -78,7 +76,7 @@ void sort_command(ExecutionHandler& handler, const CommandParts& parts) {
     key.alpha = dynamic_cast<const seriesAlpha*>(obj);
     if (!key.alpha) key.numeric = dynamic_cast<const series*>(obj);
     if (!key.alpha && !key.numeric) {
-      SetErrorText(kErrNotSeries, vstring(upper_text(name)), vstring());
+      SetErrorText(kErrWrongType, vstring(upper_text(name)), vstring());
       return;
     }
     keys.push_back(key);

@@ -7,7 +7,8 @@
 
 #include "app/command/workfile_command_support.h"
 #include "app/shell/cloud_path_file.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/workbook.h"
 #include "lang/command/command_dispatch.h"
@@ -16,12 +17,6 @@
 #include "lang/command/execution_handler.h"
 
 namespace {
-
-constexpr int32_t kErrUnknownOptions = 2215;    // "The following options are not recognized:"
-constexpr int32_t kErrTargetAndTitle = 2392;    // "Both wf/page and title options cannot be specified"
-constexpr int32_t kErrCouldNotBeFound = 1548;   // "could not be found"
-constexpr int32_t kErrNoActiveWorkfile = 2297;  // "No active workfile"
-constexpr int32_t kErrNamedMessage = 998;
 
 std::string option_key(const std::string& option) {
   std::string key = trimmed_text(option.substr(0, option.find('=')));
@@ -42,7 +37,7 @@ std::string unknown_options(const CommandParts& parts) {
 }
 
 void not_found(const std::string& what, const std::string& value) {
-  SetErrorText(kErrCouldNotBeFound, vstring("Specified " + what + " '" + value + "'"), vstring());
+  SetErrorText(kErrNoSuchObject, vstring("Specified " + what + " '" + value + "'"), vstring());
 }
 
 void sendkeys_command(ExecutionHandler&, const CommandParts& parts) {

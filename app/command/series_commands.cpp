@@ -7,7 +7,8 @@
 #include "app/command/series_generation.h"
 #include "app/command/series_statistics_bridge.h"
 #include "app/command/workfile_command_support.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-inline constexpr int32_t kErrWrongType = 83;         // "already exists and is of the wrong type"
-inline constexpr int32_t kErrNoExpression = 1747;    // "not found and no expression specified."
 inline constexpr int kNewAlphaSeriesWidth = 40;
 
 // "name = expression": the trimmed name (upper case) and the expression (upper case outside
@@ -102,7 +101,7 @@ void declare(const CommandParts& parts, bool alpha) {
     return;
   }
   if (names.size() != 1) {
-    SetError(kErrSyntaxError);
+    SetError(kErrSyntax);
     return;
   }
   if (!declare_series(page, name, alpha)) return;
@@ -120,7 +119,7 @@ void frml(ExecutionHandler&, const CommandParts& parts) {
   std::string name, expression;
   split_assignment(parts.rest, name, expression);
   if (name.empty()) {
-    SetError(kErrSyntaxError);
+    SetError(kErrSyntax);
     return;
   }
   workfile& page = *current_workfile();

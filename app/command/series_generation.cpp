@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "core/base/display_format.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_hooks.h"
 #include "data/sample/sample.h"
@@ -27,8 +28,6 @@
 #include "platform/tabrixcommon/na.h"
 
 namespace {
-
-inline constexpr int32_t kErrRenameCircular = 1787;
 
 std::string upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/matrix/string_value.h"
 #include "data/series/series.h"

@@ -4,8 +4,9 @@
 #include <array>
 #include <cstring>
 
-#include "core/base/error_state.h"
-#include "core/base/thread_context.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/thread_context.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/io_specification.h"
 #include "core/objects/object_creators.h"

@@ -13,8 +13,6 @@
 #include "core/objects/type_words.h"
 
 inline constexpr int kRecordText = 33;
-inline constexpr int32_t kErrLineIndexMissing = 157;  // "Call SetLineStarts before access"
-inline constexpr int32_t kErrLineOutOfRange = 2135;   // "Line number is out of range"
 
 class TextObject : public nobject {
 public:

@@ -11,7 +11,8 @@
 #include <iterator>
 
 #include "app/command/text_object.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/io_specification.h"
 #include "platform/settings/atomic_file.h"
 #include "libs/common/text/text_helpers.h"
@@ -20,11 +21,6 @@ using tabrix::common::trim_white_space;
 
 namespace {
 
-constexpr int32_t kErrUnableToRead = 10;        // "Unable to read"
-constexpr int32_t kErrInvalidText = 141;        // "File contains invalid text"
-constexpr int32_t kErrTextFileExists = 802;       // "Object already exists"
-constexpr int32_t kErrFileMissing = 1035;       // "does not exist"
-constexpr int32_t kErrNotImplemented = 400;     // "Not yet implemented in this version"
 constexpr size_t kTextCheckBytes = 1600;
 
 enum TextCode : int {
@@ -118,7 +114,7 @@ bool TextObject::ReadFile(const std::string& path, bool normalize, bool report, 
   }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) {
-    SetErrorText(kErrReadingFile, vstring(path), vstring());
+    SetErrorText(kErrInputRead, vstring(path), vstring());
     if (report) ReportError();
     return false;
   }
@@ -189,7 +185,7 @@ void TextObject::LoadText(const vstring& text, const vstring& options) {
 bool TextObject::SaveTextFile(const std::string& path, bool overwrite) {
   if (ErrorCode()) return false;
   if (!overwrite && file_exists(path)) {
-    SetErrorText(kErrTextFileExists, vstring(path), vstring());
+    SetErrorText(kErrObjectExists, vstring(path), vstring());
     return false;
   }
   return WriteFile(path);
@@ -201,7 +197,7 @@ object* TextObject::HandleCommand(int& code, const vstring& options, const vstri
     case kProcSave: {
       std::string path = unquote(trim_white_space(text.str()));
       if (path.empty()) {
-        SetError(80);  // "Incomplete command in batch mode": no file dialog to ask with
+        SetError(kErrBatchIncomplete);  // "Incomplete command in batch mode": no file dialog to ask with
         return nullptr;
       }
       path = with_default_folder(path);

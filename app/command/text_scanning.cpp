@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/command/text_object.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 
 namespace {
 

@@ -6,13 +6,12 @@
 #include <string>
 
 #include "app/settings/tabrix_ini.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/command/command_dispatch.h"
 #include "output/tables/theme_colors.h"
 
 namespace {
-
-constexpr int32_t kErrNotInteger = 288;  // "... supplied where an integer is needed."
 
 // The whole text as a 32-bit integer; false for anything else.
 bool read_theme_word(const std::string& text, int& word) {

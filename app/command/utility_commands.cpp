@@ -7,7 +7,8 @@
 #include "app/command/command_objects.h"
 #include "app/command/print_file_redirection.h"
 #include "app/settings/tabrix_ini.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/string_commands.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_entry.h"
@@ -19,7 +20,6 @@ namespace {
 
 inline constexpr size_t kMaxFrozenName = 17;
 inline constexpr size_t kMaxSpoolName = 511;
-inline constexpr int32_t kErrNoRedirectFile = 1025;
 
 bool buffered_reader = false;
 

@@ -8,11 +8,6 @@
 class ExecutionHandler;
 struct CommandParts;
 
-inline constexpr int32_t kErrTwoRedirections = 1513;
-inline constexpr int32_t kErrNameTooLong = 1516;
-inline constexpr int32_t kErrNoFrozenName = 1517;
-inline constexpr int32_t kErrNoSpoolName = 1547;
-
 // Where printed views go (the printer object's redirection fields).
 struct PrintRedirection {
   bool printerOff = false;

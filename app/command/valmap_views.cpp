@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "app/command/text_object.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_view_hooks.h"
 #include "data/series/value_map.h"
 #include "data/series/value_map_report.h"

@@ -3,7 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/object_filter.h"
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"

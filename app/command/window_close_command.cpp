@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/command/workfile_command_support.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"

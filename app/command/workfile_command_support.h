@@ -3,16 +3,12 @@
 // error codes they raise and small text helpers.
 #include <string>
 
+#include "core/errors/error_codes.h"
 #include "core/objects/object_transfer.h"  // kErrPartialLoad
 #include "platform/tabrixcommon/vstring.h"
 
 class workbook;
 class workfile;
-
-inline constexpr int32_t kErrPageNameMissing = 865;  // "Workfile page name not specified"
-inline constexpr int32_t kErrNoDataPages = 868;      // "Workfile has no valid data pages"
-inline constexpr int32_t kErrInvalidPageNumber = 1931;
-inline constexpr int32_t kErrSyntaxError = 14;
 
 // Nonzero, with error 20 (no workfile) or 868 (no data pages) set, when no open workfile is
 // current; also nonzero while an error is pending.

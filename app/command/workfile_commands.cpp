@@ -16,7 +16,8 @@
 #include "app/command/workfile_commands_structure.h"
 #include "app/command/workfile_listing.h"
 #include "app/settings/tabrix_ini.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/datasets/export_foreign.h"
 #include "data/series/dependency_page.h"
 #include "data/workfile/file_types.h"
@@ -35,9 +36,6 @@
 #include "platform/ui/ui_host.h"
 
 namespace {
-
-inline constexpr int32_t kErrNoFileName = 465;  // "No file name specified"
-inline constexpr int32_t kErrNotWorkfile = 51;  // "File does not meet .WF1 workfile specification"
 
 void wfcreate(ExecutionHandler&, const CommandParts& parts) {
   if (ErrorCode()) return;
@@ -87,7 +85,7 @@ void wfopen_file(const CommandParts& parts) {
       open_foreign_workfile(parts, path.str());  // foreign data become a new workfile
       return;
     }
-    SetErrorText(kErrNotWorkfile, path, vstring());
+    SetErrorText(kErrBadWorkfile, path, vstring());
     return;
   }
   if (!open_workbook_room()) return;
@@ -202,7 +200,7 @@ void wfclose(ExecutionHandler&, const CommandParts& parts) {
   const std::string name = words.empty() ? std::string() : words.front();
   workbook* book = find_open_workbook(vstring(name));
   if (!book) {
-    if (!name.empty() && !noerr) SetErrorText(kErrWasNotFound, vstring("Workfile " + name), vstring());
+    if (!name.empty() && !noerr) SetErrorText(kErrNotFound, vstring("Workfile " + name), vstring());
     return;
   }
   release_program_bindings(*book);
@@ -218,8 +216,6 @@ void wfselect(ExecutionHandler&, const CommandParts& parts) {
   }
   select_open_workfile(vstring(words.front()));
 }
-
-inline constexpr int32_t kErrNoExtension = 1933;  // "No filename extension provided"
 
 // WFUSE name[::page] [page]: the open workfile of that name, else the workfile file, with the
 // page made current.
@@ -247,7 +243,7 @@ void wfuse(ExecutionHandler&, const CommandParts& parts) {
       return;
     }
     if (!extension.empty() && extension != ".WF1" && extension != ".WF2") {
-      SetErrorText(kErrNotWorkfile, vstring(file), vstring());
+      SetErrorText(kErrBadWorkfile, vstring(file), vstring());
       return;
     }
     CommandParts open = parts;

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/type_words.h"
 #include "data/matrix/matrix_object.h"
 #include "data/series/alpha_series.h"

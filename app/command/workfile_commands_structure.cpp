@@ -5,7 +5,8 @@
 
 #include "app/command/page_data_commands.h"
 #include "app/command/workfile_command_support.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/calendar_base.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_restructure.h"

@@ -11,7 +11,8 @@
 #include <sstream>
 
 #include "app/settings/tabrix_ini.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "platform/settings/atomic_file.h"
 #include "platform/settings/profile_file.h"
 #include "platform/settings/settings_folder.h"
@@ -22,8 +23,6 @@ namespace {
 
 using S = IniSection;
 using K = IniKey;
-
-constexpr int32_t kErrPathNotFound = 40;
 
 bool IsFolder(const std::string& path) {
   std::error_code ec;

@@ -4,7 +4,7 @@
 
 #include "app/settings/tabrix_ini.h"
 #include "core/base/buffer_pool.h"
-#include "core/base/tabrixcommon_callback.h"
+#include "core/errors/tabrixcommon_callback.h"
 #include "output/filters/filter_settings.h"
 #include "platform/settings/registry_store.h"
 

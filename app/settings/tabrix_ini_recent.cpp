@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "app/settings/tabrix_ini.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 #include "app/shell/cloud_path_file.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace {
-
-constexpr int32_t kErrNamedMessage = 998;
 
 void refuse(const std::string& path) {
   SetErrorText(kErrNamedMessage, vstring("Cloud storage locations such as " + path + " are not available in this version of Tabrix"),

@@ -7,7 +7,7 @@
 #include "app/command/log_commands.h"
 #include "app/command/message_log.h"
 #include "app/shell/idle_processing.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"

@@ -21,7 +21,7 @@
 #include "app/shell/console_connection.h"
 #include "app/shell/startup_features.h"
 #include "app/shell/subsystem_startup.h"
-#include "core/base/interface_thread.h"
+#include "core/errors/interface_thread.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/matrix_functions.h"
 #include "platform/settings/registry_store.h"

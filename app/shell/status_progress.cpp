@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
-#include "core/base/status_line.h"
-#include "core/base/thread_context.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
+#include "core/errors/thread_context.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/interface_requests.h"
 #include "platform/ui/status_sink.h"

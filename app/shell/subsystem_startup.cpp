@@ -7,7 +7,7 @@
 #include "app/command/theme_command.h"
 #include "app/shell/application_environment.h"
 #include "app/shell/freq_conv_methods.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/base/freq_spec_current_page.h"
 #include "core/base/number_format.h"
 #include "core/objects/db_io_specification.h"

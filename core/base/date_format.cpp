@@ -3,15 +3,14 @@
 #include <string>
 
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/freq_spec.h"
 #include "libs/common/calendar/date_text.h"
 
 namespace cal = tabrix::cal;
 
 namespace {
-
-constexpr int kErrBadDateFormat = 1083;
 
 void raise_bad_pattern(const char* pattern) {
   if (ErrorCode() != 0) return;

@@ -3,13 +3,12 @@
 #include <string>
 
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace cal = tabrix::cal;
 
 namespace {
-
-constexpr int kErrBadDateFormat = 1083;
 
 bool eat(const std::string& s, size_t& i, const char* word) {
   size_t n = std::char_traits<char>::length(word);

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace numfmt = tabrix::common;
 
@@ -61,7 +62,7 @@ FormatCode parse_display_format(FormatCode& code, const char* text) {
   const int digits = std::min(std::abs(spec.precision), 15);
   const int kind = kind_of_letter(spec.conv);
   int result = digits | kind;
-  if (kind == 0) SetErrorText(kErrIncompleteFormat, vstring("Incomplete format specified"), vstring());
+  if (kind == 0) SetErrorText(kErrNamedMessage, vstring("Incomplete format specified"), vstring());
   if (spec.flags & numfmt::kNumThousands) result |= kFormatThousands;
   if (spec.flags & numfmt::kNumParens) result |= kFormatParens;
   if (spec.flags & numfmt::kNumDecimalComma) result |= kFormatCommaOrDayFirst;

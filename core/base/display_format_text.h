@@ -4,9 +4,6 @@
 // that the tables layer registers, since the date tokens live there.
 #include "core/base/display_format.h"
 
-inline constexpr int32_t kErrIncompleteFormat = 998;
-inline constexpr int32_t kErrFormatPadWidth = 1520;
-
 // True with code set when the text is a date pattern; false (code untouched) otherwise.
 using DateDisplayFormatReader = bool (*)(const char* text, FormatCode& code);
 void set_date_display_format_reader(DateDisplayFormatReader reader);

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ int is_reserved_file_name(const char* path, bool report) {
   if (report) {
     std::string subject = "\"" + p + "\"";
     for (char& c : subject) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    SetErrorText(kErrReservedWindowsName, subject, "");
+    SetErrorText(kErrReservedName, subject, "");
   }
   return 1;
 }

@@ -2,8 +2,6 @@
 // Whether a text is a usable object name or file base name. Object names are upper case, begin
 // with a letter or '_', go on with letters, digits, '_' and '$', and are no reserved word.
 inline constexpr int kMaxObjectNameLength = 300;
-inline constexpr int kErrIllegalName = 17;
-inline constexpr int kErrReservedWindowsName = 159;
 
 // 0 when usable, 1 when not; with report, error 17 names the failure.
 int check_object_name(const char* name, bool report, int maxLength = kMaxObjectNameLength);

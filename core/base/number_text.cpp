@@ -10,9 +10,10 @@
 
 #include "core/base/date_settings.h"
 #include "core/base/display_format.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/number_format.h"
-#include "core/base/scratch_strings.h"
+#include "core/errors/scratch_strings.h"
 #include "core/objects/object.h"
 #include "platform/tabrixcommon/na.h"
 

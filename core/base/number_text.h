@@ -7,8 +7,6 @@
 
 class bufferObject;
 
-inline constexpr int kErrBadNumberFormat = 1082;
-
 // Under a format text ("g.10" when null); NA gives "NA". A text that does not parse sets error
 // 1082 and gives the empty text; a number that does not fit gives the '#' text.
 vstring& number_to_text(double x, const char* format);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "core/base/scratch_strings.h"
+#include "core/errors/scratch_strings.h"
 
 namespace {
 

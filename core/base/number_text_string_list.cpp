@@ -1,6 +1,6 @@
 #include "core/base/number_text_string_list.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/vectors.h"
 #include "core/objects/object.h"
 

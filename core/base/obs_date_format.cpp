@@ -2,7 +2,7 @@
 
 #include "core/base/date_format.h"
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 
 vstring FormatObsDate(const FreqSpec& spec, DatePair date, int style, int date_order, bool letter) {
   if (date.IsMissing()) return vstring();

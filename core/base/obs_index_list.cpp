@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 void ObsIndexList::MakeEmpty() {
   count = 0;
@@ -82,7 +83,7 @@ void ObsIndexList::FromSample(const IObsSample& sample) {
 template <class Key>
 bool ObsIndexList::AddKeyLevel(const Key& key, bool descending) {
   if (header[0] >= kObsIndexMaxDepth) {
-    SetError(kErrTooManySortDimensions);
+    SetError(kErrTooManySortKeys);
     return false;
   }
   const int d = header[0];
@@ -114,11 +115,11 @@ bool ObsIndexList::AddKeyLevel(const Key& key, bool descending) {
 
 bool ObsIndexList::AddLevel(const int* codes, int offset, int mode) {
   if (header[0] >= kObsIndexMaxDepth) {
-    SetError(kErrTooManySortDimensions);
+    SetError(kErrTooManySortKeys);
     return false;
   }
   if (codes == nullptr) {
-    SetError(503);
+    SetError(kErrLongNameTooLong);
     return false;
   }
   if (count == 0) return true;
@@ -138,7 +139,7 @@ int category_of(const ObsMeshView& mesh, int code, int dim) {
 
 bool ObsIndexList::AddMeshDimension(const ObsMeshView& mesh, int dim) {
   if (header[0] >= kObsIndexMaxDepth) {
-    SetError(kErrTooManySortDimensions);
+    SetError(kErrTooManySortKeys);
     return false;
   }
   if (count == 0) return true;

@@ -14,7 +14,6 @@
 #include "core/matrix/vectors.h"
 
 inline constexpr int kObsIndexMaxDepth = 20;
-inline constexpr int kErrTooManySortDimensions = 1605;
 
 // What the list needs of a sample: its first and last observation and which it includes.
 class IObsSample {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "core/base/thread_context.h"
+#include "core/errors/thread_context.h"
 
 namespace {
 

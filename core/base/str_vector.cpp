@@ -162,7 +162,7 @@ char* new_text(const char* a, int na, const char* b, int nb, const char* c, int 
   const size_t total = static_cast<size_t>(na) + static_cast<size_t>(nb) + static_cast<size_t>(nc);
   unsigned char* block = static_cast<unsigned char*>(std::malloc(total + 2));
   if (block == nullptr) {
-    matpack_error(2);
+    matpack_error(kMatrixOutOfMemory);
     return nullptr;
   }
   block[0] = 0;

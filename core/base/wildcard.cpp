@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "libs/common/wildcard/wildcard_kernel.h"
 
 namespace {
@@ -120,7 +121,7 @@ void wildcard_to_regex(vstring& out, const char* pattern, bool replacement, bool
     if (c == '*' || c == '?') {
       if (replacement) {
         if (++group >= 100) {
-          SetError(500);
+          SetError(kErrInternal);
           out = "";
           return;
         }
@@ -129,7 +130,7 @@ void wildcard_to_regex(vstring& out, const char* pattern, bool replacement, bool
         r += static_cast<char>('0' + group % 10);
       } else {
         if (++group >= 100) {
-          SetError(500);
+          SetError(kErrInternal);
           out = "";
           return;
         }

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/wildcard.h"
 
 namespace {
@@ -174,7 +175,7 @@ bool wildcard_rename(const char* source, vstring& target, const char* sourcePatt
                          true, false)) {
     if (ErrorCode() == 0 || ErrorCode() == kErrInternal) {
       ClearError();
-      SetError(kErrInconsistentPatterns);
+      SetError(kErrBadWildcards);
     }
     return false;
   }

@@ -7,8 +7,6 @@
 
 #include "platform/tabrixcommon/vstring.h"
 
-inline constexpr int kErrInconsistentPatterns = 828;
-
 // Words of text: separators at the start skipped, a run of separators counts as one. With store
 // the pointers (at most capacity) go into out and the number stored is answered; without, the
 // number of words. strict: every single separator delimits a word, empty ones included.

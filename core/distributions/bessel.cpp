@@ -5,6 +5,7 @@
 
 #include "core/distributions/dist_checks.h"
 #include "core/distributions/gamma_beta.h"
+#include "core/errors/error_codes.h"
 
 // ---------------------------------------------------------------------------------------------
 // RIBESL
@@ -461,13 +462,13 @@ double bessel_call(double nu, double x, bool scaled, char kind) {
   if (dist_check_count(nu, 0) || dist_check_positive(x)) return dNA;
   const double n = std::floor(nu);
   if (n > 1e7) {  // the sequence of orders would not fit in memory
-    dist_set_error_once(kDistErrPrecisionLoss);
+    dist_set_error_once(kErrMathPrecision);
     return dNA;
   }
   std::vector<double> values(static_cast<size_t>(n) + 1);
   const double alpha = nu - n;
   const int ncalc = kind == 'K' ? bessel_k_seq(x, alpha, scaled, values)
                                 : bessel_i_seq(x, alpha, scaled, values);
-  if (ncalc != static_cast<int>(values.size())) dist_set_error_once(kDistErrPrecisionLoss);
+  if (ncalc != static_cast<int>(values.size())) dist_set_error_once(kErrMathPrecision);
   return values.back();
 }

@@ -1,6 +1,7 @@
 #include "core/distributions/dist_checks.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 bool dist_error_pending() { return ErrorCode() != 0; }
 
@@ -9,17 +10,17 @@ void dist_set_error_once(int code) {
 }
 
 void dist_bad_derivative_type() {
-  SetErrorText(kDistErrInvalidParameter, vstring(""), vstring("derivative type"));
+  SetErrorText(kErrInvalidParameter, vstring(""), vstring("derivative type"));
 }
 
 int dist_check_count(double x, int integer_required) {
   if (IsNA(x)) return 1;
   if (x < 0.0) {
-    dist_set_error_once(kDistErrPositiveExpected);
+    dist_set_error_once(kErrNonNegative);
     return 1;
   }
   if (integer_required && std::floor(x) != std::ceil(x)) {
-    SetError(kDistErrIntegerExpected);
+    SetError(kErrIntegerExpected);
     return 1;
   }
   return 0;
@@ -28,7 +29,7 @@ int dist_check_count(double x, int integer_required) {
 int dist_check_positive(double x) {
   if (IsNA(x)) return 1;
   if (x <= 0.0) {
-    dist_set_error_once(kDistErrPositiveExpected);
+    dist_set_error_once(kErrNonNegative);
     return 1;
   }
   return 0;
@@ -37,7 +38,7 @@ int dist_check_positive(double x) {
 int dist_check_prob(double x) {
   if (IsNA(x)) return 1;
   if (x < 0.0 || x > 1.0) {
-    dist_set_error_once(kDistErrProbabilityRange);
+    dist_set_error_once(kErrProbability);
     return 1;
   }
   return 0;

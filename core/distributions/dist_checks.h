@@ -8,24 +8,6 @@
 
 #include "platform/tabrixcommon/na.h"
 
-inline constexpr int kDistErrOverflow = 60;          // "Overflow"
-inline constexpr int kDistErrIllegalCall = 61;       // argument out of the legal range
-inline constexpr int kDistErrPrecisionLoss = 63;     // "Math Error has resulted in loss of precision"
-inline constexpr int kDistErrLogNonPositive = 64;    // "Log of non positive number"
-inline constexpr int kDistErrSqrtNegative = 67;      // square root of a negative number
-inline constexpr int kDistErrArgOutOfRange = 110;    // "Function argument out of range"
-inline constexpr int kDistErrLogSqrtNegative = 111;  // "Log or square root of negative number"
-inline constexpr int kDistErrInvalidParameter = 188; // "Invalid parameter of"
-inline constexpr int kDistErrBadBase = 194;
-inline constexpr int kDistErrBadDistribution = 281;  // "Bad distribution requested"
-inline constexpr int kDistErrInternal = 500;         // "Internal Error"
-inline constexpr int kDistErrPositiveExpected = 603;
-inline constexpr int kDistErrProbabilityRange = 605;
-inline constexpr int kDistErrIntegerExpected = 606;
-inline constexpr int kDistErrUniformLimits = 632;
-inline constexpr int kDistErrBoundsOrder = 1584;
-inline constexpr int kDistErrGeneratorType = 1610;   // "Unrecognized generator type in rndseed"
-
 // 0 accepted, 1 rejected. A non-negative value; with integer_required also a whole number.
 int dist_check_count(double x, int integer_required);
 // 0 accepted, 1 rejected. A value > 0.

@@ -6,8 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/base/error_state.h"
-#include "core/base/math_errors.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/math_errors.h"
 #include "core/base/random_generators.h"
 #include "core/distributions/bessel.h"
 #include "core/distributions/bivariate_normal.h"
@@ -25,7 +26,7 @@
 namespace {
 
 double unknown(const char* prefix, int code, const char* suffix) {
-  SetErrorText(kDistErrBadDistribution, vstring(""),
+  SetErrorText(kErrBadDistribution, vstring(""),
                vstring(std::string(prefix) + std::to_string(code) + suffix));
   return dNA;
 }
@@ -67,7 +68,7 @@ double with_tail(double u, double (*f)(double, int), double x) {
 
 double log_fn(double x, bool base10) {
   if (IsNA(x)) return dNA;
-  if (x <= 0.0) return domain_error(kDistErrLogNonPositive);
+  if (x <= 0.0) return domain_error(kErrMathLog);
   return base10 ? std::log(x) / std::log(10.0) : std::log(x);
 }
 
@@ -92,15 +93,15 @@ double dist_call1(double x, int code) {
   switch (code) {
     // Elementary functions.
     case 700: return std::fabs(x);
-    case 701: return na_ge(x, -1) && na_le(x, 1) ? std::acos(x) : domain_error(kDistErrArgOutOfRange);
-    case 702: return na_ge(x, -1) && na_le(x, 1) ? std::asin(x) : domain_error(kDistErrArgOutOfRange);
+    case 701: return na_ge(x, -1) && na_le(x, 1) ? std::acos(x) : domain_error(kErrArgumentRange);
+    case 702: return na_ge(x, -1) && na_le(x, 1) ? std::asin(x) : domain_error(kErrArgumentRange);
     case 703: return std::atan(x);
-    case 705: return na_le(x, -1) || na_ge(x, 1) ? std::acos(1.0 / x) : domain_error(kDistErrArgOutOfRange);
-    case 706: return na_le(x, -1) || na_ge(x, 1) ? std::asin(1.0 / x) : domain_error(kDistErrArgOutOfRange);
+    case 705: return na_le(x, -1) || na_ge(x, 1) ? std::acos(1.0 / x) : domain_error(kErrArgumentRange);
+    case 706: return na_le(x, -1) || na_ge(x, 1) ? std::asin(1.0 / x) : domain_error(kErrArgumentRange);
     case 707: return std::atan(1.0 / x);
     case 708: return std::asinh(x);
-    case 709: return na_ge(x, 1) ? std::acosh(x) : domain_error(kDistErrArgOutOfRange);
-    case 710: return na_gt(x, -1) && na_lt(x, 1) ? std::atanh(x) : domain_error(kDistErrArgOutOfRange);
+    case 709: return na_ge(x, 1) ? std::acosh(x) : domain_error(kErrArgumentRange);
+    case 710: return na_gt(x, -1) && na_lt(x, 1) ? std::atanh(x) : domain_error(kErrArgumentRange);
     case 724: return std::ceil(x);
     case 726: return std::cos(x);
     case 727: return checked_cosh(x);
@@ -112,7 +113,7 @@ double dist_call1(double x, int code) {
     case 833: return std::round(x);
     case 835: return std::sin(x);
     case 836: return checked_sinh(x);
-    case 837: return na_ge(x, 0) ? std::sqrt(x) : domain_error(kDistErrLogSqrtNegative);
+    case 837: return na_ge(x, 0) ? std::sqrt(x) : domain_error(kErrLogSqrtNegative);
     case 839: return std::tan(x);
     case 840: return std::tanh(x);
     case 842: return std::trunc(x);
@@ -173,9 +174,9 @@ double dist_call2(double a, double b, int code) {
     case 810: return checked_pow(a, b);
     case 802:
       if (IsNA(a) || IsNA(b)) return dNA;
-      if (a <= 0) return domain_error(kDistErrLogNonPositive);
+      if (a <= 0) return domain_error(kErrMathLog);
       if (b <= 1) {
-        SetErrorText(kDistErrBadBase, vstring(""), vstring("for base of logarithm"));
+        SetErrorText(kErrInvalidArgument, vstring(""), vstring("for base of logarithm"));
         return dNA;
       }
       return std::log(a) / std::log(b);
@@ -295,7 +296,7 @@ double dist_call3(double a, double b, double c, int code) {
     case 797: return IsNA(c) ? dNA : gammainc_der(b, a, dist_type_arg(c));
     case 723:
       if (IsNA(a) || IsNA(b) || IsNA(c)) return dNA;
-      if (b > c) return domain_error(kDistErrBoundsOrder);
+      if (b > c) return domain_error(kErrBounds);
       return a < b ? b : (a > c ? c : a);
     case 1574: return IsNA(a) ? dNA : (a != 0.0 ? b : c);
     // Studentized range (q or p, df, means) with a single range.

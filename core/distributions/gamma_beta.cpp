@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/base/math_errors.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/math_errors.h"
 #include "core/distributions/dist_checks.h"
 #include "core/distributions/special_kernels.h"
 
@@ -200,7 +201,7 @@ double gamma_fn(double x) {
   if (x <= 0.0 && x == std::floor(x)) return dNA;
   const double g = gamma_raw(x);
   if (!std::isfinite(g)) {
-    dist_set_error_once(kDistErrOverflow);
+    dist_set_error_once(kErrMathOverflow);
     return dNA;
   }
   return g;
@@ -266,7 +267,7 @@ double factlog_fn(double x) {
 double binom_coef_log(double n, double k) {
   if (dist_check_count(n, 1) || dist_check_count(k, 1)) return dNA;
   if (k > n) {
-    dist_set_error_once(kDistErrIllegalCall);
+    dist_set_error_once(kErrMathIllegalCall);
     return dNA;
   }
   if (k == 0.0 || k == n) return 0.0;
@@ -310,7 +311,7 @@ double beta_fn(double a, double b) {
   if (IsNA(l) || dist_error_pending()) return dNA;
   if (l < -708.0) return 0.0;
   if (l > 709.0) {
-    dist_set_error_once(kDistErrOverflow);
+    dist_set_error_once(kErrMathOverflow);
     return dNA;
   }
   return std::exp(l);
@@ -570,6 +571,6 @@ double beta_inc_inv(double p, double a, double b, bool* swapped) {
     yprev = y;
     x = tx;
   }
-  dist_set_error_once(kDistErrPrecisionLoss);
+  dist_set_error_once(kErrMathPrecision);
   return dNA;
 }

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/distributions/dist_checks.h"
 #include "core/distributions/gamma_beta.h"
 
@@ -18,7 +19,7 @@ constexpr double kEps = 1e-15;
 constexpr int kMaxTerms = 100000;
 
 double not_converged() {
-  dist_set_error_once(kDistErrPrecisionLoss);
+  dist_set_error_once(kErrMathPrecision);
   return dNA;
 }
 }  // namespace
@@ -206,7 +207,7 @@ double incgamma(double a, double x, int upper) {
   double p, q;
   if (!incgam_pq(a, x, p, q)) {
     // The ratio is not representable: report it rather than return a silent 0.
-    dist_set_error_once(kDistErrOverflow);
+    dist_set_error_once(kErrMathOverflow);
     return dNA;
   }
   return upper ? q : p;
@@ -553,7 +554,7 @@ double gammainc_inv(double a, double p) {
   if (dist_check_positive(a) || dist_check_prob(p)) return dNA;
   if (dist_error_pending()) return dNA;
   if (p == 1.0) {
-    dist_set_error_once(kDistErrOverflow);
+    dist_set_error_once(kErrMathOverflow);
     return dNA;
   }
   if (p == 0.0) return 0.0;

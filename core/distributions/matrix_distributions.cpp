@@ -4,7 +4,8 @@
 #include <numbers>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/random_generators.h"
 #include "core/distributions/multivariate.h"
 #include "core/distributions/sampling_distributions.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr int kErrSizesDoNotMatch = 127;
-constexpr int kErrInvalidDistributionParameters = 998;
 constexpr double kLog2Pi = 1.8378770664093453;
 constexpr double kInverseTol = 2.220446049250313e-16;
 
@@ -33,7 +32,7 @@ bool sizes_match(int a, int b) {
 
 bool df_valid(double nu, int p, const char* message) {
   if (nu > p - 1) return true;
-  SetErrorText(kErrInvalidDistributionParameters, vstring(message), vstring(""));
+  SetErrorText(kErrNamedMessage, vstring(message), vstring(""));
   return false;
 }
 

@@ -3,19 +3,16 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/distributions/dist_checks.h"
 #include "core/distributions/gamma_beta.h"
-
-namespace {
-constexpr int kErrInvalidDistributionParameters = 998;
-}  // namespace
 
 double mvgamma_log(double p, double x) {
   if (dist_check_count(p, 1) || dist_check_positive(p)) return dNA;
   if (IsNA(x)) return dNA;
   if (x <= (p - 1) / 2) {
-    SetErrorText(kErrInvalidDistributionParameters,
+    SetErrorText(kErrNamedMessage,
                  vstring("Multivariate gamma parameters must satisfy the relation n < 2x + 1"), vstring(""));
     return dNA;
   }

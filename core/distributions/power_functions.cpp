@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/base/math_errors.h"
+#include "core/errors/math_errors.h"
 #include "core/distributions/dist_checks.h"
 #include "core/distributions/special_kernels.h"
 

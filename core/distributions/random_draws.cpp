@@ -8,6 +8,7 @@
 #include "core/distributions/gamma_beta.h"
 #include "core/distributions/sampling_distributions.h"
 #include "core/distributions/univariate_distributions.h"
+#include "core/errors/error_codes.h"
 
 namespace {
 constexpr double kPi = 3.141592653589793;
@@ -110,7 +111,7 @@ double poisson_draw(double m, RndGen& gen) {
 double negbin_draw(double k, double p, RndGen& gen) {
   if (dist_check_positive(k) || dist_check_prob(p)) return dNA;
   if (p == 0.0) {
-    dist_set_error_once(kDistErrProbabilityRange);
+    dist_set_error_once(kErrProbability);
     return dNA;
   }
   // Bernoulli trials until k successes; a success probability so small that the count would
@@ -120,7 +121,7 @@ double negbin_draw(double k, double p, RndGen& gen) {
     if (gen.Uniform() > p) {
       failures += 1.0;
       if (failures > 1e9) {
-        dist_set_error_once(kDistErrPrecisionLoss);
+        dist_set_error_once(kErrMathPrecision);
         return dNA;
       }
     } else {

@@ -5,7 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/random_generators.h"
 #include "core/distributions/dist_checks.h"
 #include "libs/common/text/text_helpers.h"
@@ -30,7 +31,7 @@ bool literal_integer(const std::string& text, int64_t& value) {
   char* end = nullptr;
   const long long v = std::strtoll(t.c_str(), &end, 10);
   if (t.empty() || *end != 0 || errno == ERANGE) {
-    SetError(kDistErrIntegerExpected);
+    SetError(kErrIntegerExpected);
     return false;
   }
   value = v;
@@ -52,7 +53,7 @@ void rndseed_command(const std::string& options, const std::string& args) {
     if (eq != std::string::npos && equals_ignore_case(trim_white_space(option.substr(0, eq)), "TYPE")) {
       int kind;
       if (!rndgen_parse_name(option.substr(eq + 1), kind)) {
-        SetError(kDistErrGeneratorType);
+        SetError(kErrGeneratorType);
         return;
       }
       rndgen_pool_create(kind);

@@ -8,6 +8,7 @@
 #include "core/distributions/gamma_beta.h"
 #include "core/distributions/incomplete_gamma.h"
 #include "core/distributions/special_kernels.h"
+#include "core/errors/error_codes.h"
 
 namespace {
 constexpr double kLn2 = 0.6931471805599453;
@@ -16,7 +17,7 @@ constexpr double kLnPi = 1.1447298858494002;
 constexpr double kDblMin = 2.2250738585072014e-308;
 
 double overflow() {
-  dist_set_error_once(kDistErrOverflow);
+  dist_set_error_once(kErrMathOverflow);
   return dNA;
 }
 }  // namespace
@@ -142,7 +143,7 @@ double chisq_quantile(double p, double df) {
       const double t = -0.5 + (4.67 + 2.0 * ch) / p1 - (6.73 + ch * (13.32 + 3.0 * ch)) / p2;
       ch -= (1.0 - std::exp(a + g + ch / 2.0 + c * kLn2) * p2 / p1) / t;
       if (++steps > 1000 || std::isnan(ch)) {
-        dist_set_error_once(kDistErrPrecisionLoss);
+        dist_set_error_once(kErrMathPrecision);
         return dNA;
       }
     } while (std::fabs(q / ch - 1.0) > 0.01);
@@ -174,7 +175,7 @@ double chisq_quantile(double p, double df) {
     const double check = incgamma(xx, x / 2.0, 0);
     if (!IsNA(check) && std::fabs(check - p) <= 1e-10 * p) return x;
   }
-  dist_set_error_once(kDistErrPrecisionLoss);
+  dist_set_error_once(kErrMathPrecision);
   return dNA;
 }
 
@@ -360,7 +361,7 @@ double ztest_pvalue(double coef, double se, double* z, int type) {
     case 1: return norm_cdf(zv, 1);
     case 2: return norm_cdf(zv, 0);
     default:
-      dist_set_error_once(kDistErrInternal);
+      dist_set_error_once(kErrInternal);
       return dNA;
   }
 }

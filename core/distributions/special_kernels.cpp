@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/distributions/dist_checks.h"
+#include "core/errors/error_codes.h"
 
 namespace {
 
@@ -259,6 +260,6 @@ double beta_cf(double x, double a, double b) {
     if (std::fabs(az - aold) <= kEps * std::fabs(az)) return az;
     if (!std::isfinite(az)) break;
   }
-  dist_set_error_once(kDistErrPrecisionLoss);
+  dist_set_error_once(kErrMathPrecision);
   return dNA;
 }

@@ -7,6 +7,7 @@
 #include "core/distributions/dist_checks.h"
 #include "core/distributions/gamma_beta.h"
 #include "core/distributions/sampling_distributions.h"
+#include "core/errors/error_codes.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ double lower_tail_limit(double q, double rr, double cc, double df) {
     if (i * ulen >= 1.0 && interval_sum <= kOuterEps) break;
     total += interval_sum;
   }
-  if (interval_sum > kOuterEps) dist_set_error_once(kDistErrPrecisionLoss);
+  if (interval_sum > kOuterEps) dist_set_error_once(kErrMathPrecision);
   return std::min(1.0, total);
 }
 
@@ -159,6 +160,6 @@ double tukey_quantile(double p, double rr, double cc, double df, int upper) {
     f1 = excess(x);
     if (IsNA(f1)) return dNA;
   }
-  dist_set_error_once(kDistErrPrecisionLoss);
+  dist_set_error_once(kErrMathPrecision);
   return x;
 }

@@ -4,7 +4,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "core/base/math_errors.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/math_errors.h"
 #include "core/distributions/dist_checks.h"
 #include "core/distributions/gamma_beta.h"
 #include "core/distributions/incomplete_gamma.h"
@@ -16,11 +17,11 @@ constexpr double kInvSqrt2Pi = 0.3989422804014327;
 constexpr double kPi = 3.141592653589793;
 
 double overflow() {
-  dist_set_error_once(kDistErrOverflow);
+  dist_set_error_once(kErrMathOverflow);
   return dNA;
 }
 double precision_loss() {
-  dist_set_error_once(kDistErrPrecisionLoss);
+  dist_set_error_once(kErrMathPrecision);
   return dNA;
 }
 }  // namespace
@@ -261,7 +262,7 @@ double pareto_quantile(double p, double k, double a) {
 namespace {
 bool unif_limits_bad(double a, double b) {
   if (a >= b) {
-    dist_set_error_once(kDistErrUniformLimits);
+    dist_set_error_once(kErrUniformLimits);
     return true;
   }
   return false;
@@ -506,7 +507,7 @@ namespace {
 bool negbin_args_bad(double k, double p) {
   if (dist_check_positive(k) || dist_check_prob(p)) return true;
   if (p == 0.0) {
-    dist_set_error_once(kDistErrProbabilityRange);
+    dist_set_error_once(kErrProbability);
     return true;
   }
   return false;

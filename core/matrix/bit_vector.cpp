@@ -33,7 +33,7 @@ uint32_t last_word_mask(int n) { return 0xFFFFFFFFu >> ((-n) & 31); }
 
 uint32_t* allocate_words(BlockHolder& h, long bits, IAllocator* allocator) {
   if (bits < 0 || bits > 2147483647L) {
-    matpack_error(1);
+    matpack_error(kMatrixSizeOverflow);
     bits = 0;
   }
   const long w = bits / 32 + (bits % 32 != 0 ? 1 : 0);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/blas.h"
 #include "core/matrix/dbl_matrix.h"
 #include "core/matrix/na.h"
@@ -202,7 +202,7 @@ bool symm_chol_inverse(SymmMatrix& L) {
   SerialBlasScope serial(L.order <= kSerialBlasOrder);
   const lapack_int info = LAPACKE_dpptri_work(LAPACK_COL_MAJOR, 'L', L.order, L.data);
   if (info != 0) {
-    matpack_error(3);
+    matpack_error(kMatrixSingular);
     return false;
   }
   return true;
@@ -243,7 +243,7 @@ void DblVector::CholSolve(const SymmMatrix& L, bool transposedPair) {
   if (count == 0) return;
   if (!transposedPair) {
     SerialBlasScope serial(L.order <= kSerialBlasOrder);
-    if (LAPACKE_dpptrs_work(LAPACK_COL_MAJOR, 'L', L.order, 1, L.data, data, count) != 0) matpack_error(500);
+    if (LAPACKE_dpptrs_work(LAPACK_COL_MAJOR, 'L', L.order, 1, L.data, data, count) != 0) matpack_error(kMatrixInternal);
     return;
   }
   dsptrsv(true, L.order, L.data, data, stride);

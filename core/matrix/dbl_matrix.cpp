@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/blas.h"
 #include "core/matrix/block_kernels.h"
 #include "core/matrix/group_matrix.h"
@@ -110,7 +110,7 @@ void DblMatrix::UnpermuteRows(const IntVector& perm) {
 void DblMatrix::CholSolve(const SymmMatrix& L) {
   if (rows == 0 || cols == 0) return;
   const lapack_int info = LAPACKE_dpptrs_work(LAPACK_COL_MAJOR, 'L', rows, cols, L.data, data, ld);
-  if (info != 0) matpack_error(500);
+  if (info != 0) matpack_error(kMatrixInternal);
 }
 
 void DblMatrix::CholSolveRight(const SymmMatrix& L) {

@@ -6,7 +6,7 @@
 
 namespace {
 double** allocate_table(BlockHolder& h, int cols, IAllocator* allocator) {
-  shared_block_reset(h.slot(), cols < 0 ? (matpack_error(1), 0) : sizeof(double*) * static_cast<uint64_t>(cols),
+  shared_block_reset(h.slot(), cols < 0 ? (matpack_error(kMatrixSizeOverflow), 0) : sizeof(double*) * static_cast<uint64_t>(cols),
                      allocator);
   return static_cast<double**>(refbuf_data(h.block()));
 }

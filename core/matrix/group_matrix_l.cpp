@@ -77,7 +77,7 @@ GroupMatrixL GroupMatrixL::ExpandLagList(const GroupMatrixL& src, const IntVecto
                                          IAllocator* allocator) {
   const long cols = static_cast<long>(src.cols) * offsets.count;
   if (cols > 2147483647L) {
-    matpack_error(1);
+    matpack_error(kMatrixSizeOverflow);
     return GroupMatrixL();
   }
   GroupMatrixL g(src.rows, static_cast<int>(cols), allocator);

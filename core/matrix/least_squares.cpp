@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/blas.h"
 
 void SolveLeastSquares(DblMatrix& a, const DblVector& b, DblVector& x) {
   if (ErrorCode()) return;
   const int m = a.rows, n = a.cols;
   if (m < 1 || n < 1 || b.count != m || x.count != n) {
-    SetError(16);
+    SetError(kErrSizeMismatch);
     return;
   }
   const int ldb = std::max(m, n);
@@ -24,7 +25,7 @@ void SolveLeastSquares(DblMatrix& a, const DblVector& b, DblVector& x) {
   const lapack_int info = LAPACKE_dgelss_work(LAPACK_COL_MAJOR, m, n, 1, a.data, a.ld, rhs.data(), ldb,
                                               singular.data(), -1.0, &rank, work.data(), lwork);
   if (info > 0) {
-    SetError(122);
+    SetError(kErrMaxIterations);
     return;
   }
   for (int i = 0; i < n; ++i) x[i] = rhs[static_cast<size_t>(i)];

@@ -6,7 +6,8 @@
 #include <new>
 
 #include "core/base/buffer_pool.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace {
 
@@ -117,20 +118,20 @@ RefBuf* thread_empty_block() {
 void matpack_error(int code, const char* /*text*/) {
   switch (code) {
     case 0: return;
-    case 1: SetError(1769); return;
-    case 2: SetError(4); return;
-    case 3:
-    case 4: SetError(15); return;
-    case 5: SetErrorText(122, " (Eigenvalue Decomposition)", ""); return;
-    case 6: SetErrorText(122, " (Singular Value Decomposition)", ""); return;
-    default: SetError(500); return;
+    case kMatrixSizeOverflow: SetError(kErrTooLarge); return;
+    case kMatrixOutOfMemory: SetError(kErrOutOfMemory); return;
+    case kMatrixSingular:
+    case kMatrixNotPositiveDefinite: SetError(kErrNearSingular); return;
+    case kMatrixEigenFailed: SetErrorText(kErrMaxIterations, " (Eigenvalue Decomposition)", ""); return;
+    case kMatrixSvdFailed: SetErrorText(kErrMaxIterations, " (Singular Value Decomposition)", ""); return;
+    default: SetError(kErrInternal); return;
   }
 }
 
 uint64_t refbuf_units(uint64_t bytes) {
   const uint64_t u = bytes / 32 + (bytes % 32 != 0 ? 1 : 0);
   if (u > kMaxUnits) {
-    matpack_error(1);
+    matpack_error(kMatrixSizeOverflow);
     return 0;
   }
   return u;
@@ -156,7 +157,7 @@ bool refbuf_alloc(RefBuf** slot, uint64_t bytes, IAllocator* allocator) {
   }
   void* mem = allocator->Allocate(refbuf_bytes(units + 1));
   if (!mem) {
-    matpack_error(2);
+    matpack_error(kMatrixOutOfMemory);
     take_empty(slot);
     return false;
   }
@@ -215,7 +216,7 @@ bool shared_block_realloc(RefBuf** slot, const void* source, uint64_t sourceByte
 
 TempBlock::TempBlock(size_t bytes) : owner_(thread_temp_allocator()) {
   p_ = owner_->Allocate(bytes);
-  if (!p_) matpack_error(2);
+  if (!p_) matpack_error(kMatrixOutOfMemory);
 }
 
 TempBlock::~TempBlock() {

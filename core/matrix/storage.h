@@ -73,8 +73,17 @@ MatrixThreadState& CurrentMatrixThreadState();
 TempStackAllocator* thread_temp_allocator();
 RefBuf* thread_empty_block();
 
-// Library errors: 1 size overflow, 2 out of memory, 3 singular, 4 not positive definite,
-// 5 eigen decomposition failed, 6 singular value decomposition failed, others internal.
+// The matrix library's own error codes; matpack_error maps each to the thread's error state
+// (the program's message codes), and any other code to an internal error.
+enum MatrixLibraryError : int {
+  kMatrixSizeOverflow = 1,
+  kMatrixOutOfMemory = 2,
+  kMatrixSingular = 3,
+  kMatrixNotPositiveDefinite = 4,
+  kMatrixEigenFailed = 5,
+  kMatrixSvdFailed = 6,
+  kMatrixInternal = 500,
+};
 void matpack_error(int code, const char* text = nullptr);
 
 uint64_t refbuf_units(uint64_t bytes);  // 0 with matrix error 1 above 2147483646 units

@@ -1,7 +1,8 @@
 // The sweep operator on packed symmetric matrices and its collinearity gate.
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/blas.h"
 #include "core/matrix/dbl_matrix.h"
 #include "core/matrix/na.h"
@@ -67,7 +68,7 @@ bool SymmMatrix::SweepGated(int k, DblVector& work, const DblVector& ref, double
   const double f = (*this)(k, k);
   if (sweepOut) {
     if (f >= 0) {
-      SetError(1348);
+      SetError(kErrStructuralForecastingNot);
       return false;
     }
     return Sweep(k, work, true, y, rss);

@@ -12,9 +12,6 @@
 
 namespace {
 
-inline constexpr int kErrNearSingularInverse = 3;
-inline constexpr int kErrNearSingularFactor = 4;
-
 void fill_na(SymmMatrix& S) { vdset(static_cast<int>(S.Size()), na_value(), S.data, 1); }
 
 void copy_values(SymmMatrix& to, const SymmMatrix& from) {
@@ -32,7 +29,7 @@ SymmMatrix& symm_invert(SymmMatrix& result, const SymmMatrix& S, double tol) {
   double rcond = 0.0;
   if (result.Cholesky(&rcond) == 0) {
     if (rcond_passes(rcond, tol) && symm_chol_inverse(result)) return result;
-    matpack_error(kErrNearSingularInverse);
+    matpack_error(kMatrixSingular);
     fill_na(result);
     return result;
   }
@@ -42,7 +39,7 @@ SymmMatrix& symm_invert(SymmMatrix& result, const SymmMatrix& S, double tol) {
     result.InvertLDL(pivots);
     return result;
   }
-  matpack_error(kErrNearSingularInverse);
+  matpack_error(kMatrixSingular);
   fill_na(result);
   return result;
 }
@@ -51,7 +48,7 @@ SymmMatrix& symm_cholesky_checked(SymmMatrix& result, const SymmMatrix& S, doubl
   S.Copy(result);
   double rcond = 0.0;
   // An NA estimate does not raise the error here.
-  if (result.Cholesky(&rcond) != 0 || tol > rcond) matpack_error(kErrNearSingularFactor);
+  if (result.Cholesky(&rcond) != 0 || tol > rcond) matpack_error(kMatrixNotPositiveDefinite);
   return result;
 }
 
@@ -67,7 +64,7 @@ double SymmMatrix::InvQuadForm(const DblVector& v, double tol) const {
       dsptrsv(false, order, F.data, x.data, x.stride);
       return cblas_ddot(x.count, x.data, x.stride, x.data, x.stride);
     }
-    matpack_error(kErrNearSingularInverse);
+    matpack_error(kMatrixSingular);
     return na_value();
   }
   copy_values(F, *this);
@@ -76,7 +73,7 @@ double SymmMatrix::InvQuadForm(const DblVector& v, double tol) const {
     x.SolveLDL(F, pivots);
     return cblas_ddot(v.count, v.data, v.stride, x.data, x.stride);
   }
-  matpack_error(kErrNearSingularInverse);
+  matpack_error(kMatrixSingular);
   return na_value();
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/blas.h"
 #include "core/matrix/dbl_matrix.h"
 #include "core/matrix/na.h"

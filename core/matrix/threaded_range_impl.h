@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 
 void parallel_sections_enter();
 void parallel_sections_leave();

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/base/sorting.h"
 #include "core/matrix/blas.h"
 #include "core/matrix/na.h"
@@ -185,7 +185,7 @@ void IntVector_Select(const IntVector& source, IntVector& out, const IntVector& 
 }
 
 ByteVector::ByteVector(int n, IAllocator* allocator) : count(n) {
-  shared_block_reset(holder.slot(), n < 0 ? (matpack_error(1), 0) : static_cast<uint64_t>(n), allocator);
+  shared_block_reset(holder.slot(), n < 0 ? (matpack_error(kMatrixSizeOverflow), 0) : static_cast<uint64_t>(n), allocator);
   data = static_cast<uint8_t*>(refbuf_data(holder.block()));
 }
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/workio_file.h"
 #include "libs/common/text/text_helpers.h"
@@ -141,7 +142,7 @@ int DBIOSpecification::Open(bool write) {
   while (((attributes & kDbFormatNeedsPassword) && spec_.password.empty()) ||
          ((attributes & kDbFormatNeedsUser) && spec_.user.empty())) {
     if (!client.RunLoginDialog(spec_, spec_.user.empty())) {
-      SetError(kErrCancelledSilently);
+      SetError(kErrSilent);
       return -1;
     }
   }
@@ -152,7 +153,7 @@ int DBIOSpecification::Open(bool write) {
     if (code == kDbLibLoginRefused || code == kDbLibLoginRefused2) {
       lib.ClearError();
       if (!client.RunLoginDialog(spec_, code == kDbLibLoginRefused)) {
-        SetError(kErrCancelledSilently);
+        SetError(kErrSilent);
         return -1;
       }
       continue;
@@ -205,13 +206,13 @@ bool DBIOSpecification::ExchangeFormatPreferences(int format) {
     lib.ClearError();
     if (code == kDbLibLoginRefused || code == kDbLibLoginRefused2) {
       if (!client.RunLoginDialog(spec_, code == kDbLibLoginRefused)) {
-        SetError(kErrCancelledSilently);
+        SetError(kErrSilent);
         return false;
       }
       continue;
     }
     if (code == kDbLibCancelled) {
-      SetError(kErrCancelledSilently);
+      SetError(kErrSilent);
       return false;
     }
     SetErrorText(kErrDatabaseError, vstring(), vstring(message));
@@ -231,13 +232,13 @@ int DBIOSpecification::MapLibraryError() {
     case kDbLibNotFound:
       SetErrorText(kErrDatabaseNotFound, vstring(), vstring(message.rfind("file '", 0) == 0 ? " The DB " + message : message));
       break;
-    case kDbLibExists: SetErrorText(8, vstring(upper_ascii(quoted)), vstring()); break;
-    case kDbLibIllegalName: SetErrorText(829, vstring(quoted), vstring()); break;
-    case kDbLibObjectNotFound: SetErrorText(182, vstring(upper_ascii(spec_.alias + "::" + quoted)), vstring()); break;
+    case kDbLibExists: SetErrorText(kErrAlreadyExists, vstring(upper_ascii(quoted)), vstring()); break;
+    case kDbLibIllegalName: SetErrorText(kErrIllegalNameDatabase, vstring(quoted), vstring()); break;
+    case kDbLibObjectNotFound: SetErrorText(kErrNotFound, vstring(upper_ascii(spec_.alias + "::" + quoted)), vstring()); break;
     case kDbLibObjectExists: SetErrorText(kErrObjectExists, vstring(), vstring("in " + spec_.path)); break;
-    case kDbLibUpToDate: SetErrorText(1664, vstring(), vstring(upper_ascii(quoted))); break;
+    case kDbLibUpToDate: SetErrorText(kErrObjectAlreadyUp, vstring(), vstring(upper_ascii(quoted))); break;
     case kDbLibPruneRequested: prune_pending() = true; return 1;
-    case kDbLibAddedToRefresh: SetErrorText(1665, vstring(), vstring(upper_ascii(quoted))); break;
+    case kDbLibAddedToRefresh: SetErrorText(kErrObjectAddedRefresh, vstring(), vstring(upper_ascii(quoted))); break;
     default: SetErrorText(kErrDatabaseError, vstring(), vstring(message)); break;
   }
   return 0;
@@ -360,7 +361,7 @@ int64_t DBIOSpecification::WriteRaw(const void* source, int64_t n, int) {
   const int64_t put = database_library().WriteBlob(databaseHandle_, source, n);
   if (put != n) {
     if (!MapLibraryError() || put >= 0) {
-      if (ErrorCode() == 0) SetError(kErrWritingFile);
+      if (ErrorCode() == 0) SetError(kErrWriting);
     }
     return put < 0 ? 0 : put;
   }
@@ -453,7 +454,7 @@ void check_cancelled(bool ok) {
   DatabaseLibrary& lib = database_library();
   if (!ok && lib.ErrorNumber() == kDbLibCancelled) {
     lib.ClearError();
-    SetError(kErrCancelledSilently);
+    SetError(kErrSilent);
   }
 }
 }  // namespace

@@ -11,11 +11,6 @@
 #include "core/objects/database_client.h"
 #include "core/objects/io_specification.h"
 
-inline constexpr int32_t kErrNoDatabaseSpecified = 476;  // "No Database was specified"
-inline constexpr int32_t kErrDatabaseError = 477;        // "Database Error:"
-inline constexpr int32_t kErrDatabaseNotFound = 801;     // "Database not found:"
-inline constexpr int32_t kErrCancelledSilently = 999;
-
 class DBIOSpecification : public IOSpecification {
 public:
   // From a database text (alias, registry entry or path with options) and the size of the object

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/io_helpers.h"
 #include "core/objects/record_types.h"
 #include "core/objects/update_stamp.h"

@@ -13,9 +13,6 @@
 #include "core/objects/workio_file.h"
 #include "platform/tabrixcommon/command.h"
 
-inline constexpr int32_t kErrRecordReadPastEnd = 502;
-inline constexpr int32_t kErrRecordWritePastEnd = 508;
-inline constexpr int32_t kErrRecordTooLarge = 512;
 inline constexpr int64_t kMaxRecordBytes = 200000000;
 
 struct DisplayFormat;

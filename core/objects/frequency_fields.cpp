@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/record_helpers.h"
 #include "libs/common/calendar/freq_grid.h"

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 
 bool io_open_update(FileSpecification& spec, const vstring& name, bool create, bool binary, bool overwrite) {
@@ -35,8 +36,8 @@ bool io_read_line(vstring& target, FileSpecification& spec, bool eofIsError) {
     line += static_cast<char>(spec.GetChar());
   }
   const bool atEnd = spec.AtEnd();
-  if (ErrorCode() == 0 && eofIsError && atEnd && line.empty()) SetErrorText(kErrUnexpectedEof, "", spec.Path());
-  if (ErrorCode() == 0 && spec.StreamInError()) SetErrorText(kErrReadingFile, "", spec.Path());
+  if (ErrorCode() == 0 && eofIsError && atEnd && line.empty()) SetErrorText(kErrEndOfInput, "", spec.Path());
+  if (ErrorCode() == 0 && spec.StreamInError()) SetErrorText(kErrInputRead, "", spec.Path());
   if (ErrorCode() == 0 && !atEnd) {
     if (spec.PeekChar() == '\n') spec.GetChar();
     if (spec.PeekChar() == '\r') spec.GetChar();
@@ -106,7 +107,7 @@ template <typename T>
 bool scan_one(FileSpecification& spec, const char* format, T& out) {
   if (ErrorCode() != 0) return false;
   const int converted = spec.Scan(format, &out);
-  if (ErrorCode() == 0 && spec.StreamInError()) SetErrorText(kErrReadingFile, "", spec.Path());
+  if (ErrorCode() == 0 && spec.StreamInError()) SetErrorText(kErrInputRead, "", spec.Path());
   return converted == 1 && ErrorCode() == 0;
 }
 }  // namespace

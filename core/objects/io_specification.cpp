@@ -14,7 +14,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "libs/common/files/atomic_replace.h"
 
 namespace {
@@ -141,7 +142,7 @@ bool FileSpecification::CheckStream(int kind) {
     } else if (!std::ferror(stream_)) {
       return false;
     } else {
-      SetError(kind == 0 ? kErrUnableToOpen : kind == 1 ? kErrReadingFile : kErrWritingFile);
+      SetError(kind == 0 ? kErrUnableToOpen : kind == 1 ? kErrInputRead : kErrWriting);
     }
   }
   Close();
@@ -160,11 +161,11 @@ void FileSpecification::Close() {
         std::fclose(stream_);
         ::unlink(tempPath_.c_str());
       } else if (!Commit()) {
-        SetErrorText(kErrWritingFile, "", name_);
+        SetErrorText(kErrWriting, "", name_);
       }
       tempPath_.clear();
     } else if (std::fclose(stream_) != 0 && !error_pending()) {
-      SetErrorText(kErrWritingFile, "", name_);
+      SetErrorText(kErrWriting, "", name_);
     }
     stream_ = nullptr;
   }
@@ -246,7 +247,7 @@ bool FileSpecification::OpenUpdate(bool create, bool binary, bool overwrite, std
 
 bool FileSpecification::OpenRead(bool binary) {
   Close();
-  if (!is_regular_file(name_.str())) SetErrorText(kErrNotFoundOnDisk, name_, "");
+  if (!is_regular_file(name_.str())) SetErrorText(kErrNotOnDisk, name_, "");
   if (error_pending()) return false;
   stream_ = std::fopen(name_.str().c_str(), "rb");
   if (CheckStream(0)) return false;
@@ -290,7 +291,7 @@ bool FileSpecification::SeekWrite(int64_t offset, SeekOrigin origin) {
   if (error_pending()) return false;
   if (!stream_) return !CheckStream(2);
   if (::fseeko(stream_, offset, whence_of(origin)) != 0) {
-    SetError(kErrWritingFile);
+    SetError(kErrWriting);
     CheckStream(2);
     return false;
   }
@@ -301,7 +302,7 @@ bool FileSpecification::SeekRead(int64_t offset, SeekOrigin origin) {
   if (error_pending()) return false;
   if (!stream_) return !CheckStream(1);
   if (::fseeko(stream_, offset, whence_of(origin)) != 0) {
-    SetError(kErrReadingFile);
+    SetError(kErrInputRead);
     CheckStream(1);
     return false;
   }
@@ -339,7 +340,7 @@ int64_t FileSpecification::WriteRaw(const void* source, int64_t n, int flags) {
   }
   if (n <= 0) return 0;
   const size_t put = std::fwrite(source, 1, static_cast<size_t>(n), stream_);
-  if (static_cast<int64_t>(put) < n && !std::ferror(stream_)) SetError(kErrWritingFile);
+  if (static_cast<int64_t>(put) < n && !std::ferror(stream_)) SetError(kErrWriting);
   CheckStream(2);
   return static_cast<int64_t>(put);
 }
@@ -407,7 +408,7 @@ BufferedFileSpecification::BufferedFileSpecification() : buffer_(new uint8_t[kBu
 
 bool BufferedFileSpecification::OpenRead(bool binary) {
   Close();
-  if (!std::filesystem::is_regular_file(name_.str())) SetErrorText(kErrNotFoundOnDisk, name_, "");
+  if (!std::filesystem::is_regular_file(name_.str())) SetErrorText(kErrNotOnDisk, name_, "");
   if (ErrorCode() != 0) return false;
   stream_ = std::fopen(name_.str().c_str(), "rb");
   if (CheckStream(0)) return false;
@@ -416,7 +417,7 @@ bool BufferedFileSpecification::OpenRead(bool binary) {
   bufferPos_ = -1;
   fileSize_ = 0;
   if (::fseeko(stream_, 0, SEEK_END) != 0) {
-    SetError(kErrReadingFile);
+    SetError(kErrInputRead);
     CheckStream(1);
     return false;
   }
@@ -454,7 +455,7 @@ bool BufferedFileSpecification::SeekWrite(int64_t offset, SeekOrigin origin) {
     return true;
   }
   if (target < 0 || ::fseeko(stream_, target, SEEK_SET) != 0) {
-    SetError(kErrReadingFile);
+    SetError(kErrInputRead);
     CheckStream(1);
     return false;
   }
@@ -552,7 +553,7 @@ bool StreamSpecification::OpenUpdate(bool, bool, bool, std::shared_ptr<ByteStrea
 bool StreamSpecification::SeekWrite(int64_t offset, SeekOrigin origin) {
   if (Check()) return false;
   if (!stream_->Seek(offset, origin, nullptr)) {
-    SetError(kErrWritingFile);
+    SetError(kErrWriting);
     return false;
   }
   return true;
@@ -561,7 +562,7 @@ bool StreamSpecification::SeekWrite(int64_t offset, SeekOrigin origin) {
 bool StreamSpecification::SeekRead(int64_t offset, SeekOrigin origin) {
   if (Check()) return false;
   if (!stream_->Seek(offset, origin, nullptr)) {
-    SetError(kErrReadingFile);
+    SetError(kErrInputRead);
     return false;
   }
   return true;
@@ -591,7 +592,7 @@ int64_t StreamSpecification::ReadRaw(void* destination, int64_t n, const char* n
 int64_t StreamSpecification::WriteRaw(const void* source, int64_t n, int flags) {
   if (Check() || n <= 0) return 0;
   const int64_t put = stream_->Write(source, n);
-  if (put < n) SetError(kErrWritingFile);
+  if (put < n) SetError(kErrWriting);
   return put;
 }
 
@@ -607,7 +608,7 @@ bool DummySpec::SeekWrite(int64_t offset, SeekOrigin origin) {
 }
 
 int64_t DummySpec::ReadRaw(void*, int64_t, const char*, int) {
-  SetError(kErrReadingFile);  // the counter holds no bytes to read
+  SetError(kErrInputRead);  // the counter holds no bytes to read
   return 0;
 }
 
@@ -630,7 +631,7 @@ bool commit_staged_file(const vstring& staged, const vstring& target) {
     return true;
   }
   if (errno != EXDEV) {
-    SetErrorText(kErrWritingFile, "", target);
+    SetErrorText(kErrWriting, "", target);
     return false;
   }
   std::string temp;
@@ -642,7 +643,7 @@ bool commit_staged_file(const vstring& staged, const vstring& target) {
   ok = ok && std::rename(temp.c_str(), to.c_str()) == 0;
   if (!ok) {
     if (!temp.empty()) ::unlink(temp.c_str());
-    SetErrorText(kErrWritingFile, "", target);
+    SetErrorText(kErrWriting, "", target);
     return false;
   }
   sync_folder_of(to);

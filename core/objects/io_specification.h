@@ -18,17 +18,6 @@
 
 class object;
 
-// Error codes of the file layer (message text: string 2000 + code).
-inline constexpr int32_t kErrNotFoundOnDisk = 9;      // "not found on disk"
-inline constexpr int32_t kErrUnableToOpen = 46;       // "Unable to open file"
-inline constexpr int32_t kErrReadingFile = 47;        // "Error reading file"
-inline constexpr int32_t kErrWritingFile = 48;        // "Error writing file"
-inline constexpr int32_t kErrUnexpectedEof = 49;      // "Unexpected end of file"
-inline constexpr int32_t kErrBadWorkfile = 51;        // "File does not meet .WF1 workfile specification."
-inline constexpr int32_t kErrObjectExists = 802;      // "Object already exists"
-inline constexpr int32_t kErrFileTooLarge = 1790;     // "File too large for this version of Tabrix"
-inline constexpr int32_t kErrReadPastEnd = 2101;      // "File error:  Attempt to read beyond the end ..."
-
 enum class SeekOrigin : int { Start = 0, Current = 1, End = 2 };
 
 // The typed fields of the record layer; the width of each in the binary form.

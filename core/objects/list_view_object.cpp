@@ -2,13 +2,12 @@
 
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_table_maker.h"
 
 namespace {
 
-constexpr int kErrNoWorkfile = 20;
-constexpr int kErrNoTableLayer = 200;  // the internal error: no table layer is installed
 constexpr int kInitialWidth = 100;
 // Cell flag words of the table layer: titles are underlined, left or (centred columns) right;
 // items take the column's justification.
@@ -34,7 +33,7 @@ void set_object_table_maker(ObjectTableMaker maker) { g_maker = maker; }
 
 std::unique_ptr<ObjectTableBuilder> make_object_table(int columns, int rows, int width) {
   if (!g_maker) {
-    SetError(kErrNoTableLayer);
+    SetError(kErrInternalProgram);
     return nullptr;
   }
   return g_maker(columns, rows, width);

@@ -1,6 +1,6 @@
 #include "core/objects/matdim_on_disk.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/record_types.h"
 
 namespace {

@@ -3,8 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "core/base/error_state.h"
-#include "core/base/status_line.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
 #include "core/objects/object_type_records.h"
 #include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"

@@ -21,14 +21,6 @@ inline constexpr uint8_t kProtectNoEdit = 4;
 inline constexpr uint8_t kProtectInUse = 64;
 inline constexpr uint8_t kProtectSystem = 128;
 
-// Error codes raised by named objects.
-inline constexpr int32_t kErrAlreadyExists = 8;
-inline constexpr int32_t kErrCannotRename = 11;  // "cannot be renamed or deleted"
-inline constexpr int32_t kErrDifferentType = 72;
-inline constexpr int32_t kErrNotValidView = 187;
-inline constexpr int32_t kErrMayNotModify = 481;
-inline constexpr int32_t kErrAttributeFixed = 1699;
-
 // A keyed record of an object's attributes (the keyed export of the data layer fills a JSON object).
 class AttributeRecord {
 public:

@@ -9,7 +9,8 @@
 #include <new>
 #include <sstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/io_helpers.h"
 #include "core/objects/object.h"
 

@@ -20,11 +20,6 @@ inline constexpr uint32_t kDefaultDisplayAttributes = 1049184;
 // Header form requests: choose by value, or force one.
 enum class HeaderForm : int { Choose = 0, Force32 = 32, Force64 = 64 };
 
-// Error codes of the table layer.
-inline constexpr int32_t kErrLongNameTooLong = 503;
-inline constexpr int32_t kErrTableIndex = 504;
-inline constexpr int32_t kErrTableFull = 509;
-
 class ObjEntry {
 public:
   ObjEntry() = default;

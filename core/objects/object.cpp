@@ -6,7 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_type_records.h"
 #include "core/objects/type_words.h"
 

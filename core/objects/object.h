@@ -18,13 +18,6 @@ inline constexpr int kTypeSeries = 44;
 inline constexpr int kTypeLink = 45;
 inline constexpr int kTypeDbDirectoryEntry = 56;
 
-// Error codes raised by the bases.
-inline constexpr int32_t kErrOutOfMemory = 4;
-inline constexpr int32_t kErrNoMethods = 104;     // "Attempt to call a method of an object without methods"
-inline constexpr int32_t kErrNotAMember = 105;    // "is not a member or procedure of"
-inline constexpr int32_t kErrMixedObjectList = 73;  // "Your list contains more than one type of Object"
-inline constexpr int32_t kErrNoWriter = 590;      // internal: a class without a record writer
-
 // Result kinds of member look-up.
 inline constexpr int kMemberText = 264;
 inline constexpr int kMemberTextWithArgument = 258;

@@ -3,8 +3,9 @@
 
 #include <cstring>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/view_object.h"
 #include "core/objects/object_type_records.h"
@@ -13,8 +14,6 @@
 #include "core/objects/vstring_tb.h"
 
 namespace {
-
-constexpr int32_t kErrNoActiveLink = 2508;
 
 vstring strip_quotes(const vstring& s) {
   const std::string& t = s.str();
@@ -109,7 +108,7 @@ object* nobject::HandleCommand(int& code, const vstring& options, const vstring&
       object* view = object_view_from_hooks(*this, code, options, rawText, &handled);
       // A view or procedure word the object knows but this build does not carry out: say so,
       // rather than show the default view as if it were the one asked for.
-      if (!handled && ErrorCode() == 0 && code > 0 && code != 199 && code != 200) SetError(400);
+      if (!handled && ErrorCode() == 0 && code > 0 && code != 199 && code != 200) SetError(kErrNotImplemented);
       return view;
     }
   }
@@ -170,7 +169,7 @@ MemberResult& nobject::GetAttribute(MemberResult& result, const vstring& word, c
     case 1353: result.SetText(AttributeText(strip_quotes(argument))); break;
     case 1370: result.SetNumber(HasMember(argument) ? 1 : 0); break;
     case 1371: result.SetText(MemberList()); break;
-    default: SetErrorText(kErrNotAMember, word, GetName()); break;
+    default: SetErrorText(kErrNotMember, word, GetName()); break;
   }
   return result;
 }

@@ -2,12 +2,11 @@
 
 #include <map>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 
 namespace {
-
-inline constexpr int32_t kErrNotImplemented = 400;
 
 std::map<int, ObjectCreator>& creators() {
   static std::map<int, ObjectCreator> table;

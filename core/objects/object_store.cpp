@@ -1,7 +1,8 @@
 // Object names, storing in pages and renaming.
 #include <cstring>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "core/objects/nobject.h"
 
@@ -132,7 +133,7 @@ nobject* nobject::StoreReplacing(ObjectHolder* page, const vstring& rawName, boo
   if (sameType)
     SetErrorText(kErrMayNotModify, name + " already exists and", "");
   else
-    SetErrorText(kErrDifferentType, name, "");
+    SetErrorText(kErrOtherType, name, "");
   return this;
 }
 

@@ -2,12 +2,11 @@
 
 #include <map>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 
 namespace {
-
-inline constexpr int32_t kErrNamedMessage = 998;  // the message travels in the name
 
 std::map<int, TextViewWriter>& writers() {
   static std::map<int, TextViewWriter> table;

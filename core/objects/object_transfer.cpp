@@ -3,7 +3,8 @@
 #include <map>
 #include <set>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/record_types.h"
 #include "core/objects/type_words.h"
 #include "core/objects/vstring_tb.h"

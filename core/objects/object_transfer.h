@@ -7,8 +7,6 @@
 #include "core/objects/disk_buffer.h"
 #include "core/objects/nobject.h"
 
-inline constexpr int32_t kErrPartialLoad = 456;  // "File contains an object that can not be loaded. ..."
-
 // Builds an object from a record buffer attached to its record; null (with the error set) on
 // failure. The classes of higher layers register their readers at start-up.
 using RecordReader = std::function<object*(diskBuffer& buffer, workIOFile& file, bool embedded)>;

@@ -1,6 +1,6 @@
 #include "core/objects/record_helpers.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/vstring_tb.h"
 
 std::vector<int32_t>& record_index_stack() {

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_hooks.h"
 #include "core/objects/type_words.h"
@@ -17,15 +18,6 @@ namespace {
 
 StringCommandHooks default_hooks;
 StringCommandHooks* installed_hooks = nullptr;
-
-constexpr int kErrNoWorkfile = 20;
-constexpr int kErrOneArgument = 55;
-constexpr int kErrParam = 88;
-constexpr int kErrIndexRange = 119;
-constexpr int kErrMoreArguments = 215;
-constexpr int kErrTooManyArguments = 216;
-constexpr int kErrTypeMismatch = 227;
-constexpr int kErrMissingValue = 704;
 
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/base/str_vector.h"
 #include "core/base/string_routines.h"
 #include "core/base/wildcard.h"
@@ -13,6 +13,7 @@
 #include "core/objects/vstring_tb.h"
 
 #include "core/base/name_rules.h"
+#include "core/errors/error_codes.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ vstring vstring_tb::ListFiles(int kind) const {
     names.push_back(isFolder ? name + "/" : name);
   }
   if (names.empty()) {
-    SetErrorText(40, vstring(path), "");
+    SetErrorText(kErrPathNotFound, vstring(path), "");
     return vstring();
   }
   std::sort(names.begin(), names.end());

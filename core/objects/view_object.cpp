@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace {
 
@@ -12,7 +13,6 @@ int g_viewDepth = 0;
 // Source type codes whose views never carry a link: spool, user object, directed graph, map and
 // the two diagram kinds.
 constexpr int kUnlinkableSources[] = {18, 20, 47, 48, 216, 217};
-constexpr int kErrorKeepsUse = 1952;
 constexpr uint8_t kSeriesNoLinkBit = 16;
 
 // The view that a procedure or MakeView returned shows the object when it forgot to say so.
@@ -166,7 +166,7 @@ nobject* make_object_view(nobject& obj, int code, int flags) {
   adopt_view(obj, view);
   if (!command.isNull() && !command.str().empty())
     object_environment().RecordCommand(command, kRecordedCommandColour);
-  if (ErrorCode() != kErrorKeepsUse) obj.Release();
+  if (ErrorCode() != kErrUserObjectGone) obj.Release();
   return view;
 }
 

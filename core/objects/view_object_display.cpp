@@ -4,15 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nob_label.h"
 #include "core/objects/view_object.h"
 
 namespace {
 
-constexpr int kErrNoElementReference = 2138;  // "Unable to reference individual elements of"
-constexpr int kErrViewNotFound = 182;         // "was not found"
-constexpr int kErrNotMember = 105;            // "is not a member or procedure of"
 constexpr int kTypeLiveGraph = 19;
 constexpr int kLabelViewCode = 199;
 constexpr size_t kMaxViewOptions = 20;
@@ -212,7 +210,7 @@ object* display_object_path(nobject& self, const vstring& text) {
     }
     if (ErrorCode() || !view) {
       if (view && is_temporary(view, current)) delete view;
-      SetErrorText(kErrViewNotFound, vstring(first), vstring());
+      SetErrorText(kErrNotFound, vstring(first), vstring());
       return nullptr;
     }
     chain.Advance(view, is_temporary(view, current));

@@ -1,6 +1,6 @@
 #include "core/objects/vstring_tb.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/disk_buffer.h"
 
 vstring_tb::vstring_tb(diskBuffer& buffer) : text_(&own_) { ReadText(buffer); }

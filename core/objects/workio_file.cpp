@@ -8,7 +8,8 @@
 #include <mutex>
 #include <strings.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/frequency_fields.h"
 #include "core/objects/io_helpers.h"
 #include "core/objects/nobject.h"

@@ -18,10 +18,6 @@
 class object;
 class ObjectHolder;
 
-inline constexpr int32_t kErrIncompatibleFile = 1094;  // "Incompatible Tabrix file - ..."
-inline constexpr int32_t kErrTooLargeForDatabase = 1687;
-inline constexpr int32_t kErrFrequencyRecord = 477;
-
 inline constexpr int32_t kWriterVersion = 801090;
 inline constexpr const char* kMagicWorkfile = "New Quilbran Workfile";
 inline constexpr const char* kMagicSingle = "Tabrix File";

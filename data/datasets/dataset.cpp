@@ -2,8 +2,9 @@
 
 #include <cctype>
 
-#include "core/base/error_state.h"
-#include "core/base/status_line.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
 #include "data/datasets/host_option_callback.h"
 
 namespace {
@@ -15,7 +16,7 @@ std::string lower(std::string s) {
 
 // A library abort is the user's cancel: silent.
 void abort_becomes_cancel() {
-  if (ErrorCode() == kErrDatasetLibrary && tbio::DsGetErrno() == kDsLibAborted) {
+  if (ErrorCode() == kErrLibraryMessage && tbio::DsGetErrno() == kDsLibAborted) {
     ClearError();
     SetError(kErrSilent);
   }

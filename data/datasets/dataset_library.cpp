@@ -2,7 +2,8 @@
 
 #include <cctype>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace tbio {
 
@@ -108,6 +109,6 @@ vstring ds_error_message() {
 
 int ds_check(int status) {
   if (status == 0) return 1;
-  SetErrorText(kErrDatasetLibrary, ds_error_message(), vstring());
+  SetErrorText(kErrLibraryMessage, ds_error_message(), vstring());
   return 0;
 }

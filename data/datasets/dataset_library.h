@@ -6,7 +6,6 @@
 #include "libs/tabrixio/tabrixio.h"
 #include "platform/tabrixcommon/vstring.h"
 
-inline constexpr int32_t kErrDatasetLibrary = 1708;  // the library's own message travels in the name
 inline constexpr int kDsLibAborted = 902;            // "operation aborted by user"
 inline constexpr int kDsLibFileExists = 106;         // "file '%' already exists"
 inline constexpr int kDsLibTableExists = 1903;       // "table '%' already exists"

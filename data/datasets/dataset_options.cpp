@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
 #include "data/datasets/dataset_library.h"
 
@@ -76,7 +77,7 @@ bool whole_number(const std::string& text, long* out) {
 }
 
 void reject_value(const std::string& key, const std::string& value) {
-  SetErrorText(kErrDatasetBadOption, vstring(lower(key) + "=" + value), vstring());
+  SetErrorText(kErrInvalidOption, vstring(lower(key) + "=" + value), vstring());
 }
 
 }  // namespace
@@ -377,7 +378,7 @@ bool DatasetSpec::Parse(const vstring& commandText, const std::vector<std::strin
     const std::string asGiven = words[next];
     const std::string word = firstAfterKeyword ? asGiven : unquote(asGiven);
     if (current == kAtNone && !word.empty() && word[0] != '@') {
-      SetErrorText(kErrDatasetSyntax, vstring(), vstring(": '" + word + "' is not a valid @-keyword"));
+      SetErrorText(kErrSyntax, vstring(), vstring(": '" + word + "' is not a valid @-keyword"));
       return false;
     }
     const int code = at_keyword_code(vstring(word));
@@ -387,7 +388,7 @@ bool DatasetSpec::Parse(const vstring& commandText, const std::vector<std::strin
       if (code == kAtId || code == kAtDestId) idGiven = 1;
       if (code == kAtAppend) appendGiven = 1;
       if (code == kAtSelectIf && !condition.isNull()) {
-        SetErrorText(kErrDatasetSyntax, vstring(), vstring(": expression contains multiple @SELECTIF statements"));
+        SetErrorText(kErrSyntax, vstring(), vstring(": expression contains multiple @SELECTIF statements"));
         return false;
       }
       current = code;
@@ -418,7 +419,7 @@ void DatasetSpec::CheckName() {
   if (ErrorCode()) return;
   if (type != kDsTypeUnknown && !IsFile()) return;
   if (source.isNull()) {
-    SetErrorText(kErrDatasetOpenFile, vstring(), vstring("with illegal name ''"));
+    SetErrorText(kErrUnableToOpen, vstring(), vstring("with illegal name ''"));
     return;
   }
   if (type == kDsTypeUnknown) type = file_type_from_name(source, vstring(), nullptr);

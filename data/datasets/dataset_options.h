@@ -48,11 +48,6 @@ inline constexpr int kDsFlagLabelsFirst = 0x4000;
 inline constexpr int kDsFlagAttributeRows = 0x80000;
 inline constexpr int kDsFlag20 = 0x100000;
 
-inline constexpr int32_t kErrDatasetSyntax = 14;         // "Syntax error"
-inline constexpr int32_t kErrDatasetOpenFile = 46;       // "Unable to open file"
-inline constexpr int32_t kErrDatasetBadOption = 1401;    // "is an invalid option"
-inline constexpr int32_t kErrNoSeriesDatabaseLibrary = 477;
-
 // The library's format-table entry of a format number 100..200; none for other numbers.
 const ds_format_record* dataset_format_entry(int type);
 // The flag word of a dataset-library format; 0 for other numbers.

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/datasets/dataset.h"
 #include "libs/common/calendar/calendar_core.h"
 #include "libs/common/calendar/date_repr.h"

@@ -8,11 +8,12 @@
 #include <ctime>
 #include <filesystem>
 
-#include "core/base/break_check.h"
+#include "core/errors/break_check.h"
 #include "core/base/date_layout.h"
 #include "core/base/display_format.h"
-#include "core/base/error_state.h"
-#include "core/base/status_line.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
 #include "core/objects/nobject.h"
 #include "core/objects/vstring_tb.h"
 #include "data/datasets/series_auto_format.h"
@@ -59,7 +60,7 @@ bool starts_with_nocase(const std::string& text, const char* prefix) {
   return lower(text.substr(0, std::strlen(prefix))) == lower(prefix);
 }
 
-void raise_dataset_message(const char* text) { SetErrorText(kErrDatasetLibrary, vstring(text), vstring()); }
+void raise_dataset_message(const char* text) { SetErrorText(kErrLibraryMessage, vstring(text), vstring()); }
 
 // The name the read gives the new workfile: the source without quotes, folder and extension; an
 // ODBC connection text gives its data source name.
@@ -476,7 +477,7 @@ bool Datatable_rdata::SelectRowsByCondition(const vstring& condition) {
       if (ErrorCode() && !(ErrorCode() == kErrUserBreak)) {
         vstring message;
         GetAndClearErrorText(message);
-        SetErrorText(kErrDatasetSyntax, vstring(), select_message_clean(message));
+        SetErrorText(kErrSyntax, vstring(), select_message_clean(message));
       }
       return false;
     }

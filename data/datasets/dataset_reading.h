@@ -15,8 +15,6 @@ class workbook;
 class workfile;
 class series;
 
-inline constexpr int32_t kErrAlphaTruncated = 1733;
-
 // Results of Dataset_r::ChooseTable: the wizard's Next and Finish, a cancel.
 inline constexpr int kChooseNext = 12324;
 inline constexpr int kChooseFinish = 12325;

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/base/error_state.h"
-#include "core/base/status_line.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
 #include "core/objects/vstring_tb.h"
 #include "data/datasets/table_object_writing.h"
 #include "data/readwrite/ff_sample.h"
@@ -203,7 +204,7 @@ bool Dataset_w::Select(workfile& page) {
   if (spec_.mapReading != 1) AnalyzeMaps(page);
   if (!AnySeries() && maps_.empty()) {
     columns_.clear();
-    SetErrorText(kErrNothingSelected, vstring("No valid series or maps have been selected"), vstring());
+    SetErrorText(kErrLibraryMessage, vstring("No valid series or maps have been selected"), vstring());
     return false;
   }
   return true;

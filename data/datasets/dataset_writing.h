@@ -16,8 +16,6 @@ class ForeignTableSource;
 class FFsample;
 class ValMap;
 
-inline constexpr int32_t kErrNothingSelected = 1708;
-
 // Excel, Lotus and Excel XML files: cells of their own kinds under heading rows.
 bool dataset_format_is_worksheet(int format);
 

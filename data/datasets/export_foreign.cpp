@@ -4,8 +4,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/base/error_state.h"
-#include "core/base/status_line.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
 #include "data/datasets/dataset_writing.h"
 #include "data/readwrite/ff_sample.h"
 #include "data/workfile/file_types.h"
@@ -74,7 +75,7 @@ void export_foreign_dataset(const vstring& datasetText, const std::vector<std::s
   spec.CheckName();
   if (ErrorCode()) return;
   if (spec.type < kDsFormatFirst || spec.type >= kDsFormatLast) {
-    SetErrorText(kErrDatasetOpenFile, spec.source, vstring("- not a format the dataset library writes"));
+    SetErrorText(kErrUnableToOpen, spec.source, vstring("- not a format the dataset library writes"));
     return;
   }
   if (flag20) *flag20 = spec.FormatFlag20();
@@ -82,7 +83,7 @@ void export_foreign_dataset(const vstring& datasetText, const std::vector<std::s
   const FFsample sample(page, spec.sample.isNull() ? std::string("@all") : spec.sample.str());
   if (ErrorCode()) return;
   if (sample.Count() == 0) {
-    SetErrorText(kErrExportWrite, vstring(), vstring("No observations in write sample."));
+    SetErrorText(kErrWriting, vstring(), vstring("No observations in write sample."));
     return;
   }
   ForeignFileTarget file;

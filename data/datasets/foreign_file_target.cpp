@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <random>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/datasets/dataset_library.h"
 #include "data/workfile/file_types.h"
 #include "libs/common/files/atomic_replace.h"
@@ -61,14 +62,14 @@ bool ForeignFileTarget::Begin(DatasetSpec& spec) {
   if (exists && !spec.overwrite && !spec.update) {
     // Create mode: a program is refused, a typed command asks first.
     if (InProgram() || !confirm_overwrite(vstring(target_))) {
-      if (InProgram()) SetErrorText(kErrDatasetLibrary, vstring("File '" + target_ + "' already exists"), vstring());
+      if (InProgram()) SetErrorText(kErrLibraryMessage, vstring("File '" + target_ + "' already exists"), vstring());
       else SetError(kErrSilent);
       return false;
     }
   }
   temp_ = temporary_sibling(target_);
   if (temp_.empty()) {
-    SetErrorText(kErrExportWrite, vstring(target_), vstring());
+    SetErrorText(kErrWriting, vstring(target_), vstring());
     return false;
   }
   // An update starts from the file as it is; the copy takes the changes.
@@ -76,7 +77,7 @@ bool ForeignFileTarget::Begin(DatasetSpec& spec) {
     fs::copy_file(target_, temp_, ec);
     if (ec) {
       fs::remove(temp_, ec);
-      SetErrorText(kErrExportWrite, vstring(target_), vstring("- " + ec.message()));
+      SetErrorText(kErrWriting, vstring(target_), vstring("- " + ec.message()));
       return false;
     }
   }
@@ -98,7 +99,7 @@ bool ForeignFileTarget::Finish(DatasetSpec& spec) {
   }
   if (!commit_temporary(temp_, target_)) {
     fs::remove(temp_, ec);
-    SetErrorText(kErrExportWrite, vstring(target_), vstring());
+    SetErrorText(kErrWriting, vstring(target_), vstring());
     return false;
   }
   return true;

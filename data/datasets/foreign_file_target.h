@@ -7,8 +7,6 @@
 
 #include "data/datasets/dataset_options.h"
 
-inline constexpr int32_t kErrExportWrite = 48;  // "Error writing file"
-
 class ForeignFileTarget {
 public:
   // For a file target: refuses (program) or asks (typed command) before replacing an existing

@@ -4,7 +4,8 @@
 #include <cctype>
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "core/base/wildcard.h"
 #include "data/datasets/dataset_options.h"
@@ -73,7 +74,7 @@ bool conversion_codes(const std::string& text, ImportOptions& out) {
   const int code = parse_freq_method(vstring(text), 0);
   if (ErrorCode()) return false;
   if (code == 0) {
-    SetErrorText(kErrConversionOption, vstring(), vstring(text));
+    SetErrorText(kErrFreqConvOption, vstring(), vstring(text));
     return false;
   }
   static const int kDown[] = {17, 0, 4, 13, 14, 2, 3, 18, 19, 20};
@@ -117,7 +118,7 @@ bool read_import_options(const std::vector<std::string>& options, ImportOptions&
         if (v == m.word) bit = m.bit;
       // A misspelt mode must not fall back to overwriting.
       if (!bit) {
-        SetErrorText(kErrDatasetBadOption, vstring("mode=" + value), vstring());
+        SetErrorText(kErrInvalidOption, vstring("mode=" + value), vstring());
         return false;
       }
       out.modeFlags |= bit;
@@ -135,7 +136,7 @@ bool read_import_options(const std::vector<std::string>& options, ImportOptions&
       out.noTruncationError = true;
     } else if (key == "float32") {
       if (lower(value) != "raw") {
-        SetErrorText(kErrDatasetBadOption, vstring("float32=" + value), vstring());
+        SetErrorText(kErrInvalidOption, vstring("float32=" + value), vstring());
         return false;
       }
       out.floatRaw = true;
@@ -201,7 +202,7 @@ workfile* import_foreign_data(const vstring& sourceText, const std::vector<std::
       return destination;
     }
     if (spec.type < kDsFormatFirst) {
-      SetErrorText(kErrNoSeriesDatabaseLibrary, vstring(), vstring("the series database library is not available"));
+      SetErrorText(kErrDatabaseError, vstring(), vstring("the series database library is not available"));
       return destination;
     }
     std::unique_ptr<workbook> sourceBook;

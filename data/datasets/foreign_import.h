@@ -11,12 +11,6 @@
 class workbook;
 class workfile;
 
-inline constexpr int32_t kErrReservedName = 159;        // "is an illegal or reserved Windows name"
-inline constexpr int32_t kErrRenameSpec = 1611;         // "Invalid rename specification:"
-inline constexpr int32_t kErrPageNotFoundInSource = 1635;  // "Unable to find page"
-inline constexpr int32_t kErrUnsupportedImport = 1639;  // "Unsupported source format for import"
-inline constexpr int32_t kErrConversionOption = 806;    // "Invalid frequency conversion option: "
-
 // Mode bits of the import options as the engine takes them (see workfile_import.h).
 struct ImportOptions {
   int modeFlags = 0;

@@ -14,9 +14,10 @@
 
 #include "core/base/date_format.h"
 #include "core/base/display_format_record.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/freq_spec.h"
-#include "core/base/status_line.h"
+#include "core/errors/status_line.h"
 #include "core/base/wildcard.h"
 #include "core/objects/type_words.h"
 #include "data/datasets/dataset_library.h"

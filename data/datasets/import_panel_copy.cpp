@@ -2,7 +2,8 @@
 
 #include <cctype>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/datasets/foreign_import.h"
 #include "data/merge/import_ids.h"
 #include "data/merge/workfile_import.h"

@@ -1,6 +1,7 @@
 #include "data/datasets/table_export.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/datasets/dataset_writing.h"
 #include "data/datasets/foreign_file_target.h"
 
@@ -20,12 +21,12 @@ bool export_table_range(ForeignTableSource& table, const vstring& datasetText, c
   spec.CheckName();
   if (ErrorCode()) return false;
   if (spec.type < kDsFormatFirst || spec.type >= kDsFormatLast) {
-    SetErrorText(kErrDatasetOpenFile, spec.source, vstring("- not a format the dataset library writes"));
+    SetErrorText(kErrUnableToOpen, spec.source, vstring("- not a format the dataset library writes"));
     return false;
   }
   // An empty range would leave no file (or an untouched one) behind a write reported done.
   if (firstCol < 0 || firstRow < 0 || columns <= 0 || rows <= 0) {
-    SetErrorText(kErrExportWrite, spec.source, vstring("- the table range holds no cell"));
+    SetErrorText(kErrWriting, spec.source, vstring("- the table range holds no cell"));
     return false;
   }
   ForeignFileTarget file;

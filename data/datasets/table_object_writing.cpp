@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/base/error_state.h"
-#include "core/base/status_line.h"
+#include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
 #include "libs/common/cellattr/cell_attr.h"
 #include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"

@@ -7,8 +7,9 @@
 #include <ctime>
 #include <string>
 
-#include "core/base/error_state.h"
-#include "core/base/status_line.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
 #include "core/objects/vstring_tb.h"
 #include "data/datasets/dataset_reading.h"
 #include "data/series/series.h"

@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/na_compare.h"
 
 namespace {

@@ -6,9 +6,6 @@
 
 #include "data/matrix/dbl_array.h"
 
-inline constexpr int32_t kErrComplexNA = 469;      // "Complex number contains NA"
-inline constexpr int32_t kErrArgumentRange = 110;  // "Function argument out of range"
-
 struct Complex {
   double re = 0;
   double im = 0;

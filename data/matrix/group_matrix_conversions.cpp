@@ -3,7 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/type_words.h"
 #include "data/matrix/matrix_object.h"
 #include "data/matrix/operand_errors.h"
@@ -36,14 +37,14 @@ std::vector<int> sample_observations(workfile& page, const sample* smpl) {
 bool member_columns(nobject& seriesLike, int member, series_list& out) {
   if (auto* group = dynamic_cast<series_list*>(&seriesLike)) {
     if (member < 0 || member > group->Count()) {
-      SetErrorText(kErrMatIndexRange, seriesLike.GetName(), vstring());
+      SetErrorText(kErrIndexRange, seriesLike.GetName(), vstring());
       return false;
     }
     for (int i = 0; i < group->Count(); ++i)
       if (member == 0 || i == member - 1) out.Add(group->Member(i), group->Lag(i), group->ItemName(i), true, -1, false);
   } else if (auto* s = dynamic_cast<series*>(&seriesLike)) {
     if (member > 1) {
-      SetErrorText(kErrMatIndexRange, seriesLike.GetName(), vstring());
+      SetErrorText(kErrIndexRange, seriesLike.GetName(), vstring());
       return false;
     }
     out.Add(s, 0, vstring(), true, -1, false);
@@ -56,7 +57,7 @@ std::unique_ptr<BaseMatrix> gather_series(nobject& source, const MatrixSeriesCop
   workfile* page = page_of(source);
   if (!page) page = current_workfile();
   if (!page) {
-    SetError(20);
+    SetError(kErrNoWorkfile);
     return nullptr;
   }
   series_list list(page);
@@ -70,7 +71,7 @@ std::unique_ptr<BaseMatrix> gather_series(nobject& source, const MatrixSeriesCop
   }
   const int k = static_cast<int>(columns.size()), n = static_cast<int>(rows.size());
   if (n == 0) {
-    SetError(kErrMatInsufficientObs);
+    SetError(kErrTooFewObservations);
     return nullptr;
   }
   std::unique_ptr<BaseMatrix> values;
@@ -98,11 +99,11 @@ bool receiving_series(nobject& target, int member, std::vector<series*>& out) {
     series* s = list.GetMember(i);
     if (!s) return false;
     if (list.Lag(i) != 0) {
-      SetErrorText(kErrMatLeadsLags, list.ItemName(i), vstring());
+      SetErrorText(kErrLagInConversion, list.ItemName(i), vstring());
       return false;
     }
     if (!s->CanModify()) {
-      SetErrorText(kErrMatMayNotModify, s->GetName(), vstring());
+      SetErrorText(kErrMayNotModify, s->GetName(), vstring());
       return false;
     }
     out.push_back(s);
@@ -113,7 +114,7 @@ bool receiving_series(nobject& target, int member, std::vector<series*>& out) {
 bool matrix_into_series(nobject& target, BaseMatrix& source, const MatrixSeriesCopy& how) {
   workfile* page = page_of(target);
   if (!page) {
-    SetError(20);
+    SetError(kErrNoWorkfile);
     return false;
   }
   std::vector<series*> receivers;
@@ -123,12 +124,12 @@ bool matrix_into_series(nobject& target, BaseMatrix& source, const MatrixSeriesC
   const int cols = rowVector ? 1 : source.Cols();
   const int rows = rowVector ? source.Length() : source.Rows();
   if (cols != static_cast<int>(receivers.size())) {
-    SetError(kErrMatSizeMismatch);
+    SetError(kErrSizeMismatch);
     return false;
   }
   const std::vector<int> obs = sample_observations(*page, how.smpl);
   if (rows > static_cast<int>(obs.size())) {
-    SetErrorText(kErrMatNotSampleLength, source.GetName(), vstring());
+    SetErrorText(kErrNotSampleLength, source.GetName(), vstring());
     return false;
   }
   for (int c = 0; c < cols; ++c) {
@@ -145,7 +146,7 @@ bool matrix_into_series(nobject& target, BaseMatrix& source, const MatrixSeriesC
 const sample* sample_of(const seriesAlpha& alpha, const MatrixSeriesCopy& how) {
   workfile* page = alpha.Page();
   const sample* smpl = how.smpl ? how.smpl : (page ? page->CurrentSample() : nullptr);
-  if (!smpl) SetError(20);
+  if (!smpl) SetError(kErrNoWorkfile);
   return smpl;
 }
 
@@ -155,11 +156,11 @@ bool alpha_into_svector(vecAlpha& target, seriesAlpha& source, const MatrixSerie
   std::unique_ptr<vecAlpha> texts(vecAlpha::FromAlphaSeries(source, *smpl, 0));
   if (!texts) return false;
   if (texts->Count() != target.Count() && !how.resizeAllowed) {
-    SetError(kErrMatResizeNotAllowed);
+    SetError(kErrResizeNotAllowed);
     return false;
   }
   if (!target.CanModify()) {
-    SetErrorText(kErrMatMayNotModify, target.GetName(), vstring());
+    SetErrorText(kErrMayNotModify, target.GetName(), vstring());
     return false;
   }
   target.CopyTextsFrom(*texts);
@@ -170,7 +171,7 @@ bool svector_into_alpha(seriesAlpha& target, vecAlpha& source, const MatrixSerie
   const sample* smpl = sample_of(target, how);
   if (!smpl) return false;
   if (!target.CanModify()) {
-    SetErrorText(kErrMatMayNotModify, target.GetName(), vstring());
+    SetErrorText(kErrMayNotModify, target.GetName(), vstring());
     return false;
   }
   return source.ToAlphaSeries(*smpl, 0, &target) != nullptr && !ErrorCode();
@@ -193,7 +194,7 @@ public:
     std::unique_ptr<BaseMatrix> values = gather_series(*source, how);
     if (!values) return;
     if (values->Rows() != target.Rows()) {
-      SetError(kErrMatAppendSize);
+      SetError(kErrMatrixSize);
       return;
     }
     const int first = target.Cols();
@@ -217,7 +218,7 @@ private:
     auto* t = dynamic_cast<nobject*>(&target);
     auto* s = dynamic_cast<nobject*>(const_cast<object*>(&source));
     if (t && s) copy_matrix_series(*t, *s, MatrixSeriesCopy{});
-    else SetError(kErrMatNotAvailable);
+    else SetError(kErrNotForThisType);
   }
 };
 

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_assign.h"
 #include "data/matrix/na_compare.h"
 #include "data/matrix/operand_errors.h"
@@ -72,7 +73,7 @@ int base_compare_id(int id) {
 
 bool check_shape(const BaseMatrix& m, int rows, int cols) {
   if (m.Rows() == rows && m.Cols() == cols) return true;
-  SetError(kErrMatSizesDiffer);
+  SetError(kErrSizesDoNotMatch);
   return false;
 }
 
@@ -139,13 +140,13 @@ object* matrix_op(object* a, object* b, object* target, int op) {
     // own error stays so the failure is never silent.
     ErrorState conversionError;
     SaveError(conversionError);
-    if (!conversionError.code) conversionError.code = kErrMatNonNumeric;
+    if (!conversionError.code) conversionError.code = kErrNonNumeric;
     operand_type_error(op, a->TypeCode(), b->TypeCode());
     if (!ErrorCode()) RestoreError(conversionError);
     return nullptr;
   }
   if (op == '*' ? A->Cols() != B->Rows() : (A->Rows() != B->Rows() || A->Cols() != B->Cols())) {
-    SetError(kErrMatSizesDiffer);
+    SetError(kErrSizesDoNotMatch);
     return nullptr;
   }
   const bool bothSym = A->TypeCode() == kObjSym && B->TypeCode() == kObjSym;
@@ -212,16 +213,16 @@ BaseMatrix* element_compare(object* a, object* b, int functionId, BaseMatrix* ta
   BaseMatrix* A = ca.matrix();
   BaseMatrix* B = cb.matrix();
   if (ErrorCode() || !A || !B) {
-    if (!ErrorCode()) SetError(kErrMatNonNumeric);
+    if (!ErrorCode()) SetError(kErrNonNumeric);
     return nullptr;
   }
   if (A->Rows() != B->Rows() || A->Cols() != B->Cols()) {
-    SetError(kErrMatSizesDiffer);
+    SetError(kErrSizesDoNotMatch);
     return nullptr;
   }
   const int type = A->TypeCode();
   if (type != B->TypeCode()) {
-    SetError(kErrMatDifferentTypes);
+    SetError(kErrDifferentTypes);
     return nullptr;
   }
   BaseMatrix* R = nullptr;
@@ -238,7 +239,7 @@ BaseMatrix* element_compare(object* a, object* b, int functionId, BaseMatrix* ta
         R = A->Cols() == 1 ? new Vector(A->Rows(), true) : new Vector(A->Cols(), false);
         break;
       case kObjCoef: R = new coefficient(A->Rows()); break;
-      default: SetError(kErrMatDifferentTypes); return nullptr;
+      default: SetError(kErrDifferentTypes); return nullptr;
     }
   }
   const int baseId = base_compare_id(functionId);
@@ -291,7 +292,7 @@ Matrix* outer_product(const BaseMatrix& x, const BaseMatrix& y) {
 BaseMatrix* kronecker(const BaseMatrix& a, object* bObject, BaseMatrix* target) {
   if (ErrorCode() || !bObject) return target;
   if (bObject->TypeCode() < kObjSym || !as_matrix(bObject)) {
-    SetError(kErrMatKroneckerOperand);
+    SetError(kErrKroneckerOperand);
     return target;
   }
   std::unique_ptr<Matrix> expandedA, expandedB;
@@ -336,7 +337,7 @@ void matrix_multiply(const BaseMatrix& a, const BaseMatrix& b, BaseMatrix& c, bo
   const int innerB = transB ? b.Cols() : b.Rows();
   const int n = transB ? b.Rows() : b.Cols();
   if (inner != innerB || !check_shape(c, m, n)) {
-    if (!ErrorCode()) SetError(kErrMatSizesDiffer);
+    if (!ErrorCode()) SetError(kErrSizesDoNotMatch);
     return;
   }
   const double* pa = a.Payload();
@@ -361,7 +362,7 @@ void sym_times_matrix(const TriangularMatrix& w, const BaseMatrix& b, BaseMatrix
   const int innerB = trans ? b.Cols() : b.Rows();
   const int cols = trans ? b.Rows() : b.Cols();
   if (innerB != n || !check_shape(c, n, cols)) {
-    if (!ErrorCode()) SetError(kErrMatSizesDiffer);
+    if (!ErrorCode()) SetError(kErrSizesDoNotMatch);
     return;
   }
   for (int i = 0; i < n; ++i)
@@ -379,7 +380,7 @@ void matrix_times_sym(const BaseMatrix& a, const TriangularMatrix& w, BaseMatrix
   const int rows = trans ? a.Cols() : a.Rows();
   const int inner = trans ? a.Rows() : a.Cols();
   if (inner != n || !check_shape(c, rows, n)) {
-    if (!ErrorCode()) SetError(kErrMatSizesDiffer);
+    if (!ErrorCode()) SetError(kErrSizesDoNotMatch);
     return;
   }
   for (int i = 0; i < rows; ++i)
@@ -449,7 +450,7 @@ BaseMatrix* add_scaled_vector(BaseMatrix& self, const BaseMatrix& v, double s, B
   const bool column = v.Cols() == 1;
   const bool row = !column && v.Rows() == 1;
   if ((!column && !row) || (column && v.Rows() != self.Rows()) || (row && v.Cols() != self.Cols())) {
-    SetError(kErrMatSizeMismatch);
+    SetError(kErrSizeMismatch);
     return target;
   }
   BaseMatrix* work = working_copy(self, target);
@@ -465,7 +466,7 @@ BaseMatrix* scale_by_vector_power(BaseMatrix& self, const BaseMatrix& v, double 
   const bool columnVector = v.Cols() == 1;
   if (self.TypeCode() == kObjSym) {
     if ((!rowVector && !columnVector) || v.Length() != self.Rows()) {
-      SetError(kErrMatSizeMismatch);
+      SetError(kErrSizeMismatch);
       return target;
     }
     auto* work = static_cast<TriangularMatrix*>(working_copy(self, target));
@@ -477,7 +478,7 @@ BaseMatrix* scale_by_vector_power(BaseMatrix& self, const BaseMatrix& v, double 
   }
   if ((!rowVector && !columnVector) || (rowVector && v.Length() != self.Cols()) ||
       (columnVector && v.Length() != self.Rows())) {
-    SetError(kErrMatSizeMismatch);
+    SetError(kErrSizeMismatch);
     return target;
   }
   BaseMatrix* work = working_copy(self, target);
@@ -508,7 +509,7 @@ bool breaks(int relation, double a, double b) {
 
 int all_elements_relate(const BaseMatrix& a, const BaseMatrix& b, int relation) {
   if (a.Rows() != b.Rows() || a.Cols() != b.Cols()) {
-    SetError(kErrMatSizesDiffer);
+    SetError(kErrSizesDoNotMatch);
     return 0;
   }
   const bool aSym = a.TypeCode() == kObjSym, bSym = b.TypeCode() == kObjSym;

@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/na_compare.h"
 #include "data/matrix/operand_errors.h"
 #include "data/matrix/series_conversions.h"
@@ -55,12 +56,12 @@ vstring drop_words(const vstring& list, const std::vector<int>& positions) {
 
 void BaseMatrix::AssignFrom(object* source, bool resizeAllowed, bool dropNA) {
   if (!source) {
-    SetError(kErrMatNoSource);
+    SetError(kErrNoSource);
     return;
   }
   if (ErrorCode() || source == this) return;
   if (!CanModify()) {
-    SetErrorText(kErrMatMayNotModify, GetName(), "");
+    SetErrorText(kErrMayNotModify, GetName(), "");
     return;
   }
   const int sourceType = effective_type(*source);
@@ -68,8 +69,8 @@ void BaseMatrix::AssignFrom(object* source, bool resizeAllowed, bool dropNA) {
   BaseMatrix* sourceMatrix = as_matrix(source);
   const vmatrix* sourceShape = dynamic_cast<const vmatrix*>(source);
   if (sourceShape && (sourceShape->Rows() != Rows() || sourceShape->Cols() != Cols())) {
-    if (!resizeAllowed) SetError(kErrMatResizeNotAllowed);
-    else if (targetType == kObjSym && sourceShape->Rows() != sourceShape->Cols()) SetError(kErrMatSymmetric);
+    if (!resizeAllowed) SetError(kErrResizeNotAllowed);
+    else if (targetType == kObjSym && sourceShape->Rows() != sourceShape->Cols()) SetError(kErrSymmetric);
   }
   if (ErrorCode()) return;
   UseHold hold(source);
@@ -129,7 +130,7 @@ bool is_symmetric(const BaseMatrix& m) {
 TriangularMatrix* BaseMatrix::ToSymmetric(TriangularMatrix* target, bool check) const {
   if (ErrorCode()) return target;
   if (Rows() != Cols() || (check && !is_symmetric(*this))) {
-    SetError(kErrMatSymmetric);
+    SetError(kErrSymmetric);
     return target;
   }
   const int n = Rows();
@@ -156,7 +157,7 @@ void outer_product_into(const BaseMatrix& x, const BaseMatrix& y, BaseMatrix& ta
   if (ErrorCode()) return;
   const int n = x.Length();
   if (y.Length() != n || target.Rows() != n || target.Cols() != n) {
-    SetError(kErrMatSizesDiffer);
+    SetError(kErrSizesDoNotMatch);
     return;
   }
   for (int c = 0; c < n; ++c)
@@ -171,11 +172,11 @@ bool copy_to_double_array(const BaseMatrix& source, double* target, int n, bool 
   if (single && !allowSingle) {
     const double v = source.Payload()[0];
     std::fill(target, target + n, v);
-    if (IsNA(v)) SetError(kErrMatMissingValue);
+    if (IsNA(v)) SetError(kErrMissingValue);
     return !ErrorCode();
   }
   if ((rows != 1 && cols != 1) || std::max(rows, cols) != n) {
-    SetError(kErrMatSizeMismatch);
+    SetError(kErrSizeMismatch);
     return false;
   }
   bool na = false;
@@ -183,7 +184,7 @@ bool copy_to_double_array(const BaseMatrix& source, double* target, int n, bool 
     target[i] = source.Payload()[i];
     na = na || IsNA(target[i]);
   }
-  if (na) SetError(kErrMatMissingValue);
+  if (na) SetError(kErrMissingValue);
   return !ErrorCode();
 }
 
@@ -197,12 +198,12 @@ bool BaseMatrix::DeleteRowsCols(bool rows, std::vector<int> positions) {
   const int count = rows ? Rows() : Cols();
   // A position outside the object would address memory it does not own.
   if (positions.front() < 0 || positions.back() >= count) {
-    SetError(kErrMatIndexRange);
+    SetError(kErrIndexRange);
     return false;
   }
   const int remaining = count - static_cast<int>(positions.size());
   if (remaining <= 0) {
-    SetError(kErrMatDropCount);
+    SetError(kErrDropCount);
     return false;
   }
   if (RefusesShapeChange()) return false;
@@ -258,12 +259,12 @@ bool TriangularMatrix::DeleteRowsCols(bool rows, std::vector<int> positions) {
   const int n = Order();
   for (size_t i = 0; i < positions.size(); ++i)
     if (positions[i] != n - 1 - static_cast<int>(i)) {
-      SetError(kErrMatSymEndOnly);
+      SetError(kErrSymEndOnly);
       return false;
     }
   const int remaining = n - static_cast<int>(positions.size());
   if (remaining <= 0) {
-    SetError(kErrMatDropCount);
+    SetError(kErrDropCount);
     return false;
   }
   if (RefusesShapeChange()) return false;

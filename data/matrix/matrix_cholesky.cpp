@@ -7,16 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_assign.h"
 #include "data/matrix/matrix_linear_algebra.h"
 #include "data/series/var_list.h"
 
 namespace {
-
-constexpr int32_t kErrNearSingular = 15;
-constexpr int32_t kErrMatrixSize = 125;
 
 bool failing_pivot(double c, double before, double tol) { return IsNA(c) || c <= 0 || c <= tol * before; }
 
@@ -281,7 +279,7 @@ void cholesky_solve(TriangularMatrix& l, BaseMatrix& out, Vector* b) {
   if (CheckBreak()) return;
   const int s = b ? 0 : 1, n = l.Order() - s;
   if (b && b->Length() != n) {
-    SetError(kErrMatSizesDiffer);
+    SetError(kErrSizesDoNotMatch);
     return;
   }
   // The augmented right-hand side is packed column 0 below the diagonal, stored contiguously.

@@ -6,15 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_assign.h"
 #include "data/matrix/scalar_string_objects.h"
-
-namespace {
-
-constexpr int32_t kErrTypeMismatch = 227;
-
-}  // namespace
 
 TriangularMatrix* Matrix::Covariance(bool population) const {
   const int k = Cols(), rows = Rows();
@@ -72,7 +67,7 @@ TriangularMatrix* correlation_of_columns(const BaseMatrix& m) {
 
 nobject* Vector::PairStatistic(const BaseMatrix& other, bool correlation, bool population) const {
   if (other.Length() != Length()) {
-    SetError(kErrMatSizeMismatch);
+    SetError(kErrSizeMismatch);
     return nullptr;
   }
   if (!dynamic_cast<const Vector*>(&other) || other.TypeCode() == kObjCoef) {

@@ -3,16 +3,13 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/blas.h"
 #include "data/matrix/matrix_cross_products.h"
 
 namespace {
-
-constexpr int32_t kErrMatrixSize = 125;
-constexpr int32_t kErrSizesDoNotMatch = 127;
-constexpr int32_t kErrNotSquareForm = 622;
 
 // The target of order n, or a new one when none is given; null (error 125) for a target of
 // another order.

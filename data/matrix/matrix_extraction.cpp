@@ -7,7 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ bool is_dense_source(const BaseMatrix* v) { return v && v->TypeCode() != kObjSym
 
 bool index_inside(int index, int count) {
   if (index >= 0 && index < count) return true;
-  SetError(kErrMatIndexRange);
+  SetError(kErrIndexRange);
   return false;
 }
 
@@ -27,7 +28,7 @@ bool block_bounds(int cols, int rows, int c1, int r1, int& c2, int& r2) {
   if (c2 == -1) c2 = cols - 1;
   if (r2 == -1) r2 = rows - 1;
   if (c1 < 0 || r1 < 0 || c2 < c1 || r2 < r1 || c2 > cols - 1 || r2 > rows - 1) {
-    SetError(kErrMatIndexRange);
+    SetError(kErrIndexRange);
     return false;
   }
   return true;
@@ -68,7 +69,7 @@ Vector* diagonal_into(const Source& m, int d, Vector* target) {
 // The order-n diagonal block of from at (a, a) into to at (b, b); error 119 when it does not fit.
 bool copy_sym_block(const TriangularMatrix& from, int a, TriangularMatrix& to, int b, int n) {
   if (a < 0 || b < 0 || a + n > from.Order() || b + n > to.Order()) {
-    SetError(kErrMatIndexRange);
+    SetError(kErrIndexRange);
     return false;
   }
   for (int j = 0; j < n; ++j)
@@ -100,9 +101,9 @@ Vector* Matrix::Column(int col) const { return matrix_line(*this, col, true); }
 Vector* Matrix::Row(int row) const { return matrix_line(*this, row, false); }
 
 bool Matrix::SetColumn(const BaseMatrix* v, int col) {
-  if (!is_dense_source(v)) SetError(kErrMatNotSubmatrix);
+  if (!is_dense_source(v)) SetError(kErrNotSubmatrix);
   else if (index_inside(col, Cols()) && (dynamic_cast<const Vector*>(v) ? v->Length() : v->Rows()) != Rows())
-    SetError(kErrMatSizeMismatch);
+    SetError(kErrSizeMismatch);
   if (ErrorCode()) return false;
   for (int i = 0; i < Rows(); ++i) At(i, col) = v->begin()[i];
   MarkModified();
@@ -111,9 +112,9 @@ bool Matrix::SetColumn(const BaseMatrix* v, int col) {
 
 bool Matrix::SetRow(const BaseMatrix* v, int row) {
   const bool vector = dynamic_cast<const Vector*>(v) != nullptr;
-  if (!is_dense_source(v)) SetError(kErrMatNotSubmatrix);
+  if (!is_dense_source(v)) SetError(kErrNotSubmatrix);
   else if (index_inside(row, Rows()) && (vector ? v->Length() : v->Cols()) != Cols())
-    SetError(kErrMatSizeMismatch);
+    SetError(kErrSizeMismatch);
   if (ErrorCode()) return false;
   for (int j = 0; j < Cols(); ++j) At(row, j) = vector ? v->begin()[j] : v->Value(j, 0);
   MarkModified();
@@ -125,10 +126,10 @@ BaseMatrix* Matrix::SubMatrix(int firstCol, int firstRow, int lastCol, int lastR
 }
 
 bool Matrix::PlaceSubMatrix(const BaseMatrix* s, int col, int row) {
-  if (!is_dense_source(s)) SetError(kErrMatNotSubmatrix);
+  if (!is_dense_source(s)) SetError(kErrNotSubmatrix);
   else if (index_inside(row, Rows()) && index_inside(col, Cols()) &&
            (col + s->Cols() > Cols() || row + s->Rows() > Rows()))
-    SetError(kErrMatSizeMismatch);
+    SetError(kErrSizeMismatch);
   if (ErrorCode()) return false;
   for (int j = 0; j < s->Cols(); ++j)
     for (int i = 0; i < s->Rows(); ++i) At(row + i, col + j) = s->Value(j, i);
@@ -139,7 +140,7 @@ bool Matrix::PlaceSubMatrix(const BaseMatrix* s, int col, int row) {
 bool Matrix::AppendColumns(const BaseMatrix* m, bool anyRows, double fill) {
   if (!m || ErrorCode()) return false;
   if (!anyRows && m->Rows() != Rows()) {
-    SetError(kErrMatSizeMismatch);
+    SetError(kErrSizeMismatch);
     return false;
   }
   const int oldCols = Cols();
@@ -161,14 +162,14 @@ Vector* Matrix::Vech() const {
 
 Vector* Matrix::Diagonal(Vector* target) const {
   Vector* out = diagonal_into(*this, std::min(Rows(), Cols()), target);
-  if (!out && !ErrorCode()) SetError(kErrMatOutOfMemory);
+  if (!out && !ErrorCode()) SetError(kErrOutOfMemory);
   return out;
 }
 
 bool Matrix::PlaceVector(const BaseMatrix& v, int index, bool asColumn) {
   if (!index_inside(index, asColumn ? Cols() : Rows())) return false;
   if (v.Length() > (asColumn ? Rows() : Cols())) {
-    SetError(kErrMatSizeMismatch);
+    SetError(kErrSizeMismatch);
     return false;
   }
   for (int i = 0; i < v.Length(); ++i) (asColumn ? At(i, index) : At(index, i)) = v.begin()[i];
@@ -180,7 +181,7 @@ bool Matrix::CopySymBlock(const TriangularMatrix& s, int a, int b, bool byRows) 
   const int n = s.Order();
   const int rowOffset = byRows ? a : b, colOffset = byRows ? b : a;
   if (rowOffset < 0 || colOffset < 0 || rowOffset + Rows() > n || colOffset + Cols() > n) {
-    SetError(kErrMatIndexRange);
+    SetError(kErrIndexRange);
     return false;
   }
   for (int j = 0; j < Cols(); ++j)
@@ -220,7 +221,7 @@ Vector* TriangularMatrix::Vech() const { return vector_of(std::vector<double>(be
 
 Vector* TriangularMatrix::Diagonal(Vector* target) const {
   Vector* out = diagonal_into(*this, Order(), target);
-  if (!out && !ErrorCode()) SetErrorText(kErrMatOutOfMemory, "", " - Alloc failure");
+  if (!out && !ErrorCode()) SetErrorText(kErrOutOfMemory, "", " - Alloc failure");
   return out;
 }
 
@@ -235,11 +236,11 @@ bool sym_place_block(TriangularMatrix& p, const TriangularMatrix& q, int a) {
 bool sym_place_matrix_block(TriangularMatrix& p, const BaseMatrix& m, int a, int b, bool transposed) {
   const int rows = m.Rows(), cols = m.Cols();
   if (transposed && rows != cols) {
-    SetError(kErrMatNotSquare);
+    SetError(kErrNotSquare);
     return false;
   }
   if (a < 0 || b < 0 || b + rows > p.Order() || a + cols > p.Order()) {
-    SetError(kErrMatIndexRange);
+    SetError(kErrIndexRange);
     return false;
   }
   for (int i = 0; i < rows; ++i)
@@ -251,7 +252,7 @@ bool sym_place_matrix_block(TriangularMatrix& p, const BaseMatrix& m, int a, int
 bool sym_lower_to_matrix(const TriangularMatrix& s, Matrix& m) {
   const int n = s.Order();
   if (m.Rows() != n || m.Cols() != n) {
-    SetError(kErrMatSizeMismatch);
+    SetError(kErrSizeMismatch);
     return false;
   }
   m.Fill(0.0);

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/blas.h"
 #include "data/matrix/matrix_linear_algebra.h"
 #include "data/matrix/matrix_object.h"
 
 namespace {
-
-constexpr int32_t kErrMaxIterations = 122;
 
 // LAPACK's workspace query, then the call itself with a workspace of the size asked for.
 template <typename Call>
@@ -46,7 +45,7 @@ bool Matrix::LuFactor(Matrix& p, Matrix& l, Matrix& u) {
 bool Matrix::QrFactor(Matrix& q, Matrix* r, Matrix* p) {
   const int m = Rows(), n = Cols();
   if (m < n) {
-    SetErrorText(kErrMatSizeError, "", "Number of rows is less than number of columns");
+    SetErrorText(kErrSizeError, "", "Number of rows is less than number of columns");
     return false;
   }
   if (!q.Resize(n, m, 0.0, false) || (r && !r->Resize(n, n, 0.0, false)) || (p && !p->Resize(n, n, 0.0, false)))

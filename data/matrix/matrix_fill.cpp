@@ -5,16 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
 #include "data/matrix/matrix_object.h"
 
 namespace {
-
-constexpr int kErrFillCount = 282;
-constexpr int kErrFillOption = 285;
-constexpr int kErrStartInvalid = 286;
-constexpr int kErrBadMatrixIndex = 33;
 
 std::string trimmed(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t");
@@ -89,11 +85,11 @@ bool BaseMatrix::FillFromList(const vstring& list, const vstring& options) {
     char* end = nullptr;
     const double k = std::strtod(from.c_str(), &end);
     if (from.empty() || !end || *end != '\0' || k != std::floor(k)) {
-      SetError(kErrStartInvalid);
+      SetError(kErrFillStart);
       return false;
     }
     if (k < 1 || k - 1 >= static_cast<double>(length)) {
-      SetError(kErrBadMatrixIndex);
+      SetError(kErrBadIndex);
       return false;
     }
     start = static_cast<int64_t>(k) - 1;

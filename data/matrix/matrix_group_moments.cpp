@@ -9,8 +9,9 @@
 
 #include <omp.h>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/blas.h"
 #include "core/matrix/threaded_range.h"
 #include "data/matrix/matrix_object.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr int kMaxMomentThreads = 8;
 constexpr int kBlockBytes = 131040;  // a gathering block, as the per-thread scratch starts
 constexpr int kBlocksBetweenBreakChecks = 20;
-constexpr int32_t kErrNeedsSeriesOrGroup = 75;
-constexpr int32_t kErrMatrixSize = 125;
 
 // Observations per gathered block for k columns; at least one whatever k is.
 int block_rows(int k) { return std::max(kBlockBytes / 8 / std::max(k, 1) - 1, 1); }

@@ -5,7 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/matrix/string_value.h"
 
@@ -28,7 +29,7 @@ vstring labels_of(const LabelMatrix& m, const std::vector<int>& positions, bool 
 
 bool resolve_index_object(const LabelMatrix& m, const object* item, bool rows, std::vector<int>& out) {
   if (!item) {
-    SetError(kErrMatInternal);
+    SetError(kErrInternalProgram);
     return false;
   }
   const int type = item->TypeCode();
@@ -36,7 +37,7 @@ bool resolve_index_object(const LabelMatrix& m, const object* item, bool rows, s
     const auto& v = static_cast<const BaseMatrix&>(*item);
     for (const double* p = v.begin(); p != v.end(); ++p) {
       if (IsNA(*p) || *p <= 0.0) {
-        SetError(kErrMatBadIndexValue);
+        SetError(kErrBadIndexValue);
         return false;
       }
       out.push_back(static_cast<int>(std::floor(*p - 1.0)));
@@ -53,7 +54,7 @@ bool resolve_index_object(const LabelMatrix& m, const object* item, bool rows, s
       if (!append_label(m, text.Word(i), rows, out)) return false;
     return true;
   }
-  SetError(kErrMatNonNumeric);
+  SetError(kErrNonNumeric);
   return false;
 }
 
@@ -72,7 +73,7 @@ bool resolve_index_text(const LabelMatrix& m, const vstring& text, bool rows, st
       ObjectHolder* page = object_environment().CurrentPage();
       nobject* obj = page ? page->FindObject(name) : nullptr;
       if (!obj) {
-        SetErrorText(kErrMatNotDefinedName, name, "");
+        SetErrorText(kErrNotDefined, name, "");
         return false;
       }
       if (!resolve_index_object(m, obj, rows, out)) return false;
@@ -85,7 +86,7 @@ bool delete_by_label_text(BaseMatrix& m, bool rows, const vstring& text) {
   vstring trimmed = text;
   trimmed.trim();
   if (trimmed.isNull()) {
-    SetError(kErrMatBadSpec);
+    SetError(kErrEmptyRangeSpec);
     return false;
   }
   std::vector<int> positions;
@@ -97,7 +98,7 @@ nobject* extract_by_index_lists(const TriangularMatrix& s, std::vector<int> rows
   if (ErrorCode()) return nullptr;
   if (rows.size() == 1 && cols.size() == 1) {
     if (rows[0] < 0 || rows[0] >= s.Rows() || cols[0] < 0 || cols[0] >= s.Cols()) {
-      SetError(kErrMatIndexRange);
+      SetError(kErrIndexRange);
       return nullptr;
     }
     return new Scalar(s.At(rows[0], cols[0]));
@@ -106,12 +107,12 @@ nobject* extract_by_index_lists(const TriangularMatrix& s, std::vector<int> rows
   std::sort(cols.begin(), cols.end());
   for (int p : rows)
     if (p < 0 || p >= s.Order()) {
-      SetError(kErrMatIndexRange);
+      SetError(kErrIndexRange);
       return nullptr;
     }
   for (int p : cols)
     if (p < 0 || p >= s.Order()) {
-      SetError(kErrMatIndexRange);
+      SetError(kErrIndexRange);
       return nullptr;
     }
   std::vector<int> common;

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
 
 namespace {
@@ -41,7 +42,7 @@ void BaseMatrix::WriteDims(int cols, int rows, int length) {
 
 bool BaseMatrix::RefusesShapeChange() const {
   if (HasDependents() || TypeCode() == kObjSeries) {
-    SetErrorText(kErrMatInUse, GetName(), "");
+    SetErrorText(kErrCannotRename, GetName(), "");
     return true;
   }
   return false;
@@ -78,7 +79,7 @@ bool Matrix::Resize(int cols, int rows, double fill, bool keep) { return ResizeG
 bool Matrix::ResizeGeneral(int cols, int rows, double fill, bool keep) {
   if (ErrorCode()) return false;
   if (cols < 1 || rows < 1) {
-    SetError(kErrMatNonPositiveDim);
+    SetError(kErrNonPositiveDimension);
     return false;
   }
   ClearColumnCache();
@@ -129,7 +130,7 @@ void Matrix::MakeIdentity(int n) {
 
 bool Matrix::TransposeInPlace() {
   if (!CanModify()) {
-    SetErrorText(kErrMatMayNotModify, GetName(), "");
+    SetErrorText(kErrMayNotModify, GetName(), "");
     return false;
   }
   const int rows = Rows(), cols = Cols();
@@ -163,13 +164,13 @@ double* Vector::Element(int col, int row) { return Payload() + (col > 0 ? col : 
 bool Vector::CheckIndex(int col, int row, bool report) const {
   const int position = col + row;
   if (position >= 0 && position <= Rows() + Cols() - 2) return true;
-  if (report) SetErrorText(kErrMatInvalidIndex, "(" + std::to_string(position + 1) + ")", GetName());
+  if (report) SetErrorText(kErrInvalidIndex, "(" + std::to_string(position + 1) + ")", GetName());
   return false;
 }
 
 bool Vector::CheckRow(int row, bool report) const {
   if (row >= 0 && row < Rows()) return true;
-  if (report) SetErrorText(kErrMatInvalidIndex, "Row " + std::to_string(row + 1), GetName());
+  if (report) SetErrorText(kErrInvalidIndex, "Row " + std::to_string(row + 1), GetName());
   return false;
 }
 
@@ -177,13 +178,13 @@ bool Vector::Resize(int cols, int rows, double fill, bool keep) {
   if (ErrorCode()) return false;
   if (!IsRowOriented()) {
     if (cols != 1) {
-      SetError(kErrMatVectorColumns);
+      SetError(kErrVectorColumns);
       return false;
     }
     if (rows == Rows()) return true;
   } else {
     if (rows != 1) {
-      SetError(kErrMatRowVectorRows);
+      SetError(kErrRowVectorRows);
       return false;
     }
     if (cols == Cols()) return true;
@@ -203,7 +204,7 @@ BaseMatrix* Vector::Clone() const {
 
 bool Vector::TransposeInPlace() {
   if (!CanModify()) {
-    SetErrorText(kErrMatMayNotModify, GetName(), "");
+    SetErrorText(kErrMayNotModify, GetName(), "");
     return false;
   }
   WriteDims(Rows(), Cols(), Length());
@@ -227,7 +228,7 @@ void Vector::Scale(double x) {
 double Vector::Dot(const BaseMatrix& other) const {
   if (ErrorCode()) return 0.0;
   if (other.Length() != Length()) {
-    SetError(kErrMatSizesDiffer);
+    SetError(kErrSizesDoNotMatch);
     return 0.0;
   }
   double sum = 0.0;
@@ -266,7 +267,7 @@ int TriangularMatrix::LinearIndex(int a, int b) const {
 double* TriangularMatrix::Element(int col, int row) { return Payload() + LinearIndex(col, row); }
 
 double* const* TriangularMatrix::ColumnTable(int offset) {
-  SetError(kErrMatInternal);
+  SetError(kErrInternalProgram);
   return nullptr;
 }
 
@@ -274,7 +275,7 @@ double* const* TriangularMatrix::BuildColumnTable(int offset) { return ColumnTab
 
 bool TriangularMatrix::Resize(int cols, int rows, double fill, bool keep) {
   if (cols != rows) {
-    SetError(kErrMatSymmetric);
+    SetError(kErrSymmetric);
     return false;
   }
   return SetRows(rows, fill, keep);
@@ -283,7 +284,7 @@ bool TriangularMatrix::Resize(int cols, int rows, double fill, bool keep) {
 bool TriangularMatrix::SetRows(int n, double fill, bool keep) {
   if (ErrorCode()) return false;
   if (n < 1) {
-    SetError(kErrMatNonPositiveDim);
+    SetError(kErrNonPositiveDimension);
     return false;
   }
   if (!symmetric_size_allowed(n)) n = 1;

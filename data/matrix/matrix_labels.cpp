@@ -1,7 +1,8 @@
 // Row and column labels of matrix objects: storing, reading by position and looking up by name.
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
 
 namespace {
@@ -47,7 +48,7 @@ int label_index(const vstring* list, const vstring& name, char letter, int count
   // With labels, positional names of the labelled places are not accepted.
   const int lowest = labelWords > 0 ? labelWords - 1 : 0;
   if (check && !ErrorCode() && (index < lowest || index >= count))
-    SetErrorText(kErrMatLabelNotFound, vstring(word) + " \"" + name + "\"", "");
+    SetErrorText(kErrNotFound, vstring(word) + " \"" + name + "\"", "");
   return index;
 }
 

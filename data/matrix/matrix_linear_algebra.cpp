@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/blas.h"
 #include "data/matrix/na_compare.h"
 
 namespace {
 
-constexpr int32_t kErrNearSingular = 15;
-constexpr int32_t kErrNormType = 122;
 constexpr double kLuAcceptance = 2.220446049250313e-16;
 constexpr double kSingularCondition = 4503599627370496.0;
 
@@ -76,7 +75,7 @@ Vector* matrix_solve(const BaseMatrix& a, const BaseMatrix& b) {
 void matrix_inverse_lu(Matrix& m) {
   const int n = m.Rows();
   if (n != m.Cols()) {
-    SetError(kErrMatNotSquare);
+    SetError(kErrNotSquare);
     return;
   }
   std::vector<double> a(m.begin(), m.end());
@@ -119,7 +118,7 @@ double matrix_determinant(const BaseMatrix& m) {
   if (ErrorCode()) return dNA;
   const int n = m.Rows();
   if (n != m.Cols()) {
-    SetError(kErrMatNotSquare);
+    SetError(kErrNotSquare);
     return dNA;
   }
   std::vector<double> a = column_data(m);
@@ -153,7 +152,7 @@ std::vector<double> singular_values(const BaseMatrix& m) {
   const lapack_int info = LAPACKE_dgesvd_work(LAPACK_COL_MAJOR, 'N', 'N', rows, cols, a.data(), rows, s.data(), &u,
                                               1, &vt, 1, work.data(), static_cast<lapack_int>(work.size()));
   if (info != 0) {
-    SetError(kErrNormType);
+    SetError(kErrMaxIterations);
     return {};
   }
   return s;
@@ -164,7 +163,7 @@ double matrix_norm(const BaseMatrix& m, int type) {
   const int rows = m.Rows(), cols = m.Cols();
   if (is_vector_object(m)) {
     if (type < -1) {
-      SetErrorText(kErrNormType, "", " - Invalid vector norm type");
+      SetErrorText(kErrMaxIterations, "", " - Invalid vector norm type");
       return 0;
     }
     double acc = 0;
@@ -202,7 +201,7 @@ double matrix_norm(const BaseMatrix& m, int type) {
       return s.empty() ? dNA : s.front();
     }
     default:
-      SetErrorText(kErrNormType, "", " - Matrix norms only defined to L2");
+      SetErrorText(kErrMaxIterations, "", " - Matrix norms only defined to L2");
       return 0;
   }
 }
@@ -238,7 +237,7 @@ int matrix_rank(const BaseMatrix& m, double tolerance) {
 int matrix_is_singular(const BaseMatrix& m) {
   if (ErrorCode()) return 1;
   if (m.Rows() != m.Cols()) {
-    SetError(kErrMatNotSquare);
+    SetError(kErrNotSquare);
     return 0;
   }
   return matrix_rank(m, -1) < std::min(m.Rows(), m.Cols()) ? 1 : 0;
@@ -246,7 +245,7 @@ int matrix_is_singular(const BaseMatrix& m) {
 
 double matrix_trace(const BaseMatrix& m) {
   if (m.Rows() != m.Cols()) {
-    SetError(kErrMatNotSquare);
+    SetError(kErrNotSquare);
     return dNA;
   }
   double acc = 0;

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_index_lists.h"
 #include "data/matrix/scalar_string_objects.h"
 
@@ -60,7 +61,7 @@ bool positions_of(const LabelMatrix& m, const std::string& text, bool rows, std:
   }
   flush();
   if (quoted.empty()) {
-    SetError(kErrMatBadIndexValue);
+    SetError(kErrBadIndexValue);
     return false;
   }
   return resolve_index_text(m, vstring(quoted), rows, out);
@@ -69,7 +70,7 @@ bool positions_of(const LabelMatrix& m, const std::string& text, bool rows, std:
 bool all_inside(const std::vector<int>& positions, int count) {
   for (int p : positions)
     if (p < 0 || p >= count) {
-      SetError(kErrMatIndexRange);
+      SetError(kErrIndexRange);
       return false;
     }
   return true;
@@ -203,13 +204,13 @@ MemberResult& BaseMatrix::GetAttribute(MemberResult& result, const vstring& word
       if (code == kMemberDrop) second = first;
       if (code == kMemberDropCol && rowVector && !second.empty() &&
           *std::min_element(second.begin(), second.end()) >= cols) {
-        SetError(kErrMatIndexRange);
+        SetError(kErrIndexRange);
         return result;
       }
       const std::vector<int> r = dropRows ? all_but(rows, first) : all_positions(rows);
       const std::vector<int> c = dropCols ? all_but(cols, second) : all_positions(cols);
       if (r.empty() || c.empty()) {
-        SetError(kErrMatNonPositiveDim);
+        SetError(kErrNonPositiveDimension);
         return result;
       }
       if (sym) set_object(result, extract_by_index_lists(*static_cast<const TriangularMatrix*>(this), r, c));

@@ -2,7 +2,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
 
 // ---- kind tests ----
@@ -26,7 +27,7 @@ bool directly_copyable(int sourceType, int targetType) {
 
 bool matrix_size_allowed(int64_t cols, int64_t rows) {
   if (cols < 0 || rows < 0 || cols * (rows + 1) * 8 > kMatrixByteLimit) {
-    SetError(kErrMatTooLarge);
+    SetError(kErrTooLarge);
     return false;
   }
   return true;
@@ -34,7 +35,7 @@ bool matrix_size_allowed(int64_t cols, int64_t rows) {
 
 bool symmetric_size_allowed(int64_t n) {
   if (n < 0 || n * (n + 1) / 2 * 8 > kMatrixByteLimit) {
-    SetError(kErrMatTooLarge);
+    SetError(kErrTooLarge);
     return false;
   }
   return true;
@@ -45,29 +46,29 @@ bool symmetric_size_allowed(int64_t n) {
 double* const* vmatrix::ColumnTable(int offset) { return BuildColumnTable(offset); }
 
 double* const* vmatrix::BuildColumnTable(int offset) {
-  SetError(kErrMatInternal);
+  SetError(kErrInternalProgram);
   return nullptr;
 }
 
 int vmatrix::Cols() const {
-  SetError(kErrMatNotAvailable);
+  SetError(kErrNotForThisType);
   return 0;
 }
 
 int vmatrix::Rows() const {
-  SetError(kErrMatNotAvailable);
+  SetError(kErrNotForThisType);
   return 0;
 }
 
 bool vmatrix::CheckIndex(int col, int row, bool report) const {
   if (col >= 0 && col < Cols() && row >= 0 && row < Rows()) return true;
-  if (report) SetError(kErrMatIndexRange);
+  if (report) SetError(kErrIndexRange);
   return false;
 }
 
 bool vmatrix::CheckRow(int row, bool report) const {
   if (row >= 0 && row < Rows()) return true;
-  if (report) SetError(kErrMatIndexRange);
+  if (report) SetError(kErrIndexRange);
   return false;
 }
 
@@ -90,12 +91,12 @@ nvMatrix::nvMatrix(uint64_t dataBytes) : nobject(ErrorCode() ? sizeof(MatrixData
 }
 
 int nvMatrix::Cols() const {
-  SetError(kErrMatNotAvailable);
+  SetError(kErrNotForThisType);
   return 0;
 }
 
 int nvMatrix::Rows() const {
-  SetError(kErrMatNotAvailable);
+  SetError(kErrNotForThisType);
   return 0;
 }
 
@@ -105,7 +106,7 @@ double* const* nvMatrix::ColumnTable(int offset) {
 }
 
 bool nvMatrix::IsNumeric() const {
-  SetError(kErrMatNotAvailable);
+  SetError(kErrNotForThisType);
   return false;
 }
 
@@ -115,7 +116,7 @@ BaseMatrix::BaseMatrix(int64_t count, int64_t extraBytes, bool zeroFill)
     : LabelMatrix(sizeof(MatrixDataHeader) +
                   static_cast<uint64_t>(std::max<int64_t>(0, extraBytes)) +
                   static_cast<uint64_t>(ErrorCode() || count < 0 ? 0 : count) * 8) {
-  if (extraBytes < 0) SetError(kErrMatSizeError);
+  if (extraBytes < 0) SetError(kErrSizeError);
   if (MatrixDataHeader* h = DataHeader()) {
     h->flags = 0;
     h->origin = 0;
@@ -159,14 +160,14 @@ bool BaseMatrix::ReallocatePayload(int64_t count) {
 bool BaseMatrix::CheckIndex(int col, int row, bool report) const {
   if (col >= 0 && col < Cols() && row >= 0 && row < Rows()) return true;
   if (report)
-    SetErrorText(kErrMatInvalidIndex, "(" + std::to_string(row + 1) + "," + std::to_string(col + 1) + ")",
+    SetErrorText(kErrInvalidIndex, "(" + std::to_string(row + 1) + "," + std::to_string(col + 1) + ")",
                  "matrix " + GetName());
   return false;
 }
 
 bool BaseMatrix::CheckRow(int row, bool report) const {
   if (row >= 0 && row < Rows()) return true;
-  if (report) SetErrorText(kErrMatInvalidIndex, "Row " + std::to_string(row + 1), "matrix " + GetName());
+  if (report) SetErrorText(kErrInvalidIndex, "Row " + std::to_string(row + 1), "matrix " + GetName());
   return false;
 }
 
@@ -186,7 +187,7 @@ double BaseMatrix::Value(int col, int row) const {
 }
 
 int BaseMatrix::RecordDataCode() const {
-  SetError(kErrMatNoRecordCode);
+  SetError(kErrNoRecordCode);
   return 9;
 }
 
@@ -212,7 +213,7 @@ bool BaseMatrix::HasValue() const {
 
 bool BaseMatrix::CheckNoNA() const {
   if (!HasNA()) return true;
-  SetError(kErrMatNAFound);
+  SetError(kErrNAFound);
   return false;
 }
 
@@ -230,7 +231,7 @@ void BaseMatrix::Negate() {
 
 BaseMatrix* BaseMatrix::ToVector() const {
   if (Rows() > 1 && Cols() > 1) {
-    SetError(kErrMatTwoDimensional);
+    SetError(kErrTwoDimensional);
     return nullptr;
   }
   const int n = std::max(Rows(), Cols());

@@ -4,7 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/matdim_on_disk.h"
 #include "core/objects/object_transfer.h"

@@ -4,12 +4,11 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/sorting.h"
 
 namespace {
-
-constexpr int32_t kErrProbability = 605;
 
 std::vector<double> valid_values(const std::vector<double>& values) {
   std::vector<double> out;

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/blas.h"
 #include "data/matrix/matrix_linear_algebra.h"
 #include "data/matrix/matrix_object.h"
@@ -13,9 +14,6 @@
 
 namespace {
 
-constexpr int32_t kErrMaxIterations = 122;
-constexpr int32_t kErrInvalidMatrix = 121;
-constexpr int32_t kErrNonNegativeExpected = 603;
 // The general pseudo-inverse's cut-off factor, in decimal as the estimators have always used it.
 constexpr double kPinvEpsilon = 2.22e-16;
 
@@ -64,7 +62,7 @@ bool Matrix::SvdFull(Matrix& u, Matrix& s, Matrix& v) {
 bool Matrix::SvdInPlace(Matrix& s, Matrix& v) {
   const int m = Rows(), n = Cols();
   if (m < n) {
-    SetErrorText(kErrMatSizeMismatch, "", "- number of columns cannot exceed number of rows");
+    SetErrorText(kErrSizeMismatch, "", "- number of columns cannot exceed number of rows");
     return false;
   }
   if (!s.Resize(1, n, 0.0, false) || !v.Resize(n, n, 0.0, false)) return false;
@@ -126,7 +124,7 @@ bool Matrix::PseudoInverseInto(Matrix& out, double tol, bool useDefault) {
   if (useDefault) {
     cut = std::max(m, n) * kPinvEpsilon * *std::max_element(s.begin(), s.end());
   } else if (is_lt(tol, 0.0)) {
-    SetError(kErrNonNegativeExpected);
+    SetError(kErrNonNegative);
     return false;
   }
   if (!out.Resize(m, n, 0.0, false)) return false;

@@ -7,8 +7,9 @@
 #include <numeric>
 #include <vector>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/blas.h"
 #include "data/matrix/matrix_assign.h"
 #include "data/matrix/matrix_eigen.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int32_t kErrMaxIterations = 122;
 constexpr int kMaxQlIterations = 30;
 
 // Eigenvalues descending and eigenvectors as columns (n x n) of a packed copy of s.

@@ -1,6 +1,6 @@
 #include "data/matrix/operand_errors.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/type_words.h"
 
 int32_t operand_error_code(int op) {

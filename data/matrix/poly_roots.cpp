@@ -3,7 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/complex_numeric.h"
 
 namespace {

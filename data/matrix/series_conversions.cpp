@@ -1,6 +1,7 @@
 #include "data/matrix/series_conversions.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
 
 namespace {
@@ -10,15 +11,15 @@ SeriesConversions* installed = nullptr;
 
 }  // namespace
 
-void SeriesConversions::GroupToMatrix(BaseMatrix&, object&, bool, bool) { SetError(kErrMatNotAvailable); }
-void SeriesConversions::MatrixToGroup(object&, const BaseMatrix&) { SetError(kErrMatNotAvailable); }
-void SeriesConversions::VectorToSeries(const BaseMatrix&, object&) { SetError(kErrMatNotAvailable); }
+void SeriesConversions::GroupToMatrix(BaseMatrix&, object&, bool, bool) { SetError(kErrNotForThisType); }
+void SeriesConversions::MatrixToGroup(object&, const BaseMatrix&) { SetError(kErrNotForThisType); }
+void SeriesConversions::VectorToSeries(const BaseMatrix&, object&) { SetError(kErrNotForThisType); }
 BaseMatrix* SeriesConversions::SeriesToVector(object&, bool) {
-  SetError(kErrMatNotAvailable);
+  SetError(kErrNotForThisType);
   return nullptr;
 }
-void SeriesConversions::SvectorToAlpha(object&, object&) { SetError(kErrMatNotAvailable); }
-void SeriesConversions::AlphaToSvector(object&, object&) { SetError(kErrMatNotAvailable); }
+void SeriesConversions::SvectorToAlpha(object&, object&) { SetError(kErrNotForThisType); }
+void SeriesConversions::AlphaToSvector(object&, object&) { SetError(kErrNotForThisType); }
 
 SeriesConversions& series_conversions() { return installed ? *installed : default_conversions; }
 void set_series_conversions(SeriesConversions* conversions) { installed = conversions; }

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <functional>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_arithmetic.h"
 #include "data/matrix/operand_errors.h"
 #include "data/series/alpha_series.h"
@@ -76,7 +77,7 @@ Vector* svector_compare(const vecAlpha& left, const vecAlpha* right, int id) {
   if (!out) {
     // Made before the error is raised: a matrix made while one is pending holds nothing.
     out = new Vector(n, true, true);
-    if (!right || right->Count() != n) SetError(kErrMatSizesDiffer);
+    if (!right || right->Count() != n) SetError(kErrSizesDoNotMatch);
     for (int i = 0; i < n; ++i) {
       const vstring y = right && i < right->Count() ? right->GetString(i) : vstring();
       (*out)[i] = text_relation(relation, left.GetString(i), y);

@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/sorting.h"
 #include "data/merge/nice_bin_scale.h"
 #include "platform/tabrixcommon/na.h"
@@ -198,7 +199,7 @@ int quantile_bins(CellCodes cells, int n, const Keys& keys, int* index, int* gro
   // A cut probability that is NaN or outside [0, 1] would place no boundary: refuse it.
   for (int i = 0; probabilities && i + 1 < bins; ++i)
     if (!(probabilities[i] >= 0.0 && probabilities[i] <= 1.0)) {
-      SetError(kErrBadCutProbability);
+      SetError(kErrProbability);
       return 0;
     }
   const NonNAPart part = set_na_aside(n, index, keys, *flags);

@@ -18,8 +18,6 @@ inline constexpr int kBinTotalCategory = 0x400;   // one extra category after th
 inline constexpr int kBinHadNA = 0x1000;          // set on return when the key had NA values
 inline constexpr int kBinFastest = 0x8000;        // the new key varies fastest in the cell code
 
-inline constexpr int kErrBadCutProbability = 605;  // "Probabilities must be between 0 and 1"
-
 // Where the category numbers go: codes[rowMap[obs]] (or codes[obs]).
 struct CellCodes {
   int* codes = nullptr;

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/sorting.h"
 
 namespace {
@@ -194,7 +195,7 @@ double ContractNumeric(int n, const double* values, const int* rowIndex, const C
     }
   }
   if (flagged && spec.naHandling == kContractNAPropagate) {
-    if (method == kContractNone && n > 0) SetError(kErrorContractionNotUnique);
+    if (method == kContractNone && n > 0) SetError(kErrContractionNotUnique);
     return dNA;
   }
   switch (method) {
@@ -240,14 +241,14 @@ double ContractNumeric(int n, const double* values, const int* rowIndex, const C
     }
     case kContractNone:
       if (n == 1) return values[rows(0)];
-      if (n > 1) SetError(kErrorContractionNotUnique);
+      if (n > 1) SetError(kErrContractionNotUnique);
       return dNA;
     case kContractSplit:
     case kContractSplitLast: {
       const int i = split_member(n, rows, spec.splitPosition, method == kContractSplitLast);
       return i < 0 ? dNA : values[rows(i)];
     }
-    default: SetError(kErrorContractionInternal); return dNA;
+    default: SetError(kErrContractionInternal); return dNA;
   }
 }
 
@@ -314,7 +315,7 @@ StrnRef ContractAlpha(int n, const StrnVector& texts, const int* rowIndex, const
     }
     case kContractNone:
       if (n == 1) return text(0);
-      if (n > 1) SetError(kErrorContractionNotUnique);
+      if (n > 1) SetError(kErrContractionNotUnique);
       return StrnRef();
     case kContractSplit:
     case kContractSplitLast: {
@@ -323,7 +324,7 @@ StrnRef ContractAlpha(int n, const StrnVector& texts, const int* rowIndex, const
     }
     default:
       if (n == 1) return text(0);
-      if (n > 1) SetError(kErrorContractionAlpha);
+      if (n > 1) SetError(kErrContractionAlpha);
       return StrnRef();
   }
 }

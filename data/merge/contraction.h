@@ -37,11 +37,6 @@ enum ContractNAHandling : int {
   kContractNAPropagate = 2,  // any missing value (or a flagged group) gives a missing result
 };
 
-// Error codes raised through the thread error state.
-inline constexpr int kErrorContractionNotUnique = 1068;
-inline constexpr int kErrorContractionAlpha = 1069;
-inline constexpr int kErrorContractionInternal = 506;
-
 struct ContractSpec {
   int method = kContractDefault;
   int naHandling = kContractNASkip;

@@ -11,5 +11,3 @@ class workfile;
 using ImportGenrEvaluator = bool (*)(workfile& page, const vstring& assignment, series** target);
 void set_import_genr_evaluator(ImportGenrEvaluator evaluator);
 ImportGenrEvaluator import_genr_evaluator();
-
-inline constexpr int kErrImportNoEvaluator = 500;

@@ -7,7 +7,7 @@
 
 #include "core/base/date_parse.h"
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/base/freq_detect.h"
 #include "data/merge/id_grouping.h"
 #include "data/series/alpha_series.h"

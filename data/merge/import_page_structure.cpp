@@ -7,7 +7,8 @@
 #include <numeric>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/merge/import_plan.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"

@@ -29,21 +29,6 @@ inline constexpr uint8_t kGroupEarlyEnd = 0x20;    // they do not reach its end
 // Where the dates of one side come from.
 enum class ImportDateSource { None, IdSeries, PageDates, FrequencyStart };
 
-// Messages of planning.
-inline constexpr int kErrImportUnmatched = 1615;        // "Unable to match source and destination"
-inline constexpr int kErrImportDateFormat = 1616;       // "Unable to determine date format of"
-inline constexpr int kErrImportSourceFrequency = 1617;  // "Unable to determine frequency of source"
-inline constexpr int kErrImportDestIds = 1618;          // "Invalid destination id specification:"
-inline constexpr int kErrImportIdCount = 1619;          // "Different number of id series ..."
-inline constexpr int kErrImportNAIds = 1620;            // "NAs found in id series"
-inline constexpr int kErrImportRepeatedIds = 1621;      // "Repeated values found in source id series"
-inline constexpr int kErrImportNoStart = 1636;          // "Incomplete date specification (no start date provided)"
-inline constexpr int kErrImportDateIdMismatch = 1640;   // "Unable to match source and destination date identifiers"
-inline constexpr int kErrImportIdTypes = 1642;          // "Can't match numeric id series with character id series"
-inline constexpr int kErrImportDestDates = 1656;        // "values could not be matched against destination dates"
-inline constexpr int kErrImportSourceDates = 1657;      // "values could not be matched against source dates"
-inline constexpr int kErrImportNoDestDates = 1658;      // "Destination workfile does not contain date information"
-
 // The keys of one side: for each id position a column of numbers or texts over the page's rows.
 struct ImportKeyColumn {
   bool alpha = false;

@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/wildcard.h"
 #include "data/merge/conversion_codes.h"
 #include "data/merge/import_page_structure.h"
@@ -25,7 +26,6 @@
 #include "platform/ui/ui_host.h"
 
 namespace {
-
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -365,7 +365,7 @@ bool contraction_from_stored_code(int code, int& method) {
                                      kContractSplit,   kContractSplitLast};
   const int low = code & 0xf;
   if (low >= static_cast<int>(std::size(kMethods))) {
-    SetError(kErrImportConversionCode);
+    SetError(kErrBadMergeContraction);
     return false;
   }
   method = kMethods[low];

@@ -12,11 +12,6 @@ class series;
 class series_list;
 class workfile;
 
-inline constexpr int kErrImportLocked = 1081;          // "already exists and can not be overwritten"
-inline constexpr int kErrImportResizeIds = 1655;       // "Resizing a structured workfile requires ..."
-inline constexpr int kErrImportMultiple = 1662;        // "Multiple objects could not be merged:"
-inline constexpr int kErrImportConversionCode = 1765;  // "Invalid match merge contraction option"
-
 struct ImportTransferArgs {
   ImportPlan* plan = nullptr;
   series_list* objects = nullptr;      // consumed: each handled object is removed

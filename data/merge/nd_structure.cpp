@@ -6,7 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/merge/binning.h"
 #include "data/merge/by_group_statistics.h"
 #include "data/series/alpha_series.h"

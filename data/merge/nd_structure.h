@@ -117,5 +117,3 @@ public:
 
   std::vector<int> cellIndex;
 };
-
-inline constexpr int kErrAlphaBinned = 1774;  // "Alpha series can not be binned"

@@ -10,7 +10,8 @@
 
 #include "core/base/date_parse.h"
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
 
@@ -121,7 +122,7 @@ void MergeSeriesByPlan(series& destination, const MergePlan& plan, int expansion
   if (!destination.IsAlpha()) {
     double* out = destination.MutableValues();
     if (out == nullptr) {
-      SetError(kErrorContractionInternal);
+      SetError(kErrContractionInternal);
       return;
     }
     if (!source.IsAlpha()) {

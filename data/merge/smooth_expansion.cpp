@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/merge/merge_walk.h"
 #include "platform/tabrixcommon/na.h"
 

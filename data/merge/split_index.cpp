@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "libs/common/calendar/freq_axis_math.h"

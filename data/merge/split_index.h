@@ -9,11 +9,6 @@
 
 class workfile;
 
-inline constexpr int kErrSplitIrregular = 2432;  // "has an irregular frequency and cannot be split"
-inline constexpr int kErrSplitUndated = 2433;    // "is not dated and cannot be split"
-inline constexpr int kErrSplitIndex = 2436;      // "is invalid.  Split index must be 1 or greater"
-inline constexpr int kErrSplitRangeOrder = 2455; // "... ranges must be specified from smaller to larger"
-inline constexpr int kErrSplitInvalid = 1403;    // "is invalid"
 // Split indices stop here: beyond it a range or a frequency ratio is refused, not listed.
 inline constexpr int kMaxSplitIndex = 10000;
 

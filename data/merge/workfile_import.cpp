@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/wildcard.h"
 #include "data/merge/conversion_codes.h"
 #include "data/merge/import_genr_hook.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int kErrImportRenameClash = 1081;  // "already exists and can not be overwritten"
 ImportGenrEvaluator g_genr = nullptr;
 
 std::string Lower(std::string s) {
@@ -174,7 +174,7 @@ void MarkImportedObjects(WorkfileImportArgs& a) {
 bool RunGenr(WorkfileImportArgs& a) {
   if (a.genrText.isNull()) return true;
   if (g_genr == nullptr) {
-    SetError(kErrImportNoEvaluator);
+    SetError(kErrInternal);
     return false;
   }
   CurrentWorkfileScope scope(a.sourcePage);
@@ -259,7 +259,7 @@ bool CreateFromSource(WorkfileImportArgs& a, const ImportFrequency& freq) {
     // Renaming onto another object of the page would leave two objects of one name.
     nobject* clash = page.FindObject(name, 0, false);
     if (clash != nullptr && clash != s) {
-      SetErrorText(kErrImportRenameClash, name, vstring());
+      SetErrorText(kErrImportLocked, name, vstring());
       return false;
     }
     s->SetName(name, false);
@@ -366,7 +366,7 @@ int run_workfile_import(WorkfileImportArgs& a) {
   }
   if (!RunGenr(a)) return kImportResultDone;
   if (!a.renameText.isNull() && !validate_rename_list(a.renameText.optr())) {
-    SetErrorText(kErrImportRename, a.renameText, vstring());
+    SetErrorText(kErrRenameSpec, a.renameText, vstring());
     return kImportResultFailed;
   }
   ImportFrequency freq;

@@ -56,12 +56,6 @@ struct ImportSourceInfo {
   std::vector<vstring> discardNames;  // objects to discard after restructuring
 };
 
-// Messages of the driver.
-inline constexpr int kErrImportRename = 1611;            // "Invalid rename specification:"
-inline constexpr int kErrImportFrequency = 1612;         // "Invalid frequency specification:"
-inline constexpr int kErrImportDateStructure = 1613;     // "Unable to determine date structure of source"
-inline constexpr int kErrImportSourceIds = 1614;         // "Invalid source id specification: "
-
 // The arguments of one import, in the order the front end fills them. In/out members are
 // changed by the driver as it settles them.
 struct WorkfileImportArgs {

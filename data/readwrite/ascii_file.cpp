@@ -3,8 +3,9 @@
 #include <cctype>
 #include <cstdio>
 
-#include "core/base/error_state.h"
-#include "core/base/status_line.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {

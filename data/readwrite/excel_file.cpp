@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/date_pair.h"
 #include "data/readwrite/ff_sample.h"
 #include "data/workfile/page.h"
@@ -217,7 +218,7 @@ void ExcelFile::WriteText(const std::string& text, const ForeignPos& p) {
   int r, c;
   if (!ToSheetPosition(p, r, c)) return;
   if (text.size() > kMaxBiff2Label) {
-    SetErrorText(kErrOutputWrite, vstring(options_.fileName),
+    SetErrorText(kErrWriting, vstring(options_.fileName),
                  vstring("- a text of " + std::to_string(text.size()) +
                          " bytes is longer than the 255 bytes an Excel 2 worksheet label holds"));
     return;

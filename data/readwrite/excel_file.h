@@ -7,9 +7,6 @@
 
 #include "data/readwrite/spreadsheet_file.h"
 
-inline constexpr int32_t kErrExcelCellType = 280;   // "Invalid cell type found in Excel file"
-inline constexpr int32_t kErrFrequencyMismatch = 250;
-
 class ExcelFile : public SpreadSheetFile {
 public:
   ExcelFile(ForeignFileOptions& options, ForeignTarget& target) : SpreadSheetFile(options, target) {}

@@ -2,13 +2,13 @@
 
 #include <cctype>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "libs/common/errors/db_exception.h"
 #include "libs/tabrixio/text/compound_file.h"
 
 namespace {
 
-constexpr int32_t kErrUnableToOpenFile = 46;
 constexpr int kContinue = 0x003C;
 
 std::string lower(std::string s) {
@@ -48,7 +48,7 @@ void Excel5File::BeginRead(int64_t) {
     if (!bytes.empty()) stream.read_exact(bytes.data(), stream.size());
   } catch (const tabrix::common::db_exception&) {
     // Not a storage, a damaged one, or one without a workbook stream.
-    SetErrorText(kErrUnableToOpenFile, vstring(options_.fileName), vstring());
+    SetErrorText(kErrUnableToOpen, vstring(options_.fileName), vstring());
     return;
   }
   BeginReadStream(std::move(bytes));

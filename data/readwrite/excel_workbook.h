@@ -8,9 +8,6 @@
 
 #include "data/readwrite/excel_file.h"
 
-inline constexpr int32_t kErrWorkbookWrite = 148;
-inline constexpr int32_t kErrNoSuchSheet = 617;    // "Excel 5 workbook does not contain a sheet named"
-
 class Excel5File final : public ExcelFile {
 public:
   Excel5File(ForeignFileOptions& options, ForeignTarget& target) : ExcelFile(options, target) {}

@@ -1,6 +1,6 @@
 #include "data/readwrite/ff_sample.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/workfile/page.h"
 

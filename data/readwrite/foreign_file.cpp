@@ -4,9 +4,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
-#include "core/base/status_line.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
 #include "data/workfile/page.h"
 #include "platform/tabrixcommon/na.h"
 

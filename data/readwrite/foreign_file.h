@@ -12,10 +12,6 @@
 #include "data/readwrite/foreign_file_options.h"
 #include "data/readwrite/foreign_target.h"
 
-inline constexpr int32_t kErrEndOfInput = 49;  // "Unexpected end of file"
-inline constexpr int32_t kErrInputRead = 47;   // "Error reading file"
-inline constexpr int32_t kErrOutputWrite = 48; // "Error writing file"
-
 // Where a reader's bytes come from.
 class ByteSource {
 public:

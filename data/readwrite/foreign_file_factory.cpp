@@ -1,4 +1,5 @@
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/readwrite/ascii_file.h"
 #include "data/readwrite/excel_file.h"
 #include "data/readwrite/excel_workbook.h"

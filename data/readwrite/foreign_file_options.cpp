@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace {
 

@@ -6,11 +6,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr int32_t kErrSkipNegative = 267;      // "Column/Row skip must be positive"
-inline constexpr int32_t kErrNamesDisagree = 276;     // "NAME option does not agree with LABEL option"
-inline constexpr int32_t kErrMatrixNames = 277;       // "Matrix reads may not use names"
-inline constexpr int32_t kErrFileKindUnknown = 616;   // "File type not recognized"
-
 // File kinds of READ and WRITE.
 enum ForeignKind : int {
   kForeignText = 0,

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/readwrite/ff_sample.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -147,7 +148,7 @@ void LotusFile::WriteText(const std::string& text, const ForeignPos& p) {
   int r, c;
   if (!ToSheetPosition(p, r, c)) return;
   if (text.size() > kMaxLotusLabel) {
-    SetErrorText(kErrOutputWrite, vstring(options_.fileName),
+    SetErrorText(kErrWriting, vstring(options_.fileName),
                  vstring("- a text of " + std::to_string(text.size()) + " bytes does not fit a worksheet label"));
     return;
   }
@@ -255,7 +256,7 @@ void Lotus3File::WriteText(const std::string& text, const ForeignPos& p) {
   int r, c;
   if (!ToSheetPosition(p, r, c)) return;
   if (text.size() > kMaxLotusLabel) {
-    SetErrorText(kErrOutputWrite, vstring(options_.fileName),
+    SetErrorText(kErrWriting, vstring(options_.fileName),
                  vstring("- a text of " + std::to_string(text.size()) + " bytes does not fit a worksheet label"));
     return;
   }

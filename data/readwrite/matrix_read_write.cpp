@@ -1,6 +1,7 @@
 #include "data/readwrite/matrix_read_write.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
 #include "data/matrix/matrix_object.h"

@@ -4,9 +4,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
-#include "core/base/status_line.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
 #include "core/objects/io_specification.h"
 #include "data/readwrite/ascii_file.h"
 #include "data/readwrite/foreign_file.h"
@@ -15,8 +16,6 @@
 #include "platform/settings/atomic_file.h"
 
 namespace {
-
-constexpr int32_t kErrNotOnDisk = 9;
 
 std::string trimmed(const std::string& s) {
   const size_t a = s.find_first_not_of(" \t");
@@ -120,7 +119,7 @@ void run_transfer(ForeignTarget& target, ForeignFileOptions& o, ForeignRunResult
   if (ErrorCode()) return;
   std::string why;
   if (!ReplaceFileAtomically(o.fileName, file->Output(), &why, FileAccess::LikeTarget))
-    SetErrorText(kErrWritingFile, vstring(o.fileName), vstring(why.empty() ? std::string() : "- " + why));
+    SetErrorText(kErrWriting, vstring(o.fileName), vstring(why.empty() ? std::string() : "- " + why));
 }
 
 }  // namespace
@@ -155,7 +154,7 @@ void read_write_foreign(ForeignTarget& target, ForeignFileOptions& o, bool write
   result.path = o.fileName;
   std::string failure;
   if (!target.Validate(o, failure)) {
-    if (!ErrorCode()) SetErrorText(kErrIncompleteBatch, vstring(), vstring("- " + failure));
+    if (!ErrorCode()) SetErrorText(kErrBatchIncomplete, vstring(), vstring("- " + failure));
     return;
   }
   show_status_message(vstring(std::string("Setting up series for ") + (write ? "export..." : "import...")));

@@ -10,9 +10,6 @@
 #include "data/readwrite/foreign_file_options.h"
 #include "data/readwrite/foreign_target.h"
 
-inline constexpr int32_t kErrFileDescriptionIncomplete = 142;  // "File description is incomplete."
-inline constexpr int32_t kErrIncompleteBatch = 80;             // "Incomplete command in batch mode"
-
 struct ForeignRunResult {
   std::vector<std::string> report;  // the READ.LOG lines and notes of shortened texts
   std::string path;                 // the file read or written

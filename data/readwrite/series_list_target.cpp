@@ -3,9 +3,10 @@
 #include <cctype>
 #include <cstdio>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
-#include "core/base/status_line.h"
+#include "core/errors/status_line.h"
 #include "data/readwrite/ff_sample.h"
 #include "data/readwrite/foreign_file.h"
 #include "data/sample/sample.h"
@@ -263,7 +264,7 @@ void SeriesListTarget::SetName(const std::string& text, const ForeignPos& p) {
       const std::string detail = "- the file names the existing series " + upperName.str() +
                                  "; name it in the command to read into it";
       if (InProgram()) {
-        SetErrorText(kErrNameCellExists, upperName, vstring(detail));
+        SetErrorText(kErrObjectExists, upperName, vstring(detail));
         return;
       }
       if (message_box(kMsgNoYes, "The file names the existing series " + upperName.str() +

@@ -13,10 +13,6 @@ class workfile;
 class series;
 class series_list;
 
-inline constexpr int32_t kErrLagNotAllowed = 629;   // "Lags and leads not allowed"
-inline constexpr int32_t kErrOverwriteC = 630;      // "Cannot overwrite C series"
-inline constexpr int32_t kErrNameCellExists = 802;  // "Object already exists"
-
 class SeriesListTarget final : public ForeignTarget {
 public:
   explicit SeriesListTarget(workfile& page);

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/readwrite/ff_sample.h"
 #include "platform/tabrixcommon/na.h"
 

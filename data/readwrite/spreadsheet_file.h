@@ -9,9 +9,6 @@
 
 #include "data/readwrite/foreign_file.h"
 
-inline constexpr int32_t kErrBadUpperLeft = 143;  // "Invalid upper-left cell"
-inline constexpr int32_t kErrSheetTooLarge = 147; // "Exceeds maximum size for spreadsheet"
-
 class SpreadSheetFile : public ForeignFile {
 public:
   SpreadSheetFile(ForeignFileOptions& options, ForeignTarget& target);

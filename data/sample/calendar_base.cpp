@@ -4,14 +4,10 @@
 
 #include "core/base/date_parse.h"
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/obs_date_format.h"
 #include "data/workfile/page_structure.h"
-
-namespace {
-constexpr int32_t kErrIllegalDateCode = 39;
-constexpr int32_t kErrCustomDaily = 2123;
-}  // namespace
 
 vstring freq_abbrev(int code) {
   static const char* const kNames[] = {"20Y",   "10Y",   "9Y",    "8Y",    "7Y",   "6Y",   "5Y",    "4Y",
@@ -81,7 +77,7 @@ DatePair parse_date_text(const FreqSpec& origin, const vstring& text, bool first
   t.trim();
   if (!date_parse(&day, &ms, t.optr(), -1, nullptr, false, !first, &origin, date_hint_for_style(style)) ||
       (day == -1 && ms == -1)) {
-    SetErrorText(kErrIllegalDateCode, vstring(), t);
+    SetErrorText(kErrIllegalDate, vstring(), t);
     return kMissingDatePair;
   }
   DatePair out;
@@ -162,7 +158,7 @@ int vsample::ObsIndex(vstring& text, int style, bool first) const {
     offset = static_cast<int>(std::strtol(compact.c_str(), &end, 10));
     if (!end || *end != '\0') {
       offset = 0;
-      SetError(kErrIllegalDateCode);
+      SetError(kErrIllegalDate);
       return false;
     }
     return true;
@@ -183,7 +179,7 @@ int vsample::ObsIndex(vstring& text, int style, bool first) const {
     return result;
   }
   if (IsSample() && structure_ && structure_->IsPanel()) {
-    SetError(1718);
+    SetError(kErrPanelDate);
     return 0;
   }
   const DatePair d = parse_date_text(origin_, t, first, style);

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/obs_date_format.h"
-#include "core/base/status_line.h"
+#include "core/errors/status_line.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 

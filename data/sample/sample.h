@@ -16,15 +16,6 @@ class series;
 class var_list;
 #include "libs/common/random/random_generator_fwd.h"
 
-inline constexpr int kErrRange = 7;
-inline constexpr int kErrIllegalDate = 39;
-inline constexpr int kErrIllegalSample = 41;
-inline constexpr int kErrOutsideRange = 59;
-inline constexpr int kErrSampleError = 1054;
-inline constexpr int kErrBadSubsample = 1096;
-inline constexpr int kErrPanelDate = 1718;
-inline constexpr int kErrMissingData = 52;
-
 // The section-relative marks of "@FIRST" and "@LAST" on panels whose sections differ.
 inline constexpr int kSectionMarkDay = -50;
 

@@ -3,9 +3,10 @@
 // subsamples are drawn.
 #include <algorithm>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/random_generators.h"
-#include "core/base/status_line.h"
+#include "core/errors/status_line.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"

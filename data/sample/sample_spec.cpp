@@ -6,10 +6,11 @@
 
 #include "core/base/date_format.h"
 #include "core/base/date_parse.h"
-#include "core/base/status_line.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/status_line.h"
 #include "data/series/series.h"
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
 #include "core/base/obs_date_format.h"
 #include "data/sample/integer_text.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int kSampleProcSet = 201;
 constexpr int kNoViewCode = 200;  // a procedure that leaves no view to show
-constexpr int32_t kErrSampleArgumentRequired = 2542;
 
 // Words separated by blanks; a double-quoted stretch belongs to its word.
 std::vector<vstring> spec_words(const vstring& text) {

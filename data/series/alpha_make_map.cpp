@@ -5,7 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "data/series/alpha_series.h"
 #include "data/series/value_map.h"
@@ -47,7 +48,7 @@ bool alpha_make_map(seriesAlpha& alpha, const vstring& args, const vstring& opti
   words >> seriesName >> mapName;
   if (seriesName.empty() || mapName.empty()) {
     // Only the dialog could ask for a missing name.
-    SetError(kErrBatchIncompleteMakeMap);
+    SetError(kErrBatchIncomplete);
     return false;
   }
   seriesName = upper(seriesName);

@@ -5,8 +5,6 @@
 
 class seriesAlpha;
 
-inline constexpr int kErrBatchIncompleteMakeMap = 80;
-
 // args: "series_name map_name"; an option starting with "N" numbers the labels in order of first
 // appearance (else alphabetically). commandOut, when given, receives the command that repeats it.
 bool alpha_make_map(seriesAlpha& alpha, const vstring& args, const vstring& option, vstring* commandOut);

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/series_values_monotonic.h"
 #include "data/workfile/page.h"
 

@@ -9,8 +9,6 @@
 #include "platform/tabrixcommon/vstring.h"
 
 inline constexpr int kMaxAlphaWidth = 8000;
-inline constexpr int kErrAlphaTruncation = 1092;
-inline constexpr int kErrBadStringLength = 864;
 
 // The maximum alpha length setting: how far text assignments widen an alpha series (80 by
 // default, at most 8000).

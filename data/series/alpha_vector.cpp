@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/io_specification.h"
 #include "core/objects/workio_file.h"
@@ -32,9 +33,6 @@ enum AlphaVectorMember : int {
   kMemberRow = 1683,
   kMemberDropRow = 1686,
 };
-
-constexpr int32_t kErrBlankLabel = 2969;
-constexpr int32_t kErrLabelMode = 2986;
 
 // A procedure that leaves no view to show.
 constexpr int kNoViewCode = 200;
@@ -82,7 +80,7 @@ bool labels_valid(const vstring& text, int limit) {
     const vstring word = words.word();
     if (word.isNull()) return true;
     if (unquoted(word).str().empty()) {
-      SetErrorText(kErrBlankLabel, word, "");
+      SetErrorText(kErrBadLabel, word, "");
       return false;
     }
   }
@@ -103,14 +101,14 @@ const ClassDescriptor& vecAlpha::ClassInfo() const {
 bool vecAlpha::CheckIndex(int col, int row, bool report) const {
   if (col == 0 && row >= 0 && row < Count()) return true;
   if (report)
-    SetErrorText(kErrMatInvalidIndex, "(" + std::to_string(row + 1) + "," + std::to_string(col + 1) + ")",
+    SetErrorText(kErrInvalidIndex, "(" + std::to_string(row + 1) + "," + std::to_string(col + 1) + ")",
                  "vecAlpha " + GetName());
   return false;
 }
 
 bool vecAlpha::CheckRow(int row, bool report) const {
   if (row >= 0 && row < Count()) return true;
-  if (report) SetErrorText(kErrMatInvalidIndex, " Row " + std::to_string(row + 1), "vecAlpha " + GetName());
+  if (report) SetErrorText(kErrInvalidIndex, " Row " + std::to_string(row + 1), "vecAlpha " + GetName());
   return false;
 }
 
@@ -151,7 +149,7 @@ bool vecAlpha::ResizeRows(int n) {
 vecAlpha* vecAlpha::Concat(const vecAlpha& other, vecAlpha* target) const {
   if (ErrorCode()) return nullptr;
   if (other.Count() != Count()) {
-    SetError(kErrSizeMismatch);
+    SetError(kErrMismatchedSize);
     return nullptr;
   }
   vecAlpha* out = target ? target : new vecAlpha(Count(), 1);
@@ -184,7 +182,7 @@ seriesAlpha* vecAlpha::ToAlphaSeries(const sample& smpl, int lag, seriesAlpha* t
   }
   workfile* page = smpl.Page();
   if (!page) {
-    SetError(kErrInsufficientObservations);
+    SetError(kErrTooFewObservations);
     return nullptr;
   }
   std::vector<int> observations;
@@ -210,7 +208,7 @@ vecAlpha* vecAlpha::FromAlphaSeries(const seriesAlpha& alpha, const sample& smpl
     if (!text.isNull() && !text.str().empty()) texts.push_back(text);
   }
   if (texts.empty()) {
-    SetError(kErrInsufficientObservations);
+    SetError(kErrTooFewObservations);
     return nullptr;
   }
   auto* out = new vecAlpha(static_cast<int>(texts.size()), 1);
@@ -221,7 +219,7 @@ vecAlpha* vecAlpha::FromAlphaSeries(const seriesAlpha& alpha, const sample& smpl
 vecAlpha* vecAlpha::SelectRows(const std::vector<int>& rows) const {
   if (ErrorCode()) return nullptr;
   if (rows.empty() || rows.front() < 0 || rows.front() >= Count()) {
-    SetError(kErrMatIndexRange);
+    SetError(kErrIndexRange);
     return nullptr;
   }
   auto* out = new vecAlpha(static_cast<int>(rows.size()), 1);
@@ -234,7 +232,7 @@ vecAlpha* vecAlpha::DropRows(std::vector<int> rows) const {
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   if (!rows.empty() && (rows.front() < 0 || rows.back() >= Count())) {
-    SetError(kErrMatIndexRange);
+    SetError(kErrIndexRange);
     return nullptr;
   }
   std::vector<int> kept;
@@ -308,7 +306,7 @@ void vecAlpha::Fill(const vstring& options, const vstring& text) {
     } else if (w.rfind("O=", 0) == 0) {
       const std::string value = w.substr(2);
       if (value.empty()) {
-        SetErrorText(kErrInvalidFillRow, "\"" + value + "\"", "");
+        SetErrorText(kErrBadRow, "\"" + value + "\"", "");
         return;
       }
       // The row is held unsigned: 0 and negative rows lie past the end.
@@ -319,7 +317,7 @@ void vecAlpha::Fill(const vstring& options, const vstring& text) {
     start = comma + 1;
   }
   if (first >= static_cast<size_t>(Count())) {
-    SetError(kErrInvalidFillIndex);
+    SetError(kErrBadIndex);
     return;
   }
   command words(text);
@@ -341,7 +339,7 @@ void vecAlpha::ResizeCommand(const vstring& argument) {
   command words(argument);
   const vstring first = words.word();
   if (first.isNull()) {
-    SetError(kErrRowSpecification);
+    SetError(kErrEmptyRangeSpec);
     return;
   }
   long n = -1;

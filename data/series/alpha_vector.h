@@ -12,16 +12,7 @@
 class diskBuffer;
 class sample;
 
-inline constexpr int32_t kErrInsufficientObservations = 29;
-inline constexpr int32_t kErrNotSampleLength = 129;
-inline constexpr int32_t kErrLagInConversion = 135;
-
 inline constexpr int kRecAlphaVector = 115;
-inline constexpr int32_t kErrNonPositiveDimension = 113;
-inline constexpr int32_t kErrInvalidFillIndex = 33;
-inline constexpr int32_t kErrInvalidFillRow = 1504;
-inline constexpr int32_t kErrRowSpecification = 2970;
-inline constexpr int32_t kErrSizeMismatch = 2109;
 
 class vecAlpha : public LabelMatrix, public fstringArray {
 public:

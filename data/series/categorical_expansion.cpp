@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
@@ -20,7 +21,6 @@ using tabrix::common::upper_ascii;
 
 namespace {
 
-constexpr int32_t kErrSyntax = 14;
 constexpr int kMaxExpandArguments = 40;
 constexpr const char* kExpandWord = "@EXPAND";
 

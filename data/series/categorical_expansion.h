@@ -9,10 +9,6 @@
 class var_list;
 class workfile;
 
-inline constexpr int32_t kErrIllegalExpandArguments = 1063;
-inline constexpr int32_t kErrTooFewDropArguments = 1064;
-inline constexpr int32_t kErrNonIntegerExpand = 1065;
-inline constexpr int32_t kErrTooManyIndexSeries = 1070;
 inline constexpr int kMaxExpandCategories = 20;
 
 // Splits a term into the text before "@EXPAND", the "@EXPAND( ... )" part and the text after

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_transfer.h"

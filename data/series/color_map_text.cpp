@@ -7,7 +7,8 @@
 #include <cstring>
 #include <limits>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/series.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
@@ -110,7 +111,7 @@ bool parse_number(const std::string& text, double& value) {
 
 bool read_number(const std::string& text, double& value) {
   if (parse_number(text, value)) return true;
-  SetErrorText(kErrInvalidValue, vstring(), vstring(trimmed(text)));
+  SetErrorText(kErrInvalidValueSpecified, vstring(), vstring(trimmed(text)));
   return false;
 }
 

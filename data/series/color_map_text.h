@@ -9,22 +9,6 @@
 
 #include "data/series/color_map.h"
 
-inline constexpr int32_t kErrIllegalColor = 833;
-inline constexpr int32_t kErrColorMapType = 2906;
-inline constexpr int32_t kErrColorMapExpression = 2907;
-inline constexpr int32_t kErrColorMapSeries = 2908;
-inline constexpr int32_t kErrRangeOrder = 2926;
-inline constexpr int32_t kErrInvalidValue = 2929;
-inline constexpr int32_t kErrRangeColor = 2930;
-inline constexpr int32_t kErrOuterRange = 2931;
-inline constexpr int32_t kErrRangeWord = 2932;
-inline constexpr int32_t kErrThresholdWord = 2933;
-inline constexpr int32_t kErrBelowColor = 2934;
-inline constexpr int32_t kErrAboveColor = 2935;
-inline constexpr int32_t kErrColorSource = 2937;
-inline constexpr int32_t kErrColorMapCircular = 2965;
-inline constexpr int32_t kErrThresholdValue = 1582;
-
 // Colour words (names, @RGB(r,g,b), ...) are read by the tables layer, which installs its
 // reader at start-up: 0x00BBGGRR, or error 833 for a text that is no colour.
 using ColorWordReader = int (*)(const std::string& text);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/series/dependency_groups.h"
 #include "data/series/dependency_sample_group.h"

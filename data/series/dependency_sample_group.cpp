@@ -5,7 +5,8 @@
 #include <cmath>
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/sample/sample_condition.h"
 #include "data/series/dependency_groups.h"

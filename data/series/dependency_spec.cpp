@@ -5,7 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/type_words.h"
 #include "data/series/series.h"
 #include "data/series/value_map.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr int kTypeLinkObjectCode = 45;
-constexpr int32_t kErrPlaceholderType = 998;  // the message travels in the name
 DefinitionEngine* g_engine = nullptr;
 DependencyViewHooks* g_viewHooks = nullptr;
 
@@ -538,7 +538,7 @@ bool placeholder_accepts(workfile& page, const nobject& obj, const std::string& 
           ? "You may not name a " + type + " " + name + " while a group contains an object named " + name
           : "You may not name a " + type + " " + name + " while other objects depend on a " +
                 lower(object_type_word(wanted, false).str()) + " named " + name;
-  SetErrorText(kErrPlaceholderType, vstring(text), vstring());
+  SetErrorText(kErrNamedMessage, vstring(text), vstring());
   return false;
 }
 

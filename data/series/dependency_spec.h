@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_hooks.h"
 #include "core/objects/update_stamp.h"
@@ -19,8 +19,6 @@ class workfile;
 inline constexpr int kTypePlaceholderObject = 57;
 inline constexpr int kExpectSeries = 44;        // the type a placeholder of a missing name expects
 inline constexpr int kExpectGroupMember = 207;  // a placeholder standing for a group member
-inline constexpr int32_t kErrCircularReference = 1055;
-inline constexpr int32_t kErrCircularGroup = 1796;
 
 // Sets the pending error aside for a scope and puts it back at the end, whatever was raised in
 // between: a record's failure never becomes the failure of the change that reached it.

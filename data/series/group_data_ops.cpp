@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
@@ -18,16 +19,6 @@
 
 namespace {
 
-constexpr int32_t kErrMissingColumns = 2069;
-constexpr int32_t kErrBadRows = 2070;
-constexpr int32_t kErrBadInsertRows = 1530;
-constexpr int32_t kErrBadDeleteRows = 1532;
-constexpr int32_t kErrNotDefined = 6;
-constexpr int32_t kErrObsOutOfRange = 2068;
-constexpr int32_t kErrInsufficientObs = 29;
-constexpr int32_t kErrBadArgument = 156;
-constexpr int32_t kErrBadNamePattern = 1099;
-constexpr int32_t kErrBadThreshold = 2144;
 constexpr int kTypeMatrixObject = 41;
 
 // Included observations of a copy of the current sample trimmed for the list.
@@ -219,7 +210,7 @@ bool group_insert_delete_obs(series_list& list, const vstring& obsText, const vs
                              bool remove) {
   if (ErrorCode()) return false;
   int obs = 0, first = 0, last = 0, count = 0;
-  if (!rows_arguments(list, obsText, columns, rows, remove ? kErrBadDeleteRows : kErrBadInsertRows, obs, first, last,
+  if (!rows_arguments(list, obsText, columns, rows, remove ? kErrBadDeleteRows : kErrInsertCount, obs, first, last,
                       count))
     return false;
   group_shift_rows(list, obs, first, last, count, remove);
@@ -266,7 +257,7 @@ std::unique_ptr<Vector> stack_columns(nobject& source, const sample& smpl, bool 
   auto* list = dynamic_cast<var_list*>(&source);
   auto* matrix = dynamic_cast<Matrix*>(&source);
   if (!(list && source.TypeCode() == kTypeGroupObject) && !(matrix && source.TypeCode() == kTypeMatrixObject)) {
-    SetError(kErrBadArgument);
+    SetError(kErrBadArgumentFunction);
     return nullptr;
   }
   workfile* page = list ? list->Page() : smpl.Page();
@@ -294,7 +285,7 @@ std::unique_ptr<Vector> stack_columns(nobject& source, const sample& smpl, bool 
     if (counts) counts->push_back(static_cast<int>(values.size() - start));
   }
   if (values.empty()) {
-    SetError(kErrInsufficientObs);
+    SetError(kErrTooFewObservations);
     return nullptr;
   }
   auto out = std::make_unique<Vector>(static_cast<int>(values.size()), true);

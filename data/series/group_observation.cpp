@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/series.h"
 
 bool series_list::SetObservation(const double* values, int count, int t) {
@@ -18,7 +19,7 @@ bool series_list::SetObservation(const double* values, int count, int t) {
     const series* member = GetMember(i);
     if (!member) return false;
     if (member->DataKind() != kTypeSeriesObject) {
-      SetErrorText(kErrBadIndex, vstring("(" + std::to_string(i + 1) + ")"), GetName());
+      SetErrorText(kErrInvalidIndex, vstring("(" + std::to_string(i + 1) + ")"), GetName());
       return false;
     }
   }

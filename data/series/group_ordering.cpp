@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/random_generators.h"
 #include "data/matrix/matrix_object.h"
 #include "data/sample/sample.h"
@@ -27,7 +28,6 @@ using tabrix::common::upper_ascii;
 
 namespace {
 
-constexpr int32_t kErrBadPermutation = 1932;
 constexpr int kTypeVectorObject = 42;
 constexpr double kLargestExactInteger = 9007199254740992.0;  // 2^53
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/color_map_procs.h"
 #include "data/series/dependency_page.h"
 #include "data/series/dependency_sample_group.h"
@@ -32,9 +33,7 @@ enum GroupProcCode : int {
 
 // A procedure that leaves no view to show.
 constexpr int kNoViewCode = 200;
-constexpr int32_t kErrTooManyToSort = 1512;
 constexpr int kMaxSortableMembers = 20000;
-constexpr int32_t kErrNotDefined = 6;
 
 std::vector<std::string> option_words(const vstring& options) {
   std::vector<std::string> out;

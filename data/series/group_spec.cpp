@@ -5,7 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/object_transfer.h"
 #include "data/series/dependency_groups.h"
@@ -14,8 +15,6 @@
 #include "data/workfile/page.h"
 
 namespace {
-
-constexpr int32_t kErrBadRecord = 51;
 
 // The member objects a stored group carries: each page object once, in member order (members
 // standing for missing names carry nothing).
@@ -44,7 +43,7 @@ object* read_group_spec_record(diskBuffer& b, workIOFile& file, bool) {
     const int32_t n = b.GetInt();
     if (ErrorCode()) return nullptr;
     if (n < 0 || static_cast<int64_t>(n) * 4 > file.FileSize()) {
-      SetErrorText(kErrBadRecord, vstring(), file.Spec().Path());
+      SetErrorText(kErrBadWorkfile, vstring(), file.Spec().Path());
       return nullptr;
     }
     for (int32_t i = 0; i < n && !ErrorCode(); ++i) b.GetInt();

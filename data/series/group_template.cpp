@@ -5,7 +5,8 @@
 #include <string>
 #include <system_error>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/io_specification.h"
 #include "data/series/group_spec.h"
 #include "data/workfile/page.h"
@@ -25,7 +26,7 @@ bool save_ddt_template(const series_list& group, const vstring& name, bool overw
   if (ErrorCode()) return false;
   const std::string trimmed = trim_spaces_and_tabs(name.str());
   if (trimmed.empty()) {
-    SetError(kErrTemplateNameMissing);
+    SetError(kErrFilenameNotSpecified);
     return false;
   }
   // A template is a name in the settings folder, never a path that leads out of it.
@@ -39,7 +40,7 @@ bool save_ddt_template(const series_list& group, const vstring& name, bool overw
   std::error_code ec;
   if (std::filesystem::exists(path.str(), ec)) {
     if (!overwrite) {
-      SetErrorText(kErrTemplateExists, vstring("Template " + trimmed), vstring());
+      SetErrorText(kErrAlreadyExists, vstring("Template " + trimmed), vstring());
       return false;
     }
     if (!std::filesystem::remove(path.str(), ec) || ec) {
@@ -66,7 +67,7 @@ bool save_ddt_template(const series_list& group, const vstring& name, bool overw
   std::filesystem::rename(written, path.str(), ec);
   if (ec) {
     std::filesystem::remove(written, ec);
-    SetErrorText(kErrWritingFile, vstring(), path);
+    SetErrorText(kErrWriting, vstring(), path);
     return false;
   }
   return true;

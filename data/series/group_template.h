@@ -5,11 +5,6 @@
 
 class series_list;
 
-inline constexpr int kErrTemplateExists = 8;           // "already exists"
-inline constexpr int kErrTemplateNotDeleted = 2011;    // "Unable to delete file "
-inline constexpr int kErrTemplateNameMissing = 1519;   // "Filename not specified."
-inline constexpr int kErrTemplateNameIllegal = 1695;   // " is not a legal file name"
-
 // The file of a template name: the settings folder, the name in lower case and ".ddt".
 vstring ddt_template_path(const vstring& name);
 // Writes the template; an existing file is error 8 ("Template <name> already exists") unless

@@ -6,7 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/obj_entry.h"
 #include "core/objects/object_creators.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr int32_t kErrNamedMessage = 998;  // the message travels in the name
 constexpr int kNoUpConversion = 23;        // bits 8-12 of "No up conversions"
 constexpr int kNoDownConversion = 7;
 constexpr int kLastPlainUpMethod = 10;     // the up methods 1 to 10 need no indicator
@@ -650,7 +650,7 @@ std::unique_ptr<series> seriesLink::ComputeByMatch(const Binding& b) {
   std::vector<MatchPart> parts;
   if (b.datePair) {
     if (src.IsDated() != page_->IsDated()) {
-      SetError(1743);
+      SetError(kErrCannotMatchMerge);
       return nullptr;
     }
     for (const auto& rows : cross_section_rows(*page_)) {
@@ -674,7 +674,7 @@ std::unique_ptr<series> seriesLink::ComputeByMatch(const Binding& b) {
       const series* s = b.sourceIds[k];
       const series* d = b.destinationIds[k];
       if ((!s || !d) && src.IsDated() != page_->IsDated() && (s ? !page_->IsDated() : !src.IsDated())) {
-        SetError(1743);
+        SetError(kErrCannotMatchMerge);
         return nullptr;
       }
       srcCols.push_back(key_column(s, s ? nullptr : &src));
@@ -844,7 +844,7 @@ void register_link_object_kind() {
     register_object_creator(kTypeLinkObject, [](const ObjectCreateRequest& request) -> nobject* {
       workfile* page = current_workfile();
       if (!page) {
-        SetError(20);
+        SetError(kErrNoWorkfile);
         return nullptr;
       }
       auto* link = new seriesLink(*page);
@@ -885,7 +885,7 @@ series* unlink_link_series(seriesLink& link) {
   if (source != "\\") fixed->AddHistory(vstring(source), false);
   const vstring name = link.GetName();
   if (page->DeleteObject(name, 0, false) != 1) {
-    if (!ErrorCode()) SetErrorText(11, name, vstring());
+    if (!ErrorCode()) SetErrorText(kErrCannotRename, name, vstring());
     return nullptr;
   }
   if (!fixed->SetName(name, false)) return nullptr;

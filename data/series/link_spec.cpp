@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/series_conversion.h"
 #include "platform/tabrixcommon/na.h"
 #include "libs/common/text/text_helpers.h"

@@ -10,12 +10,6 @@
 inline constexpr int kLinkByDate = 1;
 inline constexpr int kLinkByMatch = 2;
 
-inline constexpr int kErrNoLinkSource = 1084;
-inline constexpr int kErrBadLinkSource = 1085;
-inline constexpr int kErrBadLinkIds = 1086;
-inline constexpr int kErrBadLinkContraction = 1087;
-inline constexpr int kErrBadMergeContraction = 1765;
-
 // Contraction codes of matched merges (the numbering of the merge kernels).
 inline constexpr int kLinkContractMean = 0;
 inline constexpr int kLinkContractQuantile = 10;

@@ -4,7 +4,8 @@
 #include <cctype>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "data/sample/integer_text.h"
 #include "data/series/alpha_series.h"
@@ -14,10 +15,6 @@
 #include "data/workfile/page.h"
 
 namespace {
-
-constexpr int32_t kErrNotDefined = 6;
-constexpr int32_t kErrWrongType = 83;
-constexpr int32_t kErrBadNamePattern = 1099;
 
 // Words at blanks outside parentheses and quotes: "X(-1 TO -4)" stays one element.
 std::vector<vstring> list_elements(const vstring& text) {
@@ -175,7 +172,7 @@ int var_list::AddSpec(const vstring& elementText, const ListParseOptions& option
     const auto* group = static_cast<const var_list*>(found);
     if (!trim(argument).empty()) {
       if (lag < 1 || lag > group->Count()) {
-        SetErrorText(kErrBadIndex, vstring(argument), vstring(upperName));
+        SetErrorText(kErrInvalidIndex, vstring(argument), vstring(upperName));
         return -1;
       }
       const ListMember& m = group->Entry(lag - 1);
@@ -186,7 +183,7 @@ int var_list::AddSpec(const vstring& elementText, const ListParseOptions& option
       return Add(m.object, m.lag, vstring(), true, -1, false);
     }
     if (!options.groups) {
-      SetErrorText(kErrExpectingSeries, vstring("Group"), vstring("series"));
+      SetErrorText(kErrWrongKind, vstring("Group"), vstring("series"));
       return -1;
     }
     // A group contributes its members, each parsed again by its name text.
@@ -216,7 +213,7 @@ int var_list::AddSpec(const vstring& elementText, const ListParseOptions& option
       const std::vector<vstring> expanded =
           options.lagRanges ? ExpandLagRange(vstring(upperName), vstring(argument), ok) : std::vector<vstring>();
       if (!ok) {
-        SetErrorText(kErrBadIndex, vstring(argument), vstring(upperName));
+        SetErrorText(kErrInvalidIndex, vstring(argument), vstring(upperName));
         return -1;
       }
       int last = -1;
@@ -238,7 +235,7 @@ int var_list::AddSpec(const vstring& elementText, const ListParseOptions& option
     page_->MatchObjects(matches, vstring(upperName), true, true, true);
   if (!matches.empty()) {
     if (!lagValid) {
-      SetErrorText(kErrBadIndex, vstring(argument), vstring(upperName));
+      SetErrorText(kErrInvalidIndex, vstring(argument), vstring(upperName));
       return -1;
     }
     int last = -1;
@@ -255,7 +252,7 @@ int var_list::AddSpec(const vstring& elementText, const ListParseOptions& option
   const bool mayCreate = plainName && (options.create || options.linkArgument) && !found;
   if (mayCreate && page_) {
     if (!lagValid) {
-      SetErrorText(kErrBadIndex, vstring(argument), vstring(upperName));
+      SetErrorText(kErrInvalidIndex, vstring(argument), vstring(upperName));
       return -1;
     }
     if (!options.create) {
@@ -362,7 +359,7 @@ int series_list::AddByName(const vstring& name, int type, bool create, int lengt
       return last;
     }
     if (obj->TypeCode() != type) {
-      SetErrorText(kErrDifferentType, upperName, vstring());
+      SetErrorText(kErrOtherType, upperName, vstring());
       return -1;
     }
     if (type == kTypeAlphaObject) {

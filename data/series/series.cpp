@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/color_map_manager.h"
 #include "data/series/value_map.h"
 #include "data/workfile/page.h"

@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
 #include "data/series/series_values.h"
@@ -131,7 +132,7 @@ bool series_adjust(series& s, const vstring& text, const sample* smpl) {
   }
   if (!smpl) smpl = page ? page->CurrentSample() : nullptr;
   if (!smpl) {
-    SetError(41);
+    SetError(kErrIllegalSample);
     return false;
   }
   std::vector<int> obs;

@@ -20,8 +20,6 @@
 class series;
 class sample;
 
-inline constexpr int kErrAdjustmentSpec = 1693;
-
 struct AdjustmentSpec {
   char op = '=';
   int transform = 0;  // display transformation code the operator works on (0 level, 3 % change)

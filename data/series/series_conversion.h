@@ -8,8 +8,6 @@
 
 class series;
 
-inline constexpr int kErrFreqConvOption = 806;
-
 // Reads one method word: the code changed by it, or the code unchanged for an unknown word.
 using FreqMethodWordReader = int (*)(std::string_view word, int code);
 void set_freq_method_word_reader(FreqMethodWordReader reader);

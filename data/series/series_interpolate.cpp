@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "core/objects/object_hooks.h"
 #include "data/sample/sample.h"
@@ -19,8 +20,6 @@ using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
 
 namespace {
-
-constexpr int kErrBreaksInSample = 99;
 
 struct TypeWord {
   const char* word;
@@ -163,7 +162,7 @@ bool series_interpolate(series& source, const vstring& text, const std::vector<s
   workfile* page = source.Page();
   if (!page) return false;
   if (page->IsPanel()) {
-    SetErrorText(kErrInterpolatePanel, "Interpolatation is not available in a", vstring());
+    SetErrorText(kErrPanelStructure, "Interpolatation is not available in a", vstring());
     return false;
   }
   InterpolationSettings settings;

@@ -14,10 +14,6 @@
 
 class series;
 
-inline constexpr int kErrInvalidInterpolationType = 1929;
-inline constexpr int kErrInvalidTension = 1930;
-inline constexpr int kErrInterpolatePanel = 1301;
-
 struct InterpolationSettings {
   enum Method { Linear = 0, LogLinear = 1, CatmullRom = 2, Cardinal = 3, Cubic = 4, Invalid = 5 };
   int method = Linear;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/alpha_make_map.h"
 #include "data/series/alpha_series.h"
 #include "data/series/color_map_procs.h"

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
@@ -35,7 +36,7 @@ bool position_and_count(series& s, const vstring& label, const vstring& countTex
   vstring l(label);
   l.trim();
   if (l.isNull()) {
-    SetErrorText(kErrCellRange, vstring(), vstring("a row was not specified."));
+    SetErrorText(kErrInvalidCellRange, vstring(), vstring("a row was not specified."));
     return false;
   }
   workfile* page = s.Page();
@@ -47,7 +48,7 @@ bool position_and_count(series& s, const vstring& label, const vstring& countTex
     char* end = nullptr;
     const long v = std::strtol(count.c_str(), &end, 10);
     if (!end || *end != '\0') {
-      SetError(kErrRowCount);
+      SetError(kErrBadRows);
       return false;
     }
     c = static_cast<int>(std::clamp<long>(v, -page->ObsCount(), page->ObsCount()));
@@ -145,7 +146,7 @@ bool series_fill(series& s, const vstring& text, const std::vector<vstring>& opt
     start = page->ObsIndexOf(startLabel);
     if (ErrorCode()) return false;
     if (start >= s.Length()) {
-      SetError(kErrFillStartPastEnd);
+      SetError(kErrBadIndex);
       return false;
     }
   }

@@ -6,14 +6,6 @@
 
 class sample;
 
-inline constexpr int kErrFillOption = 285;
-inline constexpr int kErrFillStart = 286;
-inline constexpr int kErrFillStartPastEnd = 33;
-inline constexpr int kErrFillCount = 282;
-inline constexpr int kErrCellRange = 1511;
-inline constexpr int kErrRowCount = 2070;
-inline constexpr int kErrSortKey = 1595;
-
 // FILL: comma-separated values from the start observation on. Options (by first letter): L loops
 // the list, S=name fills only the observations of a sample object (empty: the current sample),
 // O=label starts at an observation; B is error 285.

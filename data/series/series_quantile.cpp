@@ -3,7 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/sorting.h"
 #include "core/distributions/dist_checks.h"
 #include "data/sample/sample.h"

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/update_stamp.h"
 #include "data/series/series.h"
@@ -200,7 +201,7 @@ bool set_series_external_source(series& s, const vstring& text) {
   if (definition.isNull()) return false;
   const bool dataset = is_dataset_link_text(definition);
   if (!dataset && SourceSpec(definition).IsDatabase() == false) {
-    SetErrorText(kErrSourceNotFound, definition, vstring());
+    SetErrorText(kErrNotFound, definition, vstring());
     return false;
   }
   if (!set_series_source_record(s, definition.str(), 0)) return false;
@@ -235,13 +236,13 @@ bool refresh_series_source(series& s, bool explicitRequest) {
   const vstring text(record->Definition());
   const SourceSpec spec(text);
   if (s.Kind() == kSeriesDbLink || spec.IsDatabase()) {
-    SetErrorText(kErrDatabasesUnavailable,
+    SetErrorText(kErrNamedMessage,
                  vstring("Series databases are not available in this version; database link not refreshed: ") + text,
                  vstring());
     return false;
   }
   if (!spec.IsRunnable()) {
-    SetErrorText(kErrDatabasesUnavailable, "Invalid dataset link of " + s.GetName() + ": " + text, vstring());
+    SetErrorText(kErrNamedMessage, "Invalid dataset link of " + s.GetName() + ": " + text, vstring());
     return false;
   }
   // The file is named inside a workfile: a program reads it only when it asked for the refresh,
@@ -254,7 +255,7 @@ bool refresh_series_source(series& s, bool explicitRequest) {
     return false;
   }
   if (!g_runner) {
-    SetErrorText(kErrDatabasesUnavailable, vstring("Dataset links cannot be refreshed here"), vstring());
+    SetErrorText(kErrNamedMessage, vstring("Dataset links cannot be refreshed here"), vstring());
     return false;
   }
   const vstring name = s.GetName();

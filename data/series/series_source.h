@@ -17,10 +17,6 @@
 class nobject;
 class series;
 
-inline constexpr int kErrDatabasesUnavailable = 998;  // the message travels in the name
-inline constexpr int kErrNotSavedToDisk = 1697;
-inline constexpr int kErrSourceNotFound = 182;
-
 // The parts of a definition text.
 class SourceSpec {
 public:

@@ -18,7 +18,5 @@ enum SeriesStatistic : int {
   kStatNAs = 12,
 };
 
-inline constexpr int kErrUnknownStatistic = 505;
-
 // Installs series-to-vector conversion for matrix assignment ("vector v = x").
 void install_series_vector_conversions();

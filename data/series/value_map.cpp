@@ -7,7 +7,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/alpha_series.h"
 #include "platform/tabrixcommon/na.h"
 

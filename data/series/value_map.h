@@ -19,9 +19,6 @@ inline constexpr int kValText = 128;
 inline constexpr double kValNoNumber = 1.31313131e-99;
 inline constexpr double kValInfinity = 1.3131313e250;
 inline constexpr const char* kValNaText = "XXXXXXXX";
-inline constexpr int kErrLabelExists = 874;
-inline constexpr int kErrLabelBlank = 875;
-inline constexpr int kErrAlphaNoData = 1740;
 inline constexpr int kRecValMap = 58;
 
 struct ValLabel {

@@ -3,7 +3,7 @@
 // series is left pointing at a deleted map.
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/series.h"
 #include "data/series/value_map.h"
 #include "data/workfile/page.h"

@@ -3,7 +3,8 @@
 #include <iterator>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_view_hooks.h"
 #include "data/series/value_map.h"
 

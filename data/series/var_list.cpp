@@ -4,14 +4,13 @@
 #include <set>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/color_map_manager.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
 
 namespace {
-constexpr int32_t kErrAlphaInSpec = 1719;
-constexpr int32_t kErrAlphaOrLink = 1720;
 
 vstring index_text(int i) { return vstring("(") + vstring(std::to_string(i + 1)) + ")"; }
 }  // namespace
@@ -124,7 +123,7 @@ vstring var_list::GetText(bool all, bool distinct) const {
     if (name.find(' ') != std::string::npos) name = "(" + name + ")";
     if (distinct && !seen.insert(name).second) continue;
     if (out.size() + name.size() + 1 > kMaxListTextBytes) {
-      SetErrorText(kErrListTextTooLong, GetName(), vstring());
+      SetErrorText(kErrOutOfMemory, GetName(), vstring());
       return vstring();
     }
     out += name;
@@ -135,7 +134,7 @@ vstring var_list::GetText(bool all, bool distinct) const {
 
 vstring var_list::GetMemberCaption(int i) const {
   if (i < 0 || i >= Count()) {
-    SetErrorText(kErrBadIndex, index_text(i), GetName());
+    SetErrorText(kErrInvalidIndex, index_text(i), GetName());
     return vstring();
   }
   return members_[static_cast<size_t>(i)].caption;
@@ -143,7 +142,7 @@ vstring var_list::GetMemberCaption(int i) const {
 
 void var_list::SetMemberCaption(int i, const vstring& text) {
   if (i < 0 || i >= Count()) {
-    SetErrorText(kErrBadIndex, index_text(i), GetName());
+    SetErrorText(kErrInvalidIndex, index_text(i), GetName());
     return;
   }
   members_[static_cast<size_t>(i)].caption = text;
@@ -232,7 +231,7 @@ int series_list::ColorMapCall(const vstring& names) const {
 
 series* series_list::GetMember(int i) const {
   if (i < 0 || i >= Count() || !Member(i) || !Member(i)->IsSeries()) {
-    SetErrorText(kErrBadIndex, index_text(i), GetName());
+    SetErrorText(kErrInvalidIndex, index_text(i), GetName());
     return nullptr;
   }
   return static_cast<series*>(Member(i));

@@ -7,8 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
-#include "core/base/index_error.h"
+#include "core/errors/error_state.h"
 #include "core/base/display_format_record.h"
 #include "core/objects/nobject.h"
 #include "platform/tabrixcommon/na.h"
@@ -19,10 +18,6 @@ class series;
 class sample;
 class ColorMapMgr;
 
-inline constexpr int kErrNotASeries = 805;
-inline constexpr int kErrDeletedSeries = 1036;
-inline constexpr int kErrExpectingSeries = 601;
-inline constexpr int kErrListTextTooLong = 4;
 // The longest list text (the scratch text limit of list texts).
 inline constexpr size_t kMaxListTextBytes = 64000000;
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "data/matrix/matrix_object.h"
 #include "data/sample/integer_text.h"
@@ -20,14 +21,6 @@ using tabrix::common::split_words;
 
 namespace {
 
-constexpr int32_t kErrNotDefined = 6;
-constexpr int32_t kErrMatrixSize = 19;
-constexpr int32_t kErrIllegalLag = 28;
-constexpr int32_t kErrWrongType = 83;
-constexpr int32_t kErrNotFound = 182;
-constexpr int32_t kErrSameDestination = 451;
-constexpr int32_t kErrNotAllowed = 706;
-constexpr int32_t kErrDuplicateName = 717;
 constexpr int kTypeSym = 40;
 constexpr int kTypeMatrix = 41;
 constexpr int kTypeVector = 42;
@@ -102,7 +95,7 @@ int var_list::AddNamed(const vstring& elementText, bool create, bool allowDuplic
     long lag = 0;
     if (args.size() == 1 && !eval_integer_text(vstring(args[0]), lag)) {
       ClearError();
-      SetErrorText(kErrBadIndex, vstring(args[0]), vstring(name));
+      SetErrorText(kErrInvalidIndex, vstring(args[0]), vstring(name));
       return -1;
     }
     index = static_cast<int>(lag);
@@ -117,7 +110,7 @@ int var_list::AddNamed(const vstring& elementText, bool create, bool allowDuplic
     if (ok) ok = vectorLike ? (i >= 1 && i <= m->Length() && j == 1) : (i >= 1 && i <= m->Rows() && j >= 1 && j <= m->Cols());
     if (!ok) {
       ClearError();
-      SetErrorText(kErrBadIndex, vstring(args.empty() ? std::string() : trim(element.substr(open))), vstring(name));
+      SetErrorText(kErrInvalidIndex, vstring(args.empty() ? std::string() : trim(element.substr(open))), vstring(name));
       return -1;
     }
     index = static_cast<int>((i - 1) + (vectorLike ? 0 : (j - 1) * m->Rows()));
@@ -183,9 +176,9 @@ bool var_list::BindCoefVector(const vstring& nameIn, int n, int first, int extra
   const vstring name(upper(trim(nameIn.str())));
   if (name == "C") {
     if (AddCoefs(n, first)) return true;
-    if (ErrorCode() == kErrBadIndex) {
+    if (ErrorCode() == kErrInvalidIndex) {
       ClearError();
-      SetErrorText(kErrMatrixSize, vstring(), vstring(": too many parameters for default coefficient vector"));
+      SetErrorText(kErrSizeError, vstring(), vstring(": too many parameters for default coefficient vector"));
     }
     return false;
   }

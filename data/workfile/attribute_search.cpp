@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/wildcard.h"
 #include "core/objects/nob_label.h"
 #include "core/objects/nobject.h"

@@ -10,9 +10,6 @@
 class nobject;
 class workfile;
 
-inline constexpr int32_t kErrAttributeExpression = 2909;  // no "=" in the condition
-inline constexpr int32_t kErrUnknownSearchMode = 2910;
-
 // The label attributes an object carries, as (name, value) in label order: description, display
 // name and remarks when set, then the user attributes (source, units, custom ones).
 std::vector<std::pair<vstring, vstring>> label_attributes(const nobject& obj);

@@ -9,7 +9,8 @@
 
 #include "core/base/compact_encoding.h"
 #include "core/base/display_format_record.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/matdim_on_disk.h"
 #include "core/objects/object_transfer.h"
 #include "data/matrix/matrix_records.h"

@@ -32,7 +32,6 @@ inline constexpr int kRecAttributes = 55;
 inline constexpr int kRecScalar = 32;
 inline constexpr int kRecStringObject = 114;
 
-inline constexpr int32_t kErrSinglePrecisionRange = 1797;
 // The binary form's stand-in for a missing float (kStoredNA of the matrix types for doubles).
 inline constexpr uint32_t kStoredNAFloatBits = 0x02081CEA;
 

@@ -3,6 +3,7 @@
 // steps around rewriting a file: the overwrite question and the backup copy.
 #include <cstdint>
 
+#include "core/errors/error_codes.h"
 #include "core/objects/nobject.h"  // kErrAlreadyExists
 #include "platform/tabrixcommon/vstring.h"
 
@@ -27,8 +28,6 @@ enum FileTypeCode : int {
   kFileJson = 19,
   kFileJsonLegacy = 20,
 };
-
-inline constexpr int32_t kErrUnrecognizedFormat = 1660;
 
 // The keyword of a type code ("txt", "quilbran", ...), empty when it has none.
 const char* file_type_keyword(int type);

@@ -6,7 +6,8 @@
 #include <map>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
 #include "data/series/series_values_monotonic.h"
@@ -14,8 +15,6 @@
 #include "platform/tabrixcommon/na.h"
 
 namespace {
-
-constexpr int32_t kErrSizeError = 19;
 
 DatePair date_from_number(double v) {
   if (IsNA(v)) return kMissingDatePair;

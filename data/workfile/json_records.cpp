@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/record_types.h"
 #include "core/objects/update_stamp.h"
 #include "core/objects/workio_file.h"

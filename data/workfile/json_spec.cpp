@@ -18,7 +18,8 @@
 
 #include "core/base/date_format.h"
 #include "core/base/date_repr.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/workio_file.h"
 #include "data/workfile/file_types.h"
 #include "platform/tabrixcommon/na.h"
@@ -231,12 +232,12 @@ void JSONFileSpecification::Close() {
   std::error_code ec;
   // A document that was never ended (an abandoned or failed save) never replaces the target.
   if (failed || ErrorCode() != 0 || !complete_) {
-    if (failed && ErrorCode() == 0) SetErrorText(kErrWritingFile, "", name_);
+    if (failed && ErrorCode() == 0) SetErrorText(kErrWriting, "", name_);
     std::filesystem::remove(tempPath_, ec);
   } else {
     std::filesystem::rename(tempPath_, name_.str(), ec);
     if (ec) {
-      SetErrorText(kErrWritingFile, "", name_);
+      SetErrorText(kErrWriting, "", name_);
       std::filesystem::remove(tempPath_, ec);
     }
   }
@@ -462,7 +463,7 @@ bool JSONFileSpecification::OpenRead(bool) {
   std::error_code ec;
   const uint64_t size = std::filesystem::file_size(name_.str(), ec);
   if (ec) {
-    SetErrorText(kErrNotFoundOnDisk, "", name_);
+    SetErrorText(kErrNotOnDisk, "", name_);
     return false;
   }
   if (size > kMaxJsonFileBytes) {
@@ -479,7 +480,7 @@ bool JSONFileSpecification::OpenRead(bool) {
   const bool readFailed = got != bytes.size() || std::ferror(in);
   std::fclose(in);
   if (readFailed) {
-    SetErrorText(kErrReadingFile, "", name_);
+    SetErrorText(kErrInputRead, "", name_);
     return false;
   }
   fileSize_ = size;

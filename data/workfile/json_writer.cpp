@@ -12,11 +12,10 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/writer.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace {
-
-constexpr int32_t kErrWriting = 48;  // "Error writing file"
 
 // Forwards every operation to one rapidjson writer that it owns.
 template <typename W, typename Stream>

@@ -4,7 +4,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"
 
@@ -111,7 +112,7 @@ bool select_open_workfile(const vstring& text) {
   }
   workbook* book = find_open_workbook(vstring(spec));
   if (!book || spec.empty()) {
-    SetErrorText(kErrWasNotFound, vstring("Workfile " + spec), vstring("- Use NEW or OPEN to create or load a workfile."));
+    SetErrorText(kErrNotFound, vstring("Workfile " + spec), vstring("- Use NEW or OPEN to create or load a workfile."));
     return false;
   }
   if (!pageName.empty()) {

@@ -12,8 +12,6 @@ class workbook;
 class workfile;
 
 inline constexpr int kMaxOpenWorkfiles = 31;
-inline constexpr int32_t kErrTooManyWorkfiles = 21;  // "Maximum number of Workfiles are already open"
-inline constexpr int32_t kErrWasNotFound = 182;      // "was not found"
 
 struct OpenWFEntry {
   std::unique_ptr<workbook> book;

@@ -8,7 +8,8 @@
 #include "core/base/date_parse.h"
 #include "core/base/date_settings.h"
 #include "core/base/display_format.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/wildcard.h"
 #include "core/objects/type_words.h"
 #include "data/matrix/matrix_object.h"
@@ -22,12 +23,6 @@
 #include "data/workfile/page_structure.h"
 
 namespace {
-
-constexpr int32_t kErrNotDefined = 6;
-constexpr int32_t kErrNoWorkfile = 20;
-constexpr int32_t kErrNoDataPages = 868;
-constexpr int32_t kErrNeedsRegular = 1049;
-constexpr int32_t kErrOutOfWorkfile = 2068;
 
 workfile* g_current = nullptr;
 std::unordered_set<const workfile*>& live_pages() {
@@ -526,7 +521,7 @@ int workfile::ObsIndexOf(const vstring& text) {
       result = structure_->ObsOfDate(DatePair(day, ms), false);
   }
   if (result < 0 || result > observations_) {
-    SetErrorText(kErrOutOfWorkfile, text, vstring());
+    SetErrorText(kErrObsOutOfRange, text, vstring());
     return -1;
   }
   return result;
@@ -534,7 +529,7 @@ int workfile::ObsIndexOf(const vstring& text) {
 
 vstring workfile::ObsText(int i) {
   if (i < 0 || i > observations_) {
-    SetErrorText(kErrOutOfWorkfile, vstring(std::to_string(i)), vstring());
+    SetErrorText(kErrObsOutOfRange, vstring(std::to_string(i)), vstring());
     return vstring();
   }
   if (IsPanel() || FrequencyCode() == kFreqUndatedCode) return vstring(std::to_string(i + 1));

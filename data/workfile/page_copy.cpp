@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/random_generators.h"
 #include "data/series/link_series.h"
 #include "data/series/series.h"
@@ -20,8 +21,6 @@
 #include "platform/tabrixcommon/na.h"
 
 namespace {
-
-constexpr int kErrNeedsDates = 807;  // growth-rate operators need the dated page
 
 bool is_estimation_type(int type) {
   return type == 3 || type == 8 || type == 9 || type == 10 || type == 12 || type == 13 || type == 14;
@@ -42,7 +41,7 @@ bool apply_random_subsample(const PageCopySpec& spec, std::vector<int>& observat
   double value = 0;
   const bool percent = spec.randomMode != kCopyRandomCount;
   if (!parse_random_value(spec.randomValue, value) || value <= 0 || (percent && value / 100.0 >= 1.0)) {
-    SetError(kErrBadRandomSubsample);
+    SetError(kErrBadSubsample);
     return false;
   }
   if (spec.randomMode == kCopyRandomProbability) {
@@ -57,7 +56,7 @@ bool apply_random_subsample(const PageCopySpec& spec, std::vector<int>& observat
                     ? static_cast<int>(std::floor(value))
                     : static_cast<int>(std::floor(observations.size() * value / 100.0 + 0.5));
   if (k < 1) {
-    SetError(kErrBadRandomSubsample);
+    SetError(kErrBadSubsample);
     return false;
   }
   draw_fixed_subsample(observations, k);
@@ -165,7 +164,7 @@ workfile* page_copy(workfile& source, const PageCopySpec& spec, workbook& destin
     if (type == kTypeGroupObject) {
       if (!spec.allOthers || !spec.seriesAndMaps) return;
       copy_object_into(*page, *obj, name);
-      if (firstPass && ErrorCode() == kErrNeedsDates) {
+      if (firstPass && ErrorCode() == kErrGrowth) {
         ClearError();
         page->DeleteObject(name, 0, false);
         retry.push_back(obj);

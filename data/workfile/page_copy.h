@@ -9,8 +9,6 @@
 class workbook;
 class workfile;
 
-inline constexpr int kErrBadRandomSubsample = 1096;  // "Bad specification of random subsample criteria"
-
 enum PageCopyRandomMode : int {
   kCopyNoRandom = 0,
   kCopyRandomCount = 1,       // a fixed number of observations

@@ -15,9 +15,6 @@ class workfile;
 class series;
 class nobject;
 
-inline constexpr int kErrNoObservationsLeft = 1095;  // "Workfile contraction would leave no observations"
-inline constexpr int kErrObjectNotFound = 182;       // "was not found"
-
 // The included observations of a sample text over the page (upper-cased outside quotes).
 bool sample_observations(workfile& page, const vstring& text, std::vector<int>& out);
 

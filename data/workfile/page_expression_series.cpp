@@ -3,7 +3,8 @@
 #include <cctype>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-constexpr int kErrNotDefined = 6;
-constexpr int kErrNotASeries = 805;
-constexpr int kErrStringToNumeric = 861;
 constexpr int kAlphaStartWidth = 40;
 
 ExpressionSeriesFiller g_filler = nullptr;

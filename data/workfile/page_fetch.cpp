@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/freq_spec.h"
 #include "core/base/name_rules.h"
 #include "core/base/number_text.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-constexpr int kErrNamedMessage = 998;      // the message travels in the name
 constexpr int kNoUpConversion = 23;        // bits 8-12 of "No up conversions"
 constexpr int kLastPlainUpMethod = 10;     // the up methods 1 to 10 need no indicator
 
@@ -225,7 +225,7 @@ bool replaceable(workfile& target, const vstring& name, int typeCode) {
   nobject* existing = target.FindObject(name, 0, false);
   if (!existing) return true;
   if (existing->TypeCode() != typeCode) {
-    SetErrorText(kErrDifferentType, name, vstring());
+    SetErrorText(kErrOtherType, name, vstring());
     return false;
   }
   return target.DeleteObject(name, 0, true) == 1;
@@ -366,7 +366,7 @@ bool fetch_from_page(workfile& target, workfile& source, const std::vector<vstri
     std::vector<nobject*> found;
     source.SelectObjects(found, pattern, vstring("*"), false);
     if (found.empty()) {
-      SetErrorText(kErrObjectNotFound, pattern, vstring());
+      SetErrorText(kErrNotFound, pattern, vstring());
       return false;
     }
     for (nobject* obj : found) {
@@ -390,7 +390,7 @@ bool fetch_db_file(workfile& target, const vstring& pathText) {
   if (std::filesystem::path(path).extension().empty()) path += ".DB";
   std::ifstream in(path);
   if (!in) {
-    SetErrorText(kErrObjectNotFound, vstring(path), vstring());
+    SetErrorText(kErrNotFound, vstring(path), vstring());
     return false;
   }
   std::string line, headerName, description;
@@ -480,7 +480,7 @@ bool fetch_db_file(workfile& target, const vstring& pathText) {
     char* end = nullptr;
     const double v = std::strtod(t.c_str(), &end);
     if (!end || *end) {
-      SetError(kErrReadingFile);
+      SetError(kErrInputRead);
       return false;
     }
     values.push_back(v);

@@ -9,17 +9,13 @@
 // fetched object replaces an object of the same name and kind.
 #include <vector>
 
-#include "core/objects/io_specification.h"  // kErrReadingFile
+#include "core/errors/error_codes.h"
+#include "core/objects/io_specification.h"  // kErrInputRead
 #include "platform/tabrixcommon/na.h"
 #include "platform/tabrixcommon/vstring.h"
 
 class series;
 class workfile;
-
-inline constexpr int kErrWrongFrequencyInFile = 43;  // "Wrong frequency in file"
-inline constexpr int kErrRhoOutOfRange = 1632;       // "Rho interpolation parameter must be between zero and one"
-inline constexpr int kErrDentonOneIndicator = 2615;  // "Multiple indicators not allowed for Denton interpolation."
-inline constexpr int kErrBadIndicatorSeries = 2701;  // "... The indicator series does not exist or is of the wrong type"
 
 // What the indicator methods take beyond the conversion code: indicator series of the target
 // page (none: a constant stands in), the marker written in front of them ('+' makes Denton

@@ -10,7 +10,8 @@
 
 #include "core/base/date_settings.h"
 #include "core/base/display_format.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "data/sample/calendar_base.h"
 #include "data/series/alpha_series.h"
@@ -81,7 +82,7 @@ bool find_keys(workfile& page, const std::vector<std::string>& names, std::vecto
     }
     nobject* obj = page.FindObject(vstring(name), 0, false);
     if (!obj || !obj->IsSeries()) {
-      SetErrorText(6, vstring(name), vstring());
+      SetErrorText(kErrNotDefined, vstring(name), vstring());
       return false;
     }
     out.push_back(static_cast<series*>(obj));

@@ -10,14 +10,6 @@
 class workbook;
 class workfile;
 
-inline constexpr int kErrEmptySample = 1093;          // "Sample contains no observations"
-inline constexpr int kErrBadSourcePages = 1753;       // "Invalid source page specification"
-inline constexpr int kErrBadIdSpec = 1754;            // "Invalid ID series specification"
-inline constexpr int kErrIdTypesDiffer = 1757;        // "ID series types differ by page"
-inline constexpr int kErrNoValidIds = 1758;           // "ID contain no valid observations in page"
-inline constexpr int kErrNoOutputObservations = 1760; // "Output workfile has no observations"
-inline constexpr int kErrBadDateRange = 1755;         // "Invalid date range specification"
-
 // One observation per distinct combination of the identifiers over the sample of the source
 // page (observations with an NA identifier left out), in identifier order. dateSpec (may be
 // empty) is a date identifier specification; the last key is then the date identifier.

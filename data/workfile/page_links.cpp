@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "data/series/link_series.h"
 #include "data/series/series.h"

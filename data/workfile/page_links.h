@@ -11,7 +11,6 @@ class nobject;
 class workbook;
 class workfile;
 
-inline constexpr int kErrRefreshFailures = 1788;  // "Unable to refresh series from database link: "
 inline constexpr int kLinkScopeAllPages = 0;
 inline constexpr int kLinkScopePage = 1;
 inline constexpr int kLinkScopeListed = 2;

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
 #include "data/sample/calendar_base.h"
 #include "data/sample/sample.h"
@@ -31,7 +32,7 @@ bool sort_page(workfile& page, const std::vector<int>& perm, bool ask) {
     if (valid) seen[static_cast<size_t>(p)] = 1;
   }
   if (!valid) {
-    SetError(kErrMatrixSize);
+    SetError(kErrSizeError);
     return false;
   }
   WFStructure* structure = page.Structure();

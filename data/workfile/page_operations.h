@@ -6,8 +6,6 @@
 
 class workfile;
 
-inline constexpr int kErrMatrixSize = 19;  // "Matrix size error"
-
 // Renames an object of the page. Equal names do nothing; a missing object is error 6 with report.
 bool rename_page_object(workfile& page, const vstring& oldName, const vstring& newName, bool report);
 

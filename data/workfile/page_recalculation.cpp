@@ -1,6 +1,6 @@
 #include "data/workfile/page_recalculation.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/workfile/page.h"
 #include "data/workfile/update_batch.h"

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/freq_spec.h"
 #include "core/objects/object_hooks.h"
 #include "data/sample/calendar_base.h"
@@ -53,7 +54,7 @@ int resize_page(workfile& page, int first, int count) {
     return 0;
   }
   if (page.Structure() && page.Structure()->UseIrregular()) {
-    SetError(kErrRegularPageRequired);
+    SetError(kErrNeedsRegular);
     return 0;
   }
   {
@@ -68,7 +69,7 @@ int resize_page(workfile& page, int first, int count) {
 int resize_page_by_dates(workfile& page, const vstring& startText, const vstring& endText, bool ask) {
   if (ErrorCode()) return 0;
   if (page.Structure() && page.Structure()->UseIrregular()) {
-    SetError(kErrRegularPageRequired);
+    SetError(kErrNeedsRegular);
     return 0;
   }
   int s = 0, e = 0;
@@ -90,7 +91,7 @@ int resize_page_by_dates(workfile& page, const vstring& startText, const vstring
 int resize_page_by_sample(workfile& page, const vstring& startText, const vstring& endText) {
   if (ErrorCode()) return 0;
   if (page.Structure() && page.Structure()->UseIrregular()) {
-    SetError(kErrRegularPageRequired);
+    SetError(kErrNeedsRegular);
     return 0;
   }
   int first = 0, last = 0;

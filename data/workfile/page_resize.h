@@ -6,9 +6,6 @@
 
 class workfile;
 
-inline constexpr int kErrTooManyObservations = 34;
-inline constexpr int kErrRegularPageRequired = 1049;
-
 // The page's new range runs from observation first (of the current range; negative before it)
 // for count observations. Error 34 for a count outside 1 .. the page limit, 1049 for a page
 // structured by identifiers. 1 when the page was resized.

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/freq_spec.h"
 #include "data/sample/calendar_base.h"
 #include "data/sample/sample.h"

@@ -7,11 +7,6 @@
 
 class workfile;
 
-inline constexpr int kErrInvalidRestructureFreq = 1091;  // "Invalid frequency for restructuring workfile"
-inline constexpr int kErrAbsoluteStartRequired = 1052;
-inline constexpr int kErrNamedMessage = 998;
-inline constexpr int kErrIncompleteStructure = 1089;  // "Incomplete WFSTRUCT specification"
-
 // Undated and unstructured, observations numbered from 1.
 bool set_page_undated(workfile& page);
 // Drops the identifier structure: the page becomes undated, numbered from 1. Nothing happens on

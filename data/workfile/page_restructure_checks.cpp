@@ -11,7 +11,8 @@
 
 #include "core/base/date_settings.h"
 #include "core/base/display_format.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/freq_detect.h"
 #include "core/base/obs_date_format.h"
 #include "core/objects/object_hooks.h"
@@ -150,7 +151,7 @@ bool running_program() { return InProgram() || object_environment().ProgramRunni
 bool confirm_or_cancel(const vstring& question, bool ask) {
   if (!ask || running_program()) return true;
   if (object_environment().AskYesNo(question) == kAnswerYes) return true;
-  SetError(kErrSilentCancel);
+  SetError(kErrSilent);
   return false;
 }
 
@@ -188,7 +189,7 @@ bool resolve_date_spec(workfile& page, vstring& text, bool& created) {
     const std::string name = m.substr(0, open);
     series* s = find_series(page, name);
     if (!s) {
-      SetErrorText(6, vstring(name), vstring());
+      SetErrorText(kErrNotDefined, vstring(name), vstring());
       return false;
     }
     list.push_back(s);
@@ -311,7 +312,7 @@ bool check_id_series(workfile& page, const vstring& crossText, const vstring& da
   for (const std::string& w : names) {
     series* s = find_series(page, w);
     if (!s) {
-      SetErrorText(6, vstring(w), vstring());
+      SetErrorText(kErrNotDefined, vstring(w), vstring());
       return false;
     }
     out.ids.push_back({s, s->GetName()});
@@ -386,7 +387,7 @@ bool check_id_series(workfile& page, const vstring& crossText, const vstring& da
                                          "this as an integer date series?"),
                                  options.ask);
       if (!recode) {
-        if (ErrorCode() != kErrSilentCancel) return false;
+        if (ErrorCode() != kErrSilent) return false;
         ClearError();
       }
     }
@@ -441,7 +442,7 @@ bool check_id_series(workfile& page, const vstring& crossText, const vstring& da
                                 "group.\n\nRemove observations containing NA?";
           const int answer = message_box_service().ShowMessage(nullptr, kMsgYesNoCancel, "Tabrix", q);
           if (answer == kAnswerCancel) {
-            SetError(kErrSilentCancel);
+            SetError(kErrSilent);
             return false;
           }
           dropping = answer == kAnswerYes;

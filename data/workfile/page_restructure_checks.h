@@ -14,19 +14,6 @@
 class workfile;
 class series;
 
-inline constexpr int kErrLagsInIds = 1040;            // "Lags/Leads not allowed in workfile indicies"
-inline constexpr int kErrTooManyIdDimensions = 1041;  // "Too many dimensions specified for panel structure"
-inline constexpr int kErrDateIdHasNA = 1043;          // "Date index has NA's"
-inline constexpr int kErrDateIdInvalid = 1044;        // "Date index has invalid values"
-inline constexpr int kErrTooManyToRemove = 1050;      // "Too many observations to remove"
-inline constexpr int kErrIdsNotUnique = 1051;         // "Indices do not uniquely identify observations"
-inline constexpr int kErrDuplicateDates = 1060;       // "Suggested regular frequency creates ... duplicate dates"
-inline constexpr int kErrAlphaDate = 1061;            // "Alpha series can not be a date"
-inline constexpr int kErrDateNotInner = 1062;         // "Date series not specified as inner dimension"
-inline constexpr int kErrIllegalPanel = 1071;         // "Illegal panel structure"
-inline constexpr int kErrBadDateSpec = 1088;          // "Unable to interpret date specification. ..."
-inline constexpr int kErrSilentCancel = 999;
-
 // What the checks need to know of the request: the question switch and the option answers.
 struct IdCheckOptions {
   bool ask = true;  // questions other than the cross-section NA and blank ones

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/calendar_base.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"

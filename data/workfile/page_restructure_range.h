@@ -11,11 +11,6 @@
 
 class workfile;
 
-inline constexpr int kErrRangeNotGiven = 1048;       // "Start or end date not specified"
-inline constexpr int kErrRemovesAllData = 1058;      // "Suggested Start and End would remove all data ..."
-inline constexpr int kErrBeyondObservedIds = 1059;   // "... require index series values beyond the observed values"
-inline constexpr int kErrBadRangePoint = 1090;       // "Bad start or end date"
-
 enum RangePointType : int {
   kPointAbsolute = 0,
   kPointFirst = 1,     // "@FIRST": each cross-section's first observation

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/type_words.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
 
 namespace {
 
-constexpr int32_t kErrBadTypeWord = 1559;
 constexpr int kTypeFormulaCode = 52;
 constexpr int kTypeDbLinkSelection = 212;
 constexpr int kTypeDsLinkSelection = 221;

@@ -13,7 +13,8 @@
 
 #include "core/base/date_settings.h"
 #include "core/base/display_format.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "core/base/wildcard.h"
 #include "core/base/word_lists.h"
@@ -33,7 +34,6 @@
 #include "platform/tabrixcommon/na.h"
 
 namespace {
-
 
 std::vector<std::string> upper_words(const vstring& text) {
   std::vector<std::string> words;
@@ -164,7 +164,7 @@ workfile* stack_page(workfile& source, const StackRequest& request, workbook& de
   idText.trim();
   seriesText.trim();
   if (idText.isNull() || seriesText.isNull()) {
-    SetError(kErrIncompleteSpecification);
+    SetError(kErrWaldIncomplete);
     return nullptr;
   }
   // The identifiers: listed, or the parts of series names that a "?" pattern stands for.
@@ -478,7 +478,7 @@ workfile* unstack_page(workfile& source, const UnstackRequest& request, workbook
   for (const std::string& w : all) {
     series* s = find_series(source, w);
     if (!s) {
-      SetErrorText(6, vstring(w), vstring());
+      SetErrorText(kErrNotDefined, vstring(w), vstring());
       return nullptr;
     }
     idSeries.push_back(s);
@@ -628,7 +628,7 @@ workfile* unstack_page(workfile& source, const UnstackRequest& request, workbook
       name.upr();
       if (nobject* existing = page->FindObject(name, 0, false)) {
         if (existing->TypeCode() != s->TypeCode()) {
-          SetErrorText(72, name, vstring("already exists and is a different type"));
+          SetErrorText(kErrOtherType, name, vstring("already exists and is a different type"));
           return nullptr;
         }
         page->DeleteObject(name, 0, false);

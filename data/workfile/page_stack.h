@@ -9,18 +9,6 @@
 class workbook;
 class workfile;
 
-inline constexpr int kErrIncompleteSpecification = 849;  // "Incomplete specification."
-inline constexpr int kErrInvalidIdList = 1097;           // "Invalid ID list"
-inline constexpr int kErrTwoIdsRequired = 1098;          // "Two or more IDs are required for procedure"
-inline constexpr int kErrBadNamePattern = 1099;          // "is not a valid name pattern"
-inline constexpr int kErrMixedSeriesTypes = 1701;        // "specifies a mix of alpha and numeric series"
-inline constexpr int kErrUnstackNotUnique = 1702;        // "ID series do not uniquely identify workfile observations"
-inline constexpr int kErrUnstackNA = 1703;               // "ID series contain one or more NAs"
-inline constexpr int kErrUnstackNamesTooLong = 1704;
-inline constexpr int kErrUnstackCreate = 1705;           // "Unable to create series"
-inline constexpr int kErrUnstackBadValues = 1706;
-inline constexpr int kErrPatternMixedTypes = 1713;       // " matches a mix of alpha and numeric series. ..."
-
 struct StackRequest {
   vstring ids;                // identifiers ("US UK"), or a series pattern with "?" ("GDP?")
   vstring series = "*?  *";   // names and patterns; "?" marks the identifier

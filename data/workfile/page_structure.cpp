@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/obs_date_format.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"

@@ -2,15 +2,14 @@
 
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/string_commands.h"
 #include "data/matrix/matrix_object.h"
 #include "data/workfile/page.h"
 
 namespace {
 
-constexpr int kErrNoWorkfile = 20;
-constexpr int kErrTypeMismatch = 601;
 constexpr int kNewCoefficientCount = 751;
 
 class CoefficientTarget final : public NumericVectorTarget {
@@ -41,7 +40,7 @@ public:
       if (!page->AddObject(std::move(made))) return nullptr;
     }
     if (found->TypeCode() != kObjCoef) {
-      SetErrorText(kErrTypeMismatch, name, vstring());
+      SetErrorText(kErrWrongKind, name, vstring());
       return nullptr;
     }
     target_ = std::make_unique<CoefficientTarget>(*static_cast<coefficient*>(found));

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/page.h"
 
 bool same_page_name(const vstring& a, const vstring& b) {

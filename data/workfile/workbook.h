@@ -9,8 +9,6 @@
 
 class workfile;
 
-inline constexpr int kErrPageNotFound = 866;  // "page not found"
-
 class workbook {
 public:
   workbook() = default;

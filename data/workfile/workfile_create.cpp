@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "core/objects/object_hooks.h"
 #include "data/sample/calendar_base.h"
@@ -67,7 +68,7 @@ bool check_workfile_name(const std::string& name) {
   }
   if (name.empty()) return true;
   if (name.find_first_of("<>:\"/\\|?*") != std::string::npos) {
-    SetErrorText(kErrReservedWindowsName, vstring(name), vstring());
+    SetErrorText(kErrReservedName, vstring(name), vstring());
     return false;
   }
   return is_reserved_file_name(name.c_str(), true) == 0;
@@ -222,7 +223,7 @@ std::unique_ptr<workfile> build_request_page(const WorkfileCreateRequest& reques
       return nullptr;
     }
     if (n > kMaxPageObservations) {
-      SetError(kErrTooManyObservations);
+      SetError(kErrWorkfileTooLarge);
       return nullptr;
     }
     if (!page->InitializeUndated(static_cast<int>(n))) return nullptr;
@@ -232,7 +233,7 @@ std::unique_ptr<workfile> build_request_page(const WorkfileCreateRequest& reques
     if (!count_periods(request.freqCode, request.start, request.end, grid, periods)) return nullptr;
     const long long observations = static_cast<long long>(periods) * std::max(1, request.sections);
     if (observations > kMaxPageObservations) {
-      SetError(kErrTooManyObservations);
+      SetError(kErrWorkfileTooLarge);
       return nullptr;
     }
     if (!page->Initialize(grid, static_cast<int>(observations))) return nullptr;

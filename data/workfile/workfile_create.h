@@ -12,12 +12,6 @@
 class workbook;
 class workfile;
 
-inline constexpr int32_t kErrBatchIncomplete = 80;      // "Incomplete command in batch mode"
-inline constexpr int32_t kErrIllegalPageName = 867;     // "is an illegal workfile page name"
-inline constexpr int32_t kErrWorkfileNameTooLong = 1748;
-inline constexpr int32_t kErrCustomDailyNeedsRange = 2123;
-inline constexpr int32_t kErrTooManyObservationsSetting = 34;
-
 struct WorkfileCreateRequest {
   // 0 unstructured (undated), 1 regular frequency, 2 balanced panel.
   int structure = 1;

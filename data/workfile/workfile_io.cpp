@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/object_hooks.h"
 #include "core/objects/object_transfer.h"
@@ -118,7 +119,7 @@ bool write_page(workfile& page, workIOFile& file, const vstring& fileName) {
       if ((ErrorCode() != 0)) return false;
       if (index) indices.push_back(index);
       if (CheckBreak() || (ErrorCode() != 0)) {
-        if (!(ErrorCode() != 0)) SetError(1);
+        if (!(ErrorCode() != 0)) SetError(kErrUserBreak);
         return false;
       }
     }
@@ -179,7 +180,7 @@ void bad_file(workIOFile& file) { SetErrorText(kErrBadWorkfile, "", file.Spec().
 std::unique_ptr<workfile> read_page(workIOFile& file, workbook& book, bool& partial) {
   const WorkfileHeader& h = file.Header();
   if (h.range < 0 || h.range > kMaxPageObservations) {
-    SetError(kErrTooManyObservations);
+    SetError(kErrWorkfileTooLarge);
     return nullptr;
   }
   if (h.pageRecordIndex == 0) {
@@ -310,7 +311,7 @@ bool save_workbook(workbook& book, const vstring& givenPath, const vstring& opti
     return false;
   }
   if (book.PageCount() == 0) {
-    SetError(868);
+    SetError(kErrNoDataPages);
     return false;
   }
   if (confirm && file_exists(path)) {
@@ -328,7 +329,7 @@ bool save_workbook(workbook& book, const vstring& givenPath, const vstring& opti
   // The new file replaces the old one only once it is complete: the backup is a copy the user
   // keeps, not what a failed save needs.
   if (g_backups && file_exists(path) && !make_backup_copy(path)) {
-    SetErrorText(kErrWritingFile, "", backup_name(path));
+    SetErrorText(kErrWriting, "", backup_name(path));
     return false;
   }
   if (keyed) {

@@ -7,13 +7,11 @@
 #include <functional>
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "platform/tabrixcommon/vstring.h"
 
 class workbook;
 class workfile;
-
-inline constexpr int32_t kErrTooManyObservations = 412;  // "Workfile too large for this version of Tabrix"
 
 // The clock that stamps saved headers (seconds since 1970); tests install a fixed one.
 void set_workfile_clock(std::function<int64_t()> clock);

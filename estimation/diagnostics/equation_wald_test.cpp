@@ -1,7 +1,8 @@
 // The WALD view of an equation: the shared Wald test over its estimates.
 #include <sstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "estimation/diagnostics/wald_test.h"
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/equation/equation.h"

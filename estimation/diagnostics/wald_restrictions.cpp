@@ -7,7 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/workfile/page.h"
 #include "estimation/engine/cas_handles.h"
@@ -177,7 +178,7 @@ std::string ExpandCoefRefs(const std::string& text, const std::vector<std::strin
     if (at == std::string::npos) break;
     const size_t close = upper.find(')', at);
     if (close == std::string::npos) {
-      SetErrorText(kErrWaldUnmatchedParen, vstring(), vstring("in " + text));
+      SetErrorText(kErrUnmatchedParen, vstring(), vstring("in " + text));
       return std::string();
     }
     const std::string inside = trim_white_space(text.substr(at + key.size(), close - at - key.size()));
@@ -260,13 +261,13 @@ bool EvaluateRestrictions(const std::string& input, const std::vector<double>& c
     else if (sides.size() == 1 && allowWithoutEquals)
       normalized = sides[0];
     if (normalized.empty() || (sides.size() == 2 && (sides[0].empty() || sides[1].empty()))) {
-      SetErrorText(kErrWaldSyntax, vstring(), vstring("in restriction " + quoted(restriction)));
+      SetErrorText(kErrSyntax, vstring(), vstring("in restriction " + quoted(restriction)));
       return false;
     }
     normalized = canonical(normalized);
     Expr e(mathexpr_create(table.get(), normalized.c_str()));
     if (!e || mathexpr_is_error(e.get())) {
-      SetErrorText(kErrWaldSyntax, vstring(), vstring("in restriction " + quoted(restriction)));
+      SetErrorText(kErrSyntax, vstring(), vstring("in restriction " + quoted(restriction)));
       return false;
     }
     std::string foreign;
@@ -277,7 +278,7 @@ bool EvaluateRestrictions(const std::string& input, const std::vector<double>& c
     }
     mathexpr_evaluate(e.get(), 3);
     if (mathexpr_get_priority(e.get()) == kDepRandom) {
-      SetErrorText(kErrWaldRandom, vstring(), vstring("in restriction " + quoted(restriction)));
+      SetErrorText(kErrRandom, vstring(), vstring("in restriction " + quoted(restriction)));
       return false;
     }
     if (list && !mathexpr_is_error(list.get()) && !mathexpr_is_linear(e.get(), list.get())) out.linear = false;
@@ -311,7 +312,7 @@ bool EvaluateRestrictions(const std::string& input, const std::vector<double>& c
         if (ErrorCode()) ClearError();
         v = IsNA(gu) || IsNA(gd) ? dNA : (gu - gd) / (options.fast ? h : 2 * h);
         if (IsNA(v)) {
-          SetErrorText(kErrWaldNoDerivative, vstring(),
+          SetErrorText(kErrCannotDerive, vstring(),
                        vstring("of " + quoted(restriction) + " with respect to " + names[i]));
           return false;
         }

@@ -6,14 +6,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr int kErrWaldSyntax = 14;
-inline constexpr int kErrWaldUnmatchedParen = 23;
-inline constexpr int kErrWaldNotACoefficient = 44;
-inline constexpr int kErrWaldBadCoefRef = 175;
-inline constexpr int kErrWaldRandom = 707;
-inline constexpr int kErrWaldNoDerivative = 633;
-inline constexpr int kErrWaldIncomplete = 849;
-
 // The text with every "@COEF(n)" replaced by the n-th coefficient name. Error 23 without the
 // closing parenthesis, 175 when there is no n-th name; either gives an empty text.
 std::string ExpandCoefRefs(const std::string& text, const std::vector<std::string>& coefNames);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/distributions/sampling_distributions.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/tables/dense_table.h"

@@ -5,14 +5,14 @@
 #include <map>
 #include <utility>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/number_text.h"
 #include "core/matrix/na.h"
 #include "estimation/engine/hac_long_run.h"
 
 namespace {
 
-constexpr int kErrSizeMismatch = 16;
 constexpr double kLeverageOne = 1e-10;  // 1 - h below this is leverage one up to rounding
 
 const char* const kHcLabels = "heteroskedasticity-consistent standard errors & covariance";

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/number_text.h"
 #include "core/matrix/na.h"
 #include "core/objects/type_words.h"
@@ -17,11 +18,6 @@
 namespace {
 
 using tabrix::common::trim_white_space;
-
-constexpr int kErrUndefinedName = 6;
-constexpr int kErrInvalidSpecification = 1912;
-constexpr int kErrIllegalSpecification = 713;
-constexpr int kErrAutomaticBandwidth = 1916;
 
 const char* const kMethodWords[] = {"ordinary", "white", "glm", "hac", "hc", "hcuser", "cr"};
 const char* const kHcWords[] = {"hc0", "hc1", "hc2", "hc3", "hc4", "hc4m", "hc5", "hcuser"};
@@ -213,7 +209,7 @@ bool LsCovSettings::LoadUserKernel(workfile& page) {
   nobject* found = page.FindObject(vstring(name), 0, false);
   const auto* weights = dynamic_cast<const Vector*>(found);
   if (!weights || weights->TypeCode() != kObjVector) {
-    SetErrorText(kErrUndefinedName, vstring(name), vstring("- the kernel weight vector must be a vector"));
+    SetErrorText(kErrNotDefined, vstring(name), vstring("- the kernel weight vector must be a vector"));
     return false;
   }
   for (int i = 0; i < weights->Length(); ++i) {

@@ -3,7 +3,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
@@ -26,8 +27,6 @@ using cellflag::kJustCentre;
 using cellflag::kJustLeft;
 using cellflag::kJustRight;
 
-constexpr int kErrSyntax = 14;
-constexpr int kErrNoCoefficients = 24;
 constexpr int kMinCoefVectorLength = 751;
 
 std::string lower(std::string s) {
@@ -163,12 +162,12 @@ bool MakeDerivativeSeries(workfile& page, const NlsDerivativeData& data, bool gr
     }
   }
   if (words.size() > count) {
-    SetError(1353);
+    SetError(kErrIncorrectNumberOutput);
     return false;
   }
   for (const std::string& w : words)
     if (w.find('(') != std::string::npos) {
-      SetErrorText(706, vstring("Leads and lags"), vstring("in output series list"));
+      SetErrorText(kErrNotAllowed, vstring("Leads and lags"), vstring("in output series list"));
       return false;
     }
   int counter = 1;
@@ -179,7 +178,7 @@ bool MakeDerivativeSeries(workfile& page, const NlsDerivativeData& data, bool gr
     if (!target) {
       // A group would put several series where one coefficient's belongs.
       if (dynamic_cast<series_list*>(page.FindObject(vstring(name), 0, false))) {
-        SetError(1353);
+        SetError(kErrIncorrectNumberOutput);
         return false;
       }
       if (page.FindObject(vstring(name), 0, false)) {
@@ -302,7 +301,7 @@ std::unique_ptr<DenseTable> GradientSummaryTable(const NlsDerivativeData& data, 
   const int n = static_cast<int>(data.coefNames.size());
   const double N = static_cast<double>(data.obs.size());
   if (N <= 0) {
-    SetError(29);
+    SetError(kErrTooFewObservations);
     return nullptr;
   }
   int headings = 0;

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/dbl_matrix.h"
 #include "core/matrix/na.h"
 #include "data/workfile/page.h"
@@ -19,15 +20,7 @@ namespace {
 
 using tabrix::common::trim_white_space;
 
-constexpr int kErrResidNotAllowed = 406;
-constexpr int kErrInsufficientInstruments = 76;
-constexpr int kErrIncompleteSpec = 37;
-constexpr int kErrNoCoefficients = 24;
-constexpr int kErrInsufficientObservations = 29;
-constexpr int kErrProcedureNotSupported = 461;
-constexpr int kErrArmaNotAllowed = 474;
 constexpr double kInstrumentDropTolerance = 1e-9;
-constexpr int kErrInvalidFrequencyWeight = 1912;
 
 // The words of a list text; a parenthesised part ("X(-1 TO -4)") stays with its word.
 std::vector<std::string> spec_words(const std::string& text) {
@@ -314,7 +307,7 @@ bool EqHandler::EstimateLinear() {
       f[t] = freqWeightList_->ValueAt(0, t);
       // A frequency weight counts cases: a negative one has no meaning.
       if (f[t] < 0) {
-        SetErrorText(kErrInvalidFrequencyWeight, "", vstring("for the frequency weights (they must not be negative)"));
+        SetErrorText(kErrInvalidSpecification, "", vstring("for the frequency weights (they must not be negative)"));
         return false;
       }
     }
@@ -353,7 +346,7 @@ int EqHandler::Estimate(series* resid) {
 bool EqHandler::PrepareEstimates() {
   if (ErrorCode() != 0) return false;
   if (observations_ < coefCount_) {
-    SetError(kErrInsufficientObservations);
+    SetError(kErrTooFewObservations);
     return false;
   }
   if (coefCount_ == 0) {
@@ -377,7 +370,7 @@ int EqHandler::EstimateOnSample(const vstring& sampleText) {
   if (ErrorCode() != 0) return 1;
   if (!SetupSampleAndWeights(sampleText)) return 1;
   if (observations_ < coefCount_) {
-    SetError(kErrInsufficientObservations);
+    SetError(kErrTooFewObservations);
     return 1;
   }
   estimates_.Clear();

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/number_text.h"
 #include "core/matrix/na.h"
 #include "libs/common/text/text_helpers.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kErrNearSingular = 15;
 constexpr double kPivotTolerance = 1e-12;
 
 using Full = std::vector<double>;
@@ -336,7 +336,7 @@ bool HacMiddleMatrix(const LsCovSettings& settings, const ScoreMatrix& scores, H
   }
   if (settings.kernel == HacKernel::User) {
     if (settings.userKernelWeights.empty()) {
-      SetErrorText(1912, "", vstring("for the user-specified kernel function. You must provide a name for the kernel weight vector."));
+      SetErrorText(kErrInvalidSpecification, "", vstring("for the user-specified kernel function. You must provide a name for the kernel weight vector."));
       return false;
     }
     // The vector's weights, lag 0 first, and no bandwidth.

@@ -3,15 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/distributions/sampling_distributions.h"
 #include "core/matrix/na.h"
 
 namespace {
-
-constexpr int kErrNearSingular = 15;
-constexpr int kErrSizeMismatch = 16;
-constexpr int kErrNegativeWeight = 2653;
 
 int row_of(const LinearLsData& d, int i) { return d.rows ? (*d.rows)[i] : i; }
 

@@ -6,8 +6,9 @@
 #include <memory>
 #include <set>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/number_text.h"
 #include "core/distributions/sampling_distributions.h"
 #include "core/matrix/na.h"
@@ -38,11 +39,8 @@ namespace {
 using optim::Vec;
 using nls::NlsProblem;
 
-constexpr int kErrSyntax = 14;
-constexpr int kErrInsufficientObs = 29;
 constexpr int kMinCoefVectorLength = 751;  // the default coefficient vector's length
 constexpr unsigned kLsTransferFlags = 0x1E1;
-constexpr int kErrInsufficientInstruments = 76;
 constexpr double kInstrumentDropTolerance = 1e-9;
 
 // The instruments at the problem's rows, scaled by the square roots of its weights like its
@@ -240,7 +238,7 @@ bool RobustCovariance(workfile& page, const NlsProblem& problem, const Vec& J, c
     nobject* object = page.FindObject(vstring(name), 0, false);
     auto* s = dynamic_cast<series*>(object);
     if (!s) {
-      SetErrorText(1912, vstring(), vstring(name + " is not a series"));
+      SetErrorText(kErrInvalidSpecification, vstring(), vstring(name + " is not a series"));
       return false;
     }
     Vec v(static_cast<size_t>(rows));
@@ -328,7 +326,7 @@ bool EstimateNLS(workfile& page, const NlsRequest& request, EqEstimatesSink& est
   if (!problem.Compile(left, right)) return false;
   const int k = problem.Coefs();
   if (k == 0) {
-    SetErrorText(711, vstring(), vstring("no coefficients in the equation"));
+    SetErrorText(kErrDuplicateSpec, vstring(), vstring("no coefficients in the equation"));
     return false;
   }
   auto smpl = request.sampleText.str().empty() ? std::make_unique<sample>(&page)
@@ -345,7 +343,7 @@ bool EstimateNLS(workfile& page, const NlsRequest& request, EqEstimatesSink& est
   if (ErrorCode() != 0 || !problem.SelectRows(*smpl, request.weights)) return false;
   const int rows = problem.Rows();
   if (rows < k) {
-    SetError(kErrInsufficientObs);
+    SetError(kErrTooFewObservations);
     return false;
   }
   std::unique_ptr<InstrumentBasis> basis;

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <set>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
@@ -19,8 +20,6 @@ using tabrix::common::upper_ascii;
 namespace nls {
 
 namespace {
-
-constexpr int kErrNegativeWeight = 2653;
 
 // A pending error after an evaluation makes the value NA; a user break stays pending.
 bool evaluation_failed() {
@@ -54,7 +53,7 @@ bool NlsProblem::Compile(const std::string& left, const std::string& right) {
     rpn_compile(lhs_, left, 0);
     if (ErrorCode() != 0) return false;
     if (!lhs_.coefList.empty()) {
-      SetErrorText(711, vstring(), vstring("coefficients in the dependent variable"));
+      SetErrorText(kErrDuplicateSpec, vstring(), vstring("coefficients in the dependent variable"));
       return false;
     }
     lhs_.BindData(true);

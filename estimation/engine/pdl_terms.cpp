@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "data/series/series.h"
 #include "data/series/var_list.h"
@@ -14,8 +15,6 @@
 namespace {
 
 using tabrix::common::trim_white_space;
-
-constexpr int kErrIncompletePdl = 71;
 
 // The comma-separated arguments, commas inside parentheses kept.
 std::vector<std::string> split_arguments(const std::string& text) {

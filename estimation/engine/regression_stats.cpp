@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/distributions/sampling_distributions.h"
 #include "core/matrix/na.h"
 #include "estimation/engine/information_criteria.h"

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/number_text.h"
 #include "estimation/engine/cas_handles.h"
 #include "libs/common/text/text_helpers.h"
@@ -14,8 +15,6 @@ using tabrix::common::upper_ascii;
 
 namespace {
 
-constexpr int kErrSyntax = 14;
-constexpr int kErrRandom = 707;
 using Expr = CasExpr;
 using TableDeleter = CasTableDeleter;
 

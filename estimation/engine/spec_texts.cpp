@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
 #include "lang/expr/expression_expander.h"

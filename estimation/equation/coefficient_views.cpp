@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/number_text.h"
 #include "core/distributions/sampling_distributions.h"
 #include "core/matrix/blas.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr int kErrBadLevels = 713;
-constexpr int kErrNotInvertible = 1925;
 constexpr int kCentre = 4;
 
 // Inverse of a symmetric positive definite matrix (row-major, k x k) by Gauss-Jordan with
@@ -71,7 +70,7 @@ bool ParseConfidenceLevels(const std::string& text, std::vector<double>& levels)
       char* end = nullptr;
       const double v = std::strtod(word.c_str(), &end);
       if (!end || *end || !(v > 0 && v < 1)) {
-        SetErrorText(kErrBadLevels, "", vstring("for significance levels: '" + word + "' is not a number between 0 and 1"));
+        SetErrorText(kErrIllegalSpecification, "", vstring("for significance levels: '" + word + "' is not a number between 0 and 1"));
         return false;
       }
       levels.push_back(v);
@@ -254,7 +253,7 @@ std::unique_ptr<nobject> MakeScaledCoefficientTable(const Equation& eq) {
   const int k = r.CoefCount();
   // Scaling needs one regressor per coefficient, which an expression does not have.
   if (static_cast<int>(data.regressors.size()) != k) {
-    SetErrorText(400, "", vstring("- for an expression specification"));
+    SetErrorText(kErrNotImplemented, "", vstring("- for an expression specification"));
     return nullptr;
   }
   auto moments = [](const std::vector<double>& v, double& mean, double& sd) {

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/number_text.h"
 #include "core/matrix/na.h"
 #include "core/objects/type_words.h"
@@ -31,11 +32,6 @@ namespace {
 
 using tabrix::common::trim_white_space;
 
-constexpr int kErrNoWorkfile = 20;
-constexpr int kErrNotImplemented = 400;
-constexpr int kErrInvalidSpecification = 1912;
-constexpr int kErrInsufficientInstruments = 76;
-constexpr int kErrUndefinedName = 6;
 constexpr int kRecordEquation = 183;
 constexpr int kDefaultCoefLength = 751;
 
@@ -179,7 +175,7 @@ workfile* Equation::EstimatedListPage() const {
     return nullptr;
   }
   if (IsExpressionSpec(spec_)) {
-    SetErrorText(400, "", vstring("- for an expression specification"));
+    SetErrorText(kErrNotImplemented, "", vstring("- for an expression specification"));
     return nullptr;
   }
   workfile* page = Page();
@@ -326,7 +322,7 @@ bool Equation::EstimateLinearFamily(workfile& page, const std::string& method, c
   if (!freqName.empty()) {
     freqSeries = dynamic_cast<series*>(page.FindObject(vstring(freqName), 0, false));
     if (!freqSeries) {
-      SetErrorText(kErrUndefinedName, vstring(freqName), vstring());
+      SetErrorText(kErrNotDefined, vstring(freqName), vstring());
       return false;
     }
     if (IsExpressionSpec(listPart)) {

@@ -48,9 +48,6 @@ enum EquationViewCode : int {
   kEqProcOtherMethod = 400,
 };
 
-// "Not valid estimates" (53): a view or forecast of an equation without estimates.
-inline constexpr int kErrNotValidEstimates = 53;
-
 class Equation : public nobject {
 public:
   Equation();

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "data/matrix/matrix_object.h"
 #include "data/sample/calendar_base.h"
@@ -27,9 +28,6 @@ using tabrix::common::trim_white_space;
 
 namespace {
 
-constexpr int kErrNoWorkfile = 20;
-constexpr int kErrSyntax = 14;
-constexpr int kErrNotAvailable = 77;
 constexpr int kMinCoefVectorLength = 751;
 
 }  // namespace
@@ -70,7 +68,7 @@ bool Equation::DerivativeData(workfile& page, bool gradients, bool secondDerivat
   if (!freqName.empty()) {
     auto* freq = dynamic_cast<series*>(page.FindObject(vstring(freqName), 0, false));
     if (!freq) {
-      SetErrorText(6, vstring(freqName), vstring());
+      SetErrorText(kErrNotDefined, vstring(freqName), vstring());
       return false;
     }
     if (!weightSeries) {

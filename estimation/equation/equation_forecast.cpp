@@ -8,8 +8,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/base/error_state.h"
-#include "core/base/status_line.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
 #include "core/matrix/na.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
@@ -28,13 +29,6 @@
 namespace {
 
 using tabrix::common::trim_white_space;
-
-constexpr int kErrSameAsDependent = 42;
-constexpr int kErrNoWorkfile = 20;
-constexpr int kErrMayNotModifyObject = 481;
-constexpr int kErrNoForecastName = 1038;
-constexpr int kErrDependentLag = 1763;
-constexpr int kErrInvalidSpecification = 1912;
 
 // One regressor of the forecasting equation: its values and lag, and whether it is the
 // dependent variable (whose lags a dynamic forecast takes from the forecast itself).
@@ -114,7 +108,7 @@ series* output_series(workfile& page, const std::string& name) {
   if (existing) {
     auto* s = dynamic_cast<series*>(existing);
     if (!s || !s->MutableValues()) {
-      SetErrorText(kErrMayNotModifyObject, vstring(name), vstring());
+      SetErrorText(kErrMayNotModify, vstring(name), vstring());
       return nullptr;
     }
     return s;
@@ -280,7 +274,7 @@ bool Equation::ListForecast(workfile& page, const ForecastRequest& req, const st
   }
   series* dependent = list.GetMember(0);
   if (!dependent || !dependent->Values()) {
-    SetErrorText(6, vstring(Dependent()), vstring());
+    SetErrorText(kErrNotDefined, vstring(Dependent()), vstring());
     return false;
   }
   out.actualName = ToUpper(dependent->GetName().str());

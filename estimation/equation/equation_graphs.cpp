@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
@@ -18,8 +19,6 @@
 #include "output/tables/table.h"
 
 namespace {
-
-constexpr int kErrNoWorkfile = 20;
 
 // The dated (or undated) range of page rows first..last, as the graph's observation axis. The
 // rows of a panel repeat their dates, so they are drawn one after another.

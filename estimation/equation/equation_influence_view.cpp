@@ -8,7 +8,8 @@
 #include <cmath>
 #include <numeric>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
@@ -24,8 +25,6 @@
 namespace {
 
 using tabrix::common::trim_white_space;
-
-constexpr int kErrNoWorkfile = 20;
 
 // Reads the statistic keywords before "@" and the storage names after it (by keyword position).
 void parse_request(const std::string& text, const std::vector<std::string>& options, bool dfbetas, InfluenceRequest& r) {

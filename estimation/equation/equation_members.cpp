@@ -7,7 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/distributions/sampling_distributions.h"
 #include "core/matrix/na.h"
 #include "data/matrix/matrix_object.h"
@@ -18,9 +19,6 @@ namespace {
 
 using tabrix::common::trim_white_space;
 
-constexpr int kErrInvalidEstimates = 186;
-constexpr int kErrDivisionByZero = 66;
-constexpr int kErrNotMember = 105;
 constexpr int kScalarKind = 263;
 constexpr int kObjectKind = 264;
 

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/distributions/sampling_distributions.h"
 #include "core/matrix/na.h"
 #include "output/tables/dense_table.h"

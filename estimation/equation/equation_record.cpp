@@ -3,7 +3,8 @@
 #include <cstring>
 #include <limits>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_creators.h"
 #include "core/objects/object_text_views.h"
 #include "core/objects/object_transfer.h"
@@ -22,7 +23,6 @@ using record_bytes::Writer;
 constexpr int kRecordEquation = 183;
 constexpr int32_t kLayoutVersion = 1;
 constexpr int64_t kFieldBytes = 8;  // layout version and the length of the data block
-constexpr int kErrBadWorkfile = 51;
 
 void write_stats(Writer& w, const SummaryStatList& list) {
   w.I32(list.Count());

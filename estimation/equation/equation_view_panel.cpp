@@ -1,12 +1,11 @@
 #include "estimation/equation/equation_view_panel.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/page.h"
 #include "estimation/equation/equation.h"
 
 namespace {
-
-constexpr int kErrNoWorkfile = 20;
 
 const char* const kTitles[kEqPaneTypeCount] = {"Equation results",
                                                "Representations",

@@ -5,17 +5,11 @@
 
 #include <cctype>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
-
-namespace {
-
-constexpr int kErrUndefinedName = 6;
-constexpr int kErrInvalidSpecification = 1912;
-
-}  // namespace
 
 bool WeightChoice::Read(const std::vector<std::string>& options) {
   series = ToUpper(OptionValue(options, "W"));
@@ -45,7 +39,7 @@ const char* WeightChoice::TypeName() const {
 std::unique_ptr<series> MakeWeightSeries(workfile& page, const WeightChoice& choice) {
   auto* source = dynamic_cast<::series*>(page.FindObject(vstring(choice.series), 0, false));
   if (!source) {
-    SetErrorText(kErrUndefinedName, vstring(choice.series), vstring());
+    SetErrorText(kErrNotDefined, vstring(choice.series), vstring());
     return nullptr;
   }
   auto w = std::make_unique<::series>(page);

@@ -4,7 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
@@ -17,8 +18,6 @@ using tabrix::common::upper_ascii;
 
 namespace {
 
-constexpr int kErrSyntax = 14;
-constexpr int kErrNotNormalisable = 426;
 constexpr int kMinCoefVectorLength = 751;  // the default coefficient vector's length
 // The error shock's series: a name no workfile object can take.
 const char* const kShockName = "_FCSHOCK_";
@@ -98,7 +97,7 @@ bool ExpressionForecaster::Compile(const ExpressionForecastSpec& spec) {
   solved_ = std::make_unique<RPNequation>(view_.get());
   rpn_compile(*solved_, spec.left + " = " + right, kCompileAssignment | kCompileNormalise);
   solvable_ = ErrorCode() == 0;
-  if (ErrorCode() == kErrNotNormalisable) ClearError();
+  if (ErrorCode() == kErrNormalise) ClearError();
   if (ErrorCode() != 0) return false;
   // A left side that cannot be solved for its series is forecast as the expression, statically.
   forecastExpression_ = spec.forecastExpression || !solvable_;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "output/tables/dense_table.h"
 #include "output/tables/table.h"

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 
 namespace {
 
-constexpr int kErrNearSingular = 15;
 constexpr double kPivotTolerance = 1e-12;
 
 // In-place inverse of a positive definite k x k matrix (row-major) by Cholesky; false when a

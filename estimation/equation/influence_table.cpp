@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "estimation/equation/equation_output_table.h"
 #include "output/tables/dense_table.h"

@@ -1,6 +1,6 @@
 #include "estimation/equation/residual_table.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "output/tables/dense_table.h"
 #include "output/tables/table.h"

@@ -6,7 +6,8 @@
 #include "libs/common/text/text_helpers.h"
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
@@ -21,8 +22,6 @@
 namespace {
 
 using tabrix::common::trim_white_space;
-
-constexpr int kErrNoWorkfile = 20;
 
 }  // namespace
 

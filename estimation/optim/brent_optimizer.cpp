@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "estimation/optim/opt_status.h"
 

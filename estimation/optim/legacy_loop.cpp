@@ -4,18 +4,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
-#include "core/base/status_line.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
 #include "core/matrix/na.h"
 
 namespace {
 
 using optim::Vec;
 
-constexpr int kErrMissingValue = 704;
-constexpr int kErrObjectiveNA = 1739;
-constexpr int kErrNearSingular = 15;
 constexpr double kFailed = -1e200;
 
 // Cholesky of the block rows/columns 1..n of the bordered matrix, failing when a pivot falls to

@@ -1,6 +1,6 @@
 #include "estimation/optim/opt_outcome_record.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/object_transfer.h"
 #include "core/objects/workio_file.h"

@@ -3,16 +3,10 @@
 #include <cctype>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace {
-
-constexpr int kErrMissingValue = 704;
-constexpr int kErrIterationLimit = 1332;
-constexpr int kErrUnreliable = 1678;
-constexpr int kErrObjectiveNA = 1739;
-constexpr int kErrGradientNA = 1675;
-constexpr int kErrGradientSingular = 1676;
 
 std::string iteration_suffix(int n) {
   std::string s = " after " + std::to_string(n) + " iteration";

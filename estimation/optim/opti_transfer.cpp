@@ -3,14 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/number_text.h"
-#include "core/base/status_line.h"
+#include "core/errors/status_line.h"
 #include "core/matrix/na.h"
 
 namespace {
-
-constexpr int kErrIllegalSpec = 713;
 
 const char* const kMethodKeywords[10] = {"bfgs", "opg", "newton", "fisher", "legacy",
                                          "other1", "other2", "other3", "other4", "other5"};
@@ -23,7 +22,7 @@ const char* const kStepLabels[3] = {"Marquardt", "Dogleg", "Line Search"};
 std::string default_convergence_text(double v) { return number_to_text(v, "g.12").str(); }
 
 bool fail_check(const char* message, bool report) {
-  if (report) SetErrorText(kErrIllegalSpec, vstring(), vstring(message));
+  if (report) SetErrorText(kErrIllegalSpecification, vstring(), vstring(message));
   else show_status_message(vstring(std::string("Please enter a valid value ") + message));
   return false;
 }

@@ -3,8 +3,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "core/base/error_state.h"
-#include "core/base/status_line.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
 #include "core/matrix/na.h"
 #include "estimation/optim/derivative_stepper.h"
 #include "estimation/optim/newton_optimizer.h"

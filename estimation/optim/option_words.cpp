@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "lang/expr/expression_text_evaluator.h"
 #include "libs/common/text/text_helpers.h"

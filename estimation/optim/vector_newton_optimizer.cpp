@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 
 VectorNewtonOptimizer::VectorNewtonOptimizer(int kind, int observations, int n, int flags, int maxIterations,

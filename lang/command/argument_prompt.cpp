@@ -1,4 +1,5 @@
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
 #include "libs/common/text/text_helpers.h"

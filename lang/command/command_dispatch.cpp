@@ -3,16 +3,14 @@
 #include <map>
 #include <set>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/keyword_lookup.h"
 #include "lang/command/name_environment.h"
 #include "libs/common/text/text_helpers.h"
 
 namespace {
-
-inline constexpr int32_t kErrNamedMessageOnly = 998;  // the message is the name alone
-inline constexpr int32_t kErrLocalSampleCommand = 1988;
 
 std::map<std::string, CommandHandler>& table() {
   static std::map<std::string, CommandHandler> handlers;
@@ -83,8 +81,8 @@ void dispatch_command(ExecutionHandler& handler, const CommandParts& parts) {
   }
   if (find_command_word(vstring(parts.word))) {
     // A command of the language whose subsystem is not part of this build.
-    SetErrorText(kErrNamedMessageOnly, vstring(parts.word + " is not available in this version of Tabrix"), vstring());
+    SetErrorText(kErrNamedMessage, vstring(parts.word + " is not available in this version of Tabrix"), vstring());
     return;
   }
-  SetErrorText(kErrNotDefined, vstring(parts.word), vstring());
+  SetErrorText(kErrUndefinedCommand, vstring(parts.word), vstring());
 }

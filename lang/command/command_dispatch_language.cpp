@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/grouping.h"
 #include "core/base/str_vector.h"
 #include "data/sample/sample.h"
@@ -31,10 +32,6 @@
 
 namespace {
 
-inline constexpr int32_t kErrInvalidArgument = 194;  // "Invalid argument"
-inline constexpr int32_t kErrBatchIncomplete = 80;   // "Incomplete command in batch mode"
-inline constexpr int32_t kErrUserMessage = 998;      // the message travels in the name
-
 std::string unquote(const std::string& s) {
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
   return s;
@@ -47,7 +44,6 @@ bool whole_number(const std::string& text, long& value) {
   value = std::strtol(text.c_str(), &end, 10);
   return end && *end == 0;
 }
-
 
 void set_max_errors(ExecutionHandler&, const CommandParts& parts) {
   long n = 0;
@@ -70,7 +66,7 @@ void set_error_count(ExecutionHandler&, const CommandParts& parts) {
 void clear_errors(ExecutionHandler&, const CommandParts&) { ErrorLog::Get().errorCount = 0; }
 
 void set_error(ExecutionHandler&, const CommandParts& parts) {
-  SetErrorText(kErrUserMessage, vstring(unquote(parts.rest)), vstring());
+  SetErrorText(kErrNamedMessage, vstring(unquote(parts.rest)), vstring());
 }
 
 void log_message(ExecutionHandler& handler, const CommandParts& parts) {
@@ -128,8 +124,6 @@ void run_program(ExecutionHandler& handler, const CommandParts& parts) {
   if (!completed && !ErrorCode()) SetError(kErrSilent);
 }
 
-inline constexpr int32_t kErrPonTyped = 424;  // "PON can only be used in programs"
-
 void print_on(ExecutionHandler&, const CommandParts&) {
   if (!ExecutionHandler::ProgramRunning()) {
     SetError(kErrPonTyped);
@@ -164,7 +158,7 @@ bool seed_value(const std::string& text, int64_t& value) {
   const double v = evaluate_expression_text(text.c_str(), nullptr);
   if (ErrorCode()) return false;
   if (!(v == std::trunc(v)) || v < -9.2e18 || v > 9.2e18) {
-    SetError(kDistErrIntegerExpected);
+    SetError(kErrIntegerExpected);
     return false;
   }
   value = static_cast<int64_t>(v);

@@ -16,9 +16,10 @@
 #include <mutex>
 #include <ostream>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
-#include "core/base/status_line.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
 #include "lang/command/command_options.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/program_loader.h"
@@ -30,8 +31,6 @@ using tabrix::common::upper_ascii;
 extern char** environ;
 
 namespace {
-
-inline constexpr int32_t kErrNotImplemented = 400;
 
 enum class ShowMode { Normal, Minimized, Hidden };
 

@@ -15,11 +15,6 @@
 
 #include "lang/command/command_processor.h"
 
-inline constexpr int32_t kErrCreateProcess = 1601;   // "Unable to create process: "
-inline constexpr int32_t kErrProcessTimeout = 1602;  // "Process did not complete within the ..."
-inline constexpr int32_t kErrProcessFailed = 1603;   // "Process has reported an error"
-inline constexpr int32_t kErrNoProgramFile = 1604;   // "No program file specified"
-
 // Blank-separated words; a double-quoted part keeps its blanks (the quotes are removed).
 std::vector<std::string> split_command_words(const std::string& text);
 

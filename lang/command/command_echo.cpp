@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "core/base/status_line.h"
-#include "core/base/thread_context.h"
+#include "core/errors/status_line.h"
+#include "core/errors/thread_context.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/matrix/string_value.h"
 #include "lang/command/execution_handler.h"
@@ -17,7 +18,6 @@ namespace {
 
 std::vector<std::string> capture;
 std::string held_line;
-
 
 // The text of a program variable's value; false when it has none.
 bool variable_text(const SymbolRecord& symbol, std::string& out) {
@@ -52,7 +52,7 @@ bool resolve_brace_name(const std::string& name, std::string& out) {
     }
     if (!variable_text(*symbol, out)) {
       if (name[0] == '!') {
-        SetErrorText(kErrNotDefinedName, vstring(name), vstring());
+        SetErrorText(kErrNotDefined, vstring(name), vstring());
         return false;
       }
       out.clear();

@@ -10,9 +10,6 @@
 
 class ExecutionContext;
 
-inline constexpr int32_t kErrNotDefinedName = 6;        // "is not defined"
-inline constexpr int32_t kErrNotStringOrScalar = 166;   // "is not a valid string or scalar name"
-inline constexpr int32_t kErrUnmatchedBraces = 2119;    // "Unmatched curly braces in"
 inline constexpr int kMaxBraceName = 500;
 
 // Runs one command line. typed: the user typed it (it is captured); a line ending in " _" is

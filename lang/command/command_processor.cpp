@@ -2,7 +2,8 @@
 
 #include <cctype>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/name_environment.h"
 #include "libs/common/text/text_helpers.h"

@@ -10,7 +10,6 @@
 class ExecutionHandler;
 
 inline constexpr int kMaxCommandOptions = 50;
-inline constexpr int32_t kErrIllegalCommand = 2;  // "Illegal command"
 
 struct CommandParts {
   std::string word;                  // upper case

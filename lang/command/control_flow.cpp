@@ -2,7 +2,8 @@
 #include <cctype>
 #include <sstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/sample/sample.h"
 #include "data/workfile/page.h"
@@ -203,7 +204,7 @@ void ExecutionHandler::NextStep() {
   }
   if (entry->kind == kStmtForString) {
     if (entry->names.empty()) {
-      SetError(kErrNoWordList);
+      SetError(kErrGeneric);
       return;
     }
     if (entry->nextWord >= entry->words.size()) {
@@ -304,11 +305,11 @@ bool ExecutionHandler::BindArguments(int routine, CallRecord& call) {
   const RoutineEntry& entry = program_.routines[static_cast<size_t>(routine - 1)];
   const std::vector<Parameter> params = routine_parameters(program_.Line(entry.first - 1)->text.str());
   if (call.arguments.size() < params.size()) {
-    SetError(kErrArgumentsRequired);
+    SetError(kErrMoreArguments);
     return false;
   }
   if (call.arguments.size() > params.size()) {
-    SetError(kErrTooManyArgs);
+    SetError(kErrTooManyArguments);
     return false;
   }
   ProgramSymbols::CallScope* scope = symbols_.InnermostCall();

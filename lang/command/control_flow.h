@@ -10,18 +10,6 @@
 #include "lang/command/matrix_eval.h"
 #include "platform/tabrixcommon/vstring.h"
 
-// Errors of the control statements.
-inline constexpr int32_t kErrIllegalLoopCounter = 210;  // "Illegal loop counter"
-inline constexpr int32_t kErrArgumentsRequired = 215;   // "More arguments required"
-inline constexpr int32_t kErrTooManyArgs = 216;         // "Too many arguments"
-inline constexpr int32_t kErrUndefinedRoutine = 218;    // "is not a defined subroutine"
-inline constexpr int32_t kErrLocalOutsideSubroutine = 2141;  // LOCAL / GLOBAL SMPL outside a call
-inline constexpr int32_t kErrInvalidReturn = 220;       // "Internal error - invalid return"
-inline constexpr int32_t kErrFlowFromCommandLine = 224; // "Flow of control statement executed from the command line"
-inline constexpr int32_t kErrTypeMismatch = 227;        // "Type mismatch"
-inline constexpr int32_t kErrExitOutsideLoop = 229;     // "Break encountered when no flow of control statement executing"
-inline constexpr int32_t kErrNoWordList = 1002;         // "Error"
-
 struct FlowEntry {
   int32_t exitLine = 0;
   int32_t bodyLine = 0;

@@ -1,6 +1,7 @@
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/command/control_flow.h"
 #include "data/sample/sample.h"
 #include "data/workfile/page.h"

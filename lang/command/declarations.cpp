@@ -4,7 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/table_cell_writer.h"
 #include "core/objects/object_creators.h"
 #include "core/objects/type_words.h"
@@ -21,17 +22,6 @@
 #include "lang/command/symbol_table.h"
 
 namespace {
-
-constexpr int32_t kErrNoWorkfileOpen = 20;
-constexpr int32_t kErrIllegalNameCode = 17;
-constexpr int32_t kErrSeriesFromMatrix = 128;
-constexpr int32_t kErrStringElements = 137;
-constexpr int32_t kErrNoElements = 138;
-constexpr int32_t kErrTableCellValue = 211;  // "Only strings or numbers can be placed in tables"
-constexpr int32_t kErrUndefinedCommand = 169;
-constexpr int32_t kErrInvalidType = 178;
-constexpr int32_t kErrTooManyArguments = 216;
-constexpr int32_t kErrEmptySubstitution = 239;
 
 bool is_text_kind(int type) { return type == kObjStringObj || type == kObjString; }
 
@@ -153,7 +143,7 @@ void assign_whole(const ObjectRef& targetRef, const ObjectRef& value, bool resiz
 // Index child i of an element assignment, 0-based; a text names a row (or column) label.
 int assignment_index(Node& node, int i, BaseMatrix* m, bool row) {
   const int index = eval_arg_int(node, i, 1, false);
-  if (ErrorCode() != kErrMatNonNumeric || !m) return index - 1;
+  if (ErrorCode() != kErrNonNumeric || !m) return index - 1;
   ClearError();
   const vstring label = eval_arg_string(node, i, false);
   if (ErrorCode()) return -1;
@@ -166,7 +156,7 @@ void assign_observation(Node& node, series& target, const ObjectRef& value) {
   const int obs = eval_arg_int(node, 2, 1, false) - 1;
   if (ErrorCode()) return;
   if (obs < 0 || obs >= target.Length()) {
-    SetErrorText(kErrMatInvalidIndex, vstring("(" + std::to_string(obs + 1) + ")"), "series " + target.GetName());
+    SetErrorText(kErrInvalidIndex, vstring("(" + std::to_string(obs + 1) + ")"), "series " + target.GetName());
     return;
   }
   if (auto* alpha = dynamic_cast<seriesAlpha*>(&target)) {
@@ -177,7 +167,7 @@ void assign_observation(Node& node, series& target, const ObjectRef& value) {
     const double x = object_ref_type(value) == kObjScalar ? object_ref_scalar(value) : object_ref_number(value);
     if (ErrorCode()) return;
     if (!target.SetValue(obs, x)) {
-      SetErrorText(kErrMatMayNotModify, target.GetName(), "");
+      SetErrorText(kErrMayNotModify, target.GetName(), "");
       return;
     }
     target.MarkModified();
@@ -205,7 +195,7 @@ void assign_element(Node& node, const ObjectRef& targetRef, const ObjectRef& val
     if (ErrorCode()) return;
     const int valueType = object_ref_type(value);
     if (valueType != kObjScalar && !is_text_kind(valueType)) {
-      SetError(kErrTableCellValue);
+      SetError(kErrNotCellValue);
       return;
     }
     if (!cells->AcceptsCell(col, row, true)) return;
@@ -241,12 +231,12 @@ ObjectRef eval_declaration(Node& leaf) {
   EvaluatorHost& host = evaluator_host();
   ObjectHolder* page = host.CurrentPage();
   if (!page) {
-    SetError(kErrNoWorkfileOpen);
+    SetError(kErrNoWorkfile);
     return {};
   }
   SymbolRecord* s = leaf.symbol;
   if (!s) {
-    SetError(kErrMatInternal);
+    SetError(kErrInternalProgram);
     return {};
   }
   vstring name = s->name;
@@ -258,7 +248,7 @@ ObjectRef eval_declaration(Node& leaf) {
     return {};
   }
   if (!host.IsValidObjectName(name)) {
-    SetErrorText(kErrIllegalNameCode, name, "");
+    SetErrorText(kErrIllegalName, name, "");
     return {};
   }
   if (leaf.declared_type == kNodeName) {
@@ -267,12 +257,12 @@ ObjectRef eval_declaration(Node& leaf) {
   }
   nobject* obj = new_declared_object(leaf.declared_type);
   if (!obj) {
-    SetErrorText(kErrInvalidType, name, vstring(std::to_string(leaf.declared_type)));
+    SetErrorText(kErrNotCreatedInvalid, name, vstring(std::to_string(leaf.declared_type)));
     return {};
   }
   if (ErrorCode() || !obj->RenameIn(page, name, true, true)) {
     delete obj;
-    if (!ErrorCode()) SetErrorText(kErrIllegalNameCode, name, "");
+    if (!ErrorCode()) SetErrorText(kErrIllegalName, name, "");
     return {};
   }
   if (host.ScreenUpdateAllowed()) host.RefreshWindows();
@@ -306,7 +296,7 @@ ObjectRef eval_assignment(Node& node) {
     const bool programVariable = is_program_variable(s);
     const vstring name = programVariable ? s->name : target.obj->GetName();
     if (!target.obj->CanModify()) {
-      SetErrorText(kErrMatMayNotModify, name, "");
+      SetErrorText(kErrMayNotModify, name, "");
     } else if (value.obj != target.obj) {
       if (node.ChildCount() < 3) {
         const auto* named = dynamic_cast<const nobject*>(target.obj);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/errors/error_codes.h"
 #include "core/objects/vstring_tb.h"
 #include "data/series/alpha_series.h"
 #include "data/series/alpha_vector.h"
@@ -10,9 +11,6 @@
 #include "lang/command/function_args.h"
 
 namespace {
-
-constexpr int32_t kErrIncorrectCount = 2111;
-constexpr int32_t kErrInvalidArgument = 194;
 
 bool is_text_kind(int type) { return type == kObjString || type == kObjStringObj; }
 bool is_vector_kind(int type) {
@@ -54,7 +52,7 @@ ElementArgs::ElementArgs(Node& node, std::vector<int> spec, int minimum)
       const int n = element_count(values_[i].obj, kind);
       if (vectorPositions_.empty()) length_ = n;
       else if (n != length_) {
-        SetError(kErrMatSizeMismatch);
+        SetError(kErrSizeMismatch);
         return;
       }
       vectorPositions_.push_back(i);

@@ -5,7 +5,7 @@
 // current number or text of each argument at element e.
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
 #include "lang/command/matrix_eval.h"
 

@@ -3,7 +3,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/matrix/string_value.h"
 #include "lang/command/command_dispatch.h"
@@ -140,7 +141,7 @@ void ExecutionHandler::Classify(const vstring& text) {
 bool ExecutionHandler::Run() {
   if (ErrorCode()) return false;
   if (!scanner_ || !parser_ || !scanner_->Usable()) {
-    SetErrorText(kErrMissingParser, vstring(), vstring(" - missing parser"));
+    SetErrorText(kErrInternalProgram, vstring(), vstring(" - missing parser"));
     return false;
   }
   running_ = true;
@@ -276,7 +277,7 @@ bool ExecutionHandler::ParseLine(int n) {
     if ((!ErrorCode() || ErrorCode() == kErrSyntax) && !word.empty() && word[0] != '!' && word[0] != '%' &&
         word.find('{') == std::string::npos && !find_keyword(kStatementKeywords, vstring(word), &id) &&
         !context_.Page().FindObject(vstring(word))) {
-      SetErrorText(kErrNotDefined, vstring(word), vstring());
+      SetErrorText(kErrUndefinedCommand, vstring(word), vstring());
       return false;
     }
     if (!ErrorCode()) SetError(kErrSyntax);

@@ -15,9 +15,6 @@
 #include "lang/command/scanner.h"
 #include "lang/command/statement_parser.h"
 
-inline constexpr int32_t kErrMissingParser = 200;  // with " - missing parser"
-inline constexpr int32_t kErrProgramBusy = 2388;   // a program is already running
-inline constexpr int32_t kErrProgramInUse = 222;   // "is in use by the currently executing program"
 inline constexpr int kArgumentTexts = 50;
 
 class ExecutionHandler {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ostream>
 
-#include "core/base/status_line.h"
+#include "core/errors/status_line.h"
 #include "data/matrix/matrix_object.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/matrix/string_value.h"

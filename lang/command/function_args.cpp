@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/vstring_tb.h"
 #include "data/matrix/operand_errors.h"
 #include "data/series/alpha_series.h"
@@ -12,10 +13,6 @@
 
 namespace {
 
-constexpr int32_t kErrRequiredArgument = 214;
-constexpr int32_t kErrMoreArguments = 215;
-constexpr int32_t kErrTooManyArguments = 216;
-constexpr int32_t kErrNotInteger = 288;
 constexpr int kMissingKind = 227;
 
 bool is_text_kind(int type) { return type == kObjString || type == kObjStringObj; }
@@ -65,7 +62,7 @@ double ValueAsNumber(const ObjectRef& value, bool raise) {
   }
   const vstring text = text_value(value);
   if (text.isNumber()) return text.dval();
-  SetError(kErrMatNonNumeric);
+  SetError(kErrNonNumeric);
   if (raise) raise_now();
   return dNA;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Text results of element-wise functions: an svector when an argument is vector-like, else a
 // string value; empty on error (the partly filled svector is freed).
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/alpha_vector.h"
 #include "lang/command/element_args.h"
 #include "lang/command/function_args.h"

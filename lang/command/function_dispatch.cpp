@@ -3,7 +3,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/command/declarations.h"
 #include "lang/command/matrix_eval_compare.h"
 #include "lang/command/matrix_eval_members.h"

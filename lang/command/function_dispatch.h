@@ -7,8 +7,6 @@
 
 #include "lang/command/matrix_eval.h"
 
-inline constexpr int32_t kErrInvalidNode = 150;  // "Matrix parse tree contains invalid node"
-
 using FunctionHandler = ObjectRef (*)(Node& node);
 
 ObjectRef dispatch_function(Node& node);

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <utility>
 
-#include "core/base/error_state.h"
-#include "core/base/thread_context.h"
+#include "core/errors/error_state.h"
+#include "core/errors/thread_context.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "data/matrix/matrix_object.h"
 #include "data/matrix/operand_errors.h"
@@ -41,18 +42,6 @@ ScalarRing& ring() {
   static ScalarRing r;
   return r;
 }
-
-// Error codes of the evaluator.
-constexpr int32_t kErrNotDefinedName = 6;
-constexpr int32_t kErrIllegalNameCode = 17;
-constexpr int32_t kErrDifferentTypeCode = 72;
-constexpr int32_t kErrBadJustification = 109;
-constexpr int32_t kErrRequiredArgument = 214;
-constexpr int32_t kErrEmptySubstitution = 239;
-constexpr int32_t kErrNotString = 283;
-constexpr int32_t kErrNoStringObject = 284;
-constexpr int32_t kErrIntegerRange = 2028;
-constexpr int32_t kErrWrongKind = 601;
 
 bool is_text_kind(int type) { return type == kObjStringObj || type == kObjString; }
 
@@ -89,17 +78,17 @@ void bind(SymbolRecord& s, object* obj, ObjectHolder* page) {
 
 ObjectRef eval_program_variable(Node& node, SymbolRecord& s) {
   if (node.declared_type != kNodeName) {
-    SetErrorText(kErrIllegalNameCode, s.name, "");
+    SetErrorText(kErrIllegalName, s.name, "");
     return {};
   }
   if (s.symbolClass == kSymNumberVariable) {
     if (node.create_flag) s.flags |= kSymbolHasValue;
     if (!(s.flags & kSymbolHasValue) || !s.value) {
-      SetErrorText(kErrNotDefinedName, s.name, "");
+      SetErrorText(kErrNotDefined, s.name, "");
       return {};
     }
   } else if (!s.value) {
-    SetErrorText(kErrNotDefinedName, s.name, "");
+    SetErrorText(kErrNotDefined, s.name, "");
     return {};
   }
   return ObjectRef{s.value, 0};
@@ -117,7 +106,7 @@ ObjectRef page_object_value(object* found) {
 ObjectRef eval_identifier(Node& node) {
   SymbolRecord* s = node.symbol;
   if (!s) {
-    SetError(kErrMatInternal);
+    SetError(kErrInternalProgram);
     return {};
   }
   if (s->symbolClass == kSymNumberVariable || (s->symbolClass == kSymTextVariable && s->name.at(0) == '%'))
@@ -150,7 +139,7 @@ ObjectRef eval_identifier(Node& node) {
     return {};
   }
   if (!host.IsValidObjectName(name)) {
-    SetErrorText(kErrIllegalNameCode, name, "");
+    SetErrorText(kErrIllegalName, name, "");
     return {};
   }
   nobject* found = page ? page->FindObject(name) : nullptr;
@@ -165,7 +154,7 @@ ObjectRef eval_identifier(Node& node) {
     return page_object_value(found);
   }
   if (node.create_flag) return eval_declaration(node);
-  SetErrorText(kErrNotDefinedName, name, "");
+  SetErrorText(kErrNotDefined, name, "");
   return {};
 }
 
@@ -183,7 +172,7 @@ bool EvaluatorHost::IsValidObjectName(const vstring& name) const {
 object* EvaluatorHost::NewSample(const vstring& specification) {
   auto* page = dynamic_cast<workfile*>(CurrentPage());
   if (!page) {
-    SetError(kErrMatNotAvailable);
+    SetError(kErrNotForThisType);
     return nullptr;
   }
   auto* made = new sample(page, specification);
@@ -234,7 +223,7 @@ bool in_scalar_ring(const object* obj) {
 int check_declared_type(int typeId, const object* obj) {
   if (!obj) {
     if (typeId == kNodeName) {
-      SetError(kErrNotDefinedName);
+      SetError(kErrNotDefined);
       return 0;
     }
     return 1;
@@ -253,7 +242,7 @@ int check_declared_type(int typeId, const object* obj) {
     default: return 1;
   }
   if (obj->TypeCode() == needed) return 1;
-  SetError(kErrDifferentTypeCode);
+  SetError(kErrOtherType);
   return 0;
 }
 
@@ -301,7 +290,7 @@ ObjectRef eval_arg(Node& node, int i, bool required) {
 
 double object_ref_number(const ObjectRef& r) {
   if (!r.obj) {
-    SetError(kErrMatInternal);
+    SetError(kErrInternalProgram);
     return dNA;
   }
   const int type = object_ref_type(r);
@@ -309,10 +298,10 @@ double object_ref_number(const ObjectRef& r) {
   if (is_text_kind(type)) {
     const vstring text = text_of(r.obj);
     if (text.isNumber()) return text.dval();
-    SetErrorText(kErrMatNonNumeric, "", "");
+    SetErrorText(kErrNonNumeric, "", "");
     return dNA;
   }
-  SetErrorText(kErrMatNonNumeric, "", r.obj->GetName());
+  SetErrorText(kErrNonNumeric, "", r.obj->GetName());
   return dNA;
 }
 

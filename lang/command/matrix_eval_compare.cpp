@@ -3,7 +3,8 @@
 
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_arithmetic.h"
 #include "data/matrix/na_compare.h"
 #include "data/matrix/operand_errors.h"
@@ -12,10 +13,6 @@
 #include "lang/command/symbol_table.h"
 
 namespace {
-
-constexpr int32_t kErrLogicalNotAvailable = 130;
-constexpr int32_t kErrMoreArguments = 215;
-constexpr int32_t kErrTooManyArgumentsCode = 216;
 
 bool is_text_kind(int type) { return type == kObjStringObj || type == kObjString; }
 
@@ -140,7 +137,7 @@ void keep_only_child(Node& node, int keep) {
 
 bool argument_count(Node& node, int exact) {
   if (node.ChildCount() > exact) {
-    SetError(kErrTooManyArgumentsCode);
+    SetError(kErrTooManyArguments);
     return false;
   }
   if (node.ChildCount() < exact) {

@@ -3,16 +3,14 @@
 #include <cmath>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/alpha_vector.h"
 #include "lang/command/name_environment.h"
 #include "lang/command/symbol_table.h"
 
 namespace {
 
-constexpr int32_t kErrNoEquation = 25;        // "No equation in memory"
-constexpr int32_t kErrNonNumeric = 193;       // "Non numeric argument"
-constexpr int32_t kErrTooManyArguments = 216; // "Too many arguments"
 constexpr int kMaxMemberChildren = 3;
 
 bool is_text_kind(int type) { return type == kObjString || type == kObjStringObj; }
@@ -33,7 +31,7 @@ bool argument_text(const ObjectRef& value, const object& owner, vstring& out) {
     std::string list;
     for (const double x : *as_matrix(value.obj)) {
       if (IsNA(x)) {
-        SetError(kErrMatBadIndexValue);
+        SetError(kErrBadIndexValue);
         return false;
       }
       list += std::to_string(static_cast<long long>(std::trunc(x))) + " ";

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_arithmetic.h"
 #include "data/matrix/matrix_object.h"
 #include "data/matrix/operand_errors.h"
@@ -13,12 +14,6 @@
 #include "lang/command/symbol_table.h"
 
 namespace {
-
-constexpr int32_t kErrSyntaxCode = 14;
-constexpr int32_t kErrDivisionByZero = 66;
-constexpr int32_t kErrStringElements = 137;
-constexpr int32_t kErrTooManyArguments = 216;
-constexpr int32_t kErrNAIndex = 2102;
 
 bool log_evaluation = false;
 
@@ -55,7 +50,7 @@ BaseMatrix* indexable(const ObjectRef& r) { return as_matrix(r.obj); }
 // (isRow) or column labels. -1 with an error pending when it fails.
 int element_index(Node& node, int i, bool required, const BaseMatrix& m, bool isRow) {
   if (!node.Child(i)) {
-    if (required) SetErrorText(214, "Required argument " + std::to_string(i + 1), "");
+    if (required) SetErrorText(kErrRequiredArgument, "Required argument " + std::to_string(i + 1), "");
     return 0;
   }
   ObjectRef v = evaluate_node(*node.Child(i));
@@ -216,7 +211,7 @@ ObjectRef eval_element(Node& node) {
   } else if (node.Child(1)) {
     // Elements of the other kinds (tables, alpha series, groups) are read by
     // their own layers; here they have none.
-    SetError(kErrSyntaxCode);
+    SetError(kErrSyntax);
   } else {
     const double x = object_ref_number(target);
     if (!ErrorCode()) result = ring_value(x);

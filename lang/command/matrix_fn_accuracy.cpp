@@ -5,7 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr int32_t kErrNoWorkfile = 20;
-constexpr int32_t kErrIllegalSample = 41;
 constexpr double kDefaultTolerance = 1e-7;
 
 enum Id : int { kDiffNorm = 1734, kRmse = 1735, kMae = 1736, kMape = 1737, kTheil = 1738, kTheil2 = 1739, kSmape = 1740, kMse = 1741 };
@@ -37,7 +36,7 @@ ObjectRef diffnorm_function(Node& node) {
       return {};
     }
     if (a->Length() != b->Length()) {
-      SetError(kErrMatSizesDiffer);
+      SetError(kErrSizesDoNotMatch);
       return {};
     }
     double tol = kDefaultTolerance;

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/table_cell_writer.h"
 #include "data/matrix/matrix_assign.h"
 #include "data/matrix/operand_errors.h"
@@ -20,10 +21,6 @@
 
 namespace {
 
-constexpr int32_t kErrNotConvertible = 163;
-constexpr int32_t kErrInvalidArgument = 194;
-constexpr int32_t kErrNotTable = 209;
-constexpr int32_t kErrNotCellValue = 211;
 constexpr int kMissingKind = 227;
 
 bool is_text_kind(int kind) { return kind == kObjString || kind == kObjStringObj; }
@@ -103,7 +100,7 @@ ObjectRef convert_function(Node& node) {
       SetErrorText(operand_error_code('('), capitalised_type_word(source.obj ? kind : kMissingKind),
                    lower_type_word(wanted));
     } else if (node.ChildCount() > 1) {
-      SetError(kErrMatNotAvailable);  // a sample means nothing to a matrix
+      SetError(kErrNotForThisType);  // a sample means nothing to a matrix
     } else if (node.kind == kExplode) {
       out = ObjectRef{static_cast<TriangularMatrix*>(as_matrix(source.obj))->ToMatrix(nullptr), 1};
     } else {

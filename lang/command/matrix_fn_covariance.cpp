@@ -6,7 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/distributions/dist_dispatch.h"
 #include "data/matrix/matrix_arithmetic.h"
 #include "data/matrix/operand_errors.h"
@@ -21,11 +22,6 @@
 
 namespace {
 
-constexpr int32_t kErrInvalidObjectType = 600;
-constexpr int32_t kErrNoWorkfile = 20;
-constexpr int32_t kErrMoreArguments = 215;
-constexpr int32_t kErrTooManyArguments = 216;
-constexpr int32_t kErrSingleColumn = 2989;
 constexpr int kFnCor = 1528;
 constexpr int kFnCov = 1529;
 constexpr int kFnCovS = 1530;
@@ -117,7 +113,7 @@ ObjectRef covariance_function(Node& node) {
     } else if (node.ChildCount() > 2) {
       // A sample as third argument is served by the series statistics of the application.
       object_ref_release(first);
-      return fall_back_or(node, kErrMatNotAvailable);
+      return fall_back_or(node, kErrNotForThisType);
     } else {
       ObjectRef second;
       int secondOffset = 0;
@@ -130,7 +126,7 @@ ObjectRef covariance_function(Node& node) {
         } else if (!isSeries && (kind2 == kObjVector || kind2 == kObjCoef)) {
           const BaseMatrix& a = *as_matrix(first.obj);
           const BaseMatrix& b = *as_matrix(second.obj);
-          if (a.Length() != b.Length()) SetError(kErrMatSizeMismatch);
+          if (a.Length() != b.Length()) SetError(kErrSizeMismatch);
           columns[0].assign(a.begin(), a.end());
           columns[1].assign(b.begin(), b.end());
         } else {
@@ -238,7 +234,7 @@ ObjectRef index_function(Node& node) {
       } else {
         const BaseMatrix* ym = args.MatrixArg(1);
         if (ym->Rows() != x->Rows() || ym->Cols() != x->Cols()) {
-          SetError(kErrMatSizesDiffer);
+          SetError(kErrSizesDoNotMatch);
           return {};
         }
         other.assign(ym->begin(), ym->end());

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/distributions/dist_dispatch.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"
@@ -11,10 +12,6 @@
 
 namespace {
 
-constexpr int32_t kErrNoWorkfile = 20;
-constexpr int32_t kErrGridPoints = 3142;
-constexpr int32_t kErrVectorLength = 3103;
-constexpr int32_t kErrIndexRange = 119;
 constexpr int kMostListed = 96;
 
 enum Id : int {
@@ -37,7 +34,7 @@ int size_of(double x) { return IsNA(x) ? 0 : static_cast<int>(std::trunc(x)); }
 // Sizes the constructors would refuse; error 113 for a negative size.
 bool sizes_valid(int cols, int rows) {
   if (cols < 0 || rows < 0) {
-    SetError(kErrMatNonPositiveDim);
+    SetError(kErrNonPositiveDimension);
     return false;
   }
   return matrix_size_allowed(cols, rows);
@@ -80,7 +77,7 @@ BaseMatrix* patterned(int id, int n, int m, double x) {
     }
     case kCommute: {
       if (n < 1 || m < 1) {
-        SetError(kErrMatSizeError);
+        SetError(kErrSizeError);
         return nullptr;
       }
       if (!sizes_valid(n * m, n * m)) return nullptr;
@@ -91,7 +88,7 @@ BaseMatrix* patterned(int id, int n, int m, double x) {
     }
     case kDuplic: case kDuplicInv: case kElimin: {
       if (n < 1) {
-        SetError(kErrMatSizeError);
+        SetError(kErrSizeError);
         return nullptr;
       }
       const int half = n * (n + 1) / 2, full = n * n;
@@ -108,7 +105,7 @@ BaseMatrix* patterned(int id, int n, int m, double x) {
       return out;
     }
     default:
-      SetErrorText(kErrMatInternal, "", "(invalid object passed to CreateFilled)");
+      SetErrorText(kErrInternalProgram, "", "(invalid object passed to CreateFilled)");
       return nullptr;
   }
 }

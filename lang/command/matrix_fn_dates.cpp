@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/time_zones.h"
 #include "lang/command/element_args.h"
 #include "lang/command/function_args.h"
@@ -35,8 +36,6 @@ enum Id : int {
 // Expression engine opcodes of the page's observation labels and date lookup.
 enum PageOp : int32_t { kOpDtoo = 25159, kOpOtod = 25160, kOpOtods = 25161 };
 
-constexpr int32_t kErrNoWorkfile = 20;
-
 // Expression engine date opcodes, by function and argument count.
 enum Op : int32_t {
   kOpNow = 25053, kOpDateVal = 25152, kOpDateStr = 25153, kOpStrNow = 25154, kOpToUtc = 25190,
@@ -46,9 +45,6 @@ enum Op : int32_t {
   kOpCeilStep = 25417, kOpNextStep = 25418, kOpConvertZone = 25441, kOpMakeDate3 = 25450,
   kOpAddMode = 25469, kOpDiffMode = 25470,
 };
-
-constexpr int32_t kErrIllegalCall = 5;
-constexpr int32_t kErrTooManyArguments = 216;
 
 // One argument of an engine call: a number, or a text when text is set.
 struct EngineArg {

@@ -5,7 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_cross_products.h"
 #include "data/matrix/matrix_linear_algebra.h"
 #include "data/matrix/operand_errors.h"
@@ -20,14 +21,6 @@
 
 namespace {
 
-constexpr int32_t kErrNoWorkfile = 20;
-constexpr int32_t kErrNearSingular = 15;
-constexpr int32_t kErrSolveMatrix = 202;
-constexpr int32_t kErrSolveVector = 205;
-constexpr int32_t kErrInnerKind = 208;
-constexpr int32_t kErrNotValidObject = 225;
-constexpr int32_t kErrNonNegative = 603;
-constexpr int32_t kErrTooManyArguments = 216;
 constexpr double kEpsilon = 2.220446049250313e-16;
 
 enum Id : int { kInner = 1608, kPInverse = 1621, kQForm = 1639, kSolveSystem = 1659 };
@@ -43,7 +36,7 @@ ObjectRef solve_system(ArgList& args) {
   const BaseMatrix& am = *as_matrix(a.obj);
   const BaseMatrix* bm = as_matrix(b.obj);
   if (!bm || am.HasNA() || bm->HasNA()) {
-    SetError(bm ? kErrMatNAFound : kErrSolveMatrix);
+    SetError(bm ? kErrNAFound : kErrSolveMatrix);
     return {};
   }
   if (kindB != kObjVector) {
@@ -52,11 +45,11 @@ ObjectRef solve_system(ArgList& args) {
   }
   const int n = am.Rows();
   if (n != am.Cols()) {
-    SetError(kErrMatNotSquare);
+    SetError(kErrNotSquare);
     return {};
   }
   if (bm->Length() != n) {
-    SetError(kErrMatSizesDiffer);
+    SetError(kErrSizesDoNotMatch);
     return {};
   }
   Vector* x = matrix_solve(am, *bm);
@@ -74,7 +67,7 @@ ObjectRef pseudo_inverse(ArgList& args) {
   }
   const BaseMatrix& m = *as_matrix(a.obj);
   if (m.HasNA()) {
-    SetError(kErrMatNAFound);
+    SetError(kErrNAFound);
     return {};
   }
   double tol = -1;
@@ -111,7 +104,7 @@ ObjectRef quadratic_form(ArgList& args) {
   const BaseMatrix& xm = *as_matrix(x.obj);
   const int n = s->Order();
   if (xm.Rows() != n) {
-    SetError(kErrMatSizeMismatch);
+    SetError(kErrSizeMismatch);
     return {};
   }
   if (kind == kObjVector) {
@@ -152,7 +145,7 @@ ObjectRef inner_product(Node& node, ArgList& args) {
   const int kind = object_ref_type(x);
   if (auto* s = dynamic_cast<const series*>(x.obj); s && !s->IsAlpha()) {
     if (node.ChildCount() > 2) {
-      SetError(kErrMatNotAvailable);
+      SetError(kErrNotForThisType);
       return {};
     }
     const series* y = s;

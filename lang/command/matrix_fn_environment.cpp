@@ -10,7 +10,8 @@
 
 #include <unistd.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
 #include "data/sample/sample.h"
 #include "data/workfile/page.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr int32_t kErrNoWorkfile = 20;
 constexpr double kVersionNumber = 14;
 
 enum Id : int {
@@ -40,11 +40,6 @@ enum Id : int {
   kPaneTabMode = 1825, kPageIdx = 1827, kLinePath = 1324, kToc = 834, kGetThisType = 1381,
   kActive = 1367,
 };
-
-constexpr int32_t kErrIrregularPage = 1358;
-constexpr int32_t kErrPanelDate = 1718;
-constexpr int32_t kErrInvalidDate = 2060;
-constexpr int32_t kErrNoValidObs = 464;
 
 ProgramFacts& facts() {
   static ProgramFacts installed;
@@ -59,8 +54,6 @@ vstring folder_text(std::string folder) {
 
 vstring installed_folder(std::string (*answer)()) { return folder_text(answer ? answer() : std::string()); }
 
-constexpr int32_t kErrOnlyInPrograms = 2006;
-constexpr int32_t kErrIllegalSample = 41;
 // The edition word of this build in @VERSTR.
 constexpr const char* kVersionText = "Tabrix Standard Edition";
 
@@ -249,7 +242,7 @@ ObjectRef environment_function(Node& node) {
     case kLastErrNum:
     case kLastErrStr:
       if (!ExecutionHandler::ProgramRunning()) {
-        SetErrorText(kErrOnlyInPrograms, vstring(id == kLastErrNum ? "@LASTERRNUM" : "@LASTERRSTR"), vstring());
+        SetErrorText(kErrProgramsOnly, vstring(id == kLastErrNum ? "@LASTERRNUM" : "@LASTERRSTR"), vstring());
         return {};
       }
       if (id == kLastErrNum) return number(ErrorLog::Get().lastErrorCode);

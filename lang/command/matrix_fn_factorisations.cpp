@@ -6,7 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/distributions/sampling_distributions.h"
 #include "core/matrix/dbl_matrix.h"
 #include "core/matrix/symm_matrix.h"
@@ -16,10 +17,6 @@
 #include "lang/command/matrix_functions.h"
 
 namespace {
-
-constexpr int32_t kErrDivisionByZero = 66;
-constexpr int32_t kErrBadDecomposition = 207;
-constexpr int32_t kErrUndeclaredOutput = 2103;
 
 enum Id : int {
   kLU = 1613,
@@ -73,7 +70,7 @@ std::unique_ptr<Matrix> working_copy(const ObjectRef& value) {
   const int kind = object_ref_type(value);
   if (!value.obj || !is_decomposable(kind)) fail(kErrBadDecomposition);
   const BaseMatrix& m = *as_matrix(value.obj);
-  if (m.HasNA()) fail(kErrMatNAFound);
+  if (m.HasNA()) fail(kErrNAFound);
   return full_matrix(m);
 }
 
@@ -157,7 +154,7 @@ ObjectRef sweep(ArgList& args, bool reverse) {
     const int r = args.IntArg(1);
     const int c = args.IntArgOr(2, r);
     const int first = std::min(r, c), last = std::max(r, c), n = s->Order();
-    if (first < 1 || last > n) fail(kErrMatIndexRange);
+    if (first < 1 || last > n) fail(kErrIndexRange);
     auto* out = new TriangularMatrix(n);
     std::copy(s->begin(), s->end(), out->begin());
     ObjectRef result{out, 1};
@@ -177,7 +174,7 @@ ObjectRef sweep(ArgList& args, bool reverse) {
   }
   const BaseMatrix& a = *as_matrix(args.Get(0).obj);
   const int r = args.IntArg(1), c = args.IntArg(2);
-  if (r < 1 || r > a.Rows() || c < 1 || c > a.Cols()) fail(kErrMatIndexRange);
+  if (r < 1 || r > a.Rows() || c < 1 || c > a.Cols()) fail(kErrIndexRange);
   auto* out = new Matrix(a.Cols(), a.Rows(), false);
   std::copy(a.begin(), a.end(), out->begin());
   ObjectRef result{out, 1};
@@ -205,7 +202,7 @@ ObjectRef regress(ArgList& args) {
   const BaseMatrix& x = *as_matrix(args.Get(0).obj);
   Vector* residualsOut = args.Has(1) ? args.VectorArg(1) : nullptr;
   const int n = x.Rows(), k = x.Cols() - 1;
-  if (k < 1) fail(kErrMatSizeError);
+  if (k < 1) fail(kErrSizeError);
   SymmMatrix cross(k + 1);
   for (int a = 0; a <= k; ++a)
     for (int b = 0; b <= a; ++b) {

@@ -1,6 +1,6 @@
 // The annuity functions (@RATE, @FV, @PV, @PMT, @NPER) element by element over numbers,
 // vectors and series, through the expression engine's routines.
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "lang/command/element_args.h"
 #include "lang/command/function_dispatch.h"
 #include "lang/command/matrix_functions.h"

@@ -12,7 +12,8 @@
 
 #include <fnmatch.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/datasets/dataset_library.h"
 #include "data/sample/sample.h"
 #include "data/series/categorical_expansion.h"
@@ -35,15 +36,7 @@ enum Id : int {
   kAttrNames = 1819, kAttrVals = 1820, kWfAttrNames = 1821, kWfAttrVals = 1822,
 };
 
-constexpr int32_t kErrPageNotFound = 866;
-
-constexpr int32_t kErrExpandArguments = 2114;
-constexpr int32_t kErrBadIndex = 132;
-
 constexpr int kDataTableKind = 1;  // a table of the library's own bookkeeping, not listed
-
-constexpr int32_t kErrNoWorkfile = 20;
-constexpr int32_t kErrFileOpen = 10;
 
 workfile* required_page() {
   auto* page = dynamic_cast<workfile*>(evaluator_host().CurrentPage());
@@ -170,7 +163,7 @@ ObjectRef expand_conditions(Node& node) {
   for (int i = 0; i < node.ChildCount() && !ErrorCode(); ++i) {
     ObjectRef value = eval_arg(node, i, true);
     const int kind = object_ref_type(value);
-    if (ErrorCode() == kErrBadIndex || (!ErrorCode() && !value.obj)) {
+    if (ErrorCode() == kErrInvalidIndex || (!ErrorCode() && !value.obj)) {
       ClearError();
       SetError(kErrExpandArguments);
     } else if (!ErrorCode()) {
@@ -290,7 +283,7 @@ ObjectRef listing_function(Node& node) {
       if (ErrorCode()) return {};
       std::ifstream in(file.str(), std::ios::binary);
       if (!in) {
-        SetErrorText(kErrFileOpen, vstring("\"" + file.str() + "\""), vstring());
+        SetErrorText(kErrUnableToRead, vstring("\"" + file.str() + "\""), vstring());
         return {};
       }
       std::ostringstream text;

@@ -2,7 +2,8 @@
 // one of four forms (the matrix, its inverse, its Cholesky factor, the factor of its inverse).
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/random_generators.h"
 #include "core/distributions/matrix_distributions.h"
 #include "core/matrix/symm_matrix.h"
@@ -12,9 +13,6 @@
 #include "lang/command/matrix_functions.h"
 
 namespace {
-
-constexpr int32_t kErrTooManyArguments = 216;
-constexpr int32_t kErrPositiveInteger = 1946;
 
 // Ids 1794 .. 1817 in four blocks of draws and densities, each with the forms plain, i, c, ic.
 constexpr int kFirstId = 1794;
@@ -45,11 +43,11 @@ const BaseMatrix* parameter(ArgList& args, int i) {
     throw NodeArgumentError{};
   }
   if (m->Rows() != m->Cols()) {
-    SetError(kErrMatNotSquare);
+    SetError(kErrNotSquare);
     throw NodeArgumentError{};
   }
   if (m->HasNA()) {
-    SetError(kErrMatNAFound);
+    SetError(kErrNAFound);
     throw NodeArgumentError{};
   }
   return m;
@@ -92,7 +90,7 @@ double density(int block, int form, ArgList& args) {
       throw NodeArgumentError{};
     }
     if (x->HasNA()) {
-      SetError(kErrMatNAFound);
+      SetError(kErrNAFound);
       throw NodeArgumentError{};
     }
     DblVector xv(const_cast<double*>(x->begin()), x->Length());

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/distributions/dist_dispatch.h"
 #include "data/matrix/matrix_arithmetic.h"
 #include "data/matrix/matrix_linear_algebra.h"
@@ -22,11 +23,6 @@
 #include "lang/command/matrix_functions.h"
 
 namespace {
-
-constexpr int32_t kErrMoreArguments = 215;
-constexpr int32_t kErrTooManyArguments = 216;
-constexpr int32_t kErrIllegalCall = 5;
-constexpr int32_t kErrNotOnStrings = 2991;
 
 constexpr int kFnERECODE = 1574;
 constexpr int kFnCTUKEY = 759;
@@ -95,7 +91,7 @@ bool operand_from(const ObjectRef& value, const Elements& target, int firstKind,
     return false;
   }
   if (!same_layout(e, target)) {
-    SetError(kErrMatSizesDiffer);
+    SetError(kErrSizesDoNotMatch);
     return false;
   }
   out.isNumber = false;

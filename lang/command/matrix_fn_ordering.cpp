@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_arithmetic.h"
 #include "data/matrix/matrix_linear_algebra.h"
 #include "data/series/series.h"
@@ -19,10 +20,6 @@
 #include "lang/command/matrix_functions.h"
 
 namespace {
-
-constexpr int32_t kErrRequiresMatrix = 1934;
-constexpr int32_t kErrVectorArgument = 205;
-constexpr int32_t kErrTooManyArguments = 216;
 
 enum Id : int {
   kCholesky = 1500, kColPctiles = 1520, kColRanks = 1522, kColSort = 1523, kColStdize = 1536, kColStdizeP = 1537,
@@ -144,7 +141,7 @@ void lag_columns(double* x, int rows, int cols, int n) {
 }
 
 ObjectRef require_no_na(const BaseMatrix& m) {
-  if (m.HasNA()) SetError(kErrMatNAFound);
+  if (m.HasNA()) SetError(kErrNAFound);
   return {};
 }
 
@@ -189,7 +186,7 @@ ObjectRef ordering_function(Node& node) {
       const bool sorting = id == kColSort || id == kRowSort;
       if (kind != kObjMatrix && !(sorting && (kind == kObjMatrix))) {
         if (sorting) function_operand_error(v.obj ? kind : 227, kObjMatrixLike);
-        else SetError(kErrRequiresMatrix);
+        else SetError(kErrNeedsMatrix);
         break;
       }
       auto* copy = new Matrix(*m);
@@ -216,7 +213,7 @@ ObjectRef ordering_function(Node& node) {
     }
     case kStdize: case kStdizeP: case kColStdize: case kColStdizeP: {
       if (kind != kObjMatrix) {
-        SetError(kErrRequiresMatrix);
+        SetError(kErrNeedsMatrix);
         break;
       }
       auto* copy = new Matrix(*m);
@@ -245,7 +242,7 @@ ObjectRef ordering_function(Node& node) {
     case kMakeDiagonal: {
       const bool usable = (kind == kObjMatrix && m->Cols() == 1) || kind == kObjVector || kind == kObjRowVector;
       if (!usable) {
-        SetError(kErrVectorArgument);
+        SetError(kErrSolveVector);
         break;
       }
       const double k = eval_arg_double(node, 1, 0, false);

@@ -5,7 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_arithmetic.h"
 #include "data/matrix/matrix_linear_algebra.h"
 #include "lang/command/declarations.h"
@@ -14,10 +15,6 @@
 #include "lang/command/matrix_functions.h"
 
 namespace {
-
-constexpr int32_t kErrNoWorkfile = 20;
-constexpr int32_t kErrNotSubmatrix = 117;
-constexpr int32_t kErrIntegerExpected = 606;
 
 enum Id : int {
   kColPlace = 603, kRowPlace = 630, kMatPlace = 634, kColExtract = 1518, kRowExtract = 1648, kSubExtract = 1665,
@@ -126,7 +123,7 @@ ObjectRef reshape_function(Node& node) {
     if (id == kUnvech) {
       const double n = (std::sqrt(8.0 * total + 1) - 1) / 2;
       if (n != std::floor(n)) {
-        SetError(kErrMatSizeError);
+        SetError(kErrSizeError);
         return {};
       }
       auto* out = new TriangularMatrix(static_cast<int>(n));
@@ -141,7 +138,7 @@ ObjectRef reshape_function(Node& node) {
     const int rows = dimension(args.Get(1));
     if (ErrorCode()) return {};
     if (total % rows != 0) {
-      SetError(kErrMatSizeError);
+      SetError(kErrSizeError);
       return {};
     }
     const int cols = total / rows;
@@ -149,7 +146,7 @@ ObjectRef reshape_function(Node& node) {
       const int wanted = dimension(args.Get(2));
       if (ErrorCode()) return {};
       if (wanted != cols) {
-        SetError(kErrMatSizeError);
+        SetError(kErrSizeError);
         return {};
       }
     }
@@ -170,13 +167,13 @@ ObjectRef product_function(Node& node) {
     const BaseMatrix* a = as_matrix(args.Get(0).obj);
     const BaseMatrix* b = as_matrix(args.Get(1).obj);
     if (!a || !b) {
-      SetError(kErrMatNotAvailable);
+      SetError(kErrNotForThisType);
       return {};
     }
     if (node.kind == kOuter) return owned(outer_product(*a, *b));
     const auto* vector = dynamic_cast<const Vector*>(a);
     if (!vector) {
-      SetError(kErrMatNotAvailable);
+      SetError(kErrNotForThisType);
       return {};
     }
     const double s = vector->Dot(*b);

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_linear_algebra.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr int32_t kErrInvalidArgument = 194;
-constexpr int32_t kErrDivisionByZero = 66;
 constexpr int kPolyRoots = 1636;
 
 // The coefficients of a vector or coef, or the numbers of a text with commas or blanks between.
@@ -50,12 +49,12 @@ ObjectRef polyroots_function(Node& node) {
   if (!read) return {};
   for (const double x : c)
     if (IsNA(x)) {
-      SetError(kErrMatNAFound);
+      SetError(kErrNAFound);
       return {};
     }
   const int t = static_cast<int>(c.size());
   if (t < 2) {
-    SetError(kErrMatNonPositiveDim);  // no roots: a result of no rows
+    SetError(kErrNonPositiveDimension);  // no roots: a result of no rows
     return {};
   }
   if (c[0] == 0) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "lang/command/command_processor.h"
 #include "lang/command/element_args.h"
 #include "lang/command/execution_handler.h"

@@ -1,7 +1,8 @@
 // Names that mean different functions by their number of arguments (@CNORM(x) and
 // @CNORM(x, tail), @CCHISQ(x, v) and @CCHISQ(x, v, tail), ...): each call goes to the
 // element-wise family of its argument count.
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"
 #include "lang/command/matrix_functions.h"

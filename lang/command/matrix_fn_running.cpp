@@ -5,7 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/operand_errors.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
@@ -17,15 +18,11 @@
 
 namespace {
 
-constexpr int32_t kErrTooManyArguments = 216;
-
 enum Id : int {
   kColCumProd = 1501, kColCumSum = 1502, kColCumSumSq = 1503, kCumProd = 1540, kCumSum = 1541, kCumSumSq = 1542,
   kColDemean = 1516, kColDetrend = 1517, kCIntercept = 1519, kCTrendCoef = 1524, kDemean = 1546, kDetrend = 1548,
   kIntercept = 1792, kTrendCoef = 1793, kCTrMean = 1525, kTrMean = 1673,
 };
-
-constexpr int32_t kErrTrimPercent = 3101;
 
 struct TrendFit {
   double intercept = dNA;

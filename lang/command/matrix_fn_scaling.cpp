@@ -5,19 +5,14 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_arithmetic.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"
 #include "lang/command/matrix_functions.h"
 
 namespace {
-
-constexpr int32_t kErrBadColumn = 1503;
-constexpr int32_t kErrBadRow = 1504;
-constexpr int32_t kErrBadPermutation = 1932;
-constexpr int32_t kErrNeedsMatrix = 1934;
-constexpr int32_t kErrNeedsVector = 1935;
 
 enum Id : int { kCApplyRanks = 1521, kRApplyRanks = 1650, kIncr = 1607, kScale = 1654 };
 
@@ -43,7 +38,7 @@ ObjectRef scale_function(Node& node) {
     BaseMatrix& m = *as_matrix(args.Get(0).obj);
     const BaseMatrix& v = *as_matrix(args.Get(1).obj);
     if (id == kIncr && m.TypeCode() == kObjSym) {
-      SetError(kErrMatNotAvailable);
+      SetError(kErrNotForThisType);
       return {};
     }
     // Both work on a copy of m, which they hand back.
@@ -87,14 +82,14 @@ ObjectRef apply_ranks_function(Node& node) {
     }
     const int rows = m.Rows(), cols = m.Cols();
     if (n != (columns ? rows : cols)) {
-      SetErrorText(kErrMatSizeError, "", "- index is wrong size");
+      SetErrorText(kErrSizeError, "", "- index is wrong size");
       return {};
     }
     int only = -1;
     if (args.Has(2)) {
       only = args.IntArg(2) - 1;
       if (only < 0 || only >= (columns ? cols : rows)) {
-        SetError(columns ? kErrBadColumn : kErrBadRow);
+        SetError(columns ? kErrInvalidColumn : kErrBadRow);
         return {};
       }
     }

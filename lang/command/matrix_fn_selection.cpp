@@ -5,17 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"
 #include "lang/command/matrix_functions.h"
 
 namespace {
 
-constexpr int32_t kErrInvalidArgument = 194;
-constexpr int32_t kErrInvalidValue = 1523;
-constexpr int32_t kErrTooManySortKeys = 1605;
-constexpr int32_t kErrRowCountsDiffer = 2628;
 constexpr int kMaxSortColumns = 20;
 
 enum Id : int { kIBetween = 1832, kDupsElem = 1553, kDupsId = 1554, kDupsObs = 1555 };

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_linear_algebra.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr int32_t kErrTooManyArguments = 216;
-constexpr int32_t kErrDiagonalRange = 3143;
 constexpr int kFnLower = 1612;
 constexpr int kFnUpper = 1675;
 constexpr int kFnVCat = 1681;
@@ -76,7 +75,7 @@ ObjectRef concatenation_function(Node& node) {
     int total = 0;
     for (const auto& p : parts) {
       if ((vertical ? p->Cols() : p->Rows()) != common) {
-        SetError(kErrMatSizeMismatch);
+        SetError(kErrSizeMismatch);
         return {};
       }
       total += vertical ? p->Rows() : p->Cols();

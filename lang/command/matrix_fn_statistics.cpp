@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_linear_algebra.h"
 #include "data/matrix/matrix_statistics.h"
 #include "data/matrix/operand_errors.h"
@@ -19,14 +20,6 @@
 #include "lang/command/matrix_functions.h"
 
 namespace {
-
-constexpr int32_t kErrMoreArguments = 215;
-constexpr int32_t kErrTooManyArguments = 216;
-constexpr int32_t kErrInvalidArgument = 194;
-constexpr int32_t kErrBadIndex = 33;
-constexpr int32_t kErrNotImplemented = 400;
-constexpr int32_t kErrNonNegative = 603;
-constexpr int32_t kErrIntegerExpected = 606;
 
 enum Id : int {
   kSum = 1666, kSumSq = 1667, kMean = 1616, kMean1 = 1617, kGMean = 1586, kHMean = 1588, kVar = 1676,
@@ -339,7 +332,7 @@ ObjectRef scalar_matrix_function(Node& node) {
       function_operand_error(kind, kObjMatrix, name);
     }
   }
-  if (m && m->HasNA()) SetError(kErrMatNAFound);
+  if (m && m->HasNA()) SetError(kErrNAFound);
   double option = -1;
   if (!ErrorCode() && node.ChildCount() > 1) option = eval_arg_double(node, 1, -1, true);
   double result = dNA;

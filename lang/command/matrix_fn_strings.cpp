@@ -5,7 +5,8 @@
 #include <string>
 #include <system_error>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "core/base/number_text.h"
 #include "core/objects/vstring_tb.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int32_t kErrNoWorkfile = 20;
 constexpr int kTextEnd = 0x7fffffff;
 
 enum Id : int {

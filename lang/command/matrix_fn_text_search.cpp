@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/alpha_series.h"
 #include "data/series/alpha_vector.h"
 #include "data/series/series.h"
@@ -19,11 +20,6 @@
 #include "lang/command/matrix_functions.h"
 
 namespace {
-
-constexpr int32_t kErrBadIndex = 33;
-constexpr int32_t kErrInvalidArgument = 194;
-constexpr int32_t kErrInvalidValue = 1523;
-constexpr int32_t kErrTooManyArguments = 216;
 
 enum Id : int {
   kInstr = 1712, kInsert = 1713, kInList = 1744, kBetween = 1745, kEnv = 1775, kRinstr = 1785,

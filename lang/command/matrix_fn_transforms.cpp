@@ -1,7 +1,8 @@
 // @INVERSE and @TRANSPOSE: new objects from a matrix argument. Further arguments are not read.
 #include <algorithm>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_linear_algebra.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"
@@ -36,7 +37,7 @@ ObjectRef transform_function(Node& node) {
   const BaseMatrix* m = as_matrix(v.obj);
   BaseMatrix* result = nullptr;
   if (!m) function_operand_error(v.obj ? object_ref_type(v) : 227, kObjMatrix);
-  else if (node.kind == kFnInverse && m->HasNA()) SetError(kErrMatNAFound);
+  else if (node.kind == kFnInverse && m->HasNA()) SetError(kErrNAFound);
   else result = node.kind == kFnInverse ? matrix_inverse(*m) : transposed(*m);
   object_ref_release(v);
   if (ErrorCode()) {

@@ -10,14 +10,6 @@
 
 class object;
 
-// Error codes raised by the symbol layer, the scanner and the parser.
-inline constexpr int32_t kErrSyntax = 14;             // "Syntax error"
-inline constexpr int32_t kErrNoWorkfile = 20;         // "No workfile exists - ..."
-inline constexpr int32_t kErrUnmatchedParen = 23;     // "Unmatched parenthesis"
-inline constexpr int32_t kErrUnmatchedQuotes = 102;   // "Unmatched quotes"
-inline constexpr int32_t kErrNotDefined = 169;        // "is not defined or is an illegal command"
-inline constexpr int32_t kErrUnknownName = 201;       // "is an unrecognized function or variable"
-
 // An object of the current workfile page, as the symbol layer needs to see it.
 struct NamedObjectInfo {
   bool found = false;

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/base/error_state.h"
-
-namespace {
-constexpr int32_t kErrMissing = 214;  // "missing"
-}
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 void NodeArray::Reverse() { std::reverse(items_.begin(), items_.end()); }
 
@@ -59,7 +56,7 @@ void append_child(Node& node, std::unique_ptr<Node> child) {
 
 std::unique_ptr<Node> take_child(Node& node, int i) {
   if (i < 0 || i >= node.ChildCount()) {
-    SetErrorText(kErrMissing, vstring("Argument " + std::to_string(i + 1)), "");
+    SetErrorText(kErrRequiredArgument, vstring("Argument " + std::to_string(i + 1)), "");
     return nullptr;
   }
   if (ErrorCode()) return nullptr;

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace {
 

@@ -21,9 +21,6 @@ struct OutputSettings {
 };
 OutputSettings& output_settings();
 
-inline constexpr int32_t kErrUnableToOpen = 46;   // "Unable to open file"
-inline constexpr int32_t kErrNamedMessage = 998;  // the message is the name alone
-
 // Echoes a command line to the redirection file when the settings ask for it (inProgram: the
 // line comes from a running program). A missing file name leaves error 998 pending; a file that
 // cannot be opened gets nothing.

@@ -5,7 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/command/name_environment.h"
 #include "libs/common/text/text_helpers.h"
 
@@ -79,7 +80,7 @@ bool Loader::Include(const ProgramLine& at, const std::string& name, const std::
     }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    fail_at(at, kErrFileNotFound, "Include file " + target);
+    fail_at(at, kErrNotFound, "Include file " + target);
     return false;
   }
   std::ostringstream all;
@@ -243,7 +244,7 @@ bool Loader::Match() {
     for (const auto& [name, at] : labels)
       if (name == label) target = at;
     if (!target) {
-      fail_at(*program_.Line(n), kErrFileNotFound, "Label " + label);
+      fail_at(*program_.Line(n), kErrNotFound, "Label " + label);
       return false;
     }
     program_.Line(n)->statement->target = target;
@@ -318,7 +319,7 @@ bool load_program_file(const std::string& path, LoadedProgram& program) {
   if (p.extension().empty() && !std::filesystem::exists(p)) p += ".prg";
   std::ifstream in(p, std::ios::binary);
   if (!in) {
-    SetErrorText(kErrFileNotFound, vstring("Program file " + p.string()), vstring());
+    SetErrorText(kErrNotFound, vstring("Program file " + p.string()), vstring());
     return false;
   }
   std::ostringstream all;

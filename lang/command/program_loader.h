@@ -36,17 +36,6 @@ enum StatementKind : int16_t {
 // The program's own name of a statement kind ("For", "Return from call", ...); empty for none.
 const char* statement_kind_name(int kind);
 
-// Loader errors (the message table holds their texts).
-inline constexpr int32_t kErrEndsubOutside = 153;      // "ENDSUB outside of subroutine"
-inline constexpr int32_t kErrNestedSubroutine = 154;   // "Nested subroutine"
-inline constexpr int32_t kErrUnendedAtEof = 155;       // "does not end before the file ends"
-inline constexpr int32_t kErrFileNotFound = 182;       // "was not found"
-inline constexpr int32_t kErrUnterminated = 212;       // "statement unterminated"
-inline constexpr int32_t kErrOutsideBlock = 213;       // "found outside of loop or IF statement"
-inline constexpr int32_t kErrTooManyRoutines = 219;    // "More than 4000 subroutines"
-inline constexpr int32_t kErrIncludedTwice = 221;      // "included more than once"
-inline constexpr int32_t kErrNotInSubroutine = 223;    // "is not valid inside subroutines"
-
 inline constexpr int kMaxRoutines = 4000;
 
 // Raises a loader or control-flow error naming name. Where the message table has no text for

@@ -1,6 +1,7 @@
 #include "lang/command/program_symbols.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 ProgramSymbols::ProgramSymbols(NameEnvironment& environment, int buckets)
     : environment_(environment), handlerTable_(buckets) {}

@@ -4,7 +4,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/command/line_rewrites.h"
 #include "lang/command/name_environment.h"
 #include "lang/command/program_symbols.h"

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/command/keyword_lookup.h"
 #include "lang/command/keyword_tables.h"
 #include "lang/command/program_symbols.h"
@@ -104,7 +105,7 @@ int classify_statement_word(MyScan& scanner, const vstring& name, char nextChar)
       const SymbolRecord* s = v.symbol;
       if (s->symbolClass == kSymUndefined ||
           (s->symbolClass == kSymComputedName && s->referencedClass == kSymUndefined)) {
-        SetErrorText(kErrNotDefined, word, "");
+        SetErrorText(kErrUndefinedCommand, word, "");
         return scan_error(scanner);
       }
     }

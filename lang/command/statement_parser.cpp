@@ -2,7 +2,8 @@
 
 #include <new>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/command/name_environment.h"
 #include "lang/command/scanner.h"
 #include "lang/command/symbol_table.h"

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_equation.h"
 #include "libs/common/text/text_helpers.h"
@@ -16,8 +17,6 @@ namespace {
 
 using tabrix::common::trim_white_space;
 using tabrix::common::upper_outside_quotes;
-
-constexpr int kErrIllegalSample = 41;
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/expr_page.h"
 #include "lang/expr/rpn_opcodes.h"
 #include "lang/expr/rpn_series_function.h"

@@ -1,6 +1,7 @@
 #include "lang/expr/expression_series_fill.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
@@ -13,9 +14,6 @@
 #include "lang/expr/workfile_expr_page.h"
 
 namespace {
-
-constexpr int kErrNumericToString = 860;
-constexpr int kErrStringToNumeric = 861;
 
 // Keeps a user break; drops the errors of single observations, which leave NA behind.
 void KeepOnlyBreak() {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/base/error_state.h"
-#include "core/base/tabrixcommon_callback.h"
+#include "core/errors/error_state.h"
+#include "core/errors/tabrixcommon_callback.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 
+#include "core/errors/error_codes.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_type_records.h"
 #include "core/objects/type_words.h"
@@ -42,7 +43,6 @@ constexpr int kMemberNameList = 1354;
 constexpr int kMemberCommonObs = 1631;
 constexpr int kMemberMaxObs = 1632;
 constexpr int kMemberMinObs = 1633;
-constexpr int32_t kErrBadIndex = 33;  // "Invalid (or out of range) coefficient or matrix index"
 
 bool series_missing_at(const series& s, int i) {
   if (const auto* alpha = dynamic_cast<const seriesAlpha*>(&s)) return alpha->GetText(i).isNull();

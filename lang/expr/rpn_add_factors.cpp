@@ -3,13 +3,12 @@
 // (outside a model they pass the value through).
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_opcodes.h"
 
 namespace {
-
-constexpr int kErrNotModelVariable = 1011;
 
 bool Same(const ExprObjectRef& a, const ExprObjectRef& b) {
   return a.handle == b.handle && a.values == b.values && a.kind == b.kind;

@@ -2,18 +2,10 @@
 // the coefficients, the date kind of the result and what forecasting can evaluate.
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_opcodes.h"
-
-namespace {
-
-constexpr int kErrComputedLagsInForecast = 1784;
-constexpr int kErrComputedIndexInForecast = 1785;
-constexpr int kErrWindowInForecast = 1786;
-constexpr int kErrUnableToNormalise = 426;
-
-}  // namespace
 
 int RPNequation::FindOperandRef(int operand, int from) const {
   if (ErrorCode() != 0) return -from;
@@ -117,5 +109,5 @@ int RPNequation::CheckForecastable() const {
   else if (properties & kPropComputedGroupIndex) SetError(kErrComputedIndexInForecast);
   else if (properties & kPropMovingWindow) SetError(kErrWindowInForecast);
   const int code = ErrorCode();
-  return code == kErrUnableToNormalise ? 0 : code;
+  return code == kErrNormalise ? 0 : code;
 }

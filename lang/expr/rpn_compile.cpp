@@ -4,7 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/rpn_compiler.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_opcodes.h"
@@ -15,13 +16,6 @@
 namespace {
 
 using tabrix::common::trim_white_space;
-
-constexpr int kErrTooComplex = 12;
-constexpr int kErrSyntax = 14;
-constexpr int kErrNormalise = 426;
-constexpr int kErrTooManySubexpressions = 467;
-constexpr int kErrNumericToString = 860;
-constexpr int kErrStringToNumeric = 861;
 
 // The texts this thread is compiling, outermost first: a text met again anywhere in the stack
 // is a formula that reaches itself.

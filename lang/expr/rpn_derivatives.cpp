@@ -4,13 +4,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/rpn_equation.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
-
-constexpr int kErrMissingValue = 704;
 
 // The central difference with step h and the refined value from the half step.
 struct Differences {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/expr_settings.h"
 #include "lang/expr/rpn_interpret.h"
 #include "lang/expr/rpn_opcodes.h"

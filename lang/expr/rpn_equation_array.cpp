@@ -3,8 +3,9 @@
 #include <set>
 #include <utility>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/page.h"
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_expr_set.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t kErrSyntax = 14;
-constexpr int32_t kErrRandomNotAllowed = 707;
 constexpr size_t kQuotedLineLength = 80;
 
 // The engine's view of a workfile page, kept while equations compiled against it live.
@@ -162,7 +161,7 @@ bool RPNequationArray::JacobianFinish() {
 void RPNequationArray::CheckNoRandom() {
   if (ErrorCode() != 0 || !jacobian_) return;
   if (jacobian_->AnyRandom()) {
-    SetErrorText(kErrRandomNotAllowed, vstring(), vstring("in system or model specification"));
+    SetErrorText(kErrRandom, vstring(), vstring("in system or model specification"));
   }
 }
 

@@ -3,16 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/type_words.h"
 #include "data/workfile/page.h"
 #include "lang/expr/rpn_equation_array.h"
 
 namespace {
 
-constexpr int32_t kErrSyntax = 14;
-constexpr int32_t kErrNoEquations = 84;
-constexpr int32_t kErrNoEquationsFound = 844;
 // Includes nested deeper than this are taken for an object that includes itself.
 constexpr int kMaxIncludeDepth = 32;
 

@@ -2,7 +2,7 @@
 // observation.
 #include <algorithm>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/obs_selection.h"
 #include "lang/expr/rpn_equation_array.h"
 #include "lang/expr/rpn_evaluate.h"

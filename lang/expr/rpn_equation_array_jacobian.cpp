@@ -5,8 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_linear_algebra.h"
 #include "data/matrix/matrix_object.h"
 #include "lang/expr/rpn_compile.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr int32_t kErrBadEndogenous = 636;
-constexpr int32_t kErrCannotDerive = 633;
 constexpr size_t kQuotedEquationLength = 64;
 
 struct TableDeleter {

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/random_generators.h"
-#include "core/base/thread_context.h"
+#include "core/errors/thread_context.h"
 #include "lang/expr/expr_settings.h"
 #include "lang/expr/obs_selection.h"
 #include "lang/expr/rpn_compile.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int kErrReadOnly = 481;
 constexpr int kGrain = 200;
 constexpr int kMaxChunks = 32;
 constexpr int kThreadingThreshold = 300;
@@ -183,7 +183,7 @@ void* rpn_evaluate(RPNequation& equation, const std::string& text, const ObsSele
       equation.SelectEvaluator(true);
       const RPNOperand& target = equation.coefList[0];
       if (target.object.readOnly) {
-        SetErrorText(kErrReadOnly, vstring(target.name), vstring(""));
+        SetErrorText(kErrMayNotModify, vstring(target.name), vstring(""));
         return nullptr;
       }
       const double v = equation.EvalAt(std::max(selection->First(), -minLag));
@@ -195,7 +195,7 @@ void* rpn_evaluate(RPNequation& equation, const std::string& text, const ObsSele
   }
   const RPNOperand& target = equation.operands[0];
   if (target.object.readOnly) {
-    SetErrorText(kErrReadOnly, vstring(target.name), vstring(""));
+    SetErrorText(kErrMayNotModify, vstring(target.name), vstring(""));
     return nullptr;
   }
   int minLag = 0;
@@ -216,7 +216,7 @@ void* rpn_evaluate(RPNequation& equation, const std::string& text, const ObsSele
   if (equation.targetKind == rpn::kTargetSeries) {
     double* values = equation.TargetValues();
     if (!values) {
-      SetErrorText(kErrReadOnly, vstring(target.name), vstring(""));
+      SetErrorText(kErrMayNotModify, vstring(target.name), vstring(""));
       return nullptr;
     }
     double* out = values + targetLag;  // the value of row t goes to row t + lag

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
 #include "data/matrix/matrix_types.h"
 #include "lang/expr/rpn_expr_set_text.h"
@@ -13,8 +14,6 @@
 #include "platform/tabrixcommon/na.h"
 
 namespace {
-
-constexpr int32_t kErrDuplicateSpec = 711;
 
 std::unique_ptr<BaseMatrix> make_values(ExprSetShape shape, int rows, int cols) {
   switch (shape) {
@@ -314,7 +313,7 @@ void RPNExprSet::SetFromMatrix(const BaseMatrix& source) {
 void RPNExprSet::SetFromVector(const BaseMatrix& vector) {
   if (ErrorCode() != 0 || !RequireShape(ExprSetShape::kVector)) return;
   if (vector.Length() != rows_) {
-    SetError(kErrMatSizeMismatch);
+    SetError(kErrSizeMismatch);
     return;
   }
   Reset(rows_, 1);

@@ -3,7 +3,8 @@
 // become numbers and the rest compiled expressions.
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object.h"
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_expr_set.h"

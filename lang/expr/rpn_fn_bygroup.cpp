@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/expr_page.h"
 #include "lang/expr/rpn_series_families.h"
 #include "lang/expr/rpn_statistics.h"
@@ -17,8 +18,6 @@ namespace {
 using F = SeriesFunctionFamilies;
 using series_fn::Unquote;
 
-constexpr int kErrArgumentCount = 863;
-constexpr int kErrTooManyCategories = 628;
 constexpr size_t kMaxElements = 19;
 
 constexpr int32_t kObsBy = 25515, kSumsBy = 25516, kMeansBy = 25517, kMinsBy = 25518, kMaxsBy = 25519,

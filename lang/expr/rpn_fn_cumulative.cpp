@@ -8,7 +8,8 @@
 #include <queue>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/expr_page.h"
 #include "lang/expr/rpn_series_families.h"
 #include "platform/tabrixcommon/na.h"
@@ -18,11 +19,6 @@ namespace {
 using F = SeriesFunctionFamilies;
 using series_fn::ArgumentAt;
 using series_fn::Unquote;
-
-constexpr int kErrIllegalDate = 39;
-constexpr int kErrNumericOnString = 858;
-constexpr int kErrStringToNumeric = 859;
-constexpr int kErrArgumentCount = 863;
 
 constexpr int32_t kLastForward = 25556;
 constexpr int32_t kBackwardShift = 17;
@@ -291,7 +287,7 @@ void SeriesFunctionFamilies::CheckCumulativeChange(RPNSeriesFunction& r) {
     return;
   }
   SeriesArgument x;
-  if (!NumericArgument(r, 0, x, kErrStringToNumeric)) return;
+  if (!NumericArgument(r, 0, x, kErrStringArgToNumeric)) return;
   int count = given;
   std::string sampleText = "@ALL";
   if (given == 4) {

@@ -9,7 +9,8 @@
 #include "core/base/date_parse.h"
 #include "core/base/date_repr.h"
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/freq_spec.h"
 #include "core/base/time_zones.h"
 #include "lang/expr/expr_page.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int kErrBadDateFormat = 1083;
 constexpr double kMsPerDayD = 86400000.0;
 
 double DateNumber(const DatePair& d) {

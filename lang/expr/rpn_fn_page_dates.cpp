@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/expr_page.h"
 #include "libs/common/calendar/freq_shares.h"
 #include "lang/expr/rpn_interpret.h"
@@ -45,7 +46,6 @@ constexpr int32_t kAfter = 25186;
 constexpr int32_t kBefore = 25187;
 constexpr int32_t kDuring = 25188;
 constexpr int32_t kEventSpan = 25337;
-constexpr int kErrIllegalDate = 39;
 
 std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> out;

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/random_generators.h"
 #include "lang/expr/expr_page.h"
 #include "lang/expr/rpn_series_families.h"
@@ -15,10 +16,6 @@ namespace {
 using F = SeriesFunctionFamilies;
 using series_fn::ArgumentAt;
 using series_fn::Unquote;
-
-constexpr int kErrTooManyArguments = 216;
-constexpr int kErrNumericOnString = 858;
-constexpr int kErrArgumentCount = 863;
 
 constexpr int32_t kDupsId = 25592, kDupsObs = 25593, kRanks = 25598;
 

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/expr_page.h"
 #include "lang/expr/rpn_series_families.h"
 #include "lang/expr/rpn_statistics.h"
@@ -16,18 +17,6 @@ namespace {
 using F = SeriesFunctionFamilies;
 using series_fn::ArgumentAt;
 using series_fn::Unquote;
-
-constexpr int kErrSyntax = 14;
-constexpr int kErrInvalidArgument = 194;
-constexpr int kErrDifference = 420;
-constexpr int kErrNonNegativeExpected = 603;
-constexpr int kErrProbability = 605;
-constexpr int kErrIntegerExpected = 606;
-constexpr int kErrNumericOnString = 858;
-constexpr int kErrStringToNumeric = 859;
-constexpr int kErrArgumentCount = 863;
-constexpr int kErrOutOfRange = 998;
-constexpr int kErrTrimmedMean = 3101;
 
 constexpr int32_t kQuantile = 25512;
 constexpr int32_t kElem = 25513;
@@ -54,7 +43,7 @@ int ElementRow(const ExprPage& page, const std::string& argument) {
 }
 
 void RaiseOutOfRange(const std::string& argument) {
-  SetErrorText(kErrOutOfRange, vstring(Unquote(argument)), vstring("is out of range in @ELEM"));
+  SetErrorText(kErrNamedMessage, vstring(Unquote(argument)), vstring("is out of range in @ELEM"));
 }
 
 // The values of x at the sample's rows (NA where the lagged row does not exist).
@@ -136,7 +125,7 @@ int QuantileDefinition(const std::string& stored) {
   if (WholeNumber(t, n)) {
     const double d = n - 1;
     if (d < 0) {
-      SetError(kErrNonNegativeExpected);
+      SetError(kErrNonNegative);
       return -1;
     }
     if (d != std::floor(d)) {
@@ -248,7 +237,7 @@ void SeriesFunctionFamilies::CheckWholeSample(RPNSeriesFunction& r) {
   const bool twoSeries = count > 1 && op != kQuantile;
   if (twoSeries && !Argument(r, 1, y)) return;
   if (x.alpha || (twoSeries && y.alpha)) {
-    SetErrorText(kErrStringToNumeric, vstring(""), vstring("function"));
+    SetErrorText(kErrStringArgToNumeric, vstring(""), vstring("function"));
     return;
   }
   UseElementName(r, 0, x);
@@ -271,7 +260,7 @@ void SeriesFunctionFamilies::ComputeWholeSample(RPNSeriesFunction& r) {
     return;
   }
   if (x.alpha) {
-    SetErrorText(kErrStringToNumeric, vstring(""), vstring("function"));
+    SetErrorText(kErrStringArgToNumeric, vstring(""), vstring("function"));
     return;
   }
   std::vector<uint8_t> mask;
@@ -300,7 +289,7 @@ void SeriesFunctionFamilies::ComputeWholeSample(RPNSeriesFunction& r) {
   SeriesArgument y;
   if (!Argument(r, 1, y)) return;
   if (y.alpha) {
-    SetErrorText(kErrStringToNumeric, vstring(""), vstring("function"));
+    SetErrorText(kErrStringArgToNumeric, vstring(""), vstring("function"));
     return;
   }
   result = TwoSeriesStatistic(op, a, SampleValues(page, y, mask));
@@ -319,7 +308,7 @@ void SeriesFunctionFamilies::CheckOrder(RPNSeriesFunction& r) {
   ArgCount(r) = 2;
   if (Opcode(r) == kTrMean) {
     if (IsNA(order) || !(order > 0 && order < 50)) {
-      SetError(kErrTrimmedMean);
+      SetError(kErrTrimPercent);
       return;
     }
     SampleText(r) = Unquote(args[2]);
@@ -341,7 +330,7 @@ void SeriesFunctionFamilies::ComputeTrimmedMean(RPNSeriesFunction& r) {
   if (!NumericSeriesArgument(r, 0, x, kErrNumericOnString)) return;
   const double p = ExtraValue(r);
   if (IsNA(p) || !(p > 0 && p < 50)) {
-    SetError(kErrTrimmedMean);
+    SetError(kErrTrimPercent);
     return;
   }
   std::vector<uint8_t> mask;

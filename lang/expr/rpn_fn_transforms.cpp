@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "core/base/date_pair.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/expr_page.h"
 #include "lang/expr/rpn_series_families.h"
 #include "platform/tabrixcommon/na.h"
@@ -16,9 +17,6 @@ namespace {
 using F = SeriesFunctionFamilies;
 using series_fn::ArgumentAt;
 using series_fn::Unquote;
-
-constexpr int kErrNumericOnString = 858;
-constexpr int kErrArgumentCount = 863;
 
 constexpr int32_t kPeriodToDate = 25580, kYtd = 25581, kStdize = 25582, kStdizeP = 25583, kDemean = 25585,
                   kDemeanBy = 25586, kDetrend = 25587, kTrendCoef = 25588, kIntercept = 25589, kBridge = 25590;

@@ -3,7 +3,8 @@
 // labels stand for.
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/expr_page.h"
 #include "lang/expr/rpn_series_families.h"
 #include "platform/tabrixcommon/na.h"
@@ -12,9 +13,6 @@ namespace {
 
 using F = SeriesFunctionFamilies;
 
-constexpr int kErrNumericArgumentToString = 857;
-constexpr int kErrArgumentCount = 863;
-constexpr int kErrNoValueMap = 1716;
 constexpr int32_t kMap = 25595, kUnmap = 25596;
 
 // The series and the map the call names; null map with the error set when there is none.
@@ -26,7 +24,7 @@ std::shared_ptr<const ExprValueMap> Resolve(RPNSeriesFunction& r, SeriesArgument
   }
   if (!F::Argument(r, 0, x)) return nullptr;
   if (F::Opcode(r) != kMap && !x.alpha) {
-    F::FunctionError(r, kErrNumericArgumentToString);
+    F::FunctionError(r, kErrNumericArgument);
     return nullptr;
   }
   ExprPage& page = F::Page(r);

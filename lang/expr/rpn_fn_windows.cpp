@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/expr_page.h"
 #include "platform/tabrixcommon/na.h"
 

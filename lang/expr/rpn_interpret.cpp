@@ -9,10 +9,11 @@
 #include <memory>
 #include <mutex>
 
-#include "core/base/error_state.h"
-#include "core/base/math_errors.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/math_errors.h"
 #include "core/base/random_generators.h"
-#include "core/base/thread_context.h"
+#include "core/errors/thread_context.h"
 #include "lang/expr/expr_settings.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_fn_dates.h"
@@ -30,13 +31,6 @@
 
 namespace {
 
-constexpr int kErrTooComplex = 12;
-constexpr int kErrDivisionByZero = 66;
-constexpr int kErrArgumentRange = 110;
-constexpr int kErrInvalidArgument = 194;
-constexpr int kErrBounds = 1584;
-constexpr int kErrStringStack = 2118;
-constexpr int kErrLogSqrtNegative = 111;
 constexpr uint64_t kStringBox = 0x7FF8000000000000ull;
 constexpr uint64_t kStringBits = 0x0007FFFFFFFFFFFFull;
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/rpn_compiler.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_opcodes.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int kErrNormalise = 426;
 // The work arrays of the walk hold this many instructions.
 constexpr int kMaxLeftWords = 400;
 

@@ -6,7 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_compiler.h"
 #include "lang/expr/rpn_equation.h"
@@ -18,20 +19,6 @@
 #include "platform/tabrixcommon/na.h"
 
 namespace {
-
-constexpr int kErrTooComplex = 12;
-constexpr int kErrSyntax = 14;
-constexpr int kErrReserved = 17;
-constexpr int kErrUnmatched = 23;
-constexpr int kErrDifference = 420;
-constexpr int kErrWindow = 421;
-constexpr int kErrLength = 463;
-constexpr int kErrGrowth = 807;
-constexpr int kErrTooManyDraws = 1781;
-constexpr int kErrNotFunction = 452;
-constexpr int kErrGroupRequired = 1782;
-constexpr int kErrStringArgument = 858;
-constexpr int kErrNumericArgument = 857;
 
 std::atomic<int> g_runningAssignments{0};
 
@@ -235,7 +222,7 @@ void RPNCompiler::ExpandLagPolynomial(int32_t op) {
   bool present = false;
   std::string inner = ParenthesisedText(true, &present);
   if ((op == rpn::kDiff || op == rpn::kDlog) && !present) {
-    SetErrorText(kErrReserved, vstring(op == rpn::kDiff ? "D" : "DLOG"), vstring(""));
+    SetErrorText(kErrIllegalName, vstring(op == rpn::kDiff ? "D" : "DLOG"), vstring(""));
     return;
   }
   // The parenthesised text with its parentheses must be at least 3 characters long.
@@ -493,7 +480,6 @@ void RPNCompiler::ExpandLagPolynomial(int32_t op) {
 void RPNCompiler::WindowValueCount(int32_t op) {
   // @MOVVALCOUNT(x, n, v) is written as v, the reference to x, n: the value is taken out of the
   // text and written first as a constant.
-  constexpr int kErrArgumentCount = 863;
   bool present = false;
   const std::string inner = ParenthesisedText(false, &present);
   const std::vector<std::string> options = rpn_split_arguments(inner);
@@ -530,7 +516,7 @@ void RPNCompiler::WindowValueCount(int32_t op) {
   if (ErrorCode() != 0) return;
   // A text is counted in an alpha series, a number in a numeric one.
   if (token != (text ? rpn::kAlpha : rpn::kSeries)) {
-    SetErrorText(text ? kErrNumericArgument : kErrStringArgument, vstring(""), vstring(rpn_opcode_name(op) + " function"));
+    SetErrorText(text ? kErrNumericArgument : kErrNumericOnString, vstring(""), vstring(rpn_opcode_name(op) + " function"));
     return;
   }
   if (!WriteOperand(text ? rpn::kAlphaRef : rpn::kSeriesRef, index)) return;
@@ -685,7 +671,7 @@ void RPNCompiler::Parse() {
     if (ErrorCode() != 0) return;
   }
   if (levelBase != 0) {
-    SetError(kErrUnmatched);
+    SetError(kErrUnmatchedParen);
     return;
   }
   if (balance != 0) SetError(kErrSyntax);

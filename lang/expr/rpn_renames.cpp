@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/rpn_equation.h"
 
 namespace {

@@ -2,7 +2,8 @@
 // observation (equation forecasting and ARMA start-up values).
 #include <algorithm>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/obs_selection.h"
 #include "lang/expr/rpn_equation.h"
 #include "platform/tabrixcommon/na.h"

@@ -5,7 +5,8 @@
 #include <numbers>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/expr_page.h"
 #include "lang/expr/rpn_compiler.h"
 #include "lang/expr/rpn_equation.h"
@@ -18,18 +19,6 @@
 namespace {
 
 using tabrix::common::trim_white_space;
-
-constexpr int kErrNotDefined = 6;
-constexpr int kErrTooComplex = 12;
-constexpr int kErrSyntax = 14;
-constexpr int kErrNoWorkfile = 20;
-constexpr int kErrSeas = 35;
-constexpr int kErrIndexMissing = 112;
-constexpr int kErrBadIndex = 132;
-constexpr int kErrBadLag = 428;
-constexpr int kErrNotFunction = 452;
-constexpr int kErrArgumentCount = 863;
-constexpr int kErrComputedLag = 1771;
 
 bool IsBreakChar(char c) {
   return std::isspace(static_cast<unsigned char>(c)) || c == '(' || c == ')' || c == '+' || c == '-' || c == '*' ||
@@ -383,7 +372,7 @@ void RPNCompiler::ScanAtName(const std::string& bare) {
     }
     int k = 0;
     if (!ParseInteger(options[0], k) || k < 1 || k > kMaxParameterElements) {
-      SetNamedError(kErrBadIndex, options[0], "for @COEF");
+      SetNamedError(kErrInvalidIndex, options[0], "for @COEF");
       return;
     }
     double initial = dNA;
@@ -434,7 +423,7 @@ void RPNCompiler::ScanAtName(const std::string& bare) {
   if (bare == "SEAS") {
     token = rpn::kSeas;
     if (!page || (page->PeriodsPerYear() != 4 && page->PeriodsPerYear() != 12)) {
-      SetNamedError(kErrSeas, "");
+      SetNamedError(kErrSeasFrequency, "");
       return;
     }
     const std::vector<std::string> options = SplitOptions(ParenthesisedText(true));
@@ -454,7 +443,6 @@ void RPNCompiler::ScanAtName(const std::string& bare) {
 }
 
 void RPNCompiler::ScanSeriesFunction(int32_t op) {
-  constexpr int kErrSeriesInStringFunction = 2117;
   token = op;
   if (op == 25601 || op == 25602) return SetNamedError(kErrSeriesInStringFunction, "", " - " + word);
   if (op == 25507) op = 25506;  // @INNER is @CROSS
@@ -564,7 +552,6 @@ void RPNCompiler::ScanInlineGroup() {
 }
 
 void RPNCompiler::ScanMember(size_t dot) {
-  constexpr int kErrNotMember = 105;
   constexpr int kTokenWithArguments = 263;
   constexpr int kTokenObjectValued = 264;
   constexpr int kTokenTwoArguments = 265;
@@ -638,7 +625,7 @@ void RPNCompiler::ScanObject(const std::string& name) {
       if (options.size() != 1) return SetNamedError(kErrBadLag, "", "for coefficient " + word);
       int element = 0;
       if (!ParseInteger(options[0], element) || element < 1 || element > object.length) {
-        return SetNamedError(kErrBadIndex, options[0], word);
+        return SetNamedError(kErrInvalidIndex, options[0], word);
       }
       token = rpn::kCoef;
       index = equation.AddCoefficient(name, object, element - 1);
@@ -647,8 +634,6 @@ void RPNCompiler::ScanObject(const std::string& name) {
     case ExprObjectKind::kOther:
       return SetNamedError(kErrSyntax, word);
     case ExprObjectKind::kGroup: {
-      constexpr int kErrNoGroupIndex = 484;
-      constexpr int kErrBadGroupIndex = 485;
       if (options.empty()) {
         if (!groupArgument) return SetNamedError(kErrNoGroupIndex, word);
         token = rpn::kGroupRef;

@@ -6,7 +6,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/expr_page.h"
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_equation.h"
@@ -21,10 +22,6 @@ namespace {
 using tabrix::common::lower_outside_quotes;
 using tabrix::common::upper_outside_quotes;
 
-constexpr int kErrNotFunction = 452;
-constexpr int kErrTooManyArguments = 216;
-constexpr int kErrArgumentCount = 863;
-constexpr int kErrSampleDependsOnSample = 1712;
 constexpr int32_t kElem = 25513;
 constexpr int32_t kElem2 = 25363;
 constexpr size_t kMaxArguments = 10;
@@ -221,7 +218,7 @@ void RPNSeriesFunction::Parse() {
     nested_ = true;
   }
   if (!page_) {
-    SetError(20);
+    SetError(kErrNoWorkfile);
     return;
   }
   using F = SeriesFunctionFamilies;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
 #include "libs/common/text/text_helpers.h"

@@ -2,17 +2,12 @@
 
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/rpn_compiler.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_opcodes.h"
 #include "lang/expr/rpn_series_function.h"
-
-namespace {
-
-constexpr int kErrDifference = 420;
-
-}  // namespace
 
 void rpn_copy_shifted(RPNCompiler& compiler, const RPNequation& source, int shift) {
   rpn_copy_instructions(compiler, source, 5, source.EndPosition(), shift);

@@ -2,18 +2,14 @@
 
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_fn_rows.h"
 #include "lang/expr/rpn_fn_window_alpha.h"
 #include "lang/expr/rpn_opcodes.h"
 
 namespace {
-
-constexpr int kErrNumericArgToString = 857;
-constexpr int kErrNumericOperator = 858;
-constexpr int kErrStringArgToNumeric = 859;
-constexpr int kErrBadArgument = 862;
 
 using T = RpnValueType;
 
@@ -28,50 +24,50 @@ struct Signature {
 };
 
 constexpr Signature kSignatures[] = {
-    {25092, "s", 'n', kErrNumericArgToString}, {25133, "s", 'n', kErrNumericArgToString},
-    {25135, "s", 'n', kErrNumericArgToString}, {25136, "s", 'n', kErrNumericArgToString},
-    {25137, "s", 'n', kErrNumericArgToString}, {25147, "s", 'n', kErrNumericArgToString},
-    {25134, "n", 's', kErrNumericArgToString}, {25138, "n", 's', kErrNumericArgToString},
-    {25139, "s", 's', kErrNumericArgToString}, {25140, "s", 's', kErrNumericArgToString},
-    {25141, "s", 's', kErrNumericArgToString}, {25142, "s", 's', kErrNumericArgToString},
-    {25143, "s", 's', kErrNumericArgToString}, {25144, "s", 's', kErrNumericArgToString},
-    {25145, "s", 's', kErrNumericArgToString}, {25146, "s", 's', kErrNumericArgToString},
-    {25271, "sn", 's', kErrNumericArgToString}, {25272, "sn", 's', kErrNumericArgToString},
-    {25273, "sn", 's', kErrNumericArgToString}, {25408, "snn", 's', kErrNumericArgToString},
-    {25287, "ss", 'n', kErrNumericArgToString}, {25288, "ss", 'n', kErrNumericArgToString},
-    {25410, "ssn", 'n', kErrNumericArgToString}, {25411, "ssn", 'n', kErrNumericArgToString},
-    {25421, "sss", 's', kErrNumericArgToString},
-    {25148, "s", 's', kErrNumericArgToString}, {25149, "s", 's', kErrNumericArgToString},
-    {25189, "s", 's', kErrNumericArgToString}, {25274, "sn", 's', kErrNumericArgToString},
-    {25275, "sn", 's', kErrNumericArgToString}, {25276, "sn", 's', kErrNumericArgToString},
-    {25277, "sn", 's', kErrNumericArgToString}, {25278, "sn", 's', kErrNumericArgToString},
-    {25279, "ss", 'n', kErrNumericArgToString}, {25280, "ss", 'n', kErrNumericArgToString},
-    {25281, "ss", 's', kErrNumericArgToString}, {25282, "ss", 's', kErrNumericArgToString},
-    {25283, "ss", 's', kErrNumericArgToString}, {25284, "ss", 's', kErrNumericArgToString},
-    {25285, "ss", 's', kErrNumericArgToString}, {25286, "ns", 's', kErrNumericArgToString},
-    {25289, "ss", 'n', kErrNumericArgToString}, {25297, "ss", 's', kErrNumericArgToString},
-    {25336, "ss", 'n', kErrNumericArgToString}, {25335, "ns", 'n', kErrNumericArgToString},
-    {25155, "s", 'n', kErrNumericArgToString}, {25159, "s", 'n', kErrNumericArgToString},
-    {25156, "s", 'n', kErrNumericArgToString}, {25157, "s", 'n', kErrNumericArgToString},
-    {25186, "s", 'n', kErrNumericArgToString}, {25187, "s", 'n', kErrNumericArgToString},
-    {25188, "s", 'n', kErrNumericArgToString}, {25337, "ss", 'n', kErrNumericArgToString},
-    {25160, "n", 's', kErrStringArgToNumeric}, {25161, "n", 's', kErrStringArgToNumeric}, {25340, "ss", 's', kErrNumericArgToString},
-    {25409, "snn", 's', kErrNumericArgToString}, {25412, "ssn", 's', kErrNumericArgToString},
-    {25439, "sss", 's', kErrNumericArgToString}, {25451, "sssn", 's', kErrNumericArgToString},
-    {25452, "ssss", 's', kErrNumericArgToString},
-    {25153, "n", 's', kErrNumericArgToString}, {25290, "ns", 'n', kErrNumericArgToString},
-    {25291, "ss", 'n', kErrNumericArgToString}, {25292, "ns", 's', kErrNumericArgToString},
-    {25293, "ns", 'n', kErrNumericArgToString}, {25294, "ns", 'n', kErrNumericArgToString},
-    {25295, "ns", 'n', kErrNumericArgToString}, {25296, "ns", 'n', kErrNumericArgToString},
-    {25413, "nns", 'n', kErrNumericArgToString}, {25415, "nns", 'n', kErrNumericArgToString},
-    {25416, "nsn", 'n', kErrNumericArgToString}, {25417, "nsn", 'n', kErrNumericArgToString},
-    {25418, "nsn", 'n', kErrNumericArgToString}, {25450, "nnns", 'n', kErrNumericArgToString},
-    {25469, "nnsn", 'n', kErrNumericArgToString}, {25152, "s", 'n', kErrNumericArgToString},
-    {25154, "s", 's', kErrNumericArgToString}, {25414, "nns", 'n', kErrNumericArgToString},
-    {25470, "nnsn", 'n', kErrNumericArgToString}, {25190, "n", 'n', kErrNumericArgToString},
-    {25191, "n", 'n', kErrNumericArgToString}, {25338, "ns", 'n', kErrNumericArgToString},
-    {25339, "ns", 'n', kErrNumericArgToString}, {25441, "nss", 'n', kErrNumericArgToString},
-    {25150, "s", 's', kErrNumericArgToString}, {25151, "s", 'n', kErrNumericArgToString},
+    {25092, "s", 'n', kErrNumericArgument}, {25133, "s", 'n', kErrNumericArgument},
+    {25135, "s", 'n', kErrNumericArgument}, {25136, "s", 'n', kErrNumericArgument},
+    {25137, "s", 'n', kErrNumericArgument}, {25147, "s", 'n', kErrNumericArgument},
+    {25134, "n", 's', kErrNumericArgument}, {25138, "n", 's', kErrNumericArgument},
+    {25139, "s", 's', kErrNumericArgument}, {25140, "s", 's', kErrNumericArgument},
+    {25141, "s", 's', kErrNumericArgument}, {25142, "s", 's', kErrNumericArgument},
+    {25143, "s", 's', kErrNumericArgument}, {25144, "s", 's', kErrNumericArgument},
+    {25145, "s", 's', kErrNumericArgument}, {25146, "s", 's', kErrNumericArgument},
+    {25271, "sn", 's', kErrNumericArgument}, {25272, "sn", 's', kErrNumericArgument},
+    {25273, "sn", 's', kErrNumericArgument}, {25408, "snn", 's', kErrNumericArgument},
+    {25287, "ss", 'n', kErrNumericArgument}, {25288, "ss", 'n', kErrNumericArgument},
+    {25410, "ssn", 'n', kErrNumericArgument}, {25411, "ssn", 'n', kErrNumericArgument},
+    {25421, "sss", 's', kErrNumericArgument},
+    {25148, "s", 's', kErrNumericArgument}, {25149, "s", 's', kErrNumericArgument},
+    {25189, "s", 's', kErrNumericArgument}, {25274, "sn", 's', kErrNumericArgument},
+    {25275, "sn", 's', kErrNumericArgument}, {25276, "sn", 's', kErrNumericArgument},
+    {25277, "sn", 's', kErrNumericArgument}, {25278, "sn", 's', kErrNumericArgument},
+    {25279, "ss", 'n', kErrNumericArgument}, {25280, "ss", 'n', kErrNumericArgument},
+    {25281, "ss", 's', kErrNumericArgument}, {25282, "ss", 's', kErrNumericArgument},
+    {25283, "ss", 's', kErrNumericArgument}, {25284, "ss", 's', kErrNumericArgument},
+    {25285, "ss", 's', kErrNumericArgument}, {25286, "ns", 's', kErrNumericArgument},
+    {25289, "ss", 'n', kErrNumericArgument}, {25297, "ss", 's', kErrNumericArgument},
+    {25336, "ss", 'n', kErrNumericArgument}, {25335, "ns", 'n', kErrNumericArgument},
+    {25155, "s", 'n', kErrNumericArgument}, {25159, "s", 'n', kErrNumericArgument},
+    {25156, "s", 'n', kErrNumericArgument}, {25157, "s", 'n', kErrNumericArgument},
+    {25186, "s", 'n', kErrNumericArgument}, {25187, "s", 'n', kErrNumericArgument},
+    {25188, "s", 'n', kErrNumericArgument}, {25337, "ss", 'n', kErrNumericArgument},
+    {25160, "n", 's', kErrStringArgToNumeric}, {25161, "n", 's', kErrStringArgToNumeric}, {25340, "ss", 's', kErrNumericArgument},
+    {25409, "snn", 's', kErrNumericArgument}, {25412, "ssn", 's', kErrNumericArgument},
+    {25439, "sss", 's', kErrNumericArgument}, {25451, "sssn", 's', kErrNumericArgument},
+    {25452, "ssss", 's', kErrNumericArgument},
+    {25153, "n", 's', kErrNumericArgument}, {25290, "ns", 'n', kErrNumericArgument},
+    {25291, "ss", 'n', kErrNumericArgument}, {25292, "ns", 's', kErrNumericArgument},
+    {25293, "ns", 'n', kErrNumericArgument}, {25294, "ns", 'n', kErrNumericArgument},
+    {25295, "ns", 'n', kErrNumericArgument}, {25296, "ns", 'n', kErrNumericArgument},
+    {25413, "nns", 'n', kErrNumericArgument}, {25415, "nns", 'n', kErrNumericArgument},
+    {25416, "nsn", 'n', kErrNumericArgument}, {25417, "nsn", 'n', kErrNumericArgument},
+    {25418, "nsn", 'n', kErrNumericArgument}, {25450, "nnns", 'n', kErrNumericArgument},
+    {25469, "nnsn", 'n', kErrNumericArgument}, {25152, "s", 'n', kErrNumericArgument},
+    {25154, "s", 's', kErrNumericArgument}, {25414, "nns", 'n', kErrNumericArgument},
+    {25470, "nnsn", 'n', kErrNumericArgument}, {25190, "n", 'n', kErrNumericArgument},
+    {25191, "n", 'n', kErrNumericArgument}, {25338, "ns", 'n', kErrNumericArgument},
+    {25339, "ns", 'n', kErrNumericArgument}, {25441, "nss", 'n', kErrNumericArgument},
+    {25150, "s", 's', kErrNumericArgument}, {25151, "s", 'n', kErrNumericArgument},
 };
 
 const Signature* FindSignature(int32_t op) {
@@ -131,16 +127,16 @@ RpnValueType rpn_type_check(RPNequation& equation) {
         op = rpn::kConcat;
         result = T::kString;
       } else if (!allNumbers) {
-        SetError(kErrNumericOperator);
+        SetError(kErrNumericOnString);
       }
     } else if (op >= rpn::kSub && op <= rpn::kOr) {
-      if (!allNumbers) SetError(kErrNumericOperator);
+      if (!allNumbers) SetError(kErrNumericOnString);
     } else if (op == rpn::kEq || op == rpn::kGt || op == rpn::kLt || op == rpn::kGe || op == rpn::kLe ||
                op == rpn::kNe || op == rpn::kEqNA || op == rpn::kNeqNA) {
       if (a[0] == T::kString && a[1] == T::kString) op += 1;
-      else if (!allNumbers) SetError(kErrNumericOperator);
+      else if (!allNumbers) SetError(kErrNumericOnString);
     } else if (op == rpn::kNeg || op == rpn::kNot || op == rpn::kInv) {
-      if (!allNumbers) SetError(kErrNumericOperator);
+      if (!allNumbers) SetError(kErrNumericOnString);
     } else if (op == rpn::kIsNA) {
       if (a[0] == T::kString) op = rpn::kIsEmpty;
     } else if (op == rpn::kRecode) {
@@ -176,7 +172,7 @@ RpnValueType rpn_type_check(RPNequation& equation) {
       for (int k = 0; k < args; ++k) {
         const T want = s->args[k] == 's' ? T::kString : T::kNumber;
         if (a[static_cast<size_t>(k)] != want) {
-          Named(want == T::kString ? kErrNumericArgToString : kErrStringArgToNumeric, op);
+          Named(want == T::kString ? kErrNumericArgument : kErrStringArgToNumeric, op);
           break;
         }
       }

@@ -1,6 +1,6 @@
 #include "lang/expr/sample_condition_engine.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/workfile_expr_page.h"

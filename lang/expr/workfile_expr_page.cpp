@@ -7,7 +7,8 @@
 #include "core/base/date_pair.h"
 #include "core/base/date_parse.h"
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/sample/sample.h"
@@ -332,9 +333,6 @@ int WorkfileExprPage::MemberToken(const std::string& object, const std::string& 
 
 namespace {
 
-constexpr int kErrSyntax = 14;
-constexpr int kErrBadIndex = 132;
-
 // Element (row, col) of a vector or matrix member from a 1-based index text "r" or "r,c".
 bool MemberElement(const object* value, const std::string& member, const std::string& index, double& out) {
   const auto* matrix = dynamic_cast<const BaseMatrix*>(value);
@@ -349,7 +347,7 @@ bool MemberElement(const object* value, const std::string& member, const std::st
   const bool single = read == 1 || (read == 0 && std::sscanf(index.c_str(), " %ld %c", &row, &tail) == 1);
   if (read != 2 && single && matrix->Rows() == 1) std::swap(row, col);  // a row vector's position
   if (!(read == 2 || single) || row < 1 || col < 1 || row > matrix->Rows() || col > matrix->Cols()) {
-    SetErrorText(kErrBadIndex, vstring(index), vstring(member));
+    SetErrorText(kErrInvalidIndex, vstring(index), vstring(member));
     return false;
   }
   out = *const_cast<BaseMatrix*>(matrix)->Element(static_cast<int>(col - 1), static_cast<int>(row - 1));

@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/filters/filter_settings.h"
 #include "output/filters/spool_buffer.h"
 #include "output/graph/core/graph.h"

@@ -8,8 +8,6 @@
 class Graph;
 class Spool;
 
-inline constexpr int32_t kErrCreateDirectory = 2603;  // "Could not create directory."
-
 struct CompanionImage {
   std::string fullPath;
   std::string relativePath;  // as the document refers to it, with "/" separators

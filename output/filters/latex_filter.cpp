@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "output/filters/companion_image.h"
 #include "output/filters/filter_settings.h"
 #include "output/filters/table_walk.h"

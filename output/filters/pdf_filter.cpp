@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/io_specification.h"
 #include "output/filters/filter_settings.h"
 #include "output/filters/font_metrics.h"
@@ -292,7 +293,7 @@ void PDFFilter::EndDocument(Spool& spool) {
   if (!wrote_) pdf_->AddPage(8.5, 11);
   std::string bytes;
   if (!pdf_->Save(bytes)) {
-    if (!ReportPdfError()) SetErrorText(kErrWritingFile, vstring("PDF document"), vstring(""));
+    if (!ReportPdfError()) SetErrorText(kErrWriting, vstring("PDF document"), vstring(""));
     return;
   }
   spool.Write(bytes);

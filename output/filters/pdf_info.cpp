@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ bool ReportPdfError() {
   if (!pdf_error_code) return false;
   char detail[64];
   std::snprintf(detail, sizeof detail, "PDF library error 0x%04lX (detail %lu).", pdf_error_code, pdf_error_detail);
-  SetErrorText(kErrPdfLibrary, vstring(detail), vstring(""));
+  SetErrorText(kErrNamedMessage, vstring(detail), vstring(""));
   pdf_error_code = pdf_error_detail = 0;
   return true;
 }

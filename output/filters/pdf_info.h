@@ -10,8 +10,6 @@
 struct _HPDF_Doc_Rec;
 struct _HPDF_Dict_Rec;
 
-inline constexpr int32_t kErrPdfLibrary = 998;
-
 class PDFInfo {
 public:
   PDFInfo();

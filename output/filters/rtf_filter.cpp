@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/filters/filter_settings.h"
 #include "output/filters/font_metrics.h"
 #include "output/filters/text_object_lines.h"
@@ -46,7 +47,7 @@ std::string rtf_escape(const std::string& text) {
 }
 
 int WordProcessorTransfer(const std::string&) {
-  SetErrorText(kErrWordProcessorLink, vstring(""), vstring("The word-processor link is not available on this system."));
+  SetErrorText(kErrNamedMessage, vstring(""), vstring("The word-processor link is not available on this system."));
   return 0;
 }
 

@@ -3,8 +3,6 @@
 // paragraphs. Text is escaped so that backslashes and braces reach the reader as characters.
 #include "output/filters/output_filter.h"
 
-inline constexpr int32_t kErrWordProcessorLink = 998;
-
 class RTFFilter final : public OutputFilter {
 public:
   const char* Extension() const override { return "rtf"; }

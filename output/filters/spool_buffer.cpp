@@ -9,7 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "platform/settings/atomic_file.h"
 
 int Spool::Puts(const char* text) { return text ? WriteBytes(text, static_cast<int>(std::strlen(text))) : 0; }
@@ -119,7 +120,7 @@ bool DiskSpool::Close() {
   open_ = false;
   std::string why;
   if (!ReplaceFileAtomically(path_, bytes_, &why, FileAccess::LikeTarget)) {
-    SetErrorText(kErrSpoolFileWrite, vstring(path_.c_str()), vstring(why.c_str()));
+    SetErrorText(kErrUnableToOpen, vstring(path_.c_str()), vstring(why.c_str()));
     return false;
   }
   return true;

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr int32_t kErrSpoolFileWrite = 46;  // "Unable to open file"
-
 class Spool {
 public:
   virtual ~Spool() = default;

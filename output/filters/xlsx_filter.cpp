@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/io_specification.h"
 #include "data/datasets/table_export.h"
 #include "output/filters/table_dataset_source.h"
@@ -137,7 +138,7 @@ int XLSXTableWriteFilter::WriteThroughDataset(const std::string& path, Table& ta
 int XLSXTableWriteFilter::WriteTable(Spool& spool, Table& table, const TableRange& range) {
   auto* disk = dynamic_cast<DiskSpool*>(&spool);
   if (!disk || disk->Path().empty()) {
-    SetErrorText(kErrWritingFile, vstring("workbook"), vstring("no file was given"));
+    SetErrorText(kErrWriting, vstring("workbook"), vstring("no file was given"));
     return 0;
   }
   if (!datasetWords_.empty() || !extraOptions_.empty()) return WriteThroughDataset(disk->Path(), table, range);
@@ -218,7 +219,7 @@ int XLSXTableWriteFilter::WriteTable(Spool& spool, Table& table, const TableRang
   package.AddPart("xl/worksheets/sheet1.xml", std::move(sheet));
   std::string why;
   if (!package.Save(disk->Path(), why)) {
-    SetErrorText(kErrWritingFile, vstring(disk->Path()), vstring(why));
+    SetErrorText(kErrWriting, vstring(disk->Path()), vstring(why));
     return 0;
   }
   return 1;

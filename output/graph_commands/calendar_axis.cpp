@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "core/base/date_format.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/base/obs_date_format.h"
 #include "data/sample/calendar_base.h"
 #include "output/graph/core/obs_slot_map.h"

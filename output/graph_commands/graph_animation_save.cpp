@@ -7,8 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/workfile/page.h"
 #include "output/graph/core/graph.h"
@@ -20,9 +21,6 @@
 #include "platform/video/video_file_writer.h"
 
 namespace {
-
-constexpr int kErrNoWorkfile = 20;
-constexpr int kErrNotImplemented = 400;
 
 // The IF condition of a sample text ("" without one), to carry into every frame's sample.
 std::string condition_of(const std::string& sampleText) {
@@ -112,7 +110,7 @@ bool file_error(const std::string& path) {
 }
 
 bool video_error(const video::VideoFileWriter& writer) {
-  if (!ErrorCode()) SetErrorText(kErrAnimationMessage, vstring("FFMPEG library error: " + writer.Error()), vstring());
+  if (!ErrorCode()) SetErrorText(kErrNamedMessage, vstring("FFMPEG library error: " + writer.Error()), vstring());
   return false;
 }
 

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "platform/tabrixcommon/vstring.h"
 
 namespace {
@@ -22,7 +23,7 @@ int frequency_step(int code) {
 int int_value(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
 
 bool fail(const char* message) {
-  SetErrorText(kErrAnimationMessage, vstring(message), vstring());
+  SetErrorText(kErrNamedMessage, vstring(message), vstring());
   return false;
 }
 

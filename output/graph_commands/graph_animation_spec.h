@@ -7,10 +7,7 @@
 #include <functional>
 #include <string>
 
-// The animation messages travel in the error's name.
-inline constexpr int kErrAnimationMessage = 998;
-inline constexpr int kErrAnimationStart = 2940;  // "Invalid animation start value"
-inline constexpr int kErrAnimationEnd = 2942;    // "Invalid animation end value"
+#include "core/errors/error_codes.h"
 
 enum AnimationKind : int { kAnimExpanding = 0, kAnimMoving, kAnimExpandingMoving, kAnimCustom };
 
@@ -76,7 +73,7 @@ public:
   const Initial& InitialRanges() const { return initial_[kind_]; }
   Initial& MutableInitialRanges() { return initial_[kind_]; }
 
-  // False with the failed check's message as the thread's error (kErrAnimationMessage).
+  // False with the failed check's message as the thread's error (kErrNamedMessage).
   bool ValidateRanges(int kind) const;
 
   // The "start end" sample text of the axis range.

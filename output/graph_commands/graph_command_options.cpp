@@ -3,16 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/graph_commands/graph_words.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
-
-constexpr int kErrWrongObjectForGraph = 1767;
-constexpr int kErrSeasonalFrequency = 1119;
-constexpr int kErrContraction = 1775;
-constexpr int kErrLayerType = 1768;
 
 enum class Count { No, MoreThan1, MoreThan2, MoreThan3, Always };
 enum class Layers { None, Fit, Distribution, Quantile };

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/graph_layer.h"
 #include "output/graph/layers/layer_type_codes.h"
@@ -15,9 +16,6 @@
 
 namespace {
 
-constexpr int kErrInvalidDataValue = 2060;
-constexpr int kErrInvalidAxis = 2062;
-constexpr int kErrNoLocation = 2064;
 // The off-screen layout size, in pixels.
 constexpr int kLayoutWidth = 536, kLayoutHeight = 445;
 
@@ -93,7 +91,7 @@ double graph_axis_position(Graph& graph, const std::string& axisWord, const std:
   const std::string value = unquoted(valueText);
   const double number = graph_number(value);
   if (value.empty()) {
-    SetErrorText(kErrInvalidDataValue, vstring(), vstring(valueText));
+    SetErrorText(kErrInvalidDate, vstring(), vstring(valueText));
     return dNA;
   }
   const int axis = laid_out_axis(graph, axisWord);
@@ -103,7 +101,7 @@ double graph_axis_position(Graph& graph, const std::string& axisWord, const std:
   if (is_observation_axis(graph, axis)) {
     const vsample* sample = graph.GetGraphSample();
     if (!sample) {
-      SetErrorText(kErrInvalidDataValue, vstring(), vstring(valueText));
+      SetErrorText(kErrInvalidDate, vstring(), vstring(valueText));
       return dNA;
     }
     char text[40];
@@ -112,13 +110,13 @@ double graph_axis_position(Graph& graph, const std::string& axisWord, const std:
     const int obs = sample->ObsIndex(dateText, 0, true);
     if (ErrorCode()) {
       ClearError();
-      SetErrorText(kErrInvalidDataValue, vstring(), vstring(valueText));
+      SetErrorText(kErrInvalidDate, vstring(), vstring(valueText));
       return dNA;
     }
     device = graph.GetObsAxis().Position(obs - sample->First());
   } else {
     if (IsNA(number)) {
-      SetErrorText(kErrInvalidDataValue, vstring(), vstring(valueText));
+      SetErrorText(kErrInvalidDate, vstring(), vstring(valueText));
       return dNA;
     }
     device = graph.GetAxis(axis).scale.DeviceCoordinateExact(number);

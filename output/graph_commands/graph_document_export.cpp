@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/filters/latex_filter.h"
 #include "output/filters/spool_buffer.h"
 #include "output/graph/core/graph.h"
@@ -18,7 +19,7 @@ bool write_picture(Graph& graph, const std::string& path, const GraphExportOptio
 }
 
 bool finish(DiskSpool& spool) {
-  if (!spool.IsOpen() && !ErrorCode()) SetErrorText(kErrSpoolFileWrite, vstring(), vstring(spool.Path()));
+  if (!spool.IsOpen() && !ErrorCode()) SetErrorText(kErrUnableToOpen, vstring(), vstring(spool.Path()));
   if (ErrorCode() || !spool.IsOpen()) {
     spool.Discard();
     return false;

@@ -8,8 +8,6 @@ class ColorMap;
 class Graph;
 class GrElemStyle;
 
-inline constexpr int kErrElementOption = 832;
-
 // "posneg posclr(blue) negclr(red)", "t=thresh thresh(5)", "range range(0, 10, red)": a leading
 // type word stands for t=type; key=value words are options; the rest is the map text. The map
 // reads the element's own series unless MAPSER names another. False with the error set (832 for

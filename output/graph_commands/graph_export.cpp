@@ -13,7 +13,8 @@
 #include <random>
 #include <sstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_dc.h"
 #include "output/graph_commands/postscript_writer.h"

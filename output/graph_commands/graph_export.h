@@ -10,9 +10,6 @@ class Graph;
 
 enum class GraphFileType { Png, Bmp, Svg, Pdf, Eps, Jpeg, Gif, Emf, Wmf };
 
-inline constexpr int kErrGraphicsFile = 1717;    // "Unable to create graphics file"
-inline constexpr int kErrRenderTooLarge = 1536;  // "Final object size is too large for rendering ..."
-
 // The file type of an extension or type word ("png", ".PNG", "eps", "ps", "svg", "emf", ...);
 // false when there is none.
 bool graph_file_type_from_name(const std::string& word, GraphFileType* type);

@@ -1,13 +1,12 @@
 #include "output/graph_commands/graph_from_data.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/layer_type_codes.h"
 #include "output/graph_commands/multiple_graph_plan.h"
 
 namespace {
-
-constexpr int kErrWrongObjectForGraph = 1767;
 
 GraphData layer_data(const GraphSourceData& data, const std::vector<int>& which) {
   GraphData d;

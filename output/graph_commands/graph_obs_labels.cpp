@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/calendar_base.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/graph_layer.h"
@@ -12,8 +13,6 @@
 #include "platform/tabrixcommon/na.h"
 
 namespace {
-
-constexpr int kErrInvalidOption = 831;
 
 // Label kinds: the current date labels, blanks, a series' values, observation numbers.
 enum LabelKind { kDateLabels = 0, kBlankLabels = 1, kSeriesLabels = 2, kObsNumbers = 3 };
@@ -80,7 +79,7 @@ bool graph_setobslabel_procedure(Graph& graph, const std::string& options, const
     else if (action == "CURRENT") kind = graph.HasOwnObsLabels() ? -2 : kDateLabels;
     else if (action == "OBSNUM" || action == "OBSNUMB") kind = kObsNumbers;
     if (kind == -1) {
-      SetErrorText(kErrInvalidOption, vstring(), vstring(opts[k]));
+      SetErrorText(kErrInvalidGraphOption, vstring(), vstring(opts[k]));
       return false;
     }
     if (kind >= 0 && !set_label_kind(graph, kind, std::string())) return false;
@@ -90,7 +89,7 @@ bool graph_setobslabel_procedure(Graph& graph, const std::string& options, const
   int at = start;
   for (const std::string& word : split_graph_words(text)) {
     if (at >= static_cast<int>(graph.obsLabels.size())) {
-      SetErrorText(kErrInvalidOption, vstring(), vstring(std::to_string(at + 1)));
+      SetErrorText(kErrInvalidGraphOption, vstring(), vstring(std::to_string(at + 1)));
       return false;
     }
     graph.obsLabels[static_cast<size_t>(at)] = unquoted(word);

@@ -8,10 +8,6 @@
 class Graph;
 class vsample;
 
-inline constexpr int kErrObsLabelsOnMultiple = 1812;
-inline constexpr int kErrSeriesLabels = 1815;
-inline constexpr int kErrLabelsNeedFrozenGraph = 1816;
-
 // The program's part of series labels: the text of the named series' value at every
 // observation of the sample (false with the error set when there is no such series).
 using GraphLabelSeriesSource =

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <cstdlib>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph/attributes/gr_font.h"
 #include "output/graph_commands/graph_words.h"
@@ -94,7 +95,7 @@ std::uint32_t read_graph_colour(const std::vector<std::string>& texts, int maxTe
     int r = 0, g = 0, b = 0;
     if (channel(texts[0], &r) && channel(texts[1], &g) && channel(texts[2], &b)) return rgb(r, g, b);
   }
-  SetErrorText(kErrBadColour, vstring(), vstring(first));
+  SetErrorText(kErrIllegalColor, vstring(), vstring(first));
   return 0;
 }
 

@@ -9,10 +9,6 @@
 struct GrAxisAttr;
 struct GrFont;
 
-inline constexpr int kErrBadColour = 833;
-inline constexpr int kErrBadAxis = 837;
-inline constexpr int kErrBadArgument = 862;
-
 // A colour name (BLUE, RED, GREEN, BLACK, WHITE, PURPLE, ORANGE, YELLOW, GRAY/GREY, LTGRAY/LTGREY,
 // LTRED, and @RGB(r, g, b) or HEX forms) or, when up to three texts may be read, red, green and
 // blue from 0 to 255; 0 after error 833.

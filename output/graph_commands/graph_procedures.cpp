@@ -6,7 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/graph_layer.h"
 #include "output/graph/objects/gr_text_object.h"
@@ -25,16 +26,6 @@
 #include "platform/tabrixcommon/na.h"
 
 namespace {
-
-constexpr int kErrInvalidOption = 831;
-constexpr int kErrBadGraphType = 838;
-constexpr int kErrBadScaleOption = 839;
-constexpr int kErrBadLegendOption = 840;
-constexpr int kErrBadDateOption = 846;
-constexpr int kErrMinorTicks = 2094;
-constexpr int kErrGridLines = 2096;
-constexpr int kErrTypeNotLinked = 2127;
-constexpr int kErrAnimateWithoutWindow = 2963;
 
 // One word of a procedure: its name upper-cased, whether a leading "-" turned it off, and its
 // parenthesised values (quotes kept for the readers that need them).
@@ -311,14 +302,14 @@ void option_words(Graph& graph, const std::vector<ProcWord>& words) {
     else if (n == "ANTIALIAS") {
       const int m = v0 == "AUTO" ? 0 : v0 == "ON" ? 1 : v0 == "OFF" ? 2 : -1;
       if (m < 0) {
-        SetErrorText(kErrInvalidOption, vstring(), vstring(value_at(w, 0)));
+        SetErrorText(kErrInvalidGraphOption, vstring(), vstring(value_at(w, 0)));
         return;
       }
       a.lineSmooth = static_cast<std::uint8_t>((a.lineSmooth & 0xF0) | m);
     } else if (n == "INTERPOLATE") {
       const int m = v0 == "LINEAR" ? 0 : v0 == "MILD" ? 1 : (v0 == "MEDIUM" || v0 == "MED") ? 2 : v0 == "FULL" ? 3 : -1;
       if (m < 0) {
-        SetErrorText(kErrInvalidOption, vstring(), vstring(value_at(w, 0)));
+        SetErrorText(kErrInvalidGraphOption, vstring(), vstring(value_at(w, 0)));
         return;
       }
       a.lineSmooth = static_cast<std::uint8_t>((a.lineSmooth & 0x0F) | (m << 4));
@@ -335,14 +326,14 @@ void option_words(Graph& graph, const std::vector<ProcWord>& words) {
         if (v0 == m.word || v0 == m.letter) mode = m.mode;
       }
       if (mode < 0) {
-        SetErrorText(kErrInvalidOption, vstring(), vstring(value_at(w, 0)));
+        SetErrorText(kErrInvalidGraphOption, vstring(), vstring(value_at(w, 0)));
         return;
       }
       a.dates.tsGridMode = static_cast<std::uint8_t>(mode);
       if (w.values.size() > 1) {
         const double step = graph_number(w.values[1]);
         if (IsNA(step)) {
-          SetErrorText(kErrInvalidOption, vstring(), vstring(value_at(w, 1)));
+          SetErrorText(kErrInvalidGraphOption, vstring(), vstring(value_at(w, 1)));
           return;
         }
         if (std::trunc(step) > 0) a.dates.tsGridStep = static_cast<std::uint16_t>(std::trunc(step));
@@ -357,7 +348,7 @@ void option_words(Graph& graph, const std::vector<ProcWord>& words) {
     } else if (n == "AUTOMULT") {
       if (!(a.locks & 0x02)) set_bit16(f.attr, 0x04, w.on);
     } else {
-      SetErrorText(kErrInvalidOption, vstring(), vstring(w.typed));
+      SetErrorText(kErrInvalidGraphOption, vstring(), vstring(w.typed));
       return;
     }
   }
@@ -459,7 +450,7 @@ std::uint64_t change_type_word(int code) {
 int element_of(const std::string& options) {
   const double n = graph_number(options);
   if (IsNA(n) || n < 1 || n > GrAttributes::kMaxElements || n != std::floor(n)) {
-    SetErrorText(kErrInvalidOption, vstring(), vstring(options));
+    SetErrorText(kErrInvalidGraphOption, vstring(), vstring(options));
     return -1;
   }
   return static_cast<int>(n) - 1;
@@ -596,7 +587,7 @@ void graph_setelem_procedure(Graph& graph, const std::string& options, const std
         const double num = graph_number(v);
         if (s < 0 && !IsNA(num) && num >= 1 && num <= 19 && num == std::floor(num)) s = static_cast<int>(num) - 1;
         if (s < 0) {
-          SetErrorText(834, vstring(), vstring(value_at(w, 0)));
+          SetErrorText(kErrIllegalGraphSymbol, vstring(), vstring(value_at(w, 0)));
           return;
         }
         a.SetElemSymbol(e, s, s == 18);
@@ -610,7 +601,7 @@ void graph_setelem_procedure(Graph& graph, const std::string& options, const std
         const double num = graph_number(v);
         if (size < 0 && !IsNA(num) && num >= 1 && num <= 8 && num == std::floor(num)) size = static_cast<int>(num) - 1;
         if (size < 0) {
-          SetErrorText(834, vstring(), vstring(value_at(w, 0)));
+          SetErrorText(kErrIllegalGraphSymbol, vstring(), vstring(value_at(w, 0)));
           return;
         }
         a.SetElemSymbolSize(e, size);
@@ -623,13 +614,12 @@ void graph_setelem_procedure(Graph& graph, const std::string& options, const std
           a.ApplyPresetFillStyle(e, static_cast<int>(k));
         }
       } else {
-        SetErrorText(kErrInvalidOption, vstring(), vstring(w.typed));
+        SetErrorText(kErrInvalidGraphOption, vstring(), vstring(w.typed));
         return;
       }
     }
   });
 }
-
 
 void graph_datelabel_procedure(Graph& graph, const std::string& words) {
   const std::vector<ProcWord> parsed = proc_words(words);
@@ -804,7 +794,7 @@ void graph_textdefault_procedure(Graph& graph, const std::string& words) {
     else if (w.name == "TEXTCOLOR") init.textColor = read_graph_colour(w.values, 3);
     else if (w.name == "FONT") read_font_spec(init.textFont, w.values);
     else if (w.name == "EXISTING" || w.name == "EX") existing = true;
-    else SetErrorText(kErrInvalidOption, vstring(), vstring(w.typed));
+    else SetErrorText(kErrInvalidGraphOption, vstring(), vstring(w.typed));
   }
   if (graph.IsMultiple()) leaves.insert(leaves.begin(), &graph);
   for (Graph* g : leaves) {
@@ -860,7 +850,7 @@ void graph_addtext_procedure(Graph& graph, const std::string& options, const std
       std::string name;
       std::vector<std::string> colour;
       if (!split_word_arguments(o, &name, &colour) || colour.empty()) {
-        SetErrorText(kErrInvalidOption, vstring(), vstring(o));
+        SetErrorText(kErrInvalidGraphOption, vstring(), vstring(o));
         return;
       }
       colours.emplace_back(graph_upper(name), std::move(colour));
@@ -965,7 +955,7 @@ bool run_graph_procedure(Graph& graph, int code, const std::string& options, con
         for_each_leaf(graph, [&](Graph& g) { set_graph_type(g, change_type_word(code)); });
         break;
       }
-      SetErrorText(kErrInvalidOption, vstring(), vstring("procedure not available"));
+      SetErrorText(kErrInvalidGraphOption, vstring(), vstring("procedure not available"));
       break;
   }
   graph.Invalidate();

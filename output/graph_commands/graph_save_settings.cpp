@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_animation_save.h"
 #include "output/graph_commands/graph_document_export.h"
@@ -22,10 +23,6 @@
 
 namespace {
 
-constexpr int kErrNoFileName = 465;
-constexpr int kErrBadDpi = 1535;
-constexpr int kErrPixelsUnit = 1580;
-constexpr int kErrNotAnimatable = 2966;
 constexpr double kPageWidth = 7.5;
 
 std::atomic<GraphSaveDefaultsSource> g_defaultsSource{nullptr};

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
 #include "output/graph/attributes/gr_attribute_copy.h"
 #include "output/graph/core/graph.h"

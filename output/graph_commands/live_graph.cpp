@@ -6,7 +6,8 @@
 #include <sstream>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/color_map.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/graph/attributes/gr_attributes.h"

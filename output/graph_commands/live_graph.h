@@ -8,10 +8,6 @@
 
 class Graph;
 
-inline constexpr int kErrUpdatingDisabled = 2124;
-inline constexpr int kErrGraphNotLinked = 2125;
-inline constexpr int kErrIllegalSetUpdate = 2126;
-
 // Update modes as SETUPDATE and the freeze options name them.
 inline constexpr int kUpdateOff = 0, kUpdateManual = 1, kUpdateAutomatic = 2;
 // Update conditions: over the link's own sample, or over the workfile sample.

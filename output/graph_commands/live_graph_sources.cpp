@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/dependency_spec.h"
 #include "data/workfile/page.h"
 #include "output/graph/core/graph.h"

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/layer_type_codes.h"

@@ -13,7 +13,6 @@ class Graph;
 class vsample;
 
 inline constexpr int kPanelStack = 0, kPanelIndividual = 1, kPanelCombine = 2, kPanelMean = 3, kPanelMedian = 4;
-inline constexpr int kErrNoDataValues = 1631;
 // COMBINE graphs with this many elements or more hide their legend.
 inline constexpr int kPanelLegendLimit = 32;
 

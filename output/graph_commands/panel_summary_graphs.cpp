@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/merge/contraction.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph/attributes/gr_elem_style.h"

@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/spool/spool_members.h"
@@ -115,7 +116,7 @@ bool ProcExtract(SpoolViewObject& spool, const std::vector<std::string>& optionW
   ObjectHolder* page = spool.GetHolder();
   if (!page) page = object_environment().CurrentPage();
   if (!name.empty() && page && page->FindObject(vstring(name))) {
-    SetErrorText(kErrNameInWorkfile, vstring(name), vstring("in the workfile. Please choose a different name."));
+    SetErrorText(kErrAlreadyExists, vstring(name), vstring("in the workfile. Please choose a different name."));
     return false;
   }
   const SpoolMemberRef ref = ResolveMemberPath(spool, paths[0]);

@@ -6,11 +6,6 @@
 
 class SpoolViewObject;
 
-inline constexpr int32_t kErrNotASpoolToFlatten = 1591;
-inline constexpr int32_t kErrExtractMissing = 1540;
-inline constexpr int32_t kErrExtractFolder = 2977;
-inline constexpr int32_t kErrNameInWorkfile = 8;
-
 // Unless a program runs, the user confirms first (any answer but Yes changes nothing).
 // Replaces the child spool at index (every child spool for -1), at any depth, by its non-spool
 // members in their order; names that clash get a numeric suffix and the emptied spools are

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/spool/spool_members.h"
 #include "output/spool/spool_object.h"
@@ -136,7 +137,7 @@ bool ProcSetZoom(SpoolViewObject& spool, const std::string& argument) {
 bool ProcSetSpoolFont(SpoolViewObject& spool, const std::string& argument) {
   const std::string text = trim_white_space(argument);
   if (text.empty()) {
-    SetError(kErrSpoolFontOptions);
+    SetError(kErrFontOptions);
     return false;
   }
   LogFont font = default_table_font();
@@ -320,7 +321,7 @@ bool ProcWidth(SpoolViewObject& spool, const std::map<std::string, std::string>&
   else if (type == "GRAPH") kind = kSpoolKindGraph;
   else if (type == "TEXT") kind = kSpoolKindText;
   else if (!type.empty()) {
-    SetError(kErrSpoolObjectType);
+    SetError(kErrBadTypeWord);
     return false;
   }
   double inches = -1;

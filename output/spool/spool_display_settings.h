@@ -7,16 +7,6 @@
 
 class SpoolViewObject;
 
-inline constexpr int32_t kErrSpoolFontOptions = 1507;
-inline constexpr int32_t kErrSpoolObjectType = 1559;
-inline constexpr int32_t kErrSpoolWindowWidth = 1563;
-inline constexpr int32_t kErrSpoolWidthLimit = 1568;
-inline constexpr int32_t kErrWidthInFixedMode = 1593;
-inline constexpr int32_t kErrWidthOverLimit = 1594;
-inline constexpr int32_t kErrGraphMode = 1589;
-inline constexpr int32_t kErrTableMode = 1590;
-inline constexpr int32_t kErrZoomView = 2023;
-inline constexpr int32_t kErrZoomValue = 2024;
 inline constexpr int kTitleLineLimit = 100;
 
 // Member kinds of the settings: 0 every kind, 4 graphs (directed-graph views too), 5 tables,

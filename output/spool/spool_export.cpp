@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nob_label.h"
 #include "core/objects/type_words.h"
 #include "output/filters/csv_filter.h"
@@ -120,7 +121,7 @@ bool ParseSpoolSaveOptions(const std::vector<std::string>& words, SpoolSaveOptio
                                                            {"PDF", 6}, {"TEX", 8},  {"MD", 13}};
       const auto it = std::find_if(std::begin(kTypes), std::end(kTypes), [&](const auto& t) { return value == t.first; });
       if (it == std::end(kTypes)) {
-        SetErrorText(kErrFileTypeSpecifier, vstring(""), vstring(raw));
+        SetErrorText(kErrInvalidFileType, vstring(""), vstring(raw));
         return false;
       }
       o.type = it->second;
@@ -297,7 +298,7 @@ bool SpoolSaveAs(SpoolViewObject& spool, const std::vector<std::string>& optionW
   std::string path = trimmed(argument);
   if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = trimmed(path.substr(1, path.size() - 2));
   if (path.empty()) {
-    SetError(kErrNoFileName);
+    SetError(kErrFilenameNotSpecified);
     return false;
   }
   SpoolSaveOptions o;
@@ -312,7 +313,7 @@ bool SpoolSaveAs(SpoolViewObject& spool, const std::vector<std::string>& optionW
   // The old file is replaced only when the new one is complete (the spool commits atomically).
   DiskSpool out(path, "wb+");
   if (!out.IsOpen()) {
-    SetErrorText(kErrSpoolFileWrite, vstring(""), vstring(path));
+    SetErrorText(kErrUnableToOpen, vstring(""), vstring(path));
     return false;
   }
   switch (o.type) {

@@ -11,11 +11,6 @@ class OutputFilter;
 class Spool;
 class SpoolViewObject;
 
-inline constexpr int32_t kErrNoFileName = 1519;
-inline constexpr int32_t kErrFileTypeSpecifier = 160;
-inline constexpr int32_t kErrSpoolSaveMode = 2047;
-inline constexpr int32_t kErrSaveOption = 1522;
-
 struct SpoolSaveOptions {
   std::string path;
   int type = 1;  // output format code: 1 text, 2 RTF, 4 CSV, 6 PDF, 8 LaTeX, 13 Markdown

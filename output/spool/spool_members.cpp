@@ -2,7 +2,8 @@
 
 #include <cctype>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/spool/spool_object.h"
 #include "libs/common/text/text_helpers.h"
 
@@ -25,7 +26,7 @@ bool is_integer(const std::string& s) {
 
 SpoolMemberRef not_found(const std::string& path) {
   const std::string name = is_integer(path) ? "Object #" + path : "The object \"" + path + "\"";
-  SetErrorText(kErrSpoolMemberNotFound, vstring(name), vstring(""));
+  SetErrorText(kErrNoSuchObject, vstring(name), vstring(""));
   return {};
 }
 

@@ -5,8 +5,6 @@
 
 class SpoolViewObject;
 
-inline constexpr int32_t kErrSpoolMemberNotFound = 1548;
-
 struct SpoolMemberRef {
   SpoolViewObject* spool = nullptr;  // the spool whose list holds the member
   int index = -1;

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "core/objects/nob_label.h"
 #include "output/tables/table.h"
@@ -163,7 +164,7 @@ bool SpoolViewObject::AddMember(std::unique_ptr<nobject>& object, int position, 
   auto* childSpool = dynamic_cast<SpoolViewObject*>(object.get());
   const bool isFolder = childSpool && childSpool->IsFolder();
   if (isFolder && parent_) {
-    SetError(kErrFolderNotTopLevel);
+    SetError(kErrFolderLevel);
     return false;
   }
   const int adding = childSpool && !isFolder ? std::max(1, childSpool->Count()) : 1;
@@ -173,7 +174,7 @@ bool SpoolViewObject::AddMember(std::unique_ptr<nobject>& object, int position, 
   }
   const int count = static_cast<int>(members_.size());
   if (position > count || position < -1) {
-    SetErrorText(kErrSpoolBadIndex, vstring(std::to_string(position)), vstring(name_of(this)));
+    SetErrorText(kErrInvalidIndex, vstring(std::to_string(position)), vstring(name_of(this)));
     return false;
   }
   std::string name = name_of(object.get());
@@ -308,7 +309,7 @@ bool SpoolViewObject::MoveMember(int sourceIndex, SpoolViewObject& source, int p
   }
   nobject* member = source.GetMember(sourceIndex);
   if (!member) {
-    SetErrorText(kErrSpoolBadIndex, vstring(std::to_string(sourceIndex)), vstring(name_of(&source)));
+    SetErrorText(kErrInvalidIndex, vstring(std::to_string(sourceIndex)), vstring(name_of(&source)));
     return false;
   }
   auto* movingSpool = dynamic_cast<SpoolViewObject*>(member);
@@ -318,7 +319,7 @@ bool SpoolViewObject::MoveMember(int sourceIndex, SpoolViewObject& source, int p
   }
   SpoolViewObject* level = destination.IsFolder() ? destination.parent_ : &destination;
   if (movingSpool && movingSpool->IsFolder() && (destination.IsFolder() || !level || level->parent_)) {
-    SetError(kErrFolderNotTopLevel);
+    SetError(kErrFolderLevel);
     return false;
   }
   moving_ = true;
@@ -392,7 +393,7 @@ bool SpoolViewObject::RenameMember(int index, const std::string& name, bool chec
   nobject* member = GetMember(index);
   if (!member) return false;
   if (name.empty()) {
-    SetError(kErrSpoolNoName);
+    SetError(kErrNameMissing);
     return false;
   }
   if (check) {
@@ -450,7 +451,7 @@ std::unique_ptr<nobject> SpoolViewObject::CopyMemberOut(int index) const {
 
 SpoolFolder* SpoolViewObject::AddFolder(int position) {
   if (parent_) {
-    SetError(kErrFolderNotTopLevel);
+    SetError(kErrFolderLevel);
     return nullptr;
   }
   auto folder = std::make_unique<SpoolFolder>(this);
@@ -488,7 +489,7 @@ bool SpoolFolder::AddMember(std::unique_ptr<nobject>& object, int position, doub
   if (!parent_ || IndexInParent() < 0) {
     // A folder outside a spool holds children only while it is handed back by a removal.
     if (!parent_ || !object) {
-      SetError(kErrFolderNotTopLevel);
+      SetError(kErrFolderLevel);
       return false;
     }
     members_.push_back(std::move(object));
@@ -496,11 +497,11 @@ bool SpoolFolder::AddMember(std::unique_ptr<nobject>& object, int position, doub
     return true;
   }
   if (position > childCount_ || position < -1) {
-    SetErrorText(kErrSpoolBadIndex, vstring(std::to_string(position)), vstring(GetName().str()));
+    SetErrorText(kErrInvalidIndex, vstring(std::to_string(position)), vstring(GetName().str()));
     return false;
   }
   if (auto* s = dynamic_cast<SpoolViewObject*>(object.get()); s && s->IsFolder()) {
-    SetError(kErrFolderNotTopLevel);
+    SetError(kErrFolderLevel);
     return false;
   }
   if (makeUnique && object && !object->GetName().str().empty() && !IsNameFree(object->GetName().str(), -1))

@@ -21,16 +21,6 @@ inline constexpr int kSpoolMemberLimit = 65000;
 inline constexpr int kRecordSpool = 107;
 inline constexpr int kRecordSpoolFolder = 168;
 
-inline constexpr int32_t kErrSpoolBadIndex = 132;
-inline constexpr int32_t kErrSpoolCopy = 1541;
-inline constexpr int32_t kErrSpoolNameTaken = 1542;
-inline constexpr int32_t kErrSpoolBadName = 1543;
-inline constexpr int32_t kErrSpoolFull = 1551;
-inline constexpr int32_t kErrSpoolFixed = 1573;
-inline constexpr int32_t kErrSpoolIntoItself = 1575;
-inline constexpr int32_t kErrSpoolNoName = 1578;
-inline constexpr int32_t kErrFolderNotTopLevel = 2976;
-
 namespace spoolflag {
 inline constexpr uint32_t kTree = 0x2;
 inline constexpr uint32_t kBorders = 0x4;

@@ -1,6 +1,7 @@
 #include "output/spool/spool_printing.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/spool/spool_members.h"
 #include "output/spool/spool_object.h"
 

@@ -10,9 +10,6 @@
 class nobject;
 class SpoolViewObject;
 
-inline constexpr int32_t kErrPrintMissing = 2004;
-inline constexpr int32_t kErrNoPrinter = 433;  // no member printer is installed
-
 // Prints one member that is not a spool; false with the error pending.
 using SpoolMemberPrinter = std::function<bool(nobject& member)>;
 void set_spool_member_printer(SpoolMemberPrinter printer);  // an empty one removes it

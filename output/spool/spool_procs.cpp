@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
 #include "output/spool/spool_arrangement.h"
 #include "output/spool/spool_display_settings.h"
@@ -57,19 +58,6 @@ enum SpoolCode : int {
   kMemberObjName = 3,
   kMemberObjType = 4,
 };
-
-constexpr int32_t kErrAppendMissing = 1537;
-constexpr int32_t kErrRemoveMissing = 1538;
-constexpr int32_t kErrMoveMissing = 1539;
-constexpr int32_t kErrNameMissing = 1578;
-constexpr int32_t kErrSpoolIndent = 1565;
-constexpr int32_t kErrSpoolSpacing = 1564;
-constexpr int32_t kErrSpoolMargin = 1570;
-constexpr int32_t kErrMarginsNotSpool = 1592;
-constexpr int32_t kErrInvalidOffset = 1577;
-constexpr int32_t kErrNameTaken = 1587;
-constexpr int32_t kErrFolderLevel = 2976;
-constexpr int32_t kErrNoSuchObject = 1548;
 
 constexpr KeywordEntry kSpoolProcs[] = {
     {"DISPLAY", 0, kViewDisplay, 2},          {"INSERT", 0, kProcInsert, 0},

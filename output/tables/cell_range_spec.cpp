@@ -5,7 +5,8 @@
 #include <sstream>
 
 #include "core/base/display_format.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/cell_address.h"
 #include "output/tables/table.h"
 #include "libs/common/text/text_helpers.h"

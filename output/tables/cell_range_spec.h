@@ -7,11 +7,6 @@
 
 class Table;
 
-inline constexpr int32_t kErrInvalidCellRange = 1511;
-inline constexpr int32_t kErrEmptyRangeSpec = 2970;
-inline constexpr int32_t kErrRangeColumns = 2993;
-inline constexpr int32_t kErrRangeRows = 2994;
-
 // Evaluates a condition text by the command language ("=" + text as a statement); true when the
 // value is above 0. Registered by the language layer at start-up.
 using ConditionEvaluator = std::function<bool(const std::string& text, double& value)>;

@@ -9,8 +9,6 @@
 class Table;
 
 inline constexpr int kRangeUnset = INT_MAX;
-inline constexpr int32_t kErrRowSpecification = 2066;
-inline constexpr int32_t kErrColumnSpecification = 2067;
 
 // -1 in both columns: all columns; -1 in both rows: all rows. Unless keepOrder, first <= last.
 bool ParseCellRange(const std::vector<std::string>& words, int& firstCol, int& firstRow, int& lastCol, int& lastRow,

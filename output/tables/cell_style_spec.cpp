@@ -7,7 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/graph_commands/hls_colour.h"
 #include "platform/canvas/font_families.h"
 
@@ -28,7 +29,7 @@ std::string trimmed(const std::string& s) {
 }
 
 int colour_error(const std::string& text) {
-  SetErrorText(kErrIllegalColour, vstring(""), vstring(text));
+  SetErrorText(kErrIllegalColor, vstring(""), vstring(text));
   return 0;
 }
 

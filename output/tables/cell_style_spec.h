@@ -7,10 +7,6 @@
 
 #include "output/tables/table_entries.h"
 
-inline constexpr int32_t kErrIllegalColour = 833;
-inline constexpr int32_t kErrFontOptions = 1507;
-inline constexpr int32_t kErrFontSize = 1509;
-
 // Given-fields mask of a font specification.
 inline constexpr int kFontGivenFace = 0x1;
 inline constexpr int kFontGivenSize = 0x2;

@@ -1,7 +1,8 @@
 #include "output/tables/custom_date_formats.h"
 
 #include "core/base/display_format_text.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace {
 

@@ -8,8 +8,6 @@
 
 #include "core/base/display_format.h"
 
-inline constexpr int32_t kErrInvalidDisplayFormat = 1502;
-
 inline constexpr uint16_t kFormatKindDate = kFormatKindDay;
 inline constexpr uint16_t kFormatKindDateTime = kFormatKindDayTime;
 inline constexpr uint16_t kFormatDayFirst = kFormatCommaOrDayFirst;

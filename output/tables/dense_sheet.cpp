@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/base/display_format.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/io_helpers.h"
 #include "output/tables/cell_address.h"
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "platform/ui/ui_host.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nob_label.h"
 #include "output/tables/table_flags.h"
 

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
 #include "platform/tabrixcommon/na.h"
 

@@ -9,8 +9,6 @@
 class nvMatrix;
 class LabelMatrix;
 
-inline constexpr int32_t kErrBadLabel = 2969;
-
 class MatrixTable : public SpreadSheet {
 public:
   static constexpr int kLabelRows = 30;

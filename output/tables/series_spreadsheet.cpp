@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {

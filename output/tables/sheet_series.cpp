@@ -1,6 +1,6 @@
 #include "output/tables/sheet_series.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 
 SpreadSheet::SpreadSheet(nobject* shown, int columns, int rows, bool ownsObject, int defaultWidth)
     : Table(columns, rows, defaultWidth), shown_(shown), ownsObject_(ownsObject) {

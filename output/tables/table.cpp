@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "core/base/display_format.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/dense_sheet.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -67,7 +68,7 @@ void Table::SetRowHeightMode(int mode, bool on) {
 bool Table::EnsureCell(int col, int row, bool report) {
   if (col >= 0 && col < columns_ && row >= 0 && row < rows_) return true;
   if (report)
-    SetErrorText(kErrBadIndex, vstring("(" + std::to_string(row + 1) + "," + std::to_string(col + 1) + ")"),
+    SetErrorText(kErrInvalidIndex, vstring("(" + std::to_string(row + 1) + "," + std::to_string(col + 1) + ")"),
                  vstring("table " + DisplayName()));
   return false;
 }
@@ -75,7 +76,7 @@ bool Table::EnsureCell(int col, int row, bool report) {
 bool Table::EnsureRow(int row, bool report) {
   if (row >= 0 && row < rows_) return true;
   if (report)
-    SetErrorText(kErrBadIndex, vstring("(" + std::to_string(row + 1) + ",1)"), vstring("table " + DisplayName()));
+    SetErrorText(kErrInvalidIndex, vstring("(" + std::to_string(row + 1) + ",1)"), vstring("table " + DisplayName()));
   return false;
 }
 
@@ -197,7 +198,7 @@ int Table::TotalWidth(int first, int count, bool clamp, bool addFirst) const {
 }
 
 CellData* Table::GetCell(int col, int row) {
-  SetError(kErrInternalTable);
+  SetError(kErrInternalProgram);
   return nullptr;
 }
 

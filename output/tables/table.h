@@ -16,11 +16,7 @@
 #include "output/tables/cell_data.h"
 #include "output/tables/table_entries.h"
 #include "output/tables/table_flags.h"
-#include "core/base/index_error.h"
 
-inline constexpr int32_t kErrTableDimension = 136;
-inline constexpr int32_t kErrInternalTable = 200;
-inline constexpr int32_t kErrTooManyColorCombos = 998;
 inline constexpr int kMaxColorCombos = 255;
 
 // Raw contents of a cell, for callers that only read values.

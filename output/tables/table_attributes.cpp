@@ -1,7 +1,8 @@
 // Fonts, colours, prefix and suffix texts and comments of table cells.
 #include <algorithm>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/table.h"
 
 PtrTable<LogFontEntry>& Table::MakeFontTable() {
@@ -192,7 +193,7 @@ void Table::SetCellColor(CellData* cell, int color, bool tableWide, bool useTabl
 
 namespace {
 bool report_too_many() {
-  SetErrorText(kErrTooManyColorCombos, vstring("255 color combinations have been exceeded."), vstring());
+  SetErrorText(kErrNamedMessage, vstring("255 color combinations have been exceeded."), vstring());
   return false;
 }
 }  // namespace

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <functional>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "output/tables/table.h"
 
 namespace {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/cell_address.h"
 #include "output/tables/cell_range_spec.h"
 #include "output/tables/dense_table.h"
@@ -26,7 +27,7 @@ bool for_each_range_cell(Table& table, const std::string& rangeText, const std::
     range.firstRow = 0;
     range.lastRow = table.Rows() - 1;
   } else if (range.firstRow < 0 || range.lastRow < 0) {
-    SetErrorText(kErrInvalidRow, vstring(), vstring(rangeText));
+    SetErrorText(kErrBadRow, vstring(), vstring(rangeText));
     return false;
   }
   if (range.lastCol >= table.Columns() + kMaxReachPastTable || range.lastRow >= table.Rows() + kMaxReachPastTable) {

@@ -8,9 +8,6 @@
 class Table;
 class DenseTable;
 
-inline constexpr int32_t kErrInvalidColumn = 1503;
-inline constexpr int32_t kErrInvalidRow = 1504;
-
 // Calls apply for every cell of the range that passes its optional condition. A range may reach
 // at most 20 columns and rows past the table, which then grows.
 bool for_each_range_cell(Table& table, const std::string& rangeText, const std::function<void(int col, int row)>& apply);

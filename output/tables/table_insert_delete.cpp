@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/cell_range_spec.h"
 #include "output/tables/dense_sheet.h"
 

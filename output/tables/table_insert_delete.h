@@ -6,9 +6,6 @@
 
 class DenseTable;
 
-inline constexpr int32_t kErrInsertCount = 1530;
-inline constexpr int32_t kErrInsertMethod = 2065;
-
 // argument: the range text (rows, or columns where a number names a column); rest: the count.
 bool TableInsertDeleteLines(DenseTable& table, const std::string& argument, const std::string& rest, bool remove,
                             bool rows);

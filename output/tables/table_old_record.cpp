@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "core/base/display_format.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/dense_sheet.h"
 #include "output/tables/table_record.h"
 

@@ -1,6 +1,7 @@
 #include "output/tables/table_output.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/io_helpers.h"
 #include "output/tables/table.h"
 
@@ -13,7 +14,7 @@ void TextTableFilter::WriteTable(Table& table, const TableExportRange& range) {
 bool export_table(Table& table, const std::string& path, TableOutputFilter& filter, TableExportRange range) {
   if (ErrorCode() != 0) return false;
   if (path.empty()) {
-    SetError(kErrNoFileName);
+    SetError(kErrFilenameNotSpecified);
     return false;
   }
   if (range.firstRow < 0 || range.lastRow < 0 || range.firstCol < 0 || range.lastCol < 0) {

@@ -8,8 +8,6 @@
 
 class Table;
 
-inline constexpr int32_t kErrNoFileName = 1519;
-
 // The part of a table that an export writes; negative bounds take the used part.
 struct TableExportRange {
   int firstRow = -1, lastRow = -1, firstCol = -1, lastCol = -1;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/dense_table.h"
 #include "output/tables/table.h"
 
@@ -72,6 +73,6 @@ bool CheckRow(Table& table, int row, bool report) {
   if (row >= 0 && dynamic_cast<DenseTable*>(&table) && table.EnsureRow(row, false)) return true;
   if (row >= 0 && row < table.Rows()) return true;
   if (report)
-    SetErrorText(kErrBadIndex, vstring("Row " + std::to_string(row + 1)), vstring("table " + table.GetName().str()));
+    SetErrorText(kErrInvalidIndex, vstring("Row " + std::to_string(row + 1)), vstring("table " + table.GetName().str()));
   return false;
 }

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "core/base/display_format_text.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/cell_address.h"
 #include "output/tables/cell_range_spec.h"
 #include "output/tables/cell_ranges.h"
@@ -70,17 +71,6 @@ enum TableCode : int {
   kMemberFind = 1700,
 };
 
-constexpr int32_t kErrUnmatchedQuotes = 102;
-constexpr int32_t kErrInvalidJustification = 109;
-constexpr int32_t kErrIllegalColor = 833;
-constexpr int32_t kErrInvalidIndent = 1501;
-constexpr int32_t kErrInvalidRowHeight = 1505;
-constexpr int32_t kErrInvalidColumnWidth = 1506;
-constexpr int32_t kErrInvalidFontOptions = 1507;
-constexpr int32_t kErrInvalidLineOptions = 1508;
-constexpr int32_t kErrInvalidFillMode = 2019;
-constexpr int32_t kErrNotATable = 2009;
-constexpr int32_t kErrSortColumn = 2095;
 constexpr int kReachPastTable = 20;
 
 constexpr KeywordEntry kTableProcs[] = {
@@ -305,7 +295,7 @@ bool proc_just(Table& t, const std::vector<std::string>& words, const std::strin
   int64_t codes[2] = {-1, -1};
   for (int i = 0; i < 2; ++i) codes[i] = justification_code(upper_ascii(next_word(remaining)), vertical[i]);
   if (codes[0] < 0) {
-    SetErrorText(kErrInvalidJustification, vstring(), vstring(trim_white_space(rest)));
+    SetErrorText(kErrBadJustification, vstring(), vstring(trim_white_space(rest)));
     return false;
   }
   return for_each_spec_cell(t, words, [&](int c, int r) {
@@ -347,7 +337,7 @@ bool proc_color(Table& t, const std::vector<std::string>& words, const std::stri
 
 bool proc_font(Table& t, const std::vector<std::string>& words, const std::string& rest) {
   if (trim_white_space(rest).empty()) {
-    SetError(kErrInvalidFontOptions);
+    SetError(kErrFontOptions);
     return false;
   }
   LogFont font = t.TableFont() ? *t.TableFont() : default_table_font();
@@ -411,7 +401,7 @@ bool proc_merge(Table& t, const std::vector<std::string>& words) {
   int c1, r1, c2, r2;
   if (!bounded_range(t, words, c1, r1, c2, r2, true)) return false;
   if (r1 != r2) {
-    SetErrorText(kErrInvalidRow, vstring(), vstring(" When merging only 1 row can specified at a time."));
+    SetErrorText(kErrBadRow, vstring(), vstring(" When merging only 1 row can specified at a time."));
     return false;
   }
   t.MergeCells(std::min(c1, c2), std::max(c1, c2), c1, r1);
@@ -475,7 +465,7 @@ bool proc_transpose(Table& t, const std::vector<std::string>& words) {
 
 bool fix_one(Table& t, const std::string& word, bool row) {
   double v = 0;
-  const int32_t code = row ? kErrInvalidRow : kErrInvalidColumn;
+  const int32_t code = row ? kErrBadRow : kErrInvalidColumn;
   if (!read_number(word, v) || v != std::trunc(v) || !t.FixRowOrCol(static_cast<int>(v), row, nullptr)) {
     SetErrorText(code, vstring(), vstring(trim_white_space(word)));
     return false;
@@ -491,7 +481,7 @@ bool proc_fix(Table& t, const std::string& rest, int code) {
   const std::string cols = next_word(remaining);
   double v = 0;
   if (!read_number(rows, v) || v < 0 || v >= t.Rows()) {
-    SetErrorText(kErrInvalidRow, vstring(), vstring(rows));
+    SetErrorText(kErrBadRow, vstring(), vstring(rows));
     return false;
   }
   return fix_one(t, cols, false) && fix_one(t, rows, true);
@@ -663,7 +653,7 @@ MemberResult& Table::GetAttribute(MemberResult& result, const vstring& word, con
         return result;
       }
       if (!read_number(rowWord, row) || row < 1) {
-        SetErrorText(kErrInvalidRow, vstring(), vstring(rowWord));
+        SetErrorText(kErrBadRow, vstring(), vstring(rowWord));
         return result;
       }
       const int c = static_cast<int>(col) - 1, r = static_cast<int>(row) - 1;
@@ -696,7 +686,7 @@ MemberResult& Table::GetAttribute(MemberResult& result, const vstring& word, con
       double number = 0;
       const std::string w = args.empty() ? std::string() : args[0];
       if (!read_number(w, number) || number < 1 || number > usedRows) {
-        SetErrorText(kErrInvalidRow, vstring(), vstring(w));
+        SetErrorText(kErrBadRow, vstring(), vstring(w));
         return result;
       }
       result.SetNumber(GetRowHeight(static_cast<int>(number) - 1) / 10);

@@ -4,14 +4,10 @@
 #include <numeric>
 
 #include "core/base/display_format.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "platform/tabrixcommon/na.h"
 #include "output/tables/dense_table.h"
-
-namespace {
-inline constexpr int32_t kErrCopyRange = 2007;
-inline constexpr int32_t kErrCopyCorners = 2008;
-}  // namespace
 
 void DenseTable::CopyCellInto(CellRecord& target, const CellData& cell, Table& source) {
   if (fonts_ && target.font >= 0) fonts_->ReleaseUse(target.font, false);

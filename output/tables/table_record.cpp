@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_transfer.h"
 #include "output/tables/dense_sheet.h"
 

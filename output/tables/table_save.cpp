@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/filters/output_filter.h"
 #include "output/filters/spool_buffer.h"
 #include "output/filters/text_filter.h"
@@ -50,7 +51,7 @@ bool TableSaveAs(Table& table, const std::vector<std::string>& optionWords, cons
   auto* workbook = dynamic_cast<XLSXTableWriteFilter*>(filter.get());
   DiskSpool out(options.file, workbook ? "skip" : "wb+");
   if (!workbook && !out.IsOpen()) {
-    SetErrorText(kErrSpoolFileWrite, vstring(""), vstring(options.file));
+    SetErrorText(kErrUnableToOpen, vstring(""), vstring(options.file));
     return false;
   }
   if (workbook)

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/cell_ranges.h"
 #include "output/tables/table.h"
 
@@ -234,7 +235,7 @@ bool TableSaveOptions::ParseWord(const std::string& typed, bool allowRange) {
   } else if ((name == "NA" || name.front() == 'N') && (hasValue || name.size() == 1)) {
     naText = Unquoted(rawValue);
   } else {
-    Raise(kErrInvalidSaveOption, word);
+    Raise(kErrSaveOption, word);
     return false;
   }
   return true;

@@ -8,13 +8,6 @@
 
 class Table;
 
-inline constexpr int32_t kErrInvalidFileType = 160;
-inline constexpr int32_t kErrInvalidColumn = 1503;
-inline constexpr int32_t kErrInvalidCellRange = 1511;
-inline constexpr int32_t kErrScalePercent = 1518;
-inline constexpr int32_t kErrScaleValue = 1521;
-inline constexpr int32_t kErrInvalidSaveOption = 1522;
-
 // The file type of a type word ("csv", ".xlsx", "excelxml"); -1 for none.
 int FileTypeFromWord(const std::string& word);
 // The default extension (without dot) of a type; empty for a code not in the table.

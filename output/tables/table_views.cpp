@@ -5,7 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/cell_address.h"
 #include "output/tables/dense_sheet.h"
 #include "output/tables/dense_table.h"

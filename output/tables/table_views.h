@@ -16,8 +16,6 @@ inline constexpr int kTableViewCellFormat = 12;
 inline constexpr int kTableViewMarkCurrent = 13;
 inline constexpr int kTableViewPlainText = 14;
 
-inline constexpr int32_t kErrNoCellSelected = 1526;
-
 // What the Insert-Delete dialog edits.
 struct InsertDeleteChoice {
   bool insert = true;

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/error_codes.h"
 #include "platform/tabrixcommon/common_callback.h"
 #include "platform/tabrixcommon/word_scan.h"
 
 namespace {
 
-constexpr int kErrUnmatchedParen = 23;
 std::atomic<CommandDateReader> date_reader{nullptr};
 
 vstring& scratch(const std::string& s) {

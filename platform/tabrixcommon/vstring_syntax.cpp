@@ -2,14 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/error_codes.h"
 #include "platform/tabrixcommon/common_callback.h"
 #include "platform/tabrixcommon/na.h"
 #include "platform/tabrixcommon/vstring.h"
 #include "platform/tabrixcommon/vstring_array.h"
 
 namespace {
-
-constexpr int kErrUnmatchedParen = 23;
 
 // Position of the first '(' outside quotes, npos when none.
 size_t open_paren(const std::string& s) {

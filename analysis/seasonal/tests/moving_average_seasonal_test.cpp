@@ -9,7 +9,8 @@
 
 #include "analysis/seasonal/moving_average_seasonal.h"
 #include "analysis/seasonal/seasonal_views.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"

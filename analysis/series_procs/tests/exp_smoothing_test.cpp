@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/series_procs/exp_smoothing.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {

@@ -12,7 +12,8 @@
 
 #include "analysis/series_procs/bandpass_filter.h"
 #include "analysis/series_procs/hp_filter.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "analysis/series_procs/hp_filter_proc.h"
 #include "analysis/series_procs/series_filter_views.h"
 #include "analysis/series_procs/smooth_proc.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object.h"
 #include "core/objects/object_view_hooks.h"
 #include "data/matrix/matrix_object.h"

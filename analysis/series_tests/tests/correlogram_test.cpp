@@ -12,7 +12,8 @@
 
 #include "analysis/series_tests/correlogram.h"
 #include "analysis/series_tests/correlogram_views.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_view_hooks.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
@@ -87,7 +88,7 @@ TEST_F(Correlogram, DefaultAndEffectiveLagCounts) {
   auto page = Page(1);
   sample one(page.get());
   EXPECT_EQ(correlogram_lag_count(0, one), 1);
-  EXPECT_EQ(ErrorCode(), kErrCorrelogramTooFew);
+  EXPECT_EQ(ErrorCode(), kErrTooFewObservations);
 }
 
 TEST_F(Correlogram, StatisticsOfALevelSeries) {

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/distributions/sampling_distributions.h"
 #include "core/matrix/vectors.h"
 #include "platform/tabrixcommon/na.h"
@@ -193,7 +194,7 @@ TEST_F(DescStatsTest, DifferentShiftsOnOneRecordFail) {
   ComputeDescStats(DS_MEAN, st, xv, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 2, true);
   ASSERT_EQ(ErrorCode(), 0);
   ComputeDescStats(DS_SUM, st, xv, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 3, true);
-  EXPECT_EQ(ErrorCode(), kErrDescShift);
+  EXPECT_EQ(ErrorCode(), kErrInvalidArgument);
   EXPECT_TRUE(IsNA(st.Get(DS_MEAN)));  // no field while the error is pending
 }
 

@@ -14,7 +14,8 @@
 #include "analysis/tabulate/hist_graph.h"
 #include "analysis/tabulate/object_stats.h"
 #include "analysis/tabulate/statistics_views.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/obs_index_list.h"
 #include "core/matrix/vectors.h"
 #include "data/matrix/matrix_object.h"
@@ -136,7 +137,7 @@ TEST_F(GroupTable, ObjectStatisticsOperations) {
   member_compute_stats(list, 1, DS_MEAN, member, &all, false);
   ExpectNear(member.mean, 14);
   member_compute_stats(list, 2, DS_MEAN, member, &all, false);
-  EXPECT_EQ(ErrorCode(), kErrStatsIndex);
+  EXPECT_EQ(ErrorCode(), kErrBadIndex);
   ClearError();
 
   Matrix m(3, 2);  // 3 columns, 2 rows
@@ -146,7 +147,7 @@ TEST_F(GroupTable, ObjectStatisticsOperations) {
     int column;
     double sum;
     int error;
-  } cases[] = {{-1, 75, 0}, {0, 75, 0}, {1, 7, 0}, {2, 65, 0}, {3, 0, kErrStatsIndex}, {-2, 0, kErrStatsIndex}};
+  } cases[] = {{-1, 75, 0}, {0, 75, 0}, {1, 7, 0}, {2, 65, 0}, {3, 0, kErrBadIndex}, {-2, 0, kErrBadIndex}};
   for (const auto& c : cases) {
     DescStats st;
     matrix_compute_stats(m, DS_SUM, st, c.column, false);
@@ -183,7 +184,7 @@ TEST_F(StatisticsViews, GroupMedianQuantilesAndCuts) {
   EXPECT_TRUE(IsNA(group_median(values, all, 0, 0)));
   EXPECT_EQ(ErrorCode(), 0);
   EXPECT_TRUE(IsNA(group_median(values, all, 6, 3)));
-  EXPECT_EQ(ErrorCode(), kErrStatsIndex);
+  EXPECT_EQ(ErrorCode(), kErrBadIndex);
   ClearError();
 
   // Definition 5 is numpy's default (linear) quantile.
@@ -194,7 +195,7 @@ TEST_F(StatisticsViews, GroupMedianQuantilesAndCuts) {
   ExpectNear(cuts[1], 4.5);
   ExpectNear(cuts[2], 6.25);
   series_quantile_cuts(s, cuts, 1, 5, all, 0, 8);
-  EXPECT_EQ(ErrorCode(), kErrStatsSpec);
+  EXPECT_EQ(ErrorCode(), kErrIllegalSpecification);
 }
 
 TEST_F(StatisticsViews, CrossCorrelationsMatchReference) {
@@ -221,7 +222,7 @@ TEST_F(StatisticsViews, CrossCorrelationsMatchReference) {
   EXPECT_EQ(t->Title(), "Cross Correlogram of X and Y");
 
   EXPECT_FALSE(compute_cross_correlations(list, &all, 1, c));
-  EXPECT_EQ(ErrorCode(), kErrCrossTooFew);
+  EXPECT_EQ(ErrorCode(), kErrTooFewObservations);
   ClearError();
   series_list one(&page);
   one.Add(&x, 0, vstring("X"), true, -1, false);
@@ -360,7 +361,7 @@ TEST_F(StatisticsViews, HistogramErrors) {
   const struct {
     const nobject* data;
     int error;
-  } cases[] = {{&single, kErrHistTooFew}, {&constant, kErrHistZeroVariance}, {&m, kErrHistNotForType},
+  } cases[] = {{&single, kErrTooFewObservations}, {&constant, kErrZeroVariance}, {&m, kErrNotForThisType},
                {&withNA, 0}};
   for (const auto& c : cases) {
     HistGraph graph(*c.data, &all, nullptr, nullptr);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/command/application_commands.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/open_workbooks.h"
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"

@@ -9,7 +9,7 @@
 
 #include "app/command/tests/command_session_fixture.h"
 #include "app/command/series_generation.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
 #include "data/series/series_formula.h"

@@ -13,7 +13,7 @@
 #include "app/command/sample_commands.h"
 #include "app/command/series_commands.h"
 #include "app/command/workfile_commands.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"

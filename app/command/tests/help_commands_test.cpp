@@ -5,7 +5,8 @@
 
 #include "app/command/help_commands.h"
 #include "app/command/object_command_registration.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_F(HelpMapTest, LocalHelpAnchorsHaveNoOnlinePrefix) {
 TEST_F(HelpMapTest, MissingMemberFileStillListsCommands) {
   CmdMap map;
   map.FillCommands("", (folder / "none").string(), false);
-  EXPECT_EQ(ErrorCode(), kErrMemberFileMissing);
+  EXPECT_EQ(ErrorCode(), kErrNotOnDisk);
   ClearError();
   EXPECT_EQ(map.Lookup("COMMANDS.COPY"), "commandcmd-copy.html");
   EXPECT_EQ(map.Lookup("MATRIX.@NAME"), "");

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <thread>
 
-#include "core/base/error_state.h"
-#include "core/base/thread_context.h"
+#include "core/errors/error_state.h"
+#include "core/errors/thread_context.h"
 
 namespace {
 

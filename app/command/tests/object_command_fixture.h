@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/command/object_command_registration.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "data/matrix/matrix_object.h"
 #include "data/series/series.h"

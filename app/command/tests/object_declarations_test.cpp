@@ -5,6 +5,7 @@
 #include "app/command/object_declarations.h"
 #include "app/command/object_method_split.h"
 #include "app/command/tests/object_command_fixture.h"
+#include "core/errors/error_codes.h"
 #include "core/objects/type_words.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_vector.h"

@@ -10,7 +10,7 @@
 #include "app/command/sendkeys_command.h"
 #include "app/command/workfile_commands.h"
 #include "app/settings/tabrix_ini.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "app/command/text_object.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/sample/calendar_base.h"
 #include "data/workfile/data_records.h"
 #include "data/workfile/page.h"

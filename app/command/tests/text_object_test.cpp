@@ -8,8 +8,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/base/error_state.h"
-#include "core/base/thread_context.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/thread_context.h"
 
 namespace {
 

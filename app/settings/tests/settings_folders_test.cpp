@@ -8,7 +8,7 @@
 
 #include "app/settings/tabrix_ini.h"
 #include "app/settings/tests/test_settings_folder.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "platform/settings/profile_file.h"
 #include "platform/settings/registry_store.h"
 

@@ -9,7 +9,7 @@
 #include "app/settings/tabrix_ini.h"
 #include "app/settings/tests/test_settings_folder.h"
 #include "core/base/buffer_pool.h"
-#include "core/base/tabrixcommon_callback.h"
+#include "core/errors/tabrixcommon_callback.h"
 #include "output/filters/filter_settings.h"
 #include "platform/settings/registry_store.h"
 #include "platform/tabrixcommon/common_callback.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/shell/cloud_path_file.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {

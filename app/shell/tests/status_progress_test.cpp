@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/base/thread_context.h"
+#include "core/errors/thread_context.h"
 #include "lang/command/interface_requests.h"
 #include "platform/ui/status_sink.h"
 

@@ -8,12 +8,11 @@
 #include "core/base/date_parse.h"
 #include "core/base/date_repr.h"
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/freq_spec.h"
 
 namespace {
-
-constexpr int kErrBadDateFormat = 1083;
 
 DatePair ymd(int y, int m, int d, int ms = 0) {
   DatePair p(-1, ms);

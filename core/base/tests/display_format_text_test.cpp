@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(DisplayFormatText, PadWidthIsRefusedAndLeavesTheCode) {
 TEST_F(DisplayFormatText, TypeWithoutDisplayKindKeepsOnlyTheDigits) {
   FormatCode code = 0x0034;
   parse_display_format(code, "h.2");
-  EXPECT_EQ(ErrorCode(), kErrIncompleteFormat);
+  EXPECT_EQ(ErrorCode(), kErrNamedMessage);
   EXPECT_EQ(code, 0x0002);
 }
 

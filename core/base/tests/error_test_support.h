@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/break_check.h"
-#include "core/base/error_state.h"
+#include "core/errors/break_check.h"
+#include "core/errors/error_state.h"
 #include "platform/ui/break_source.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/status_sink.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/base/number_text.h"
 #include "core/base/number_text_scratch.h"
 #include "core/objects/object.h"

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(ObsIndexList, AddLevelLimit) {
   ClearError();
   for (int i = 0; i < kObsIndexMaxDepth; ++i) ASSERT_TRUE(l.AddLevel(codes.data(), 0, 0));
   EXPECT_FALSE(l.AddLevel(codes.data(), 0, 0));
-  EXPECT_EQ(ErrorCode(), kErrTooManySortDimensions);
+  EXPECT_EQ(ErrorCode(), kErrTooManySortKeys);
   ClearError();
   EXPECT_EQ(l.Depth(), 20);
   EXPECT_EQ(l.header[21], 1);

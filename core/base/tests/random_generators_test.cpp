@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/thread_context.h"
+#include "core/errors/thread_context.h"
 
 namespace {
 

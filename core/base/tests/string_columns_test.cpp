@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/string_columns.h"
 #include "core/objects/workio_file.h"
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "core/base/number_text.h"
 #include "core/base/number_text_string_list.h"
@@ -41,7 +42,7 @@ TEST(NameRules, DeviceFileNames) {
   EXPECT_EQ(is_reserved_file_name("/home/x/console.wf1", false), 0);
   ClearError();
   EXPECT_EQ(is_reserved_file_name("aux.csv", true), 1);
-  EXPECT_EQ(ErrorCode(), kErrReservedWindowsName);
+  EXPECT_EQ(ErrorCode(), kErrReservedName);
   EXPECT_EQ(CurrentErrorState().name.str(), "\"AUX.CSV\"");
   ClearError();
 }

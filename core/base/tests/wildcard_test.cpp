@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 
 namespace {
 

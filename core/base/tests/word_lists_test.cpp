@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/word_lists.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST(WildcardRename, TargetsAndInconsistentPatterns) {
       EXPECT_EQ(out.str(), c.want) << c.name;
     } else {
       EXPECT_FALSE(ok) << c.name;
-      EXPECT_EQ(ErrorCode(), kErrInconsistentPatterns) << c.name;
+      EXPECT_EQ(ErrorCode(), kErrBadWildcards) << c.name;
     }
   }
   ClearError();

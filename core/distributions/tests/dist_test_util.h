@@ -5,7 +5,7 @@
 #include <cmath>
 #include <iomanip>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "platform/tabrixcommon/na.h"
 
 // Each test starts and ends with a clear error state.

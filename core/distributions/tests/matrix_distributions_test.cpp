@@ -5,7 +5,7 @@
 #include <memory>
 #include <numbers>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/base/random_generators.h"
 #include "core/distributions/matrix_distributions.h"
 #include "core/distributions/sampling_distributions.h"

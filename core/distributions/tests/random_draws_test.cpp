@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "core/base/random_generators.h"
-#include "core/base/thread_context.h"
+#include "core/errors/thread_context.h"
 #include "core/distributions/random_draws.h"
 #include "core/distributions/rndseed_command.h"
 #include "core/distributions/sampling_distributions.h"

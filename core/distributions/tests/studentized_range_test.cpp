@@ -5,7 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/distributions/dist_checks.h"
 #include "core/distributions/dist_dispatch.h"
 #include "core/distributions/multivariate.h"
@@ -133,7 +134,7 @@ TEST_F(StudentizedRangeTest, EdgesAndRejectedArguments) {
   EXPECT_TRUE(IsNA(tukey_quantile(0.5, 1, dNA, 10, 0)));
   EXPECT_EQ(ErrorCode(), 0);
   EXPECT_TRUE(IsNA(tukey_quantile(1.5, 1, 3, 10, 0)));
-  EXPECT_EQ(ErrorCode(), kDistErrProbabilityRange);
+  EXPECT_EQ(ErrorCode(), kErrProbability);
   // A pending error makes every later call NA.
   EXPECT_TRUE(IsNA(tukey_cdf(2, 1, 3, 10, 0)));
 }

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/dbl_matrix.h"
 #include "core/matrix/group_matrix.h"
 #include "core/matrix/na.h"

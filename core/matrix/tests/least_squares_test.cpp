@@ -2,7 +2,7 @@
 // the size checks.
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/least_squares.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "core/matrix/vector_kernels.h"
 #include "core/matrix/vectors.h"

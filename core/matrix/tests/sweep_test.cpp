@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/dbl_matrix.h"
 #include "core/matrix/na.h"
 #include "core/matrix/small_numeric.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "core/matrix/symm_matrix.h"
 #include "core/matrix/tests/symm_literals.h"

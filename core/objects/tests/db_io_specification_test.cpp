@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/db_io_specification.h"
 
 namespace {
@@ -309,7 +310,7 @@ TEST_F(DbIoSpecification, LoginsAreAskedForRetriedAndRemembered) {
   lib.failNextOpen["/data/third.tdb"] = kDbLibLoginRefused2;
   DBIOSpecification cancelled("/data/third.tdb", -1);
   EXPECT_LT(cancelled.Open(false), 0);
-  EXPECT_EQ(ErrorCode(), kErrCancelledSilently);
+  EXPECT_EQ(ErrorCode(), kErrSilent);
 }
 
 TEST_F(DbIoSpecification, OpenWithoutDatabaseAndWithoutLibrary) {

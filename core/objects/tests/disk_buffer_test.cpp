@@ -1,4 +1,5 @@
 // Record buffers: bounds of every field, the error texts, byte order and nested records.
+#include "core/errors/error_codes.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/vstring_tb.h"
 #include "core/objects/tests/keyed_spec_fake.h"

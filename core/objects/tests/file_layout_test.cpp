@@ -2,6 +2,7 @@
 // against byte fixtures built by hand, both ways.
 #include <cstring>
 
+#include "core/errors/error_codes.h"
 #include "core/objects/obj_entry.h"
 #include "core/objects/tests/test_support.h"
 #include "core/objects/workio_file.h"

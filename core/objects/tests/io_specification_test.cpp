@@ -1,5 +1,6 @@
 #include "core/objects/io_specification.h"
 
+#include "core/errors/error_codes.h"
 #include "core/matrix/na.h"
 #include "core/objects/io_helpers.h"
 #include "core/objects/tests/test_support.h"
@@ -19,7 +20,7 @@ public:
     if (n > budget_) {
       FileSpecification::WriteRaw(source, budget_, flags);
       budget_ = 0;
-      SetError(kErrWritingFile);
+      SetError(kErrWriting);
       Close();
       return 0;
     }
@@ -40,7 +41,7 @@ TEST_F(IoSpec, ReplacingWriteThatFailsMidwayKeepsTheOldFileByteForByte) {
     ASSERT_TRUE(spec.OpenUpdate(true, true, true, nullptr, 1));
     const std::vector<uint8_t> fresh(100, 0x5A);
     spec.WriteBytes(fresh.data(), 50);
-    EXPECT_EQ(ErrorCode(), kErrWritingFile);
+    EXPECT_EQ(ErrorCode(), kErrWriting);
   }
   EXPECT_EQ(read_all(target), kOld);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Data.WF1"});  // no temporary file left
@@ -127,7 +128,7 @@ TEST_F(IoSpec, OpenRules) {
   {
     FileSpecification spec{vstring(dir.File("missing.wf1"))};
     EXPECT_FALSE(spec.OpenRead(true));
-    EXPECT_EQ(ErrorCode(), kErrNotFoundOnDisk);
+    EXPECT_EQ(ErrorCode(), kErrNotOnDisk);
   }
 }
 
@@ -238,7 +239,7 @@ TEST_F(IoSpec, LinesEndInLfOrLfCr) {
     EXPECT_TRUE(io_read_line(line, *spec, false));
     EXPECT_EQ(ErrorCode(), 0);
     EXPECT_FALSE(io_read_line(line, *spec, true));
-    EXPECT_EQ(ErrorCode(), kErrUnexpectedEof);
+    EXPECT_EQ(ErrorCode(), kErrEndOfInput);
     ClearError();
   }
 }
@@ -285,7 +286,7 @@ TEST_F(IoSpec, StagedFileReplacesTheTargetWithoutLosingItFirst) {
   EXPECT_FALSE(std::filesystem::exists(staged));
   // A staged file that is missing leaves the target as it was.
   EXPECT_FALSE(commit_staged_file(vstring(staged), vstring(target)));
-  EXPECT_EQ(ErrorCode(), kErrWritingFile);
+  EXPECT_EQ(ErrorCode(), kErrWriting);
   EXPECT_EQ(read_all(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
 }
 

@@ -1,4 +1,5 @@
 // Labels, attributes and history of named objects, and the commands and members over them.
+#include "core/errors/error_codes.h"
 #include "core/objects/tests/test_objects.h"
 #include "core/objects/tests/test_support.h"
 
@@ -246,7 +247,7 @@ TEST_F(Labels, Members) {
   EXPECT_EQ(r.number, 0);
   EXPECT_EQ(ErrorCode(), 0);
   obj.GetAttribute(r, "@BOGUS", "", 9999);
-  EXPECT_EQ(ErrorCode(), kErrNotAMember);
+  EXPECT_EQ(ErrorCode(), kErrNotMember);
   EXPECT_EQ(CurrentErrorState().name, "@BOGUS");
   EXPECT_EQ(CurrentErrorState().detail, "L1");
   ClearError();

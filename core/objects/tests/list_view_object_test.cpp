@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_table_maker.h"
 #include "core/objects/tests/test_objects.h"
 #include "core/objects/tests/view_test_support.h"

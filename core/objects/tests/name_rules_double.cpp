@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 
 int check_object_name(const char* text, bool report, int maxLength) {

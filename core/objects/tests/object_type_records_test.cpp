@@ -1,6 +1,7 @@
 // Type records: registered member and keyword tables reach the objects of that type, and a
 // type's member evaluation comes before the common members.
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_type_records.h"
 #include "core/objects/tests/test_objects.h"
 #include "core/objects/tests/test_support.h"
@@ -60,7 +61,7 @@ TEST_F(ObjectTypeRecordsTest, TheTypeEvaluatesItsMembersBeforeTheCommonOnes) {
   EXPECT_EQ(result.text, vstring("ABC"));
   // A member of the table that the evaluation does not answer is an error, not a silent value.
   obj.GetAttribute(result, "@T", "", 1671);
-  EXPECT_EQ(ErrorCode(), kErrNotAMember);
+  EXPECT_EQ(ErrorCode(), kErrNotMember);
   ClearError();
 }
 

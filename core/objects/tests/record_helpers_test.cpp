@@ -1,6 +1,7 @@
 // Record field helpers and the matrix dimension block, in both forms.
 #include <map>
 
+#include "core/errors/error_codes.h"
 #include "core/objects/matdim_on_disk.h"
 #include "core/objects/record_helpers.h"
 #include "core/objects/record_types.h"

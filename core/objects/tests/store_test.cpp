@@ -1,4 +1,5 @@
 // Naming, storing and renaming objects in a page.
+#include "core/errors/error_codes.h"
 #include "core/objects/tests/test_objects.h"
 #include "core/objects/tests/test_support.h"
 
@@ -70,7 +71,7 @@ TEST_F(Store, StoringOverAnotherType) {
   // In a program a different type is refused.
   env.programRunning = true;
   EXPECT_EQ(store_object(&page, new TestObject(44), "T1", false, false, "", nullptr, false, ""), nullptr);
-  EXPECT_EQ(ErrorCode(), kErrDifferentType);
+  EXPECT_EQ(ErrorCode(), kErrOtherType);
   ClearError();
   // Interactively the user is asked, and Yes replaces the table.
   env.programRunning = false;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 
 class ScratchFolder {
 public:

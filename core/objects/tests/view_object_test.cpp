@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nob_label.h"
 #include "core/objects/tests/test_objects.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/tests/test_objects.h"
 #include "core/objects/view_object.h"
 

@@ -3,6 +3,7 @@
 #include <random>
 #include <set>
 
+#include "core/errors/error_codes.h"
 #include "core/objects/tests/test_objects.h"
 #include "core/objects/tests/test_support.h"
 #include "core/objects/record_types.h"

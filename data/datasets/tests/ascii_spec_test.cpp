@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/datasets/ascii_spec.h"
 #include "data/datasets/dataset_library.h"
 #include "data/datasets/dataset_preview.h"

@@ -1,7 +1,7 @@
 // Parsing of dataset descriptions: option words, source, table and @-keywords.
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/datasets/dataset_options.h"
 
 namespace {

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/datasets/dataset_reading.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
@@ -111,7 +112,7 @@ TEST_F(DatasetReadTest, KeepDropAndNames) {
 TEST_F(DatasetReadTest, NoVariablesSelected) {
   const std::string path = temp_file("none.csv", "a,b\n1,2\n");
   EXPECT_EQ(Read(path, "@keep zz"), nullptr);
-  EXPECT_EQ(ErrorCode(), kErrDatasetLibrary);
+  EXPECT_EQ(ErrorCode(), kErrLibraryMessage);
   EXPECT_EQ(ErrorMessage().str(), "No variables selected from dataset.");
 }
 
@@ -179,7 +180,7 @@ TEST_F(DatasetReadTest, LongValueLabelsAreCutAndReported) {
 
 TEST_F(DatasetReadTest, MissingFileIsLibraryError) {
   EXPECT_EQ(Read("/nonexistent/folder/none.csv", ""), nullptr);
-  EXPECT_EQ(ErrorCode(), kErrDatasetLibrary);
+  EXPECT_EQ(ErrorCode(), kErrLibraryMessage);
   const std::string message = ErrorMessage().str();
   EXPECT_FALSE(message.empty());
   EXPECT_TRUE(std::isupper(static_cast<unsigned char>(message[0]))) << message;

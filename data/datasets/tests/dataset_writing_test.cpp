@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "core/base/display_format.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/datasets/dataset_library.h"
 #include "data/datasets/dataset_writing.h"
 #include "data/datasets/export_foreign.h"
@@ -180,7 +181,7 @@ TEST_F(ExportTest, FailuresKeepTheFileThatWasThere) {
   ProgramRunHooks hooks;
   hooks.inProgram = [] { return true; };
   SetProgramRunHooks(hooks);
-  EXPECT_EQ(Export(Path("old.csv"), {"mode=create"}), kErrDatasetLibrary);
+  EXPECT_EQ(Export(Path("old.csv"), {"mode=create"}), kErrLibraryMessage);
   SetProgramRunHooks(ProgramRunHooks());
   ClearError();
   EXPECT_EQ(Read("old.csv"), "old contents\n");
@@ -279,7 +280,7 @@ TEST_F(ExportTest, MapsChosenByPattern) {
     EXPECT_EQ(tables, c.tables) << c.keywords;
   }
   // Neither series nor maps.
-  EXPECT_EQ(Export(Path("p.dta") + " @keep x @drop x @keepmap nothing*", {"noid"}), kErrNothingSelected);
+  EXPECT_EQ(Export(Path("p.dta") + " @keep x @drop x @keepmap nothing*", {"noid"}), kErrLibraryMessage);
 }
 
 TEST_F(ExportTest, StataAndXlsxReadBackByPandas) {

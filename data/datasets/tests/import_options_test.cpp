@@ -5,7 +5,8 @@
 #include <string>
 
 #include "core/base/display_format_record.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/datasets/dataset_options.h"
 #include "data/datasets/foreign_import.h"
 #include "data/datasets/host_option_callback.h"
@@ -56,7 +57,7 @@ TEST_F(ImportOptionsTest, UnknownValuesAreErrors) {
   for (const char* o : {"mode=updat", "mode=xyz", "float32=half"}) {
     ImportOptions out;
     EXPECT_FALSE(read_import_options({o}, out)) << o;
-    EXPECT_EQ(ErrorCode(), kErrDatasetBadOption) << o;
+    EXPECT_EQ(ErrorCode(), kErrInvalidOption) << o;
     EXPECT_EQ(CurrentErrorState().name.str(), o);
     ClearError();
   }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/datasets/foreign_import.h"
 #include "data/merge/tests/import_test_pages.h"
 #include "data/workfile/page.h"

@@ -1,7 +1,7 @@
 // References «workfile::page\object» resolved against the open workfiles.
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/datasets/object_references.h"
 #include "data/series/series.h"
 #include "data/workfile/open_workbooks.h"

@@ -12,7 +12,8 @@
 #include <map>
 #include <set>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/datasets/foreign_file_target.h"
 #include "data/datasets/table_export.h"
 #include "platform/tabrixcommon/na.h"
@@ -124,7 +125,7 @@ TEST_F(TableExportTest, RangeEdges) {
     if (c.csv) {
       EXPECT_EQ(Read("r.csv"), c.csv) << c.firstCol << "," << c.firstRow;
     } else {
-      EXPECT_EQ(ErrorCode(), kErrExportWrite);
+      EXPECT_EQ(ErrorCode(), kErrWriting);
       EXPECT_FALSE(fs::exists(Path("r.csv"))) << c.firstCol << "," << c.firstRow;
     }
     ClearError();

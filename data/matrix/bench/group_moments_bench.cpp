@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/threaded_range.h"
 #include "data/matrix/matrix_object.h"
 #include "data/sample/sample.h"

@@ -1,7 +1,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/complex_numeric.h"
 #include "data/matrix/na_compare.h"
 #include "data/matrix/tests/matrix_test_support.h"

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "core/errors/error_codes.h"
 #include "data/matrix/matrix_arithmetic.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/matrix/tests/matrix_test_support.h"
@@ -29,7 +30,7 @@ TEST_F(MatrixArithmeticTest, ProductShapes) {
   EXPECT_EQ(outer->TypeCode(), kObjMatrix);
   EXPECT_EQ(rows_of(*outer), (Rows{{4, 8, 12}, {5, 10, 15}, {6, 12, 18}}));
   EXPECT_EQ(matrix_op(col.get(), col.get(), nullptr, '*'), nullptr);
-  EXPECT_EQ(ErrorCode(), kErrMatSizesDiffer);
+  EXPECT_EQ(ErrorCode(), kErrSizesDoNotMatch);
 }
 
 TEST_F(MatrixArithmeticTest, ProductIntoItsOwnOperand) {
@@ -109,7 +110,7 @@ TEST_F(MatrixArithmeticTest, CheckedProductsWithTransposition) {
   EXPECT_EQ(rows_of(d)[2], (std::vector<double>{17, 39, 61}));
   Matrix wrong(2, 3);
   matrix_multiply(*a, *a, wrong, true, false);
-  EXPECT_EQ(ErrorCode(), kErrMatSizesDiffer);
+  EXPECT_EQ(ErrorCode(), kErrSizesDoNotMatch);
   ClearError();
   TriangularMatrix w(2);
   w.At(0, 0) = 2; w.At(1, 0) = 1; w.At(1, 1) = 3;
@@ -121,7 +122,7 @@ TEST_F(MatrixArithmeticTest, CheckedProductsWithTransposition) {
   EXPECT_EQ(rows_of(aw)[0], (std::vector<double>{4, 7}));
   Matrix bad(2, 2);
   matrix_times_sym(*a, w, bad, false);
-  EXPECT_EQ(ErrorCode(), kErrMatSizesDiffer);
+  EXPECT_EQ(ErrorCode(), kErrSizesDoNotMatch);
 }
 
 TEST_F(MatrixArithmeticTest, Kronecker) {
@@ -135,7 +136,7 @@ TEST_F(MatrixArithmeticTest, Kronecker) {
   EXPECT_EQ(sized->Cols(), 15);
   Scalar s(1.0);
   kronecker(*a, &s, nullptr);
-  EXPECT_EQ(ErrorCode(), kErrMatKroneckerOperand);
+  EXPECT_EQ(ErrorCode(), kErrKroneckerOperand);
 }
 
 TEST_F(MatrixArithmeticTest, ElementCompareFamily) {
@@ -153,12 +154,12 @@ TEST_F(MatrixArithmeticTest, ElementCompareFamily) {
   EXPECT_EQ(rows_of(*index), (Rows{{0, 2}, {-1, -1}}));
   auto v = vector_of({1, 2});
   element_compare(a.get(), v.get(), kFnEEQ, nullptr);
-  EXPECT_EQ(ErrorCode(), kErrMatSizesDiffer);
+  EXPECT_EQ(ErrorCode(), kErrSizesDoNotMatch);
   ClearError();
   auto vr = vector_of({1, 2, 3, 4});
   auto vm = matrix_of({{1}, {2}, {3}, {4}});
   element_compare(vr.get(), vm.get(), kFnEEQ, nullptr);
-  EXPECT_EQ(ErrorCode(), kErrMatDifferentTypes);
+  EXPECT_EQ(ErrorCode(), kErrDifferentTypes);
 }
 
 TEST_F(MatrixArithmeticTest, ReciprocalOuterAndVectorScaling) {
@@ -174,7 +175,7 @@ TEST_F(MatrixArithmeticTest, ReciprocalOuterAndVectorScaling) {
   std::unique_ptr<BaseMatrix> scaled(scale_by_vector_power(*m, *vector_of({4, 9}), -0.5, nullptr));
   EXPECT_EQ(rows_of(*scaled), (Rows{{0.5, 1}, {1, 4.0 / 3.0}}));
   scale_by_vector_power(*m, *vector_of({1, 2, 3}), 1.0, nullptr);
-  EXPECT_EQ(ErrorCode(), kErrMatSizeMismatch);
+  EXPECT_EQ(ErrorCode(), kErrSizeMismatch);
   ClearError();
   TriangularMatrix s(2);
   s.At(0, 0) = 1; s.At(1, 0) = 2; s.At(1, 1) = 3;
@@ -194,7 +195,7 @@ TEST_F(MatrixArithmeticTest, AccumulationAndUpdates) {
   EXPECT_EQ(rows_of(s), (Rows{{1, 2}, {2, 4}}));
   EXPECT_EQ(vector_of({1, 2, 3})->Dot(*vector_of({4, 5, 6})), 32);
   vector_of({1})->Dot(*vector_of({1, 2}));
-  EXPECT_EQ(ErrorCode(), kErrMatSizesDiffer);
+  EXPECT_EQ(ErrorCode(), kErrSizesDoNotMatch);
 }
 
 TEST_F(MatrixArithmeticTest, WholeMatrixRelations) {

@@ -1,6 +1,7 @@
 #include <functional>
 #include <string>
 
+#include "core/errors/error_codes.h"
 #include "data/matrix/matrix_assign.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/matrix/tests/matrix_test_support.h"
@@ -35,17 +36,17 @@ TEST_F(MatrixAssignTest, ShapeRules) {
       {"matrix into matrix resizes", [] { return matrix_of({{1, 2}, {3, 4}}); }, kObjMatrix, true, 0,
        Rows{{1, 2}, {3, 4}}, kObjMatrix},
       {"different shape without resizing", [] { return matrix_of({{1, 2}}); }, kObjMatrix, false,
-       kErrMatResizeNotAllowed, {}, 0},
+       kErrResizeNotAllowed, {}, 0},
       {"vector into row vector transposes", [] { return vector_of({1, 2, 3}); }, kObjRowVector, true, 0,
        Rows{{1, 2, 3}}, kObjRowVector},
       {"row vector into coef transposes", [] { return vector_of({4, 5}, false); }, kObjCoef, true, 0,
        Rows{{4}, {5}}, kObjCoef},
       {"two-column matrix into vector", [] { return matrix_of({{1, 2}, {3, 4}}); }, kObjVector, true,
-       kErrMatVectorColumns, {}, 0},
+       kErrVectorColumns, {}, 0},
       {"non-square matrix into sym", [] { return matrix_of({{1, 2, 3}, {4, 5, 6}}); }, kObjSym, true,
-       kErrMatSymmetric, {}, 0},
+       kErrSymmetric, {}, 0},
       {"non-symmetric square matrix into sym", [] { return matrix_of({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}); },
-       kObjSym, true, kErrMatSymmetric, {}, 0},
+       kObjSym, true, kErrSymmetric, {}, 0},
       {"symmetric matrix into sym", [] { return matrix_of({{1, 2}, {2, 3}}); }, kObjSym, true, 0,
        Rows{{1, 2}, {2, 3}}, kObjSym},
       {"sym into matrix expands", [] {
@@ -88,7 +89,7 @@ TEST_F(MatrixAssignTest, TransposedCopySwapsLabels) {
 TEST_F(MatrixAssignTest, MissingSourceAndSelfAssignment) {
   Matrix m(1, 1);
   m.AssignFrom(nullptr, true);
-  EXPECT_EQ(ErrorCode(), kErrMatNoSource);
+  EXPECT_EQ(ErrorCode(), kErrNoSource);
   ClearError();
   m.At(0, 0) = 3;
   m.AssignFrom(&m, true);
@@ -123,11 +124,11 @@ TEST_F(MatrixAssignTest, DeleteColumnsAndRefusals) {
   EXPECT_TRUE(m->DeleteRowsCols(false, {1}));
   EXPECT_EQ(rows_of(*m), (Rows{{1, 3}, {4, 6}}));
   EXPECT_FALSE(m->DeleteRowsCols(false, {0, 1}));
-  EXPECT_EQ(ErrorCode(), kErrMatDropCount);
+  EXPECT_EQ(ErrorCode(), kErrDropCount);
   ClearError();
   EXPECT_EQ(rows_of(*m), (Rows{{1, 3}, {4, 6}}));
   EXPECT_FALSE(m->DeleteRowsCols(true, {5}));
-  EXPECT_EQ(ErrorCode(), kErrMatIndexRange);
+  EXPECT_EQ(ErrorCode(), kErrIndexRange);
   ClearError();
   auto v = vector_of({1, 2, 3});
   EXPECT_FALSE(v->DeleteRowsCols(false, {0}));
@@ -142,7 +143,7 @@ TEST_F(MatrixAssignTest, SymmetricDeletesOnlyTheEnd) {
   EXPECT_EQ(s.Order(), 3);
   EXPECT_EQ(s.At(2, 1), 21);
   EXPECT_FALSE(s.DeleteRowsCols(true, {0}));
-  EXPECT_EQ(ErrorCode(), kErrMatSymEndOnly);
+  EXPECT_EQ(ErrorCode(), kErrSymEndOnly);
 }
 
 TEST_F(MatrixAssignTest, CopyToDoubleArray) {
@@ -153,10 +154,10 @@ TEST_F(MatrixAssignTest, CopyToDoubleArray) {
   EXPECT_EQ(out[0], 7);
   EXPECT_EQ(out[2], 7);
   EXPECT_FALSE(copy_to_double_array(*vector_of({1, 2}), out, 3, false));
-  EXPECT_EQ(ErrorCode(), kErrMatSizeMismatch);
+  EXPECT_EQ(ErrorCode(), kErrSizeMismatch);
   ClearError();
   EXPECT_FALSE(copy_to_double_array(*vector_of({1, dNA, 2}), out, 3, false));
-  EXPECT_EQ(ErrorCode(), kErrMatMissingValue);
+  EXPECT_EQ(ErrorCode(), kErrMissingValue);
 }
 
 TEST_F(MatrixAssignTest, OuterProductInto) {
@@ -165,7 +166,7 @@ TEST_F(MatrixAssignTest, OuterProductInto) {
   EXPECT_EQ(rows_of(m), (Rows{{3, 4}, {6, 8}}));
   Matrix wrong(3, 2);
   outer_product_into(*vector_of({1, 2}), *vector_of({3, 4}), wrong);
-  EXPECT_EQ(ErrorCode(), kErrMatSizesDiffer);
+  EXPECT_EQ(ErrorCode(), kErrSizesDoNotMatch);
 }
 
 }  // namespace

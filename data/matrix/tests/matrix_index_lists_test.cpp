@@ -1,3 +1,4 @@
+#include "core/errors/error_codes.h"
 #include "data/matrix/matrix_index_lists.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/matrix/string_value.h"
@@ -18,7 +19,7 @@ TEST_F(IndexListTest, LabelsGoThroughTheAskedDimension) {
   EXPECT_EQ(cols, (std::vector<int>{1, 2}));
   std::vector<int> unknown;
   EXPECT_FALSE(resolve_index_text(m, "\"Q\"", true, unknown));
-  EXPECT_EQ(ErrorCode(), kErrMatLabelNotFound);
+  EXPECT_EQ(ErrorCode(), kErrNotFound);
 }
 
 TEST_F(IndexListTest, ObjectItems) {
@@ -34,23 +35,23 @@ TEST_F(IndexListTest, ObjectItems) {
   EXPECT_TRUE(resolve_index_object(m, &words, true, out));
   EXPECT_EQ(out.back(), 0);
   EXPECT_FALSE(resolve_index_object(m, vector_of({1, 0}).get(), true, out));
-  EXPECT_EQ(ErrorCode(), kErrMatBadIndexValue);
+  EXPECT_EQ(ErrorCode(), kErrBadIndexValue);
   ClearError();
   EXPECT_FALSE(resolve_index_object(m, vector_of({dNA}).get(), true, out));
-  EXPECT_EQ(ErrorCode(), kErrMatBadIndexValue);
+  EXPECT_EQ(ErrorCode(), kErrBadIndexValue);
   ClearError();
   EXPECT_FALSE(resolve_index_object(m, nullptr, true, out));
-  EXPECT_EQ(ErrorCode(), kErrMatInternal);
+  EXPECT_EQ(ErrorCode(), kErrInternalProgram);
   ClearError();
   EXPECT_FALSE(resolve_index_object(m, &m, true, out));
-  EXPECT_EQ(ErrorCode(), kErrMatNonNumeric);
+  EXPECT_EQ(ErrorCode(), kErrNonNumeric);
 }
 
 TEST_F(IndexListTest, DeleteByLabelText) {
   auto m = matrix_of({{1, 2}, {3, 4}, {5, 6}});
   m->SetRowLabels("A B C");
   EXPECT_FALSE(delete_by_label_text(*m, true, "  "));
-  EXPECT_EQ(ErrorCode(), kErrMatBadSpec);
+  EXPECT_EQ(ErrorCode(), kErrEmptyRangeSpec);
   ClearError();
   EXPECT_TRUE(delete_by_label_text(*m, true, "\"B\""));
   EXPECT_EQ(rows_of(*m), (Rows{{1, 2}, {5, 6}}));
@@ -70,7 +71,7 @@ TEST_F(IndexListTest, SymmetricExtraction) {
   ASSERT_EQ(rect->TypeCode(), kObjMatrix);
   EXPECT_EQ(rows_of(static_cast<BaseMatrix&>(*rect)), (Rows{{10}, {20}}));
   EXPECT_EQ(extract_by_index_lists(s, {3}, {0}), nullptr);
-  EXPECT_EQ(ErrorCode(), kErrMatIndexRange);
+  EXPECT_EQ(ErrorCode(), kErrIndexRange);
 }
 
 }  // namespace

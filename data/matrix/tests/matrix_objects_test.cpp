@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "core/errors/error_codes.h"
 #include "data/matrix/matrix_object.h"
 #include "data/matrix/tests/matrix_test_support.h"
 
@@ -20,12 +21,12 @@ TEST_F(MatrixObjectTest, ResizeKeepsOrRefillsValues) {
 TEST_F(MatrixObjectTest, NonPositiveResizeIsRefusedAndChangesNothing) {
   auto m = matrix_of({{1, 2}});
   EXPECT_FALSE(m->Resize(0, 2, 0.0, false));
-  EXPECT_EQ(ErrorCode(), kErrMatNonPositiveDim);
+  EXPECT_EQ(ErrorCode(), kErrNonPositiveDimension);
   ClearError();
   EXPECT_EQ(rows_of(*m), (Rows{{1, 2}}));
   TriangularMatrix s(2);
   EXPECT_FALSE(s.SetRows(0, 0.0, false));
-  EXPECT_EQ(ErrorCode(), kErrMatNonPositiveDim);
+  EXPECT_EQ(ErrorCode(), kErrNonPositiveDimension);
 }
 
 TEST_F(MatrixObjectTest, EmptyMatrixHasNoElements) {
@@ -43,24 +44,24 @@ TEST_F(MatrixObjectTest, VectorResizeRules) {
   EXPECT_TRUE(v.Resize(1, 5, 0.0, false));
   EXPECT_EQ(v.Rows(), 5);
   EXPECT_FALSE(v.Resize(2, 5, 0.0, false));
-  EXPECT_EQ(ErrorCode(), kErrMatVectorColumns);
+  EXPECT_EQ(ErrorCode(), kErrVectorColumns);
   ClearError();
   EXPECT_EQ(v.Rows(), 5);
   Vector row(3, false);
   EXPECT_EQ(row.TypeCode(), kObjRowVector);
   EXPECT_FALSE(row.Resize(3, 2, 0.0, false));
-  EXPECT_EQ(ErrorCode(), kErrMatRowVectorRows);
+  EXPECT_EQ(ErrorCode(), kErrRowVectorRows);
 }
 
 TEST_F(MatrixObjectTest, OversizedRequestLeavesOneByOne) {
   Matrix m(50000, 50000, false);
-  EXPECT_EQ(ErrorCode(), kErrMatTooLarge);
+  EXPECT_EQ(ErrorCode(), kErrTooLarge);
   ClearError();
   EXPECT_EQ(m.Rows(), 1);
   EXPECT_EQ(m.Cols(), 1);
   auto n = matrix_of({{1}});
   EXPECT_FALSE(n->Resize(50000, 50000, 0.0, false));
-  EXPECT_EQ(ErrorCode(), kErrMatTooLarge);
+  EXPECT_EQ(ErrorCode(), kErrTooLarge);
 }
 
 TEST_F(MatrixObjectTest, SymmetricElementsAreOneStoredValue) {
@@ -82,7 +83,7 @@ TEST_F(MatrixObjectTest, SymmetricResizeKeepsOnlyWithKeep) {
   EXPECT_EQ(s.At(1, 0), 4.0);
   EXPECT_EQ(s.At(2, 1), 0.0);
   EXPECT_FALSE(s.Resize(2, 3, 0.0, false));
-  EXPECT_EQ(ErrorCode(), kErrMatSymmetric);
+  EXPECT_EQ(ErrorCode(), kErrSymmetric);
 }
 
 TEST_F(MatrixObjectTest, LabelsWithDefaults) {
@@ -95,7 +96,7 @@ TEST_F(MatrixObjectTest, LabelsWithDefaults) {
   EXPECT_EQ(m.RowIndex("b", false), 1);
   EXPECT_EQ(m.ColumnIndex("C2", false), 1);
   EXPECT_EQ(m.ColumnIndex("x", true), -1);
-  EXPECT_EQ(ErrorCode(), kErrMatLabelNotFound);
+  EXPECT_EQ(ErrorCode(), kErrNotFound);
   ClearError();
   m.SetColumnLabels("X Y");
   m.SetShowLabels(false);
@@ -109,7 +110,7 @@ TEST_F(MatrixObjectTest, IndexErrorsNameThePlace) {
   auto m = matrix_of({{1, 2}, {3, 4}});
   m->SetNameRaw("M");
   EXPECT_FALSE(m->CheckIndex(2, 1, true));  // column 3, row 2
-  EXPECT_EQ(ErrorCode(), kErrMatInvalidIndex);
+  EXPECT_EQ(ErrorCode(), kErrInvalidIndex);
   EXPECT_EQ(ErrorMessage().str(), "(2,3) is not a valid index for matrix M.");
 }
 
@@ -138,7 +139,7 @@ TEST_F(MatrixObjectTest, TransposeInPlace) {
 TEST_F(MatrixObjectTest, ToVectorAndUnitVector) {
   auto m = matrix_of({{1, 2}, {3, 4}});
   EXPECT_EQ(m->ToVector(), nullptr);
-  EXPECT_EQ(ErrorCode(), kErrMatTwoDimensional);
+  EXPECT_EQ(ErrorCode(), kErrTwoDimensional);
   ClearError();
   auto row = matrix_of({{1, 2, 3}});
   std::unique_ptr<BaseMatrix> v(row->ToVector());
@@ -153,7 +154,7 @@ TEST_F(MatrixObjectTest, NATestsAndReplace) {
   EXPECT_TRUE(v->HasNA());
   EXPECT_TRUE(v->HasValue());
   EXPECT_FALSE(v->CheckNoNA());
-  EXPECT_EQ(ErrorCode(), kErrMatNAFound);
+  EXPECT_EQ(ErrorCode(), kErrNAFound);
   ClearError();
   v->ReplaceValue(dNA, 0.0);
   EXPECT_EQ(rows_of(*v), (Rows{{1}, {0}, {3}}));

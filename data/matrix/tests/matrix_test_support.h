@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
 
 // A matrix from its rows.

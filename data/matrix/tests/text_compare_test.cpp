@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_arithmetic.h"
 #include "data/matrix/text_compare.h"
 #include "data/series/alpha_series.h"

@@ -7,7 +7,8 @@
 #include <numeric>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
@@ -336,7 +337,7 @@ TEST(QuantileBins, CutProbabilityOutsideZeroToOneIsRefused) {
     const double p[] = {bad};
     EXPECT_EQ(CategoriseByQuantile({codes.data(), nullptr}, 4, v.data(), index.data(), sizes.data(), 2, p, &flags, 1),
               0);
-    EXPECT_EQ(ErrorCode(), kErrBadCutProbability);
+    EXPECT_EQ(ErrorCode(), kErrProbability);
     EXPECT_EQ(codes, (std::vector<int>(4, 0)));
   }
   ClearError();

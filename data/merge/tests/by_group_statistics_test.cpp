@@ -4,7 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/merge/by_group_statistics.h"
 
 namespace {
@@ -127,7 +128,7 @@ TEST(ByGroupStatistics, NoneOverTwoObservationsIsAnError) {
   std::vector<double> cells;
   ClearError();
   FillByGroupStatistic(cells, 0, data.Input(false), Spec(kContractNone));
-  EXPECT_EQ(ErrorCode(), kErrorContractionNotUnique);
+  EXPECT_EQ(ErrorCode(), kErrContractionNotUnique);
   EXPECT_DOUBLE_EQ(cells[1], 5) << "the filling goes on";
   ClearError();
 }

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace {
 
@@ -143,10 +144,10 @@ TEST(ContractNumeric, ErrorsGoToTheThreadState) {
   const double v[] = {4, 5};
   ClearError();
   EXPECT_TRUE(std::isnan(ContractNumeric(2, v, nullptr, Spec(kContractNone, 1), 0, nullptr, false)));
-  EXPECT_EQ(ErrorCode(), kErrorContractionNotUnique);
+  EXPECT_EQ(ErrorCode(), kErrContractionNotUnique);
   ClearError();
   EXPECT_TRUE(std::isnan(ContractNumeric(2, v, nullptr, Spec(kContractNotAllowed, 1), 0, nullptr, false)));
-  EXPECT_EQ(ErrorCode(), kErrorContractionInternal);
+  EXPECT_EQ(ErrorCode(), kErrContractionInternal);
   ClearError();
 }
 
@@ -225,10 +226,10 @@ TEST_F(ContractAlphaTest, MethodsWithoutTextForm) {
   Fill({"p", "q"});
   ClearError();
   EXPECT_EQ(Run(kContractMean, 1), "");
-  EXPECT_EQ(ErrorCode(), kErrorContractionAlpha);
+  EXPECT_EQ(ErrorCode(), kErrContractionAlpha);
   ClearError();
   EXPECT_EQ(Run(kContractNone, 1), "");
-  EXPECT_EQ(ErrorCode(), kErrorContractionNotUnique);
+  EXPECT_EQ(ErrorCode(), kErrContractionNotUnique);
   ClearError();
   Fill({"p"});
   EXPECT_EQ(Run(kContractMean, 1), "p");

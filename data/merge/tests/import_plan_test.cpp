@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "core/errors/error_codes.h"
 #include "data/merge/import_plan.h"
 #include "data/merge/import_preview.h"
 #include "data/merge/import_wizard_options.h"

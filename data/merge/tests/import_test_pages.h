@@ -12,7 +12,7 @@
 
 #include "core/base/date_pair.h"
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
 #include "data/series/var_list.h"

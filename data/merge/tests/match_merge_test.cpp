@@ -6,7 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
@@ -217,7 +218,7 @@ TEST(MergeNumeric, ContractionErrorsLeaveNAAndTheErrorPending) {
   plan.stepCount = 1;
   MergeNumericToNumeric(dst.data(), 1, src, plan, kExpandDefault, Spec(kContractNone));
   EXPECT_TRUE(std::isnan(dst[0]));
-  EXPECT_EQ(ErrorCode(), kErrorContractionNotUnique);
+  EXPECT_EQ(ErrorCode(), kErrContractionNotUnique);
   ClearError();
 }
 
@@ -286,7 +287,7 @@ TEST_F(MergeAlpha, DisallowedTextContractionReportsAndEmpties) {
   EXPECT_EQ(Text(dst, 0), "");
   EXPECT_EQ(ErrorCode(), 0);
   MergeAlphaToAlpha(dst, src, plan, kExpandDefault, Spec(kContractNone));
-  EXPECT_EQ(ErrorCode(), kErrorContractionNotUnique);
+  EXPECT_EQ(ErrorCode(), kErrContractionNotUnique);
   ClearError();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/error_codes.h"
 #include "data/merge/nd_structure.h"
 #include "data/merge/tests/import_test_pages.h"
 

@@ -3,7 +3,8 @@
 
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/merge/split_index.h"
 #include "data/merge/tests/import_test_pages.h"
 #include "data/sample/calendar_base.h"

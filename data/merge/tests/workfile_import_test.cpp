@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/errors/error_codes.h"
 #include "data/merge/conversion_codes.h"
 #include "data/merge/import_genr_hook.h"
 #include "data/merge/import_source_spec.h"
@@ -45,7 +46,6 @@ protected:
   workbook book_;
   std::unique_ptr<series_list> list_;
 };
-
 
 const double NA = dNA;
 
@@ -609,7 +609,7 @@ TEST_F(ImportFrontEndOptions, GenrAddsItsSeriesToTheImport) {
   WorkfileImportArgs a = Sequential(*dst, *src);
   a.genrText = " y = x * 2 ";
   EXPECT_EQ(run_workfile_import(a), kImportResultDone);
-  EXPECT_EQ(ErrorCode(), kErrImportNoEvaluator) << "no expression engine installed";
+  EXPECT_EQ(ErrorCode(), kErrInternal) << "no expression engine installed";
   EXPECT_EQ(find(*dst, "X"), nullptr);
   ClearError();
   set_import_genr_evaluator(DoubleX);

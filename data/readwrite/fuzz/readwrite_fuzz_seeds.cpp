@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/readwrite/read_write_foreign.h"
 #include "data/readwrite/series_list_target.h"
 #include "data/series/alpha_series.h"

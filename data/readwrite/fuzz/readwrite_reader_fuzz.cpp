@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/readwrite/ascii_file.h"
 #include "data/readwrite/excel_file.h"
 #include "data/readwrite/excel_workbook.h"

@@ -1,7 +1,8 @@
 // The option words of READ and WRITE, their inverse, and the file kind a name and the words give.
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/readwrite/foreign_file_options.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/errors/error_codes.h"
 #include "data/readwrite/tests/readwrite_fixture.h"
 #include "data/matrix/matrix_object.h"
 #include "data/readwrite/matrix_read_write.h"
@@ -139,11 +140,11 @@ TEST_F(ReadWriteTest, ReadTargetsAreChecked) {
   ClearError();
   EXPECT_EQ(Run(false, path + " c", {}), kErrOverwriteC);
   ClearError();
-  EXPECT_EQ(Run(false, path, {}), kErrIncompleteBatch);  // no series
+  EXPECT_EQ(Run(false, path, {}), kErrBatchIncomplete);  // no series
   ClearError();
   EXPECT_EQ(Run(false, Path("absent.csv") + " y", {}), 9);
   ClearError();
-  EXPECT_EQ(Run(true, Path("out.csv") + " 2", {}), kErrIncompleteBatch);  // a write needs names
+  EXPECT_EQ(Run(true, Path("out.csv") + " 2", {}), kErrBatchIncomplete);  // a write needs names
   ClearError();
   EXPECT_EQ(Run(false, path + " a", {"skiprow=-1"}), kErrSkipNegative);
 }

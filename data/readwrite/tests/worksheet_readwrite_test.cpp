@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/errors/error_codes.h"
 #include "data/readwrite/excel_file.h"
 #include "data/readwrite/excel_workbook.h"
 #include "data/readwrite/lotus_file.h"
@@ -297,7 +298,7 @@ TEST_F(ReadWriteTest, ExcelDatesAndLongLabels) {
   a->SetName("LONG", false);
   a->SetText(0, std::string(300, 'x'));
   page.AddObject(std::move(a));
-  EXPECT_EQ(Run(true, Path("keep.xls") + " long", {}), kErrOutputWrite);
+  EXPECT_EQ(Run(true, Path("keep.xls") + " long", {}), kErrWriting);
   EXPECT_EQ(ReadFile("keep.xls"), "old contents");
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
 #include "data/sample/sample.h"
 #include "data/workfile/page.h"

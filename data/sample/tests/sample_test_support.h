@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/sample/sample_condition.h"
 #include "data/series/series.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <random>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/link_index_cache.h"
 #include "data/series/link_series.h"
 #include "data/series/series.h"

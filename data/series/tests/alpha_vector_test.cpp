@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_vector.h"
 #include "data/workfile/page.h"
@@ -47,11 +48,11 @@ TEST_F(AlphaVector, OutOfRangeIndicesReportError132) {
   EXPECT_EQ(ErrorCode(), 0);
   for (int row : {-1, 2}) {
     EXPECT_FALSE(v.CheckRow(row, true));
-    EXPECT_EQ(ErrorCode(), kErrMatInvalidIndex);
+    EXPECT_EQ(ErrorCode(), kErrInvalidIndex);
     ClearError();
   }
   EXPECT_FALSE(v.CheckIndex(1, 0, true));
-  EXPECT_EQ(ErrorCode(), kErrMatInvalidIndex);
+  EXPECT_EQ(ErrorCode(), kErrInvalidIndex);
 }
 
 TEST_F(AlphaVector, FillCases) {
@@ -67,9 +68,9 @@ TEST_F(AlphaVector, FillCases) {
       {4, "", "a b", {"a", "b", "x", "x"}, 0},
       {3, "O=2", "\"p q\" r", {"x", "p q", "r"}, 0},
       {3, "", "", {"", "", ""}, 0},
-      {2, "O=3", "a", {"x", "x"}, kErrInvalidFillIndex},
-      {2, "O=0", "a", {"x", "x"}, kErrInvalidFillIndex},
-      {2, "O=", "a", {"x", "x"}, kErrInvalidFillRow},
+      {2, "O=3", "a", {"x", "x"}, kErrBadIndex},
+      {2, "O=0", "a", {"x", "x"}, kErrBadIndex},
+      {2, "O=", "a", {"x", "x"}, kErrBadRow},
   };
   for (const Case& c : cases) {
     ClearError();
@@ -95,7 +96,7 @@ TEST_F(AlphaVector, ResizeKeepsLeadingRowsAndRefusesBadCounts) {
   }
   ClearError();
   v.ResizeCommand(vstring(""));
-  EXPECT_EQ(ErrorCode(), kErrRowSpecification);
+  EXPECT_EQ(ErrorCode(), kErrEmptyRangeSpec);
 }
 
 TEST_F(AlphaVector, ConcatenationIsElementWise) {
@@ -110,7 +111,7 @@ TEST_F(AlphaVector, ConcatenationIsElementWise) {
   EXPECT_EQ(Texts(*prefixed), (std::vector<std::string>{"<a", "<bb"}));
   const vecAlpha three = Filled({"a", "b", "c"});
   EXPECT_EQ(left.Concat(three, nullptr), nullptr);
-  EXPECT_EQ(ErrorCode(), kErrSizeMismatch);
+  EXPECT_EQ(ErrorCode(), kErrMismatchedSize);
 }
 
 TEST_F(AlphaVector, FillAllAndCopies) {
@@ -146,12 +147,12 @@ TEST_F(AlphaVector, RowMembersSelectAndDropRows) {
   for (const char* bad : {"4", "0,1"}) {
     ClearError();
     v.GetAttribute(result, vstring("@ROW"), vstring(bad), 1683);
-    EXPECT_EQ(ErrorCode(), kErrMatIndexRange) << bad;
+    EXPECT_EQ(ErrorCode(), kErrIndexRange) << bad;
     EXPECT_FALSE(result.value) << bad;
   }
   ClearError();
   v.GetAttribute(result, vstring("@DROPROW"), vstring("1,4"), 1686);
-  EXPECT_EQ(ErrorCode(), kErrMatIndexRange);
+  EXPECT_EQ(ErrorCode(), kErrIndexRange);
 }
 
 class AlphaVectorSeries : public AlphaVector {
@@ -202,7 +203,7 @@ TEST_F(AlphaVectorSeries, SeriesTextsOfTheSampleBecomeRows) {
   sample gap(&page);
   gap.SetRange(4, 4);
   EXPECT_EQ(vecAlpha::FromAlphaSeries(source, gap, 0), nullptr);
-  EXPECT_EQ(ErrorCode(), kErrInsufficientObservations);
+  EXPECT_EQ(ErrorCode(), kErrTooFewObservations);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/color_map_manager.h"
 #include "data/series/color_map_procs.h"
 #include "data/series/color_map_text.h"
@@ -148,7 +149,7 @@ TEST_F(ColorMapText, ErrorsOfTypesWordsAndSpecifications) {
       {"t=custom", "range(outclr(red))", kErrOuterRange},
       {"t=custom", "range()", kErrRangeWord},
       {"t=posneg", "posclr(mauve)", kErrIllegalColor},
-      {"t=posneg", "min(low)", kErrInvalidValue},
+      {"t=posneg", "min(low)", kErrInvalidValueSpecified},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Make(c.type, c.words), nullptr) << c.type << " " << c.words;

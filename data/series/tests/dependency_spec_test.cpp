@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/dependency_page.h"
 #include "data/series/series.h"
 #include "data/series/series_formula.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/series.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"

@@ -1,6 +1,7 @@
 // Writing one observation across a group's members, each at its own lag.
 #include <gtest/gtest.h>
 
+#include "core/errors/error_codes.h"
 #include "data/series/tests/group_fixture.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST_F(GroupObservationTest, TooManyValuesFailsBeforeAnyWrite) {
   auto group = Group("A");
   const double row[] = {5, 6};
   EXPECT_FALSE(group->SetObservation(row, 2, 0));
-  EXPECT_EQ(ErrorCode(), kErrBadIndex);
+  EXPECT_EQ(ErrorCode(), kErrInvalidIndex);
   EXPECT_EQ(a->Value(0), 1);
 }
 

@@ -11,7 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/group_spec.h"
 #include "data/series/group_template.h"
 #include "data/series/series.h"
@@ -195,7 +196,7 @@ TEST_P(GroupRecords, TemplatesAreWorkfilesOfOneStoredGroup) {
   setenv("TABRIX_CONFIG_DIR", (dir_ + "/settings").c_str(), 1);
   series_list* g = AddGroup("SALES", "X Y(-1)");
   EXPECT_FALSE(save_ddt_template(*g, vstring("  "), false));
-  EXPECT_EQ(ErrorCode(), kErrTemplateNameMissing);
+  EXPECT_EQ(ErrorCode(), kErrFilenameNotSpecified);
   ClearError();
   for (const char* outside : {"../sales", "a/b", "..", "c:\\x"}) {
     EXPECT_FALSE(save_ddt_template(*g, vstring(outside), false)) << outside;
@@ -207,7 +208,7 @@ TEST_P(GroupRecords, TemplatesAreWorkfilesOfOneStoredGroup) {
   EXPECT_EQ(ddt_template_path(vstring("Sales")).str(), path);
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_FALSE(save_ddt_template(*g, vstring("SALES"), false));
-  EXPECT_EQ(ErrorCode(), kErrTemplateExists);
+  EXPECT_EQ(ErrorCode(), kErrAlreadyExists);
   EXPECT_EQ(CurrentErrorState().name.str(), "Template SALES");
   ClearError();
   EXPECT_TRUE(save_ddt_template(*g, vstring("sales"), true)) << ErrorCode();

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
 #include "data/series/alpha_series.h"
 #include "data/series/dependency_fields.h"

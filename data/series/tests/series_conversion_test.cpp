@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/series.h"
 #include "data/series/series_conversion.h"
 #include "data/workfile/page.h"

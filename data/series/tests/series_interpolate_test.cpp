@@ -8,7 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/series/gap_fill.h"
 #include "data/series/series.h"
@@ -176,7 +177,7 @@ TEST_F(SeriesInterpolateTest, Errors) {
   ClearError();
   ASSERT_TRUE(page.MakePanelIds(2));
   EXPECT_FALSE(series_interpolate(*source, vstring("y"), {}, nullptr));
-  EXPECT_EQ(ErrorCode(), kErrInterpolatePanel);
+  EXPECT_EQ(ErrorCode(), kErrPanelStructure);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
 #include "data/series/series_formula.h"

@@ -1,7 +1,7 @@
 // Quantiles of a series over a sample, with shifts and missing values.
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
 #include "data/series/series_quantile.h"

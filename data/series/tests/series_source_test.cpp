@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
 #include "data/series/series.h"
 #include "data/series/series_source.h"
@@ -133,11 +134,11 @@ TEST_F(SourceRefreshTest, DatabaseLinksFailClearlyAndKeepTheirValues) {
   EXPECT_EQ(s_->Kind(), kSeriesDbLink);
   EXPECT_EQ(s_->LastHistoryLine().str(), "DB Link: mydb::gdp");
   EXPECT_FALSE(refresh_series_source(*s_, true));
-  EXPECT_EQ(ErrorCode(), kErrDatabasesUnavailable);
+  EXPECT_EQ(ErrorCode(), kErrNamedMessage);
   EXPECT_DOUBLE_EQ(s_->Value(1), 42);
   ClearError();
   EXPECT_FALSE(set_series_external_source(*s_, vstring("gdp")));
-  EXPECT_EQ(ErrorCode(), kErrSourceNotFound);
+  EXPECT_EQ(ErrorCode(), kErrNotFound);
 }
 
 TEST_F(SourceRefreshTest, DatasetRemarksNameTheFileAndTheOriginalName) {

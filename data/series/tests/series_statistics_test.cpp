@@ -4,7 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
 #include "data/matrix/series_conversions.h"
 #include "data/sample/sample.h"

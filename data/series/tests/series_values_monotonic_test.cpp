@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series_values_monotonic.h"
 #include "data/workfile/page.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/series_values.h"
 #include "data/workfile/page.h"
 #include "platform/tabrixcommon/na.h"

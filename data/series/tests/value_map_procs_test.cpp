@@ -1,7 +1,7 @@
 // Value map procedures reached through the map's keyword table.
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/value_map.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/series.h"
 #include "data/series/value_map.h"
 #include "data/workfile/page.h"

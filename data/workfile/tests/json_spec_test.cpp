@@ -10,7 +10,8 @@
 #include <string>
 
 #include "core/base/date_pair.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/io_specification.h"
 #include "data/workfile/json_spec.h"
 #include "platform/tabrixcommon/na.h"

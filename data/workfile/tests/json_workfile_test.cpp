@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "core/base/date_pair.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
@@ -378,7 +379,7 @@ TEST_F(JsonWorkfile, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
       for (int i = 0; i < 100000; ++i) x->SetValue(i, 1.0 / (i + 3));
       book->AddPage(std::move(page));
       const bool saved = save_workbook(*book, vstring(path), vstring(""));
-      _exit(!saved && ErrorCode() == kErrWritingFile ? 0 : 1);
+      _exit(!saved && ErrorCode() == kErrWriting ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

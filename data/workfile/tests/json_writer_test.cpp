@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/json_writer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"

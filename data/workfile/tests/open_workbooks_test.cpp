@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"
 
@@ -76,7 +77,7 @@ TEST_F(OpenWorkbooksTest, SelectByNameAndPage) {
     const char* message;
   };
   const Case cases[] = {
-      {"gamma", kErrWasNotFound, "Workfile gamma was not found - Use NEW or OPEN to create or load a workfile."},
+      {"gamma", kErrNotFound, "Workfile gamma was not found - Use NEW or OPEN to create or load a workfile."},
       {"alpha\\three", kErrPageNotFound, "three page not found."},
   };
   for (const Case& c : cases) {

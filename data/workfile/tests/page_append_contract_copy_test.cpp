@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/base/random_generators.h"
 #include "core/objects/object_hooks.h"
 #include "data/sample/calendar_base.h"
@@ -293,7 +294,7 @@ TEST_F(PageDataOps, RandomSubsamples) {
     spec.randomMode = kCopyRandomProbability;
     spec.randomValue = bad;
     EXPECT_EQ(page_copy(src, spec, book), nullptr) << bad;
-    EXPECT_EQ(ErrorCode(), kErrBadRandomSubsample) << bad;
+    EXPECT_EQ(ErrorCode(), kErrBadSubsample) << bad;
   }
 }
 

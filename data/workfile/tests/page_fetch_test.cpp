@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
@@ -234,7 +235,7 @@ TEST_F(Fetch, AFetchReplacesASeriesButNotAnotherKind) {
   ASSERT_TRUE(fetch_from_page(quarterly, other, {vstring("x")})) << ErrorCode();
   EXPECT_TRUE(same(values(quarterly, "X"), {1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_FALSE(fetch_from_page(quarterly, other, {vstring("nosuch")}));
-  EXPECT_EQ(ErrorCode(), kErrObjectNotFound);
+  EXPECT_EQ(ErrorCode(), kErrNotFound);
 }
 
 TEST_F(Fetch, DbFiles) {
@@ -270,7 +271,7 @@ TEST_F(Fetch, DbFiles) {
     out << "-1\n2000\n2001\n1\nx\n";
   }
   EXPECT_FALSE(fetch_db_file(quarterly, vstring(path)));
-  EXPECT_EQ(ErrorCode(), kErrReadingFile);
+  EXPECT_EQ(ErrorCode(), kErrInputRead);
   std::remove(path.c_str());
 }
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
 #include "data/series/link_series.h"
 #include "data/series/series.h"

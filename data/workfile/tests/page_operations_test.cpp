@@ -4,7 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
@@ -82,7 +83,7 @@ TEST_F(PageOperations, SortRefusals) {
   EXPECT_FALSE(page.Structure()->IsUnstructured());
   for (const std::vector<int>& bad : {std::vector<int>{0, 1, 2}, {0, 1, 1, 2}, {0, 1, 2, 4}, {-1, 0, 1, 2}}) {
     EXPECT_FALSE(sort_page(page, bad, false));
-    EXPECT_EQ(ErrorCode(), kErrMatrixSize);
+    EXPECT_EQ(ErrorCode(), kErrSizeError);
     ClearError();
   }
   EXPECT_EQ(x->Value(3), 40);

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
@@ -160,7 +161,7 @@ TEST(PageResizePanel, IdentifierPagesAreRefused) {
   ASSERT_TRUE(page.InitializeDated(10, "2000", 6));
   ASSERT_TRUE(page.MakePanelIds(2));
   EXPECT_EQ(resize_page_by_dates(page, "2000", "2010", false), 0);
-  EXPECT_EQ(ErrorCode(), kErrRegularPageRequired);
+  EXPECT_EQ(ErrorCode(), kErrNeedsRegular);
   ClearError();
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/base/date_settings.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/base/obs_date_format.h"
 #include "data/sample/calendar_base.h"
 #include "data/series/series.h"

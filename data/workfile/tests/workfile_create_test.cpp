@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/calendar_base.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
@@ -109,7 +110,7 @@ TEST_F(WorkfileCreateTest, ErrorsLeaveThePreviousWorkfileCurrent) {
   const Case cases[] = {
       {"q 2000 1990", "", "", 7, "Range error : End date '1990' is before start date '2000'."},
       {"a 1990x 2000", "", "", 39, "Illegal date"},
-      {"d 1990 2000", "", "", kErrCustomDailyNeedsRange, nullptr},
+      {"d 1990 2000", "", "", kErrCustomDaily, nullptr},
       {"", "", "", kErrBatchIncomplete, "Incomplete command in batch mode"},
       {"q 1990", "", "", kErrBatchIncomplete, "Incomplete command in batch mode"},
       {"a 1990 2000", longName.c_str(), "", kErrWorkfileNameTooLong, nullptr},

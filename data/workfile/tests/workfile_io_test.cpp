@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "core/base/break_check.h"
+#include "core/errors/break_check.h"
 #include "core/base/date_pair.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
 #include "core/objects/object_transfer.h"
 #include "core/objects/workio_file.h"
@@ -237,9 +238,9 @@ std::vector<uint8_t> small_file(const Scratch& dir) {
 }
 
 const std::set<int32_t> kBadFile = {kErrBadWorkfile, kErrIncompatibleFile, kErrReadPastEnd, kErrRecordReadPastEnd,
-                                    kErrTableIndex,  kErrPartialLoad,      kErrRecordTooLarge, kErrTooManyObservations,
-                                    kErrPageNotFound, kErrUnableToOpen, kErrReadingFile, kErrUnexpectedEof,
-                                    kErrFrequencyRecord};
+                                    kErrTableIndex,  kErrPartialLoad,      kErrRecordTooLarge, kErrWorkfileTooLarge,
+                                    kErrPageNotFound, kErrUnableToOpen, kErrInputRead, kErrEndOfInput,
+                                    kErrDatabaseError};
 
 // Opens bytes as a file: 0 when it opened, else the error it gave.
 int32_t open_bytes(const Scratch& dir, const std::vector<uint8_t>& bytes) {
@@ -298,7 +299,7 @@ TEST_F(WorkfileIo, RandomFilesAreBadFiles) {
 class FailingObject final : public nobject {
 public:
   int TypeCode() const override { return 6; }
-  void Write(workIOFile&, ObjEntry&) override { SetError(kErrWritingFile); }
+  void Write(workIOFile&, ObjEntry&) override { SetError(kErrWriting); }
 };
 
 TEST_F(WorkfileIo, AFailedSaveLeavesTheOldFileByteForByte) {
@@ -311,7 +312,7 @@ TEST_F(WorkfileIo, AFailedSaveLeavesTheOldFileByteForByte) {
   bad->SetName("BROKEN", false);
   book->PageAt(0)->AddObject(std::move(bad));
   EXPECT_FALSE(save_workbook(*book, vstring(path), vstring("")));
-  EXPECT_EQ(ErrorCode(), kErrWritingFile);
+  EXPECT_EQ(ErrorCode(), kErrWriting);
   ClearError();
   EXPECT_EQ(read_all(path), before);
   EXPECT_EQ(dir.EntryCount(), files);  // no temporary file stays behind

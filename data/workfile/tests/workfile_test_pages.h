@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/base/date_pair.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/page.h"
 #include "estimation/diagnostics/wald_restrictions.h"
 #include "estimation/diagnostics/wald_test.h"
@@ -140,14 +141,14 @@ TEST_F(WaldTestFixture, RestrictionErrors) {
     int code;
   } cases[] = {
       {"", kErrWaldIncomplete},
-      {"C(2)", kErrWaldSyntax},
-      {"C(2)=", kErrWaldSyntax},
-      {"C(2)=(1", kErrWaldSyntax},
+      {"C(2)", kErrSyntax},
+      {"C(2)=", kErrSyntax},
+      {"C(2)=(1", kErrSyntax},
       {"C(4)=0", kErrWaldNotACoefficient},
-      {"@coef(2=0", kErrWaldUnmatchedParen},
+      {"@coef(2=0", kErrUnmatchedParen},
       {"@coef(7)=0", kErrWaldBadCoefRef},
       {"@coef(0)=0", kErrWaldBadCoefRef},
-      {"C(1)=@rnorm", kErrWaldRandom},
+      {"C(1)=@rnorm", kErrRandom},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/dbl_matrix.h"
 #include "estimation/engine/linear_least_squares.h"
 

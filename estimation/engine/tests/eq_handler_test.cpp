@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "data/workfile/page.h"
 #include "estimation/engine/summary_stat_ids.h"

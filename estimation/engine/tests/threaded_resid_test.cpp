@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/threaded_range.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
 #include "output/tables/table.h"

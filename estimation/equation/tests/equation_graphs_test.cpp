@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/errors/error_codes.h"
 #include "core/matrix/na.h"
 #include "estimation/equation/equation.h"
 #include "estimation/equation/equation_forecast.h"

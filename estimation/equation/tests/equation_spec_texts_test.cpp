@@ -1,5 +1,5 @@
 // The saved specification texts of an estimated equation and their record form.
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "estimation/engine/spec_texts.h"
 #include "estimation/equation/equation.h"
 #include "estimation/equation/equation_record.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "estimation/optim/opt_status.h"
 
 namespace {

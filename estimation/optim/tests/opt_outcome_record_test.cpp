@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/io_specification.h"
 #include "core/objects/object_transfer.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "estimation/optim/newton_optimizer.h"
 

@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/command/command_processor.h"
 #include "platform/ui/ui_host.h"
 

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/command/command_echo.h"
 #include "lang/command/output_redirect.h"
 

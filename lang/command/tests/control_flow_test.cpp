@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/errors/error_codes.h"
 #include "lang/command/control_flow.h"
 #include "lang/command/tests/program_run_fixture.h"
 #include "platform/tabrixcommon/na.h"
@@ -103,8 +104,8 @@ TEST_F(ControlFlowRun, ArgumentErrors) {
     int code;
     const char* text;
   } cases[] = {
-      {"subroutine s(scalar !a)\nendsub\ncall s\n", kErrArgumentsRequired, "More arguments required"},
-      {"subroutine s(scalar !a)\nendsub\ncall s(1, 2)\n", kErrTooManyArgs, "Too many arguments"},
+      {"subroutine s(scalar !a)\nendsub\ncall s\n", kErrMoreArguments, "More arguments required"},
+      {"subroutine s(scalar !a)\nendsub\ncall s(1, 2)\n", kErrTooManyArguments, "Too many arguments"},
       {"subroutine s(matrix m)\nendsub\ncall s(1)\n", kErrTypeMismatch, "at argument 1"},
       {"subroutine s(%t)\nendsub\nmatrix(1,1) m\ncall s(m)\n", kErrTypeMismatch, "at argument 1"},
       {"call missing\n", kErrUndefinedRoutine, "MISSING"},

@@ -1,3 +1,4 @@
+#include "core/errors/error_codes.h"
 #include "core/objects/object_creators.h"
 #include "core/objects/type_words.h"
 #include "data/matrix/matrix_object.h"
@@ -99,10 +100,10 @@ TEST_F(DeclarationTest, SymTargetShapeRules) {
   AddMatrix("WIDE", {{1, 2, 3}});
   AddMatrix("SY", {{2, 1}, {1, 3}});
   Run("sym s = ns");
-  EXPECT_EQ(ErrorCode(), kErrMatSymmetric);
+  EXPECT_EQ(ErrorCode(), kErrSymmetric);
   ClearError();
   Run("sym s2 = wide");
-  EXPECT_EQ(ErrorCode(), kErrMatSymmetric);
+  EXPECT_EQ(ErrorCode(), kErrSymmetric);
   ClearError();
   Run("sym s3 = sy");
   ASSERT_EQ(ErrorCode(), 0);
@@ -118,7 +119,7 @@ TEST_F(DeclarationTest, ElementAssignment) {
   ASSERT_EQ(ErrorCode(), 0);
   EXPECT_EQ(m->At(1, 0), 7);
   Run("m(2, 3) = 5");
-  EXPECT_EQ(ErrorCode(), kErrMatInvalidIndex);
+  EXPECT_EQ(ErrorCode(), kErrInvalidIndex);
   ClearError();
   EXPECT_EQ(m->At(1, 1), 4);
   page.Add("S", new Scalar(1.0));
@@ -156,11 +157,11 @@ TEST_F(StringVectorStatements, DeclaredSizedAndAssignedByElement) {
   EXPECT_EQ(Text("sv(3)"), "a longer text");
   for (const char* statement : {"sv(4) = \"x\"", "sv(0) = \"x\""}) {
     Run(statement);
-    EXPECT_EQ(ErrorCode(), kErrMatInvalidIndex) << statement;
+    EXPECT_EQ(ErrorCode(), kErrInvalidIndex) << statement;
     ClearError();
   }
   Eval("sv(4)");
-  EXPECT_EQ(ErrorCode(), kErrMatInvalidIndex);
+  EXPECT_EQ(ErrorCode(), kErrInvalidIndex);
 }
 
 TEST_F(StringVectorStatements, WholeAssignmentAndConcatenation) {
@@ -180,7 +181,7 @@ TEST_F(StringVectorStatements, WholeAssignmentAndConcatenation) {
   EXPECT_EQ(Texts("TAIL"), (std::vector<std::string>{"x>", "y>"}));
   Run("svector(3) three");
   Eval("three + a");
-  EXPECT_EQ(ErrorCode(), kErrSizeMismatch);
+  EXPECT_EQ(ErrorCode(), kErrMismatchedSize);
   ClearError();
   Eval("a + 1");
   EXPECT_EQ(ErrorCode(), 170);  // added to
@@ -210,7 +211,7 @@ TEST_F(DeclarationTest, SizingStatements) {
   EXPECT_EQ(Object<Vector>("R")->Cols(), 4);
   EXPECT_EQ(Object<Vector>("R")->Rows(), 1);
   Run("vector(3, 2) v");
-  EXPECT_EQ(ErrorCode(), kErrMatVectorColumns);
+  EXPECT_EQ(ErrorCode(), kErrVectorColumns);
   ClearError();
   Run("sym(3) s");
   EXPECT_EQ(Object<TriangularMatrix>("S")->Order(), 3);

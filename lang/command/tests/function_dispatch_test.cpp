@@ -1,6 +1,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/errors/error_codes.h"
 #include "lang/command/function_dispatch.h"
 #include "lang/command/tests/matrix_eval_fixture.h"
 

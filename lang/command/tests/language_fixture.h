@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "lang/command/name_environment.h"
 #include "lang/command/node.h"
 #include "lang/command/program_symbols.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/matrix/string_value.h"

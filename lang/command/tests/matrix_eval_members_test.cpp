@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/errors/error_codes.h"
 #include "lang/command/tests/matrix_eval_fixture.h"
 
 namespace {
@@ -16,7 +17,7 @@ public:
     } else if (word == vstring("@DW")) {
       result.SetNumber(argument.str() == "2" ? 20.0 : -1.0);
     } else {
-      SetErrorText(kErrNotAMember, word, GetName());
+      SetErrorText(kErrNotMember, word, GetName());
       result.Clear();
     }
     return result;
@@ -37,7 +38,7 @@ TEST_F(ObjectMembersTest, NumbersTextsAndArguments) {
 TEST_F(ObjectMembersTest, UnknownMembersAndMissingObjects) {
   page.Add("EQ1", new MemberObject());
   Number("eq1.@aic");
-  EXPECT_EQ(ErrorCode(), kErrNotAMember);
+  EXPECT_EQ(ErrorCode(), kErrNotMember);
   ClearError();
   Number("nothing.@r2");
   EXPECT_NE(ErrorCode(), 0);

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "core/errors/error_codes.h"
 #include "lang/command/tests/matrix_eval_fixture.h"
 
 namespace {
@@ -114,13 +115,13 @@ TEST_F(MatrixEvaluatorTest, ElementReferences) {
   EXPECT_EQ(Number("m(2, 1)"), 3);
   EXPECT_EQ(Number("m(\"B\", 2)"), 4);
   EXPECT_TRUE(IsNA(Number("m(2, 3)")));
-  EXPECT_EQ(ErrorCode(), kErrMatInvalidIndex);
+  EXPECT_EQ(ErrorCode(), kErrInvalidIndex);
   ClearError();
   Number("m(na, 1)");
   EXPECT_EQ(ErrorCode(), 2102);
   ClearError();
   Number("m(\"Z\", 1)");
-  EXPECT_EQ(ErrorCode(), kErrMatLabelNotFound);
+  EXPECT_EQ(ErrorCode(), kErrNotFound);
   ClearError();
   auto* row = page.Add("R", new Vector(3, false));
   (*row)[2] = 9;
@@ -221,7 +222,7 @@ TEST_F(MatrixEvaluatorTest, SampleArguments) {
   ClearError();
   Node* text = Parse("= \"@all\"");
   EXPECT_EQ(eval_arg_sample(*text, 0, true).obj, nullptr);
-  EXPECT_EQ(ErrorCode(), kErrMatNotAvailable);  // no sample layer behind the default host
+  EXPECT_EQ(ErrorCode(), kErrNotForThisType);  // no sample layer behind the default host
 }
 
 TEST_F(MatrixEvaluatorTest, IndexedNames) {

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/command/program_loader.h"
 
 namespace {
@@ -126,7 +127,7 @@ TEST_F(ProgramLoaderTest, IncludeOnceRelativeToTheProgram) {
   ClearError();
   LoadedProgram missing;
   EXPECT_FALSE(load_program_file((dir / "absent").string(), missing));
-  EXPECT_EQ(ErrorCode(), kErrFileNotFound);
+  EXPECT_EQ(ErrorCode(), kErrNotFound);
   std::filesystem::remove_all(dir);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
-#include "core/base/interface_thread.h"
+#include "core/errors/error_state.h"
+#include "core/errors/interface_thread.h"
 #include "lang/command/execution_handler.h"
 #include "platform/ui/message_box.h"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/errors/error_codes.h"
 #include "lang/command/tests/language_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/expression_expander.h"
 #include "lang/expr/tests/memory_page.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/base/date_pair.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "platform/tabrixcommon/na.h"
 
 MemoryPage::MemoryPage(int observations, int sections, int periodsPerYear)

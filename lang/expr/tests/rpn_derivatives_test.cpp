@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/obs_selection.h"
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_equation.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
-#include "core/base/tabrixcommon_callback.h"
+#include "core/errors/error_state.h"
+#include "core/errors/tabrixcommon_callback.h"
 #include "data/matrix/matrix_object.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/series/alpha_series.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/base/random_generators.h"
 #include "core/distributions/gamma_beta.h"
 #include "core/distributions/incomplete_gamma.h"

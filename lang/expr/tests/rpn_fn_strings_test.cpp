@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_interpret.h"

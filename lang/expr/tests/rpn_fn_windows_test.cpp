@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_fn_windows.h"

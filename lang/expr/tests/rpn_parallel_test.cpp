@@ -7,7 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "lang/expr/obs_selection.h"
 #include "lang/expr/rpn_compile.h"
 #include "lang/expr/rpn_equation.h"

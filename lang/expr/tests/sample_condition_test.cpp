@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/sample/sample_condition.h"
 #include "data/series/series.h"

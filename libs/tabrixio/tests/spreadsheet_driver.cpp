@@ -8,7 +8,7 @@
 namespace tabrixio_test {
 
 std::string spreadsheet_data(const std::string& file_name) {
-  return (std::filesystem::path(__FILE__).parent_path() / "data" / file_name).string();
+  return (std::filesystem::path(TABRIXIO_TEST_DATA) / file_name).string();
 }
 
 bool list_workbook(int code, const std::string& path, workbook_tables& out) {

@@ -4,12 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "core/errors/error_codes.h"
 #include "output/filters/csv_filter.h"
 #include "output/filters/html_filter.h"
 #include "output/filters/latex_filter.h"
 #include "output/filters/markdown_filter.h"
 #include "output/filters/rtf_filter.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
@@ -78,7 +79,7 @@ TEST(ValueWriter, LatexSeparatorAndRowEnd) {
 TEST(WordProcessorLink, FailsWithError) {
   ClearError();
   EXPECT_EQ(WordProcessorTransfer("{\\rtf1}"), 0);
-  EXPECT_EQ(ErrorCode(), kErrWordProcessorLink);
+  EXPECT_EQ(ErrorCode(), kErrNamedMessage);
   ClearError();
 }
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "output/filters/csv_filter.h"
 #include "output/filters/html_filter.h"
 #include "output/filters/latex_filter.h"

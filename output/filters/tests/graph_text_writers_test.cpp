@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "output/filters/companion_image.h"
 #include "output/filters/csv_filter.h"
 #include "output/filters/filter_settings.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "output/filters/tests/read_back.h"
 #include "output/filters/tests/scratch_folder.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "output/filters/pdf_filter.h"
 #include "output/filters/tests/read_back.h"
 #include "output/filters/tests/sample_table.h"

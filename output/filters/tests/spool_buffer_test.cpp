@@ -7,7 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/filters/latex_filter.h"
 #include "output/filters/rtf_filter.h"
 #include "output/filters/spool_buffer.h"
@@ -145,7 +146,7 @@ TEST_F(SpoolFiles, FailedWriteKeepsNoPartialFileAndReportsError) {
   delete late;
   if (geteuid() != 0) {  // root writes through the permission bits
     EXPECT_FALSE(closed);
-    EXPECT_EQ(ErrorCode(), kErrSpoolFileWrite);
+    EXPECT_EQ(ErrorCode(), kErrUnableToOpen);
     EXPECT_EQ(read_file(path), "old");
   }
 }

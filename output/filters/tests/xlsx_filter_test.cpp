@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/io_specification.h"
 #include "output/filters/tests/read_back.h"
 #include "output/filters/tests/sample_table.h"
@@ -123,7 +124,7 @@ TEST_F(XlsxFiles, WorkbookReadsBackWithMergesAndMissingValues) {
 
 TEST_F(XlsxFiles, FailedWriteIsReported) {
   EXPECT_EQ(Save((dir_ / "no_such_folder" / "x.xlsx").string(), nullptr), 0);
-  EXPECT_EQ(ErrorCode(), kErrWritingFile);
+  EXPECT_EQ(ErrorCode(), kErrWriting);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "no_such_folder"));
 }
 

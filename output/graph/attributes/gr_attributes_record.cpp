@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/record_helpers.h"
 #include "data/series/color_map.h"

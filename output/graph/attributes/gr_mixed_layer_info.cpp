@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/record_helpers.h"
 #include "output/graph/records/graph_record_fields.h"

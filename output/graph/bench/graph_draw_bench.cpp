@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/io_specification.h"
 #include "core/objects/workio_file.h"

@@ -4,7 +4,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/graph/attributes/gr_mixed_layer_info.h"
 #include "output/graph/objects/gr_text_object.h"
 #include "output/graph/objects/legend.h"

@@ -26,7 +26,6 @@ class GrTextObject;
 class ShadeLineObj;
 class Legend;
 
-inline constexpr int kErrIllegalLinePattern = 835;
 inline constexpr int kAppendLayer = 32000;
 inline constexpr int kUnitsPerInch = 7200;
 

@@ -1,7 +1,7 @@
 // The drawing passes of a graph: background, objects by display option, layers by priority.
 #include <algorithm>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/objects/graph_bar.h"
 #include "output/graph/objects/line_geometry.h"

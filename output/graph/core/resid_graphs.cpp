@@ -3,7 +3,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/graph/objects/shade_line_obj.h"
 #include "platform/tabrixcommon/na.h"
 

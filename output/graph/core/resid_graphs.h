@@ -7,8 +7,6 @@
 
 #include "output/graph/core/graph.h"
 
-inline constexpr int kErrGraphicsOverflow = 822;
-
 // The residuals an estimated equation hands to its residual graph.
 struct ResidGraphData {
   std::unique_ptr<vsample> sample;  // the whole date range of the estimation sample

@@ -4,14 +4,12 @@
 #include <cstring>
 
 #include "core/base/date_pair.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/graph/core/graph.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
-
-constexpr int kErrSeasonalFrequency = 1119;
-constexpr int kErrSeasonalTooShort = 1124;
 
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/distributions/sampling_distributions.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/record_helpers.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/layer_sample.h"
 #include "platform/tabrixcommon/na.h"

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/objects/graph_line.h"
 #include "output/graph/objects/line_geometry.h"

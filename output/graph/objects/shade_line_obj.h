@@ -6,8 +6,6 @@
 
 #include "output/graph/core/graph_object.h"
 
-inline constexpr int kErrBadLineShade = 841;
-
 class ShadeLineObj : public GraphObject {
  public:
   // A line (isLine) or shade from low to high on the axis (0 left, 1 right, 2 bottom, 3 top).

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/graph_layer.h"
@@ -12,7 +13,6 @@
 namespace {
 constexpr double kRange = 8070450532247928832.0;  // 7 * 2^60
 constexpr double kCode16Factor = 7.612833974324218e-15;  // 61439 / (7 * 2^60)
-constexpr int kErrNonUpdatingGraph = 2088;
 
 std::uint64_t ToUnsigned(double q) {
   constexpr double kTop = 9223372036854775808.0;  // 2^63

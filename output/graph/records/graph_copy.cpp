@@ -1,6 +1,7 @@
 // Copying graphs: clones of a graph (as a sub-graph of another node), of its objects and layers.
+#include "core/errors/error_codes.h"
 #include "core/objects/object.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "output/graph/attributes/gr_attribute_copy.h"
 #include "output/graph/core/graph.h"
 

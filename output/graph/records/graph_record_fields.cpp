@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_transfer.h"
 #include "data/sample/calendar_base.h"
 #include "output/graph/layers/layer_sample.h"

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/object_creators.h"
 #include "core/objects/object_transfer.h"
 #include "core/objects/type_words.h"

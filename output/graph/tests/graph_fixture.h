@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_dc.h"
 #include "platform/canvas/recording_canvas.h"

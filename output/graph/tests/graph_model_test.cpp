@@ -2,6 +2,7 @@
 // object tree, titles and texts, and the arrangement of multiple graphs.
 #include <gtest/gtest.h>
 
+#include "core/errors/error_codes.h"
 #include "core/objects/object.h"
 #include "output/graph/objects/gr_text_object.h"
 #include "output/graph/objects/legend.h"

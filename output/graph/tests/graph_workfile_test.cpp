@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdlib.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/sample/calendar_base.h"
 #include "data/sample/sample.h"
 #include "data/workfile/data_records.h"

@@ -1,6 +1,7 @@
 // Residual, multiple residual and forecast graphs built from an equation's results.
 #include <gtest/gtest.h>
 
+#include "core/errors/error_codes.h"
 #include "output/graph/core/resid_graphs.h"
 #include "output/graph/objects/gr_text_object.h"
 #include "output/graph/objects/shade_line_obj.h"

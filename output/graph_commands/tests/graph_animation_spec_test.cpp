@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 namespace {
 
@@ -122,16 +123,16 @@ TEST_F(AnimationSpecTest, OptionsSetTheRangesAndBadOnesAreRefused) {
       {{{"ANIMSTART", "1980"}}, kErrAnimationStart, ""},
       {{{"ANS", "soon"}}, kErrAnimationStart, ""},
       {{{"ANE", "2030"}}, kErrAnimationEnd, ""},
-      {{{"DS", "1990"}, {"DE", "1995"}, {"AXS", "1990"}, {"AXE", "1990"}}, kErrAnimationMessage,
+      {{{"DS", "1990"}, {"DE", "1995"}, {"AXS", "1990"}, {"AXE", "1990"}}, kErrNamedMessage,
        "Data start must proceed axis end"},
-      {{{"DS", "1992"}, {"DE", "1991"}, {"AXS", "1990"}, {"AXE", "2000"}}, kErrAnimationMessage,
+      {{{"DS", "1992"}, {"DE", "1991"}, {"AXS", "1990"}, {"AXE", "2000"}}, kErrNamedMessage,
        "Data end cannot be less than data start"},
-      {{{"DS", "1990"}, {"DE", "2001"}, {"AXS", "1990"}, {"AXE", "2000"}}, kErrAnimationMessage,
+      {{{"DS", "1990"}, {"DE", "2001"}, {"AXS", "1990"}, {"AXE", "2000"}}, kErrNamedMessage,
        "Data end cannot exceed axis end"},
-      {{{"DS", "1990"}, {"DE", "1991"}, {"AXS", "1991"}, {"AXE", "2000"}}, kErrAnimationMessage,
+      {{{"DS", "1990"}, {"DE", "1991"}, {"AXS", "1991"}, {"AXE", "2000"}}, kErrNamedMessage,
        "Data start cannot proceed axis start"},
-      {{{"AXS", "2001"}, {"AXE", "2000"}}, kErrAnimationMessage, "Axis end cannot be less than axis start"},
-      {{{"ANS", "1995"}, {"ANE", "2005"}, {"AXS", "1993"}}, kErrAnimationMessage,
+      {{{"AXS", "2001"}, {"AXE", "2000"}}, kErrNamedMessage, "Axis end cannot be less than axis start"},
+      {{{"ANS", "1995"}, {"ANE", "2005"}, {"AXS", "1993"}}, kErrNamedMessage,
        "Animation start cannot exceed axis start"},
   };
   for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/base/freq_spec.h"
 #include "data/sample/calendar_base.h"
 #include "output/graph/core/graph.h"

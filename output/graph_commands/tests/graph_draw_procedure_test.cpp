@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/date_pair.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/objects/line_geometry.h"
 #include "output/graph/objects/shade_line_obj.h"

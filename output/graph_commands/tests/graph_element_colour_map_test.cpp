@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/errors/error_codes.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/workio_file.h"
 #include "output/graph/records/graph_records.h"

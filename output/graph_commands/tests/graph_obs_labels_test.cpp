@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/sample/calendar_base.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/layer_type_codes.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/objects/gr_text_object.h"
 #include "output/graph_commands/graph_axis_objects.h"

@@ -9,7 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_export.h"
 #include "output/graph_commands/graph_from_data.h"

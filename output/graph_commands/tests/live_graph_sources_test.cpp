@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/series/dependency_spec.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/graph_layer.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/merge/contraction.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/layer_type_codes.h"

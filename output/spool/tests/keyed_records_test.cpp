@@ -10,7 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/json_records.h"
 #include "data/workfile/json_spec.h"
 #include "data/workfile/page.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/page.h"
 #include "output/spool/spool_display_settings.h"
 #include "output/spool/spool_object.h"

@@ -6,7 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/spool/spool_export.h"
 #include "output/spool/spool_object.h"
 #include "output/tables/dense_sheet.h"
@@ -54,7 +55,7 @@ TEST_F(SpoolSave, OptionWords) {
   EXPECT_FALSE(o.comments);
   EXPECT_EQ(o.pageMode, 2);
   EXPECT_TRUE(o.landscape);
-  const std::pair<const char*, int> bad[] = {{"T=DOC", kErrFileTypeSpecifier}, {"MODE=X", kErrSpoolSaveMode}, {"FOO", kErrSaveOption}};
+  const std::pair<const char*, int> bad[] = {{"T=DOC", kErrInvalidFileType}, {"MODE=X", kErrSpoolSaveMode}, {"FOO", kErrSaveOption}};
   for (const auto& [word, code] : bad) {
     ClearError();
     EXPECT_FALSE(ParseSpoolSaveOptions({word}, o));
@@ -81,7 +82,7 @@ TEST_F(SpoolSave, EveryTypeWritesAFile) {
 
 TEST_F(SpoolSave, MissingNameAndFailedWriteKeepTheOldFile) {
   EXPECT_FALSE(SpoolSaveAs(spool_, {}, "  "));
-  EXPECT_EQ(ErrorCode(), kErrNoFileName);
+  EXPECT_EQ(ErrorCode(), kErrFilenameNotSpecified);
   ClearError();
   EXPECT_FALSE(SpoolSaveAs(spool_, {}, Path("missing/x.txt")));
   EXPECT_NE(ErrorCode(), 0);

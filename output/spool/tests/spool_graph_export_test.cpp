@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/filters/tests/graph_text_fixtures.h"
 #include "output/filters/tests/read_back.h"
 #include "output/filters/tests/scratch_folder.h"

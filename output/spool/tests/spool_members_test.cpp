@@ -1,7 +1,8 @@
 // Member paths and data members of spools.
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/spool/spool_members.h"
 #include "output/spool/spool_object.h"
 #include "output/tables/dense_sheet.h"
@@ -58,7 +59,7 @@ TEST_F(SpoolMembers, Paths) {
   for (const char* bad : {"A", "6", "0", "T1/X", "NOPE"}) {
     ClearError();
     EXPECT_EQ(ResolveMemberPath(spool_, bad).spool, nullptr) << bad;
-    EXPECT_EQ(ErrorCode(), kErrSpoolMemberNotFound) << bad;
+    EXPECT_EQ(ErrorCode(), kErrNoSuchObject) << bad;
   }
   ClearError();
 }
@@ -79,7 +80,7 @@ TEST_F(SpoolMembers, DataMembers) {
   ASSERT_TRUE(SpoolDataMember(spool_, "@OBJNAME", "FOLDER/A", v));
   EXPECT_EQ(v.text, "A");
   EXPECT_FALSE(SpoolDataMember(spool_, "@OBJNAME", "9", v));
-  EXPECT_EQ(ErrorCode(), kErrSpoolMemberNotFound);
+  EXPECT_EQ(ErrorCode(), kErrNoSuchObject);
   ClearError();
 }
 

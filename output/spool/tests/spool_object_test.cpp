@@ -1,7 +1,8 @@
 // The spool's member list: adding, naming, folders, removal, moves and copies.
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nob_label.h"
 #include "output/spool/spool_object.h"
 #include "output/tables/dense_table.h"
@@ -52,7 +53,7 @@ TEST_F(SpoolModel, BadPositionIsRefusedAndTheObjectStaysWithTheCaller) {
   auto o = text("A");
   nobject* raw = o.get();
   EXPECT_FALSE(spool_.AddMember(o, 2));
-  EXPECT_EQ(ErrorCode(), kErrSpoolBadIndex);
+  EXPECT_EQ(ErrorCode(), kErrInvalidIndex);
   EXPECT_EQ(o.get(), raw);  // not deleted, still the caller's
   EXPECT_EQ(spool_.Count(), 0);
   ClearError();
@@ -116,7 +117,7 @@ TEST_F(SpoolModel, FoldersHoldTheEntriesAfterThem) {
   std::unique_ptr<nobject> c = std::move(child);
   ASSERT_TRUE(spool_.AddMember(c));
   EXPECT_EQ(childRaw->AddFolder(-1), nullptr);
-  EXPECT_EQ(ErrorCode(), kErrFolderNotTopLevel);
+  EXPECT_EQ(ErrorCode(), kErrFolderLevel);
 }
 
 TEST_F(SpoolModel, RemovingKeepsSelectionAndFolderCountsRight) {
@@ -175,7 +176,7 @@ TEST_F(SpoolModel, MovingAFolderCarriesItsChildren) {
   std::unique_ptr<nobject> c = std::move(child);
   spool_.AddMember(c);
   EXPECT_FALSE(spool_.MoveMember(0, spool_, 0, *childRaw));
-  EXPECT_EQ(ErrorCode(), kErrFolderNotTopLevel);
+  EXPECT_EQ(ErrorCode(), kErrFolderLevel);
   EXPECT_EQ(spool_.Count(), 5);
 }
 
@@ -200,7 +201,7 @@ TEST_F(SpoolModel, RenameChecksNames) {
   EXPECT_EQ(ErrorCode(), kErrSpoolBadName);
   ClearError();
   EXPECT_FALSE(spool_.RenameMember(1, "", true));
-  EXPECT_EQ(ErrorCode(), kErrSpoolNoName);
+  EXPECT_EQ(ErrorCode(), kErrNameMissing);
   ClearError();
   EXPECT_TRUE(spool_.RenameMember(1, "C", true));
   EXPECT_EQ(names(spool_).back(), "C");

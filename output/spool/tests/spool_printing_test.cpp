@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/error_codes.h"
 #include "output/spool/spool_printing.h"
 #include "output/spool/tests/spool_test_support.h"
 

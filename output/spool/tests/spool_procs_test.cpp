@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/page.h"
 #include "output/spool/spool_object.h"
 #include "output/spool/tests/spool_test_support.h"

@@ -1,7 +1,7 @@
 // Spool records: save and reopen keeps members, order, folders, names, comments and settings.
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/workio_file.h"
 #include "output/spool/spool_object.h"
 #include "output/spool/spool_record.h"

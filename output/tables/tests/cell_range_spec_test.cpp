@@ -3,7 +3,8 @@
 
 #include <cstdlib>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/cell_address.h"
 #include "output/tables/cell_range_spec.h"
 #include "output/tables/dense_sheet.h"

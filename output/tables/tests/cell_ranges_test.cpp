@@ -1,7 +1,8 @@
 // Range words, addresses, colour and font specifications of table commands.
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/cell_ranges.h"
 #include "output/tables/cell_style_spec.h"
 #include "output/tables/dense_table.h"
@@ -80,7 +81,7 @@ TEST(ColourSpec, NamesAndFunctions) {
   for (const char* bad : {"@RGB(256,0,0)", "@HEX(ff80)", "@HEX(gg0000)", "PINK", "@RGB(1,2)"}) {
     ClearError();
     EXPECT_EQ(ParseColorSpec(bad), 0) << bad;
-    EXPECT_EQ(ErrorCode(), kErrIllegalColour) << bad;
+    EXPECT_EQ(ErrorCode(), kErrIllegalColor) << bad;
   }
   ClearError();
 }

@@ -1,7 +1,8 @@
 // Custom date display patterns and the codes they read into.
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/custom_date_formats.h"
 
 namespace {

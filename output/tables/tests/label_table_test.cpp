@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nob_label.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The matrix spreadsheet and its text output.
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
 #include "output/tables/matrix_table.h"
 #include "platform/tabrixcommon/na.h"

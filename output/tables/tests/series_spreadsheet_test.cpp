@@ -1,7 +1,7 @@
 // Series and group spreadsheets over a small quarterly series.
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "output/tables/series_spreadsheet.h"
 #include "platform/tabrixcommon/na.h"
 

@@ -1,7 +1,7 @@
 // The result-table builder: merges, lines, justification, wrapped text and header rows.
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "output/tables/dense_table.h"
 
 namespace {

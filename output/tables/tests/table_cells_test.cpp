@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/base/display_format.h"
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/dense_sheet.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -155,7 +156,7 @@ TEST_F(TableCells, OutsideAndNonPositiveErrors) {
   t.PutString(-1, 0, "no", 4);
   EXPECT_EQ(ErrorCode(), 0);
   EXPECT_FALSE(t.EnsureCell(-1, 0, true));
-  EXPECT_EQ(ErrorCode(), kErrBadIndex);
+  EXPECT_EQ(ErrorCode(), kErrInvalidIndex);
   ClearError();
   EXPECT_FALSE(t.Resize(0, 3));
   EXPECT_EQ(ErrorCode(), kErrTableDimension);
@@ -228,7 +229,7 @@ TEST_F(TableCells, ShapeEdges) {
   plain.SetSize(0, 0, 100, 10);
   EXPECT_EQ(plain.GetColWidth(0), 0);
   EXPECT_EQ(plain.GetCell(0, 0), nullptr);
-  EXPECT_EQ(ErrorCode(), kErrInternalTable);
+  EXPECT_EQ(ErrorCode(), kErrInternalProgram);
 }
 
 TEST_F(TableCells, FontsAreSharedByEqualDescriptions) {
@@ -262,7 +263,7 @@ TEST_F(TableCells, ColourCombinationsAreLimited) {
   }
   EXPECT_TRUE(t.TooManyCombinations());
   EXPECT_FALSE(t.SetRangeFillColor(0, 0, 0, 0, 0xFF, false, false, true));
-  EXPECT_EQ(ErrorCode(), kErrTooManyColorCombos);
+  EXPECT_EQ(ErrorCode(), kErrNamedMessage);
   EXPECT_EQ(ErrorMessage().str(), "255 color combinations have been exceeded.");
 }
 

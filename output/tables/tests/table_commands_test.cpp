@@ -1,7 +1,8 @@
 // Range formats, copies by address and the echoed command texts.
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/cell_range_spec.h"
 #include "output/tables/dense_sheet.h"
 #include "output/tables/table_commands.h"

@@ -1,7 +1,8 @@
 // Insertion and deletion procs on a small grid.
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/dense_sheet.h"
 #include "output/tables/table_insert_delete.h"
 #include "output/tables/tests/table_test_support.h"

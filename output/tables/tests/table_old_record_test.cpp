@@ -6,7 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/workio_file.h"
 #include "output/tables/dense_sheet.h"
 #include "output/tables/table_record.h"

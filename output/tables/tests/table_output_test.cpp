@@ -5,7 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/dense_sheet.h"
 #include "output/tables/table_output.h"
 
@@ -51,7 +52,7 @@ TEST_F(TableExport, Failures) {
   DenseSheet t(1, 1);
   TextTableFilter filter;
   EXPECT_FALSE(export_table(t, "", filter, TableExportRange()));
-  EXPECT_EQ(ErrorCode(), kErrNoFileName);
+  EXPECT_EQ(ErrorCode(), kErrFilenameNotSpecified);
   ClearError();
   EXPECT_FALSE(export_table(t, (dir / "missing" / "t.txt").string(), filter, TableExportRange()));
   EXPECT_NE(ErrorCode(), 0);

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "output/tables/dense_sheet.h"
 #include "output/tables/table_page_fitting.h"
 
@@ -112,7 +113,7 @@ TEST_F(PageFitting, CheckRowGrowsDenseTablesAndReportsOthers) {
   EXPECT_FALSE(CheckRow(table, -1, false));
   EXPECT_EQ(ErrorCode(), 0);
   EXPECT_FALSE(CheckRow(table, -1, true));
-  EXPECT_EQ(ErrorCode(), kErrBadIndex);
+  EXPECT_EQ(ErrorCode(), kErrInvalidIndex);
   EXPECT_EQ(ErrorMessage().str(), "Row 0 is not a valid index for table T.");
 }
 

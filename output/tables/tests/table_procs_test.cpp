@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "data/workfile/page.h"
 #include "output/tables/dense_sheet.h"
 #include "output/tables/tests/table_test_support.h"

@@ -1,7 +1,7 @@
 // Sorting, transposing, copying, insertion and removal, shown as tables before and after.
 #include <gtest/gtest.h>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "output/tables/dense_sheet.h"
 #include "output/tables/tests/table_test_support.h"
 #include "platform/ui/ui_host.h"

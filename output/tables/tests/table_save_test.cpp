@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "output/tables/dense_table.h"
 #include "output/tables/table_save.h"
 #include "output/tables/table_save_options.h"

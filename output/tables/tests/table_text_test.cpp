@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "output/tables/dense_table.h"
 #include "platform/tabrixcommon/na.h"
 

@@ -1,6 +1,7 @@
-#include "core/base/break_check.h"
+#include "core/errors/break_check.h"
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "platform/ui/break_source.h"
 
 int32_t PumpGuard = 0;

@@ -1,4 +1,4 @@
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/base/tests/error_test_support.h"
+#include "core/errors/error_codes.h"
 
 using ErrorStateTest = ErrorProtocolTest;
 

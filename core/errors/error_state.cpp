@@ -1,8 +1,9 @@
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 
 #include <bit>
 
-#include "core/base/tabrixcommon_callback.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/tabrixcommon_callback.h"
 
 namespace {
 

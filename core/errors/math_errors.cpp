@@ -1,10 +1,11 @@
-#include "core/base/math_errors.h"
+#include "core/errors/math_errors.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/base/scratch_strings.h"
+#include "core/errors/scratch_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/base/status_line.h"
+#include "core/errors/status_line.h"
 #include "core/base/tests/error_test_support.h"
-#include "core/base/thread_context.h"
+#include "core/errors/thread_context.h"
 
 namespace {
 template <class F>

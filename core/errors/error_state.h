@@ -13,22 +13,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "core/base/thread_context.h"
+#include "core/errors/thread_context.h"
 #include "platform/tabrixcommon/vstring.h"
-
-inline constexpr int32_t kErrUserBreak = 1;
-inline constexpr int32_t kErrSilent = 999;
-inline constexpr int32_t kErrCancelled = 3407;
-inline constexpr int32_t kErrSticky = 9191;
-inline constexpr int32_t kErrInternal = 500;
-inline constexpr int32_t kErrMathOverflow = 60;
-inline constexpr int32_t kErrMathIllegalCall = 61;
-inline constexpr int32_t kErrMathPrecision = 63;
-inline constexpr int32_t kErrMathLog = 64;
-inline constexpr int32_t kErrMathMerged = 65;
-inline constexpr int32_t kErrMathSqrt = 67;
-inline constexpr int32_t kErrMathRange = 68;
-inline constexpr int32_t kErrMathPower = 471;
 
 struct ErrorState {
   // Atomic because a user break writes code 1 into the states of running parallel workers.

@@ -3,9 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/base/error_state.h"
-#include "core/base/messages/message_table.h"
-#include "core/base/scratch_strings.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/message_table.h"
+#include "core/errors/scratch_strings.h"
 
 namespace {
 

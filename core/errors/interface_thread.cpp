@@ -1,8 +1,8 @@
-#include "core/base/interface_thread.h"
+#include "core/errors/interface_thread.h"
 
-#include "core/base/error_state.h"
-#include "core/base/scratch_strings.h"
-#include "core/base/tabrixcommon_callback.h"
+#include "core/errors/error_state.h"
+#include "core/errors/scratch_strings.h"
+#include "core/errors/tabrixcommon_callback.h"
 #include "platform/ui/break_source.h"
 
 void StartInterfaceThread() {

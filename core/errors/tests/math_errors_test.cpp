@@ -1,4 +1,4 @@
-#include "core/base/math_errors.h"
+#include "core/errors/math_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-#include "core/base/error_state.h"
+#include "core/errors/error_state.h"
 #include "core/base/tests/error_test_support.h"
 #include "platform/tabrixcommon/na.h"
 

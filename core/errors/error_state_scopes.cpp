@@ -1,5 +1,6 @@
 // ErrorHolder and ErrorCollector.
-#include "core/base/error_state.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 
 ErrorHolder::ErrorHolder() {
   ErrorState& e = CurrentErrorState();

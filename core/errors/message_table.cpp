@@ -1,4 +1,4 @@
-#include "core/base/messages/message_table.h"
+#include "core/errors/message_table.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 
 // messages.tsv is assembled into the program as it stands; it is parsed once, on first use.
 #ifndef TABRIX_MESSAGES_TSV
-#error "TABRIX_MESSAGES_TSV must name core/base/messages/messages.tsv"
+#error "TABRIX_MESSAGES_TSV must name core/errors/messages.tsv"
 #endif
 
 asm(".section .rodata\n"
@@ -58,11 +58,14 @@ std::vector<Entry> parse() {
     all = eol == std::string_view::npos ? std::string_view() : all.substr(eol + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
+    // code, name, text; the name is for the generated header only.
     const size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) continue;
+    const size_t nameEnd = tab == std::string_view::npos ? tab : line.find('\t', tab + 1);
+    if (nameEnd == std::string_view::npos) continue;
     const int code = std::atoi(std::string(line.substr(0, tab)).c_str());
-    if (code <= 0) continue;
-    table.emplace_back(2000 + code, unescape(line.substr(tab + 1)));
+    const std::string_view text = line.substr(nameEnd + 1);
+    if (code <= 0 || text == "-") continue;
+    table.emplace_back(2000 + code, unescape(text));
   }
   std::sort(table.begin(), table.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
   return table;

@@ -1,4 +1,4 @@
-#include "core/base/tabrixcommon_callback.h"
+#include "core/errors/tabrixcommon_callback.h"
 
 #include <atomic>
 #include <cctype>
@@ -6,13 +6,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/base/error_state.h"
-#include "core/base/scratch_strings.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/scratch_strings.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
-
-constexpr int32_t kErrSyntax = 14;
 
 std::atomic<TextEvaluator> text_evaluator{nullptr};
 std::atomic<CommonSettingReader> setting_reader{nullptr};

@@ -1,13 +1,14 @@
 // Reporting errors and the process-wide error log.
 #include <atomic>
 
-#include "core/base/error_state.h"
-#include "core/base/status_line.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/ui_host.h"
 
 namespace {
 
-constexpr int kErrorDialog = 40125;
 constexpr int kLongErrorDialog = 40126;
 constexpr int kShortMessageMax = 120;
 
@@ -78,7 +79,7 @@ void ReportError(void* parent, bool show) {
       if (show && CurrentThreadContext().isInterfaceThread) {
         MessageBoxService& box = message_box_service();
         box.Beep();
-        box.ShowMessage(parent, text.len() <= kShortMessageMax ? kErrorDialog : kLongErrorDialog,
+        box.ShowMessage(parent, text.len() <= kShortMessageMax ? kMsgError : kLongErrorDialog,
                         "Error Message", text.optr());
       }
       show_status_message("");

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "core/base/error_state.h"
-#include "core/base/messages/message_table.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/errors/message_table.h"
 #include "core/base/tests/error_test_support.h"
 
 using ErrorMessageTest = ErrorProtocolTest;

@@ -1,8 +1,8 @@
-#include "core/base/status_line.h"
+#include "core/errors/status_line.h"
 
 #include <atomic>
 
-#include "core/base/thread_context.h"
+#include "core/errors/thread_context.h"
 #include "platform/ui/status_sink.h"
 
 namespace {

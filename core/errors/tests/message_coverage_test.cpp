@@ -1,4 +1,4 @@
-// Every error code that the program raises must have a text in the message table.
+// Every error code that the program raises must be a code of the message table with a text.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/messages/message_table.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/message_table.h"
 
 #ifndef TABRIX_SOURCE_DIR
 #error "TABRIX_SOURCE_DIR must name the source tree"
@@ -53,41 +54,65 @@ std::string read(const fs::path& p) {
   return s.str();
 }
 
+// The codes the table names (from the data file itself, the source of the generated header).
+std::map<std::string, int> table_names() {
+  std::map<std::string, int> names;
+  std::istringstream in(read(fs::path(TABRIX_SOURCE_DIR) / "core/errors/messages.tsv"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t a = line.find('\t');
+    const size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+    if (b == std::string::npos) continue;
+    names[line.substr(a + 1, b - a - 1)] = std::stoi(line.substr(0, a));
+  }
+  return names;
+}
+
+// Codes that are never shown: none, already reported, cancelled, sticky.
+bool unshown(int code) { return code == 0 || code == kErrSilent || code == kErrCancelled || code == kErrSticky; }
+// The text a code shows with: 200 and 500-599 show the internal error's.
+int shown_as(int code) { return (code == 200 || (code >= 500 && code < 600)) ? kErrInternal : code; }
+
 }  // namespace
 
 TEST(MessageCoverage, EveryRaisedCodeHasAText) {
-  const std::regex raise(R"(\bSetError(?:Text|TextC)?\s*\(\s*([0-9]+|k[A-Za-z0-9_]+)\s*[,)])");
-  const std::regex constant(R"(constexpr\s+(?:int|int32_t)\s+(k[A-Za-z0-9_]+)\s*=\s*([0-9]+)\s*;)");
+  const std::regex raise(R"(\bSetError(?:Text|TextC)?\s*\(\s*([0-9]+|kErr[A-Za-z0-9_]+)\s*[,)])");
+  const std::map<std::string, int> names = table_names();
+  ASSERT_FALSE(names.empty());
   std::vector<Raise> raises;
-  std::map<std::string, int> constants;
   for (const fs::path& p : sources()) {
     const std::string text = read(p);
-    for (std::sregex_iterator m(text.begin(), text.end(), constant), e; m != e; ++m)
-      constants[(*m)[1]] = std::stoi((*m)[2]);
     for (std::sregex_iterator m(text.begin(), text.end(), raise), e; m != e; ++m) {
       const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + m->position(), '\n'));
       raises.push_back({p.lexically_relative(TABRIX_SOURCE_DIR).string() + ":" + std::to_string(line), (*m)[1]});
     }
   }
   ASSERT_FALSE(raises.empty());
-  // Codes that are never shown: none, already reported, cancelled, sticky.
-  const std::set<int> unshown = {0, 999, 3407, 9191};
   int checked = 0;
   for (const Raise& r : raises) {
     int code;
     if (std::isdigit(static_cast<unsigned char>(r.code[0]))) {
       code = std::stoi(r.code);
     } else {
-      auto it = constants.find(r.code);
-      if (it == constants.end()) continue;  // a variable, not a code
+      auto it = names.find(r.code);
+      ASSERT_NE(it, names.end()) << r.code << " raised at " << r.where << " is not a name of the table";
       code = it->second;
     }
-    if (unshown.count(code)) continue;
+    if (unshown(code)) continue;
     ++checked;
-    const int shownAs = (code == 200 || (code >= 500 && code < 600)) ? 500 : code;
-    EXPECT_NE(message_text(2000 + shownAs), nullptr) << "code " << code << " raised at " << r.where;
+    EXPECT_NE(message_text(2000 + shown_as(code)), nullptr) << "code " << code << " raised at " << r.where;
   }
   EXPECT_GT(checked, 0);
+}
+
+// A code without a text of its own must still show something: it is never shown, or it shows
+// as the internal error.
+TEST(MessageCoverage, CodesWithoutTextsAreUnshownOrInternal) {
+  for (const auto& [name, code] : table_names()) {
+    if (message_text(2000 + code) != nullptr || unshown(code)) continue;
+    EXPECT_EQ(shown_as(code), kErrInternal) << name << " (" << code << ") has no text";
+  }
 }
 
 TEST(MessageTable, KnownTexts) {

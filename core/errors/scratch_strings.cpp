@@ -1,10 +1,10 @@
-#include "core/base/scratch_strings.h"
+#include "core/errors/scratch_strings.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "core/base/thread_context.h"
+#include "core/errors/thread_context.h"
 
 vstring& temp_vstring() {
   ThreadContext& ctx = CurrentThreadContext();
