@@ -11,10 +11,6 @@
 using tabrix::common::trim_white_space;
 using tabrix::common::upper_ascii;
 
-namespace {
-
-}  // namespace
-
 bool split_command(const std::string& line, CommandParts& parts) {
   parts = CommandParts{};
   parts.line = line;

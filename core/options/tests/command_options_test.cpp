@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/options/command_options.h"
+
+namespace {
+
+// A reader's own table, included by the command's.
+constexpr OptionSpec kCovSpecs[] = {
+    {.name = "cov", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "ordinary white hac"},
+    {.name = "nodf"},
+};
+constexpr OptionTable kCovTable{kCovSpecs};
+
+constexpr OptionSpec kSpecs[] = {
+    {.name = "fwgt", .form = OptionForm::Value},
+    {.name = "m", .form = OptionForm::Value, .value = OptionValueKind::Number, .match = OptionMatch::Initial},
+    {.name = "coefficients", .match = OptionMatch::Prefix, .abbreviation = 4},
+    {.name = "x", .form = OptionForm::Switch},
+    {.name = "order", .form = OptionForm::Entry},
+    {.name = "lags", .form = OptionForm::Positional, .value = OptionValueKind::Number},
+};
+constexpr const OptionTable* kIncludes[] = {&kCovTable};
+constexpr OptionTable kTable{kSpecs, kIncludes};
+
+bool graph_word(std::string_view word) { return word == "legend(off)"; }
+constexpr OptionTable kParserTable{.accepts = graph_word};
+
+class CommandOptionsTest : public ::testing::Test {
+protected:
+  void SetUp() override { ClearError(); }
+  void TearDown() override { ClearError(); }
+};
+
+TEST_F(CommandOptionsTest, AcceptedWordsAreReadByTheirEntries) {
+  CommandOptions o;
+  ASSERT_TRUE(o.Fill({" cov=White ", "fwgt=\"w 1\"", "maxit=100", "coef", "-x", "order(2, 3)", "nodf"}, kTable, "LS"));
+  EXPECT_EQ(o.Value("cov"), "White");
+  EXPECT_EQ(o.Value("fwgt"), "w 1");
+  EXPECT_EQ(o.Value("m"), "100");
+  EXPECT_TRUE(o.Has("coefficients"));
+  EXPECT_TRUE(o.Has("nodf"));
+  EXPECT_EQ(o.Switch("x"), -1);
+  EXPECT_EQ(o.Entry("order"), "2, 3");
+  EXPECT_EQ(o.Entry("order", 2), "");
+  EXPECT_EQ(o.Words().front(), "cov=White");
+  EXPECT_EQ(ErrorCode(), 0);
+}
+
+TEST_F(CommandOptionsTest, AbsentOptionsReadEmpty) {
+  CommandOptions o;
+  ASSERT_TRUE(o.Fill({}, kTable, "LS"));
+  EXPECT_TRUE(o.Empty());
+  EXPECT_FALSE(o.Has("nodf"));
+  EXPECT_EQ(o.Value("cov"), "");
+  EXPECT_EQ(o.Switch("x"), 0);
+  EXPECT_EQ(o.Positional("lags"), "");
+  EXPECT_EQ(ErrorCode(), 0);
+}
+
+TEST_F(CommandOptionsTest, APositionalWordTakesItsPlaceOnly) {
+  CommandOptions o;
+  ASSERT_TRUE(o.Fill({"24", "x"}, kTable, "CORREL"));
+  EXPECT_EQ(o.Positional("lags"), "24");
+  EXPECT_EQ(o.Switch("x"), 1);
+  CommandOptions late;
+  EXPECT_FALSE(late.Fill({"x", "24"}, kTable, "CORREL"));
+  EXPECT_EQ(ErrorCode(), kErrUnknownOption);
+}
+
+TEST_F(CommandOptionsTest, RefusedWordsNameThemselvesAndTheCommand) {
+  struct Case {
+    std::vector<std::string> words;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"bogus"}, kErrUnknownOption, "bogus is an unrecognized option for LS."},
+      {{"cov=whitee"}, kErrInvalidOption, "'cov=whitee' is an invalid option for LS."},
+      {{"maxit=many"}, kErrInvalidOption, "'maxit=many' is an invalid option for LS."},
+      // A prefix shorter than the abbreviation, a flag written with a value, a letter that is no switch.
+      {{"coe"}, kErrUnknownOption, "coe is an unrecognized option for LS."},
+      {{"nodf=1"}, kErrUnknownOption, "nodf=1 is an unrecognized option for LS."},
+      {{"+y"}, kErrUnknownOption, "+y is an unrecognized option for LS."},
+      {{"cov=hac", "fwgt=w", "bogus"}, kErrUnknownOption, "bogus is an unrecognized option for LS."},
+  };
+  for (const Case& c : cases) {
+    ClearError();
+    CommandOptions o;
+    EXPECT_FALSE(o.Fill(c.words, kTable, "LS")) << c.message;
+    EXPECT_EQ(ErrorCode(), c.code) << c.message;
+    EXPECT_EQ(ErrorMessage().str(), c.message);
+    EXPECT_TRUE(o.Empty());
+  }
+}
+
+TEST_F(CommandOptionsTest, MoreThanFiftyWordsAreASyntaxError) {
+  CommandOptions o;
+  EXPECT_FALSE(o.Fill(std::vector<std::string>(51, "nodf"), kTable, "LS"));
+  EXPECT_EQ(ErrorCode(), kErrSyntax);
+  ClearError();
+  EXPECT_TRUE(o.Fill(std::vector<std::string>(50, "nodf"), kTable, "LS"));
+}
+
+TEST_F(CommandOptionsTest, AParserOwnedVocabularyKeepsItsWords) {
+  CommandOptions o;
+  ASSERT_TRUE(o.Fill({"legend(off)"}, kParserTable, "LINE"));
+  EXPECT_EQ(o.ParserWords(), std::vector<std::string>{"legend(off)"});
+  EXPECT_FALSE(o.Fill({"legend(of)"}, kParserTable, "LINE"));
+  EXPECT_EQ(ErrorCode(), kErrUnknownOption);
+}
+
+TEST_F(CommandOptionsTest, ReadingAnOptionTheTableLacksIsAnInternalError) {
+  CommandOptions o;
+  ASSERT_TRUE(o.Fill({"nodf"}, kTable, "LS"));
+  EXPECT_FALSE(o.Has("robust"));
+  EXPECT_EQ(ErrorCode(), kErrInternal);
+}
+
+TEST_F(CommandOptionsTest, CommandsWithoutOptionsRefuseAny) {
+  CommandOptions o;
+  EXPECT_TRUE(o.Fill({"", " "}, kNoOptions, "WFCLOSE"));
+  EXPECT_FALSE(o.Fill({"p"}, kNoOptions, "WFCLOSE"));
+  EXPECT_EQ(ErrorCode(), kErrUnknownOption);
+}
+
+}  // namespace
