@@ -29,6 +29,6 @@ vector(2) dates
 dates(1) = @dateval("2020-05-01")
 dates(2) = @dateval("2021-12-31")
 = @pageidx(dates)
-= @right(@linepath, 10)
-= @right(@datapath, 10)
+= @linepath
+= @datapath
 = @pageidx("1990q1")
