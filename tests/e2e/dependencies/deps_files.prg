@@ -1,6 +1,6 @@
 ' Formulas, following samples and groups keep their dependencies through both file forms
-shell mkdir -p /tmp/tabrix-e2e-deps
-%file = "/tmp/tabrix-e2e-deps/deps"
+shell mkdir -p deps
+%file = "deps/deps"
 wfcreate u 5
 series x = @trend
 series p
@@ -31,4 +31,3 @@ delete x
 series x = 1
 = g.@comobs
 = @elem(p, "1")
-shell rm -f /tmp/tabrix-e2e-deps/deps.wf1 /tmp/tabrix-e2e-deps/deps.wf2

@@ -21,16 +21,16 @@ freeze(gf) eq.forecast(ga, forcsmpl="1995q1 1996q4") yf yse
 = gf.@axismin("left")
 = gf.@axismax("left")
 = @round(100 * gf.@axispos("bottom", "1996q4")) / 100
-shell mkdir -p /tmp/tabrix-e2e-equation-graphs
-gres.save(t=png) /tmp/tabrix-e2e-equation-graphs/gres
-gf.save(t=pdf) /tmp/tabrix-e2e-equation-graphs/gf
-shell /usr/bin/python3 -c "import struct; d=open('/tmp/tabrix-e2e-equation-graphs/gres.png', 'rb').read(); print(d[:8] == b'\x89PNG\r\n\x1a\n', struct.unpack('>II', d[16:24]))"
-shell /usr/bin/python3 -c "import subprocess; r=subprocess.run(['pdfinfo', '/tmp/tabrix-e2e-equation-graphs/gf.pdf'], capture_output=True, text=True); print([l.split()[1] for l in r.stdout.splitlines() if l.startswith('Pages')])"
-wfsave /tmp/tabrix-e2e-equation-graphs/w
+shell mkdir -p equation-graphs
+gres.save(t=png) equation-graphs/gres
+gf.save(t=pdf) equation-graphs/gf
+shell /usr/bin/python3 -c "import struct; d=open('equation-graphs/gres.png', 'rb').read(); print(d[:8] == b'\x89PNG\r\n\x1a\n', struct.unpack('>II', d[16:24]))"
+shell /usr/bin/python3 -c "import subprocess; r=subprocess.run(['pdfinfo', 'equation-graphs/gf.pdf'], capture_output=True, text=True); print([l.split()[1] for l in r.stdout.splitlines() if l.startswith('Pages')])"
+wfsave equation-graphs/w
 wfclose
-wfopen /tmp/tabrix-e2e-equation-graphs/w.wf1
+wfopen equation-graphs/w.wf1
 = @isobject("gres") + @isobject("gstd") + @isobject("gf")
 = gres.@axismax("right")
-shell rm -rf /tmp/tabrix-e2e-equation-graphs
+shell rm -rf equation-graphs
 equation eq2
 freeze(gx) eq2.resids

@@ -2,8 +2,8 @@
 ' forecast with standard errors and the evaluation table, then save and reopen the workfile
 ' and find the estimates again. A failed estimation (collinear regressors) leaves EQ1 as it was.
 setmaxerrs 5
-shell mkdir -p /tmp/tabrix-e2e-eq
-%file = "/tmp/tabrix-e2e-eq/eqls"
+shell mkdir -p eq
+%file = "eq/eqls"
 wfcreate(wf=eqls) u 8
 series x = @trend
 series y = 1 + 2*x + @sin(3*x)

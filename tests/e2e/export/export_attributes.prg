@@ -4,8 +4,7 @@ wfcreate a 2001 2003
 series x = @trend + 1.5
 x.label(d) Gross product
 series y = 2 * @trend
-wfsave(type=csv, attr) /tmp/tabrix_e2e_export_attr.csv
-shell cat /tmp/tabrix_e2e_export_attr.csv
-wfsave(type=csv, attrc, noid) /tmp/tabrix_e2e_export_attrc.csv
-shell cat /tmp/tabrix_e2e_export_attrc.csv
-shell rm -f /tmp/tabrix_e2e_export_attr.csv /tmp/tabrix_e2e_export_attrc.csv
+wfsave(type=csv, attr) export_attr.csv
+shell cat export_attr.csv
+wfsave(type=csv, attrc, noid) export_attrc.csv
+shell cat export_attrc.csv

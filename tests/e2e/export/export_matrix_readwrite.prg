@@ -3,9 +3,8 @@
 matrix(2,2) m
 m.read(t=csv) import_matrix.csv
 show m
-m.write(t=csv) /tmp/tabrix_e2e_export_matrix.csv
-shell cat /tmp/tabrix_e2e_export_matrix.csv
+m.write(t=csv) export_matrix.csv
+shell cat export_matrix.csv
 matrix(2,2) back
-back.read(t=csv) /tmp/tabrix_e2e_export_matrix.csv
+back.read(t=csv) export_matrix.csv
 show back
-shell rm -f /tmp/tabrix_e2e_export_matrix.csv

@@ -1,6 +1,6 @@
 ' Graph objects: lines and shades placed by date and by value, multiple graphs, bubbles and bar
 ' gradients, saved to picture files and through a keyed workfile, then a date that does not read
-shell mkdir -p /tmp/tabrix-e2e-graph-draw
+shell mkdir -p graph-draw
 wfcreate q 1990q1 1995q4
 series y = @trend
 series x = @sqrt(@trend)
@@ -22,15 +22,15 @@ gbar.options barfade(dzero) outlinebars
 group g3 y x w
 freeze(gsm) g3.scatmat
 freeze(gm) g3.bar(m)
-gr.save(t=png) /tmp/tabrix-e2e-graph-draw/gr
-gbub.save(t=png) /tmp/tabrix-e2e-graph-draw/gbub
-gsm.save(t=pdf) /tmp/tabrix-e2e-graph-draw/gsm
-wfsave(type=json) /tmp/tabrix-e2e-graph-draw/g
+gr.save(t=png) graph-draw/gr
+gbub.save(t=png) graph-draw/gbub
+gsm.save(t=pdf) graph-draw/gsm
+wfsave(type=json) graph-draw/g
 wfclose
-wfopen /tmp/tabrix-e2e-graph-draw/g.wf2
+wfopen graph-draw/g.wf2
 = @isobject("gl") + @isobject("gr") + @isobject("gbub") + @isobject("gbar") + @isobject("gsm") + @isobject("gm")
-gl.save(t=png) /tmp/tabrix-e2e-graph-draw/gl
+gl.save(t=png) graph-draw/gl
 gl.draw(shade, left) 4 8
-gm.save(t=svg) /tmp/tabrix-e2e-graph-draw/gm
-shell rm -rf /tmp/tabrix-e2e-graph-draw
+gm.save(t=svg) graph-draw/gm
+shell rm -rf graph-draw
 gl.draw(line, bottom) nonsense

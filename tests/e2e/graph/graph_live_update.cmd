@@ -15,17 +15,17 @@ gl.setupdate(a)
 = gl.@axismin("bottom")
 = gl.@axismax("left")
 y = 100 * @trend
-gl.save(t=png) /tmp/tabrix-e2e-live-update-gl
+gl.save(t=png) live-update-gl
 = gl.@axismax("left")
 gl.setupdate(m) 1990 nosuchdate
 freeze(gcopy) gl
 = gcopy.@axismax("left")
 gl.setupdate(off)
 gl.update
-gl.save(t=gif, animate=exp) /tmp/tabrix-e2e-live-update-anim
-wfsave /tmp/tabrix-e2e-live-update.wf1
+gl.save(t=gif, animate=exp) live-update-anim
+wfsave live-update.wf1
 wfclose
-wfopen /tmp/tabrix-e2e-live-update.wf1
+wfopen live-update.wf1
 y = @trend
 gl.setupdate(a) 1998 1999
 = gl.@axismin("bottom")
@@ -39,5 +39,4 @@ go.setobslabel(3, 2) a b c
 go.setobslabel(11) x
 go.setupdate(m)
 go.setobslabel(blank)
-go.ps(c) /tmp/tabrix-e2e-live-update-go
-shell rm -f /tmp/tabrix-e2e-live-update-go.eps /tmp/tabrix-e2e-live-update-gl.png /tmp/tabrix-e2e-live-update.wf1
+go.ps(c) live-update-go

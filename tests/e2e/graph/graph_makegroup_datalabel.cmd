@@ -1,4 +1,3 @@
-shell rm -f /tmp/tabrix-e2e-gproc16.wf1 /tmp/tabrix-e2e-gproc16-gp.png
 wfcreate a 1990 1999
 series y = @trend
 series x = 2 * @trend
@@ -28,7 +27,7 @@ freeze(gp) grp.line
 gp.datalabel pos(l) point(last) label("@ylabel()")
 gp.datalabel size(2)
 gp.setelem(1) symbol(13)
-gp.save(t=png) /tmp/tabrix-e2e-gproc16-gp
+gp.save(t=png) gproc16-gp
 freeze(gcopy) gl
 gcopy.setupdate(off)
 gcopy.makegroup g2
@@ -39,9 +38,9 @@ gl.setupdate(a)
 gl.setupdate(off)
 y = 5 * @trend
 = gl.@axismax("left")
-wfsave /tmp/tabrix-e2e-gproc16.wf1
+wfsave gproc16.wf1
 wfclose
-wfopen /tmp/tabrix-e2e-gproc16.wf1
+wfopen gproc16.wf1
 gl.setupdate(a)
 y = 7 * @trend
 = gl.@axismax("left")
@@ -54,5 +53,4 @@ gw.setelemmap(x) posneg
 gw.setelemmap(1) nosuchtype
 gw.setelemmap(1) posclr(red)
 gw.setelemmap(1) t=hilo mapser(y)
-gw.save(t=png) /tmp/tabrix-e2e-gproc16-gw
-shell rm -f /tmp/tabrix-e2e-gproc16.wf1 /tmp/tabrix-e2e-gproc16-gp.png /tmp/tabrix-e2e-gproc16-gw.png
+gw.save(t=png) gproc16-gw

@@ -2,8 +2,8 @@
 ' panels (a multiple graph gives each of its panels), MERGE of one graph a copy, MERGE of series
 ' and NEW a line graph, an empty MERGE nothing. Boxed texts go on the merged graph and come back
 ' from the workfile; a list of graphs and series is refused.
-shell mkdir -p /tmp/tabrix-e2e-graph-merge
-cd /tmp/tabrix-e2e-graph-merge
+shell mkdir -p graph-merge
+cd graph-merge
 wfcreate a 2001 2010
 series y = @trend + 1
 series x = 10 - @trend
@@ -25,6 +25,6 @@ wfclose
 wfopen merged
 gm.save(t=png) gm_reopened
 = @isobject("g1") + @isobject("g2") + @isobject("g3") + @isobject("gm")
-cd /tmp
-shell rm -rf /tmp/tabrix-e2e-graph-merge
+cd ..
+shell rm -rf graph-merge
 graph gx.merge g1 y

@@ -16,12 +16,12 @@ g.options segment
 = @round(1000 * (g.@axispos("bottom", "1991q3") - g.@axispos("bottom", "1990q4"))) / 1000
 = @round(1000 * (g.@axispos("bottom", "1990q2") - g.@axispos("bottom", "1990q1"))) / 1000
 smpl @all
-shell mkdir -p /tmp/tabrix-e2e-sample-breaks
-wfsave /tmp/tabrix-e2e-sample-breaks/w
+shell mkdir -p sample-breaks
+wfsave sample-breaks/w
 wfclose
-wfopen /tmp/tabrix-e2e-sample-breaks/w.wf1
+wfopen sample-breaks/w.wf1
 = @round(1000 * (g.@axispos("bottom", "1991q3") - g.@axispos("bottom", "1990q4"))) / 1000
 = @round(1000 * (g.@axispos("bottom", "1992q4"))) / 1000
-shell rm -rf /tmp/tabrix-e2e-sample-breaks
+shell rm -rf sample-breaks
 smpl if y > 100
 freeze(ge) y.line

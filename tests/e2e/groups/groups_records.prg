@@ -1,5 +1,5 @@
 ' Groups saved in both workfile forms, and name patterns of object commands
-shell mkdir -p /tmp/tabrix-e2e-groups
+shell mkdir -p groups
 wfcreate u 6
 series x = @trend
 series y = 10 * @trend
@@ -9,15 +9,15 @@ g.sort(y, -x2)
 group empty
 group big x*
 = big.@getlist
-wfsave /tmp/tabrix-e2e-groups/g.wf1
+wfsave groups/g.wf1
 wfclose
-wfopen /tmp/tabrix-e2e-groups/g.wf1
+wfopen groups/g.wf1
 = g.@getlist
 = g.@comobs
 = empty.@count
-wfsave(type=json) /tmp/tabrix-e2e-groups/g
+wfsave(type=json) groups/g
 wfclose
-wfopen /tmp/tabrix-e2e-groups/g.wf2
+wfopen groups/g.wf2
 = g.@getlist
 = g.@minobs
 = big.@count
@@ -27,4 +27,3 @@ series abc = 3
 delete a?
 group rest a*
 = rest.@getlist
-shell rm -rf /tmp/tabrix-e2e-groups

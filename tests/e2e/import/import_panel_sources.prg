@@ -35,40 +35,39 @@ show x
 wfclose pq
 wfclose pan
 ' A panel workfile as the source.
-shell mkdir -p /tmp/tabrix-e2e-import-panel
+shell mkdir -p import-panel
 wfcreate(wf=src) a 2000 2002 2
 series y = 10 * crossid + @trend
-wfsave /tmp/tabrix-e2e-import-panel/src.wf1
+wfsave import-panel/src.wf1
 wfclose
 ' As a new workfile: the panel structure comes along.
-import /tmp/tabrix-e2e-import-panel/src.wf1 @keep y
+import import-panel/src.wf1 @keep y
 = @ispanel
 = @pagerange
 wfclose
 ' Into another panel page: matched by crossid and date (an id of the source's own structure
 ' matches although @keep leaves it out).
 wfcreate(wf=pan2) a 2000 2002 2
-import /tmp/tabrix-e2e-import-panel/src.wf1 @keep y
+import import-panel/src.wf1 @keep y
 show y
 ' Into an annual page: the cross-sections are averaged, (10 + 20) / 2 in 2000.
 wfcreate(wf=ann) a 2000 2002
-import /tmp/tabrix-e2e-import-panel/src.wf1 @keep y
+import import-panel/src.wf1 @keep y
 show y
 ' Into an undated page: in row order.
 wfcreate(wf=und) u 6
-import /tmp/tabrix-e2e-import-panel/src.wf1 @keep y
+import import-panel/src.wf1 @keep y
 show y
 ' A quarterly panel into an annual panel: each cross-section's quarters are averaged, 11.5 =
 ' (10 + 11 + 12 + 13) / 4 for the first in 2000; as a new page it keeps its panel structure.
 wfcreate(wf=srcq) q 2000q1 2001q4 2
 series y = 10 * crossid + @trend
-wfsave /tmp/tabrix-e2e-import-panel/srcq.wf1
+wfsave import-panel/srcq.wf1
 wfclose
 wfcreate(wf=pan3) a 2000 2001 2
-import /tmp/tabrix-e2e-import-panel/srcq.wf1 @keep y
+import import-panel/srcq.wf1 @keep y
 show y
-import(aspage) /tmp/tabrix-e2e-import-panel/srcq.wf1 @keep y
+import(aspage) import-panel/srcq.wf1 @keep y
 = @pagefreq
 = @pagerange
 = @ispanel
-shell rm -f /tmp/tabrix-e2e-import-panel/src.wf1 /tmp/tabrix-e2e-import-panel/srcq.wf1

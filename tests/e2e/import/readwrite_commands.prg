@@ -1,16 +1,16 @@
 ' READ and WRITE: a CSV read into named and counted series, written back as text and worksheets
 ' and read again; the file names keep their case
-shell mkdir -p /tmp/tabrix-e2e-rw
+shell mkdir -p rw
 wfcreate a 2000 2003
 read(t=csv) readwrite_input.csv 3
 show year gdp
 read readwrite_input.csv y g t $
 = t
-%dir = "/tmp/tabrix-e2e-rw/"
+%dir = "rw/"
 write(t=csv) {%dir}Out.csv gdp t
-shell cat /tmp/tabrix-e2e-rw/Out.csv
+shell cat rw/Out.csv
 write(dates) {%dir}Out.txt gdp
-shell cat /tmp/tabrix-e2e-rw/Out.txt
+shell cat rw/Out.txt
 write(t=xls) {%dir}Book gdp year
 write(t=wk1) {%dir}Book gdp year
 write(t=wk3) {%dir}Book gdp year
@@ -22,4 +22,3 @@ smpl 2001 2002
 read(t=csv) {%dir}Out.csv x1
 smpl @all
 = x1
-shell rm -f /tmp/tabrix-e2e-rw/Out.csv /tmp/tabrix-e2e-rw/Out.txt /tmp/tabrix-e2e-rw/Book.xls /tmp/tabrix-e2e-rw/Book.wk1 /tmp/tabrix-e2e-rw/Book.wk3

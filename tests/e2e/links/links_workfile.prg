@@ -1,6 +1,6 @@
 ' Links and formula series kept through save and open in both file forms
-shell mkdir -p /tmp/tabrix-e2e-links
-%file = "/tmp/tabrix-e2e-links/linked"
+shell mkdir -p links
+%file = "links/linked"
 wfcreate(page=mon) m 2000m01 2000m06
 series x = @trend + 1
 frml dbl = x * 2
@@ -25,4 +25,3 @@ unlink xa
 pageselect mon
 x = 1
 = @elem(dbl, "2000m01")
-shell rm -f /tmp/tabrix-e2e-links/linked.wf1 /tmp/tabrix-e2e-links/linked.wf2

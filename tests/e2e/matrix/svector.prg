@@ -1,6 +1,6 @@
 ' String vectors: declared, filled by element, joined, shown, saved and opened again
-shell mkdir -p /tmp/tabrix-e2e-svec
-%file = "/tmp/tabrix-e2e-svec/Texts"
+shell mkdir -p svec
+%file = "svec/Texts"
 wfcreate(wf=texts) a 2000 2005
 svector(3) sv
 sv(1) = "alpha"
@@ -50,4 +50,3 @@ svector fourth = sv.@row(4)
 show fourth
 svector dropped = sv.@droprow(2)
 show dropped
-shell rm -f /tmp/tabrix-e2e-svec/Texts.wf1 /tmp/tabrix-e2e-svec/Texts.wf2

@@ -3,7 +3,7 @@ wfcreate u 5
 createpage(page=p2) u 3
 renamepage p2 p3
 = @pagelist
-%file = @temppath + "/tabrix_e2e_page_aliases.wf1"
+%file = "page_aliases.wf1"
 savepage {%file}
 deletepage p3
 = @pagelist

@@ -1,6 +1,6 @@
 ' A value map's summary view; the map and its labels come back from both file forms
-shell mkdir -p /tmp/tabrix-e2e-valmap
-%file = "/tmp/tabrix-e2e-valmap/labels"
+shell mkdir -p valmap
+%file = "valmap/labels"
 wfcreate u 4
 series x = @trend
 valmap vm

@@ -7,8 +7,7 @@ freeze(gz) z.hist
 vector v = @convert(z)
 freeze(gv) v.histogram
 hist z
-shell mkdir -p /tmp/tabrix-e2e-stats-hist
-gz.save(t=png) /tmp/tabrix-e2e-stats-hist/gz
-gv.save(t=png) /tmp/tabrix-e2e-stats-hist/gv
-shell /usr/bin/python3 -c "import struct; [print(d[:8] == b'\x89PNG\r\n\x1a\n', 500 < struct.unpack('>II', d[16:24])[0] < 600, 300 < struct.unpack('>II', d[16:24])[1] < 360) for d in (open('/tmp/tabrix-e2e-stats-hist/' + n + '.png', 'rb').read() for n in ('gz', 'gv'))]"
-shell rm -rf /tmp/tabrix-e2e-stats-hist
+shell mkdir -p stats-hist
+gz.save(t=png) stats-hist/gz
+gv.save(t=png) stats-hist/gv
+shell /usr/bin/python3 -c "import struct; [print(d[:8] == b'\x89PNG\r\n\x1a\n', 500 < struct.unpack('>II', d[16:24])[0] < 600, 300 < struct.unpack('>II', d[16:24])[1] < 360) for d in (open('stats-hist/' + n + '.png', 'rb').read() for n in ('gz', 'gv'))]"

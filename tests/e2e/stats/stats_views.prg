@@ -17,10 +17,10 @@ show tc
 freeze(ti) g.stats(i)
 ti.deleterow(1) 1
 show ti
-shell mkdir -p /tmp/tabrix-e2e-stats
-ti.save(t=csv) /tmp/tabrix-e2e-stats/ti.csv
-shell /usr/bin/python3 -c "import pandas as pd; d=pd.read_csv('/tmp/tabrix-e2e-stats/ti.csv', header=None, dtype=str).fillna(''); r={k.strip(): v for k, *v in d.values.tolist() if k.strip()}; print(r['Mean'], r['Observations'], r['Probability'])"
-shell rm -rf /tmp/tabrix-e2e-stats
+shell mkdir -p stats
+ti.save(t=csv) stats/ti.csv
+shell /usr/bin/python3 -c "import pandas as pd; d=pd.read_csv('stats/ti.csv', header=None, dtype=str).fillna(''); r={k.strip(): v for k, *v in d.values.tolist() if k.strip()}; print(r['Mean'], r['Observations'], r['Probability'])"
+shell rm -rf stats
 freeze(tr) g.cross(3)
 tr.deleterow(1) 1
 show tr

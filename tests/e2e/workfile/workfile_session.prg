@@ -1,6 +1,6 @@
 ' A quarterly workfile: series generated, the sample changed, saved, closed, opened again
-shell mkdir -p /tmp/tabrix-e2e-wf
-%file = "/tmp/tabrix-e2e-wf/Session"
+shell mkdir -p wf
+%file = "wf/Session"
 wfcreate(wf=session, page=quarters) q 1990 2020
 series x = @trend
 genr y = 1 + 2*x
@@ -52,4 +52,3 @@ scalar s = @mean(y)
 = @elem(y, "2000q1")
 smpl 1990q1 1990q4
 = @sum(y)
-shell rm -f /tmp/tabrix-e2e-wf/Session.wf1 /tmp/tabrix-e2e-wf/Session.wf2
