@@ -4,7 +4,7 @@
 
 #include "core/base/error_state.h"
 #include "libs/common/errors/db_exception.h"
-#include "libs/tabrixio/text/compound_file.h"
+#include "libs/tabrixio/storage/compound_file.h"
 
 namespace {
 
