@@ -3,7 +3,7 @@
 // program uses (same parameters, same result, nothing added), the status check that turns a
 // library failure into the pending error, and the scope that marks work running through the
 // library. The rest of the program calls tbio::, never the exports themselves.
-#include "libs/tabrixio/tabrixio.h"
+#include "libs/tabrixio/interface/tabrixio.h"
 #include "platform/tabrixcommon/vstring.h"
 
 inline constexpr int kDsLibAborted = 902;            // "operation aborted by user"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/datasets/ascii_spec.h"
-#include "libs/tabrixio/tabrixio.h"
+#include "libs/tabrixio/interface/tabrixio.h"
 
 // State of a preview.
 inline constexpr int kPreviewEmpty = 0;

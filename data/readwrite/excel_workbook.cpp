@@ -5,7 +5,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "libs/common/errors/db_exception.h"
-#include "libs/tabrixio/text/compound_file.h"
+#include "libs/tabrixio/storage/compound_file.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "estimation/engine/spec_derivatives.h"
 #include "lang/expr/expression_text_evaluator.h"
 #include "libs/common/text/text_helpers.h"
-#include "libs/tabrixcas/tabrixcas.h"
+#include "libs/tabrixcas/interface/tabrixcas.h"
 #include "platform/tabrixcommon/na.h"
 #include "platform/tabrixcommon/vstring.h"
 

@@ -3,7 +3,7 @@
 // reads every name outside the coefficient set as a series.
 #include <memory>
 
-#include "libs/tabrixcas/tabrixcas.h"
+#include "libs/tabrixcas/interface/tabrixcas.h"
 
 inline constexpr int kCasTypeSeries = 44;
 inline constexpr int kCasTypeCoef = 43;

@@ -9,7 +9,7 @@
 #include "core/base/number_text.h"
 #include "estimation/engine/cas_handles.h"
 #include "libs/common/text/text_helpers.h"
-#include "libs/tabrixcas/tabrixcas.h"
+#include "libs/tabrixcas/interface/tabrixcas.h"
 
 using tabrix::common::upper_ascii;
 

@@ -10,7 +10,7 @@
 #include "data/matrix/matrix_types.h"
 #include "lang/expr/rpn_expr_set_text.h"
 #include "lang/expr/rpn_symbol_classes.h"
-#include "libs/tabrixcas/tabrixcas.h"
+#include "libs/tabrixcas/interface/tabrixcas.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {

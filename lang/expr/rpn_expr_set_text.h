@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "libs/tabrixcas/tabrixcas.h"
+#include "libs/tabrixcas/interface/tabrixcas.h"
 
 struct SymbolicNodeDeleter {
   void operator()(mathexpr_box* node) const { mathexpr_destroy(node); }

@@ -10,6 +10,7 @@
 #include "core/errors/error_state.h"
 #include "lang/expr/expr_page.h"
 #include "libs/common/calendar/freq_shares.h"
+#include "libs/common/holidays/holiday_shares.h"
 #include "lang/expr/rpn_interpret.h"
 #include "platform/tabrixcommon/na.h"
 

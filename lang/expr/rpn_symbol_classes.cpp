@@ -6,7 +6,7 @@
 #include "data/series/series.h"
 #include "data/workfile/page.h"
 #include "libs/common/text/text_helpers.h"
-#include "libs/tabrixcas/tabrixcas.h"
+#include "libs/tabrixcas/interface/tabrixcas.h"
 
 namespace {
 

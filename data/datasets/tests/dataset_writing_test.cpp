@@ -19,7 +19,7 @@
 #include "data/datasets/dataset_library.h"
 #include "data/datasets/dataset_writing.h"
 #include "data/datasets/export_foreign.h"
-#include "libs/tabrixio/tabrixio.h"
+#include "libs/tabrixio/interface/tabrixio.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
 #include "data/series/value_map.h"

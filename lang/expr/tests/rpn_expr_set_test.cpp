@@ -24,7 +24,7 @@
 #include "lang/expr/rpn_expr_set_text.h"
 #include "lang/expr/rpn_symbol_classes.h"
 #include "lang/expr/workfile_expr_page.h"
-#include "libs/tabrixcas/tabrixcas.h"
+#include "libs/tabrixcas/interface/tabrixcas.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {

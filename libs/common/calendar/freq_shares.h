@@ -1,6 +1,6 @@
 #pragma once
 // Time between dates with or without a weekday and time-of-day window, and the shares of one
-// observation of a grid that a date, a span, a day range or a set of weekdays covers. NA where
+// observation of a grid that a date, a span or a set of weekdays covers. NA where
 // the dates cannot be compared (dated against undated, missing dates).
 #include "libs/common/calendar/freq_grid.h"
 
@@ -21,9 +21,6 @@ double grid_fraction_covered(const FreqGrid& g, int index, CalDate start, CalDat
 double grid_fraction_after(const FreqGrid& g, int index, CalDate date);
 // Share of observation index before date (the complement of grid_fraction_after).
 double grid_fraction_before(const FreqGrid& g, int index, CalDate date);
-// Share of observation index inside a day range text ("Easter Christmas", "Jul4") read in the
-// year the observation starts in; NA when the text does not read.
-double grid_fraction_in_day_range(const FreqGrid& g, int index, const char* text);
 // Days of observation index that fall on weekdays first..last, a partial day counting its share
 // of a day (of the window's active day for windowed intraday grids).
 double grid_active_days(const FreqGrid& g, int index, int first_weekday, int last_weekday);

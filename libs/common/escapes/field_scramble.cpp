@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "libs/common/errors/host_channel.h"
+#include "libs/common/messages/host_channel.h"
 
 namespace tabrix::common {
 namespace {

@@ -2,13 +2,12 @@
 
 #include <cstring>
 
-#include "libs/common/files/atomic_replace.h"
-#include "libs/common/streams/file_handle.h"
+#include "libs/common/errors/db_exception.h"
+#include "libs/common/streams/stream_errors.h"
 
 namespace tabrix::common {
 namespace {
 
-constexpr int64_t kLimit = 0x7FFFFFFF;
 const work_string& internal_name() {
   static const work_string name("internal RAM file");
   return name;
@@ -18,7 +17,7 @@ const work_string& internal_name() {
 
 ram_file::ram_file(const work_string& name, int64_t capacity, int32_t resizable)
     : resizable_(resizable), name_(name) {
-  if (capacity > kLimit) throw db_exception(118);
+  if (capacity > kMaxSize) throw db_exception(118);
   buffer_.resize(static_cast<size_t>(capacity < 0 ? 0 : capacity));
 }
 
@@ -65,18 +64,18 @@ void ram_file::seek(int64_t offset, int origin) {
     case 2: target = size_ + offset; break;
     default: throw db_exception(110, name_);
   }
-  if (target < 0 || target > kLimit || target > size_) throw db_exception(110, name_);
+  if (target < 0 || target > kMaxSize || target > size_) throw db_exception(110, name_);
   position_ = target;
 }
 
 void ram_file::seek_to(int64_t position) {
-  if (position > kLimit) throw db_exception(110, name_);
+  if (position > kMaxSize) throw db_exception(110, name_);
   seek(position, 0);
 }
 
 void ram_file::grow(int64_t size) {
   if (!resizable_) throw db_exception(112, internal_name());
-  if (size > kLimit) throw db_exception(118);
+  if (size > kMaxSize) throw db_exception(118);
   if (size > capacity()) reserve(size);
   size_ = size;
   position_ = size;
@@ -84,7 +83,7 @@ void ram_file::grow(int64_t size) {
 
 void ram_file::set_size(int64_t size) {
   if (!resizable_) throw db_exception(112, internal_name());
-  if (size > kLimit) throw db_exception(118);
+  if (size > kMaxSize) throw db_exception(118);
   if (size > capacity()) reserve(size);  // the buffer always holds the valid bytes
   size_ = size;
   if (position_ > size_) position_ = size_;
@@ -93,10 +92,10 @@ void ram_file::set_size(int64_t size) {
 void ram_file::reserve(int64_t count) {
   if (count <= capacity()) return;
   if (!resizable_) throw db_exception(111, internal_name());
-  if (count > kLimit) throw db_exception(118);
+  if (count > kMaxSize) throw db_exception(118);
   int64_t c = std::max<int64_t>(capacity(), 1);
   while (c < count) c *= 2;
-  buffer_.resize(static_cast<size_t>(std::min(c, kLimit)));
+  buffer_.resize(static_cast<size_t>(std::min(c, kMaxSize)));
 }
 
 void ram_file::write(const void* data, int32_t count) {
@@ -114,35 +113,6 @@ void ram_file::write_filler(int32_t count) {
   if (end > capacity()) reserve(end);
   position_ = end;
   size_ = std::max(size_, end);
-}
-
-cached_file::cached_file(const work_string& file_name, int32_t create_mode, int32_t writable)
-    : ram_file(work_string("ram file"), 1024, 1), file_name_(file_name), writable_(writable) {
-  file_handle f(file_name_, create_mode, writable, 0, 1, 0);
-  f.seek(0, 2);
-  const int64_t n = f.tell();
-  if (n > kLimit) throw db_exception(118);
-  reserve(n);
-  size_ = n;
-  f.seek(0, 0);
-  f.read(buffer_.data(), static_cast<int32_t>(n));
-  position_ = 0;
-  f.close();
-}
-
-void cached_file::commit() {
-  committed_ = true;
-  if (!writable_) return;
-  atomic_replace_file(file_name_, buffer_.data(), size_);
-}
-
-cached_file::~cached_file() {
-  if (committed_) return;
-  try {
-    commit();
-  } catch (const db_exception&) {
-    // Destructors cannot report; callers that must know call commit() first.
-  }
 }
 
 }  // namespace tabrix::common

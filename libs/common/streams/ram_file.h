@@ -1,6 +1,5 @@
 #pragma once
-// ram_file: a file held in a growable memory buffer (machine byte order, never reversed);
-// cached_file: a ram_file loaded from a disk file and written back when opened for writing.
+// ram_file: a file held in a growable memory buffer (machine byte order, never reversed).
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +9,7 @@ namespace tabrix::common {
 
 class ram_file : public resizeable_stream {
  public:
+  static constexpr int64_t kMaxSize = 0x7FFFFFFF;
   // capacity above 2^31 - 1: 118. A fixed (not resizable) file may be written within capacity.
   ram_file(const work_string& name, int64_t capacity, int32_t resizable);
 
@@ -82,20 +82,6 @@ class ram_file : public resizeable_stream {
   void write_array(const T* values, int32_t count) {
     if (count > 0) write(values, static_cast<int32_t>(count * sizeof(T)));
   }
-};
-
-class cached_file : public ram_file {
- public:
-  cached_file(const work_string& file_name, int32_t create_mode, int32_t writable);
-  // Writes the content back now, through a temporary file renamed over the original, and
-  // reports failures; the destructor does the same silently when it was not called.
-  void commit();
-  ~cached_file() override;
-
- private:
-  work_string file_name_;
-  int32_t writable_;
-  bool committed_ = false;
 };
 
 }  // namespace tabrix::common

@@ -1,6 +1,7 @@
 #pragma once
 // The stream exceptions; each carries the name of the file concerned.
 #include "libs/common/errors/db_exception.h"
+#include "libs/common/workstring/work_string.h"
 
 namespace tabrix::common {
 

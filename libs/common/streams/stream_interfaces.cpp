@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "libs/common/errors/host_channel.h"
+#include "libs/common/messages/host_channel.h"
 
 namespace tabrix::common {
 namespace {

@@ -30,6 +30,8 @@ class work_string {
   const char* c_str() const { return block_->data; }
   const char* data() const { return block_->data; }
   std::string_view view() const { return {block_->data, length()}; }
+  // Reads as a string view wherever one is taken (the exception argument, plain-string APIs).
+  operator std::string_view() const { return view(); }
   std::string str() const { return std::string(view()); }
   int32_t ref_count() const { return block_->refs; }
 

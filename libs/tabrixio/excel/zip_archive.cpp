@@ -27,7 +27,7 @@ unzFile open_archive(const std::string& path) {
   const fs::path p(path);
   if (!fs::exists(p, ec)) {
     if (p.has_parent_path() && !fs::exists(p.parent_path(), ec))
-      throw common::file_exception(105, common::work_string(std::string_view(path)));
+      throw common::file_exception(105, path);
     raise(104, path);
   }
   std::FILE* probe = std::fopen(path.c_str(), "rb");

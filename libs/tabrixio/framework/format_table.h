@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "libs/tabrixio/tabrixio.h"
+#include "libs/tabrixio/framework/format_record.h"
 
 namespace tabrix::io {
 

@@ -1,6 +1,7 @@
 #include "libs/tabrixio/framework/io_error_state.h"
 
 #include "libs/common/errors/debug_log.h"
+#include "libs/common/messages/error_message.h"
 
 namespace tabrix::io {
 namespace {
@@ -20,7 +21,7 @@ error_state& state() {
 int record_error(const db_exception& e) {
   error_state& s = state();
   s.number = e.code();
-  s.message = e.message().str();
+  s.message = common::error_message(e).str();
   if (s.message.size() > kMaxErrorMessage) s.message.resize(kMaxErrorMessage);
   common::db_trace("%s.\n", s.message.c_str());
   return 1;
@@ -35,7 +36,7 @@ void clear_error() {
 }
 
 void raise(int32_t code, const std::string& argument) {
-  throw db_exception(code, common::work_string(std::string_view(argument)));
+  throw db_exception(code, argument);
 }
 
 }  // namespace tabrix::io

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "libs/common/errors/host_channel.h"
+#include "libs/common/messages/host_channel.h"
 #include "libs/common/mpint/odbc_numeric.h"
 #include "libs/tabrixio/framework/dataset_factory.h"
 #include "libs/tabrixio/framework/io_error_state.h"

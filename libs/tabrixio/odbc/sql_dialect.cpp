@@ -68,7 +68,7 @@ bool is_text_type(int t) { return t == SQL_CHAR || t == SQL_VARCHAR || t == SQL_
 }  // namespace
 
 void raise_name_error(int32_t code, const std::string& name, const std::string& dbms) {
-  throw db_exception(code, common::work_string(std::string_view(name + '\x1f' + dbms)), '\x1f');
+  throw db_exception(code, name + '\x1f' + dbms, '\x1f');
 }
 
 void sql_dialect::set_reserved_words(const std::string& driver_keywords) {

@@ -6,13 +6,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "libs/common/errors/host_channel.h"
+#include "libs/common/messages/host_channel.h"
 #include "libs/common/streams/ram_file.h"
 #include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/format_table.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/spreadsheet/text_encoding.h"
-#include "libs/tabrixio/text/compound_file.h"
+#include "libs/tabrixio/storage/compound_file.h"
 
 namespace tabrix::io {
 namespace {

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <limits>
 
-#include "libs/common/errors/host_channel.h"
+#include "libs/common/messages/host_channel.h"
 #include "libs/common/streams/ram_file.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/spreadsheet/text_encoding.h"

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "libs/common/calendar/calendar_core.h"
-#include "libs/common/errors/host_channel.h"
+#include "libs/common/messages/host_channel.h"
 #include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/excel/excel_connection.h"
 #include "libs/tabrixio/framework/format_table.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "libs/common/errors/host_channel.h"
+#include "libs/common/messages/host_channel.h"
 #include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/spreadsheet/xlsx_names.h"

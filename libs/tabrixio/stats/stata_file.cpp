@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "libs/common/errors/host_channel.h"
+#include "libs/common/messages/host_channel.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/stats/stat_text.h"
 #include "libs/tabrixio/stats/stata_dates.h"

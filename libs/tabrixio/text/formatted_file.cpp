@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "libs/common/errors/host_channel.h"
+#include "libs/common/messages/host_channel.h"
 #include "libs/common/files/atomic_replace.h"
 #include "libs/tabrixio/framework/dataset_factory.h"
 #include "libs/tabrixio/framework/format_table.h"

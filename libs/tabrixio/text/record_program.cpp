@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "libs/common/errors/host_channel.h"
+#include "libs/common/messages/host_channel.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 
 namespace tabrix::io {

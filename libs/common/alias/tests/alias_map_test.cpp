@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "libs/common/messages/error_message.h"
 #include "libs/common/streams/tests/stream_test_support.h"
 
 namespace tabrix::common {
@@ -33,7 +34,7 @@ TEST_F(AliasMap, InsertFindRemoveBothSides) {
     map.remove_by_lhs("missing");
     FAIL();
   } catch (const db_exception& e) {
-    EXPECT_EQ(e.message().str(), "couldn't find entry matching 'missing'");
+    EXPECT_EQ(error_message(e).str(), "couldn't find entry matching 'missing'");
   }
   map.remove_by_rhs("GDP_Q");
   EXPECT_EQ(map.find(0, "gdp"), nullptr);

@@ -60,13 +60,6 @@ TEST(GridFractions, WindowedAxisCountsActiveTimeOnly) {
   EXPECT_NEAR(grid_fraction_after(w, obs(w, at(2001, 1, 1)), at(2001, 1, 4)), 4.0 / 7, 1e-12);
 }
 
-TEST(GridFractions, DayRangeText) {
-  const FreqGrid m = parsed("M");
-  EXPECT_NEAR(grid_fraction_in_day_range(m, obs(m, at(2024, 12, 1)), "Dec24 Dec26"), 3.0 / 31, 1e-12);
-  EXPECT_EQ(grid_fraction_in_day_range(m, obs(m, at(2024, 11, 1)), "Dec24 Dec26"), 0.0);
-  EXPECT_TRUE(is_na(grid_fraction_in_day_range(m, 0, "junk")));
-}
-
 TEST(GridActiveDays, WeekdaysOfAnObservation) {
   const FreqGrid m = parsed("M"), w = parsed("W"), h = parsed("H(Mon-Fri,9:00-16:59:59)");
   struct Case { const FreqGrid* g; CalDate d; int first, last; double days; } cases[] = {

@@ -80,7 +80,7 @@ TEST_F(FileSystem, RemoveAndRenameReportFailures) {
     FAIL();
   } catch (const db_exception& e) {
     EXPECT_EQ(e.code(), 106);
-    EXPECT_EQ(e.argument().str(), dir.file("b"));
+    EXPECT_EQ(e.argument(), dir.file("b"));
   }
   EXPECT_EQ(read_bytes(dir.file("b")), "b");
   EXPECT_EQ(error_code_of([&] { file_rename(ws(dir.file("zz")), ws(dir.file("c"))); }), 104);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "libs/common/messages/error_message.h"
 #include "libs/common/streams/file_handle.h"
 #include "libs/common/streams/ram_file.h"
 #include "libs/common/streams/subfile_handle.h"
@@ -32,7 +33,7 @@ TEST(RamFile, FixedCapacityRefusesGrowth) {
     FAIL();
   } catch (const db_exception& e) {
     EXPECT_EQ(e.code(), 111);
-    EXPECT_EQ(e.message().str(), "bounds violation in file 'internal RAM file'");
+    EXPECT_EQ(error_message(e).str(), "bounds violation in file 'internal RAM file'");
   }
   EXPECT_EQ(f.size(), 8);
   EXPECT_EQ(error_code_of([&] { f.grow(4); }), 112);
@@ -122,26 +123,6 @@ TEST_F(SubFile, TwoWindowsReadAlternately) {
   }
   EXPECT_EQ(got, (std::vector<int>{10, 150, 11, 151, 12, 152}));
   EXPECT_EQ(error_code_of([&] { subfile_handle w(parent, 0, 4, 1); }), 107);
-}
-
-TEST(CachedFile, LoadsAndWritesBackAtomically) {
-  scratch_folder dir;
-  const std::string path = dir.file("c.txt");
-  write_bytes(path, "old content that is long");
-  {
-    cached_file c(ws(path), 0, 1);
-    EXPECT_EQ(c.size(), 24);
-    c.set_size(0);
-    c.seek_to(0);
-    c.write("new", 3);
-    c.commit();
-  }
-  EXPECT_EQ(read_bytes(path), "new");
-  {
-    cached_file r(ws(path), 0, 0);
-    r.write("zzz", 3);  // read-only: never written back
-  }
-  EXPECT_EQ(read_bytes(path), "new");
 }
 
 }  // namespace

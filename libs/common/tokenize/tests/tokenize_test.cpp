@@ -124,7 +124,8 @@ TEST(FieldList, EmptyPairIsASyntaxError) {
     s.next_pair(value);
     FAIL();
   } catch (const db_exception& e) {
-    EXPECT_EQ(e.message().str(), "syntax error: field list incomplete");
+    EXPECT_EQ(e.code(), 900);  // "syntax error: %"
+    EXPECT_EQ(e.argument(), "field list incomplete");
   }
 }
 

@@ -94,7 +94,7 @@ TEST(WorkArray, OutOfMemoryThrows1929) {
     FAIL() << "no exception";
   } catch (const db_exception& e) {
     EXPECT_EQ(e.code(), 1929);
-    EXPECT_EQ(e.argument().str(), "working array");
+    EXPECT_EQ(e.argument(), "working array");
   }
   EXPECT_EQ(a.count(), 0);
 }

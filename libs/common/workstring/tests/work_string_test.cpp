@@ -90,7 +90,7 @@ TEST(WorkStringAlloc, TextsAreCountedAndFailuresThrow1929) {
     FAIL() << "no exception";
   } catch (const db_exception& e) {
     EXPECT_EQ(e.code(), 1929);
-    EXPECT_EQ(e.argument().str(), "working array");
+    EXPECT_EQ(e.argument(), "working array");
   }
   EXPECT_EQ(db_alloc_blocks(), blocks);
 }
