@@ -77,9 +77,10 @@ Match match_word(const std::string& word, size_t place, const OptionSpec& spec) 
       return value_admitted(spec, unquoted(std::string_view(word).substr(eq + 1))) ? Match::Accepted : Match::BadValue;
     }
     case OptionForm::Switch: {
-      std::string_view letter(word);
-      if (letter.size() == 2 && (letter[0] == '+' || letter[0] == '-')) letter.remove_prefix(1);
-      return letter.size() == 1 && equal_ignoring_case(letter, spec.name) ? Match::Accepted : Match::None;
+      std::string_view name(word);
+      if (name.size() > 1 && (name[0] == '+' || name[0] == '-')) name.remove_prefix(1);
+      return eq == std::string::npos && paren == std::string::npos && key_matches(name, spec) ? Match::Accepted
+                                                                                               : Match::None;
     }
     case OptionForm::Entry:
       return paren != std::string::npos && paren > 0 && word.back() == ')' &&

@@ -10,7 +10,7 @@
 enum class OptionForm {
   Flag,        // a bare word: "nodf"
   Value,       // key=value: "fwgt=x"
-  Switch,      // one letter, alone or after "+" or "-": "x", "+x", "-x"
+  Switch,      // a word alone or after "+" or "-": "x", "+x", "-x", "-showopts"
   Entry,       // name(arguments): "order(2)"
   Positional,  // a bare word in a fixed place of the list, e.g. the first: "24"
 };

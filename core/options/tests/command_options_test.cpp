@@ -21,6 +21,7 @@ constexpr OptionSpec kSpecs[] = {
     {.name = "m", .form = OptionForm::Value, .value = OptionValueKind::Number, .match = OptionMatch::Initial},
     {.name = "coefficients", .match = OptionMatch::Prefix, .abbreviation = 4},
     {.name = "x", .form = OptionForm::Switch},
+    {.name = "showopts", .form = OptionForm::Switch},
     {.name = "order", .form = OptionForm::Entry},
     {.name = "lags", .form = OptionForm::Positional, .value = OptionValueKind::Number},
 };
@@ -38,13 +39,15 @@ protected:
 
 TEST_F(CommandOptionsTest, AcceptedWordsAreReadByTheirEntries) {
   CommandOptions o;
-  ASSERT_TRUE(o.Fill({" cov=White ", "fwgt=\"w 1\"", "maxit=100", "coef", "-x", "order(2, 3)", "nodf"}, kTable, "LS"));
+  ASSERT_TRUE(o.Fill({" cov=White ", "fwgt=\"w 1\"", "maxit=100", "coef", "-x", "order(2, 3)", "nodf", "+showopts"},
+                     kTable, "LS"));
   EXPECT_EQ(o.Value("cov"), "White");
   EXPECT_EQ(o.Value("fwgt"), "w 1");
   EXPECT_EQ(o.Value("m"), "100");
   EXPECT_TRUE(o.Has("coefficients"));
   EXPECT_TRUE(o.Has("nodf"));
   EXPECT_EQ(o.Switch("x"), -1);
+  EXPECT_EQ(o.Switch("showopts"), 1);
   EXPECT_EQ(o.Entry("order"), "2, 3");
   EXPECT_EQ(o.Entry("order", 2), "");
   EXPECT_EQ(o.Words().front(), "cov=White");
