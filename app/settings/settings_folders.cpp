@@ -13,7 +13,7 @@
 #include "app/settings/tabrix_ini.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "platform/settings/atomic_file.h"
+#include "libs/common/files/staged_file.h"
 #include "platform/settings/profile_file.h"
 #include "platform/settings/settings_folder.h"
 
@@ -73,7 +73,7 @@ void CopyFileReplacing(const fs::path& from, const fs::path& to) {
   if (!in) return;
   std::ostringstream text;
   text << in.rdbuf();
-  ReplaceFileAtomically(to.string(), text.str());  // a failed copy of one file is passed over
+  tabrix::common::replace_file_contents(to.string(), text.str(), tabrix::common::FileAccess::OwnerOnly);  // a failed copy of one file is passed over
 }
 
 void RaisePathNotFound(const std::string& path) { SetErrorText(kErrPathNotFound, "", path); }

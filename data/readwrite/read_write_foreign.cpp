@@ -13,7 +13,7 @@
 #include "data/readwrite/foreign_file.h"
 #include "data/readwrite/series_list_target.h"
 #include "data/workfile/file_types.h"
-#include "platform/settings/atomic_file.h"
+#include "libs/common/files/staged_file.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ void run_transfer(ForeignTarget& target, ForeignFileOptions& o, ForeignRunResult
   file->WriteAll();
   if (ErrorCode()) return;
   std::string why;
-  if (!ReplaceFileAtomically(o.fileName, file->Output(), &why, FileAccess::LikeTarget))
+  if (!tabrix::common::replace_file_contents(o.fileName, file->Output(), tabrix::common::FileAccess::LikeTarget, &why))
     SetErrorText(kErrWriting, vstring(o.fileName), vstring(why.empty() ? std::string() : "- " + why));
 }
 

@@ -1,17 +1,15 @@
 #include "data/workfile/file_types.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
+#include "libs/common/files/staged_file.h"
 
 namespace {
 
@@ -57,29 +55,6 @@ bool has_letter_option(const std::string& options, char letter) {
     i = j;
   }
   return false;
-}
-
-bool copy_through_temporary(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  const std::string temp = to + ".tmp-" + std::to_string(::getpid());
-  {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!in || !out) return false;
-    out << in.rdbuf();
-    out.flush();
-    if (!out) {
-      out.close();
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, to, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -213,13 +188,13 @@ vstring backup_name(const vstring& path) {
 
 bool make_backup_copy(const vstring& path) {
   if (!file_exists(path)) return false;
-  return copy_through_temporary(path.str(), backup_name(path).str());
+  return tabrix::common::replace_file_with_copy(backup_name(path).str(), path.str(), tabrix::common::FileAccess::LikeTarget);
 }
 
 bool restore_backup_copy(const vstring& path) {
   const vstring backup = backup_name(path);
   if (!file_exists(backup)) return false;
-  return copy_through_temporary(backup.str(), path.str());
+  return tabrix::common::replace_file_with_copy(path.str(), backup.str(), tabrix::common::FileAccess::LikeTarget);
 }
 
 vstring file_option_value(const vstring& options, const char* key) {

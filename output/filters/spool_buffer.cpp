@@ -11,7 +11,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "platform/settings/atomic_file.h"
+#include "libs/common/files/staged_file.h"
 
 int Spool::Puts(const char* text) { return text ? WriteBytes(text, static_cast<int>(std::strlen(text))) : 0; }
 
@@ -119,7 +119,7 @@ bool DiskSpool::Close() {
   if (!open_) return true;
   open_ = false;
   std::string why;
-  if (!ReplaceFileAtomically(path_, bytes_, &why, FileAccess::LikeTarget)) {
+  if (!tabrix::common::replace_file_contents(path_, bytes_, tabrix::common::FileAccess::LikeTarget, &why)) {
     SetErrorText(kErrUnableToOpen, vstring(path_.c_str()), vstring(why.c_str()));
     return false;
   }

@@ -1,7 +1,5 @@
 #include "libs/tabrixio/text/formatted_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -9,7 +7,6 @@
 #include <filesystem>
 
 #include "libs/common/errors/host_channel.h"
-#include "libs/common/files/atomic_replace.h"
 #include "libs/tabrixio/framework/dataset_factory.h"
 #include "libs/tabrixio/framework/format_table.h"
 #include "libs/tabrixio/framework/io_error_state.h"
@@ -87,9 +84,7 @@ bool formatted_file::get_table_info(std::string& name, std::string& description,
 
 void formatted_file::delete_table(const std::string&, int32_t) {
   if (mode_ != 1) raise(107, name_);
-  std::FILE* f = std::fopen(name_.c_str(), "wb");
-  if (!f) raise_open_error(errno, name_);
-  std::fclose(f);
+  if (!common::replace_file_contents(name_, "", common::FileAccess::LikeTarget)) raise_open_error(errno, name_);
 }
 
 void formatted_file::require_open() const {
@@ -584,15 +579,9 @@ void formatted_file::commit_header() {
     if (storage_type_class(v.spec.type) == 0) raise(1911);
   apply_write_options();
   if (uses_program()) open_program_write();
-  std::string pattern;
-  const int fd = common::create_temp_beside(name_, pattern);
-  if (fd < 0) raise_open_error(errno, name_);
-  out_ = fdopen(fd, "wb");
-  if (!out_) {
-    ::close(fd);
-    raise(103, name_);
-  }
-  temp_name_ = pattern;
+  if (!staged_.open(name_, common::FileAccess::LikeTarget)) raise_open_error(errno, name_);
+  out_ = staged_.stream("wb");
+  if (!out_) raise(103, name_);
   for (int32_t r = 0; r < layout_.colhead_count; ++r) {
     const std::string kind = lower(layout_.colhead_kinds[static_cast<size_t>(r)]);
     if (kind == "[skip row]") continue;
@@ -663,32 +652,22 @@ void formatted_file::write_row(double) {
 
 void formatted_file::finish_write() {
   if (!header_written_) commit_header();
-  std::FILE* f = out_;
   out_ = nullptr;
-  const bool ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-  std::fclose(f);
-  if (!ok) {
-    std::remove(temp_name_.c_str());
-    raise(113, name_);
-  }
   if (file_) {
     std::fclose(file_);
     file_ = nullptr;
   }
-  if (std::rename(temp_name_.c_str(), name_.c_str()) != 0) {
+  if (!staged_.commit()) {
     const int err = errno;
-    std::remove(temp_name_.c_str());
-    raise_open_error(err, name_);
+    if (err == ENOENT || err == EACCES || err == EPERM) raise_open_error(err, name_);  // the rename
+    raise(113, name_);
   }
-  temp_name_.clear();
   file_ = std::fopen(name_.c_str(), "rb");
 }
 
 void formatted_file::abandon_write() {
-  if (out_) std::fclose(out_);
   out_ = nullptr;
-  if (!temp_name_.empty()) std::remove(temp_name_.c_str());
-  temp_name_.clear();
+  staged_.abandon();
 }
 
 int32_t formatted_file::get_row_count() {
