@@ -16,6 +16,7 @@
 #include "libs/tabrixio/text/preamble_skip.h"
 #include "libs/common/text/text_helpers.h"
 
+using tabrix::common::lower_ascii;
 using tabrix::common::trim_white_space;
 
 namespace tabrix::io {
@@ -27,15 +28,10 @@ namespace {
   raise(103, name);
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The name without blanks and a ".txt" ending, as data sources are named.
 std::string data_source_probe(const std::string& name) {
   std::string probe = trim_white_space(name);
-  if (probe.size() >= 4 && lower(probe.substr(probe.size() - 4)) == ".txt") probe.resize(probe.size() - 4);
+  if (probe.size() >= 4 && lower_ascii(probe.substr(probe.size() - 4)) == ".txt") probe.resize(probe.size() - 4);
   return probe;
 }
 
@@ -297,13 +293,13 @@ void formatted_file::name_columns(const std::vector<text_row>& heading) {
   const int32_t ncols = static_cast<int32_t>(columns_.size());
   int32_t generated = 0;
   for (size_t r = 0; r < heading.size(); ++r) {
-    std::string kind = lower(layout_.colhead_kinds[r]);
+    std::string kind = lower_ascii(layout_.colhead_kinds[r]);
     const text_row& row = heading[r];
     if (kind == "[get_att]") {
       std::string first = row.empty() ? std::string() : trim_white_space(row[0].text);
       if (first.empty()) first = numbered_name("Attribute", ++generated);
       layout_.colhead_kinds[r] = first;
-      kind = lower(first);
+      kind = lower_ascii(first);
     }
     for (int32_t c = 0; c < ncols; ++c) {
       ds_variable& v = columns_[static_cast<size_t>(c)];
@@ -316,7 +312,7 @@ void formatted_file::name_columns(const std::vector<text_row>& heading) {
       if (kind == "name") feed(v.name);
       else if (kind == "description") feed(v.label);
       else if (kind.empty() || kind == "[skip row]") continue;
-      else v.att_values[r] = (c == 0 && lower(text) == kind) ? std::string() : text;
+      else v.att_values[r] = (c == 0 && lower_ascii(text) == kind) ? std::string() : text;
     }
   }
   for (int32_t c = 0; c < ncols; ++c) {
@@ -583,7 +579,7 @@ void formatted_file::commit_header() {
   out_ = staged_.stream("wb");
   if (!out_) raise(103, name_);
   for (int32_t r = 0; r < layout_.colhead_count; ++r) {
-    const std::string kind = lower(layout_.colhead_kinds[static_cast<size_t>(r)]);
+    const std::string kind = lower_ascii(layout_.colhead_kinds[static_cast<size_t>(r)]);
     if (kind == "[skip row]") continue;
     std::vector<std::string> fields;
     if (program_) {
