@@ -16,6 +16,9 @@
 #include "core/objects/record_types.h"
 #include "core/objects/type_words.h"
 #include "core/objects/update_stamp.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
 
 std::atomic<int> workIOFile::liveCount_{0};
 
@@ -54,9 +57,7 @@ bool has_extension(const vstring& path, const char* ext) {
 }
 
 std::string lower_type_name(int code) {
-  std::string name = record_type_name(code);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
+  return lower_ascii(record_type_name(code));
 }
 
 // The base type of an entry as a word: the lower-case long type word, or the number.

@@ -10,16 +10,14 @@
 #include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
 #include "libs/common/files/staged_file.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string extension_of(const std::string& name) {
-  return lower(std::filesystem::path(name).extension().string());
+  return lower_ascii(std::filesystem::path(name).extension().string());
 }
 
 // The value of an option "key=value" in a blank- or comma-separated list; empty when absent.
@@ -35,7 +33,7 @@ std::string option_value(const std::string& options, const std::string& key) {
     }
     const std::string word = options.substr(i, j - i);
     const size_t eq = word.find('=');
-    if (eq != std::string::npos && lower(word.substr(0, eq)) == key) {
+    if (eq != std::string::npos && lower_ascii(word.substr(0, eq)) == key) {
       std::string v = word.substr(eq + 1);
       v.erase(std::remove(v.begin(), v.end(), '"'), v.end());
       return v;
@@ -118,8 +116,8 @@ int detect_file_type(const vstring& name, const vstring& options, bool workfileC
   const std::string opts = options.isNull() ? std::string() : options.str();
   const int textType = workfileContext ? kFileDataset : kFileText;
   if (!opts.empty()) {
-    std::string value = lower(option_value(opts, "type"));
-    if (value.empty()) value = lower(option_value(opts, "t"));
+    std::string value = lower_ascii(option_value(opts, "type"));
+    if (value.empty()) value = lower_ascii(option_value(opts, "t"));
     if (!value.empty()) {
       static const struct {
         const char* word;
@@ -198,7 +196,7 @@ bool restore_backup_copy(const vstring& path) {
 }
 
 vstring file_option_value(const vstring& options, const char* key) {
-  return vstring(option_value(options.isNull() ? std::string() : options.str(), lower(key)));
+  return vstring(option_value(options.isNull() ? std::string() : options.str(), lower_ascii(key)));
 }
 
 bool confirm_overwrite(const vstring& path) {
