@@ -15,11 +15,14 @@
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
 
 std::string option_key(const std::string& option) {
-  std::string key = trimmed_text(option.substr(0, option.find('=')));
+  std::string key = trim_spaces_and_tabs(option.substr(0, option.find('=')));
   std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return key;
 }
