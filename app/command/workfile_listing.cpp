@@ -1,7 +1,6 @@
 #include "app/command/workfile_listing.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -18,6 +17,8 @@
 #include "output/tables/dense_table.h"
 #include "output/tables/table_flags.h"
 
+using tabrix::common::char_upper;
+using tabrix::common::lower_ascii;
 using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
 
@@ -89,9 +90,8 @@ void split_detail_clauses(const std::string& text, std::string& positional, std:
 
 // "Last_update" for LAST_UPDATE: the header of a detail column.
 std::string column_header(const std::string& field) {
-  std::string text = field;
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  std::string text = lower_ascii(field);
+  if (!text.empty()) text[0] = char_upper(text[0]);
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include "data/workfile/workbook.h"
 #include "libs/common/text/text_helpers.h"
 
+using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
 
 namespace {
@@ -19,9 +20,7 @@ std::vector<OpenWFEntry>& entries() {
 }
 
 std::string unquoted(std::string s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  s = s.substr(a, s.find_last_not_of(" \t") - a + 1);
+  s = trim_spaces_and_tabs(s);
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
   return s;
 }

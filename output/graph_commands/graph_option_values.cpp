@@ -14,6 +14,7 @@
 #include "output/graph_commands/numeric_axis_range.h"
 #include "platform/tabrixcommon/na.h"
 
+using tabrix::common::trim_white_space;
 using tabrix::common::upper_ascii;
 
 namespace {
@@ -82,10 +83,7 @@ double graph_number(const std::string& text) {
 }
 
 std::string unquoted(const std::string& text) {
-  size_t b = 0, e = text.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
-  std::string t = text.substr(b, e - b);
+  std::string t = trim_white_space(text);
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
   return t;
 }

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <limits>
 
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/io_error_state.h"
+
+using tabrix::common::lower_ascii;
 
 namespace tabrix::io {
 namespace {
@@ -23,9 +26,7 @@ uint32_t swap32(uint32_t v) { return __builtin_bswap32(v); }
 
 std::string header_file_name(const std::string& name) {
   if (name.size() >= 4) {
-    std::string tail = name.substr(name.size() - 4);
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (tail == ".dat") return name.substr(0, name.size() - 4) + ".dht";
+    if (lower_ascii(name.substr(name.size() - 4)) == ".dat") return name.substr(0, name.size() - 4) + ".dht";
   }
   return name + ".dht";
 }
