@@ -198,7 +198,8 @@ bool export_graph(Graph& graph, const std::string& path, GraphFileType type, con
   double w = options.width, h = options.height;
   if (w <= 0 || h <= 0) graph_export_size(graph, &w, &h, true);
   tabrix::common::StagedFile staged;
-  if (!staged.open(path, tabrix::common::FileAccess::LikeTarget)) {
+  const bool encoded = type != GraphFileType::Jpeg && type != GraphFileType::Gif;
+  if (encoded && !staged.open(path, tabrix::common::FileAccess::LikeTarget)) {
     SetErrorText(kErrGraphicsFile, vstring(), vstring(path));
     return false;
   }
