@@ -1,6 +1,5 @@
 #include "analysis/series_procs/smooth_proc.h"
 
-#include <cctype>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -23,6 +22,7 @@
 #include "platform/tabrixcommon/na.h"
 
 using tabrix::common::lower_ascii;
+using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
 
 namespace {
@@ -30,9 +30,7 @@ namespace {
 constexpr int kMinObservations = 4;
 
 std::string trimmed_unquoted(std::string text) {
-  const size_t a = text.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  text = text.substr(a, text.find_last_not_of(" \t") - a + 1);
+  text = trim_spaces_and_tabs(text);
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
   return text;
 }

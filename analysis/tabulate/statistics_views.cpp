@@ -14,7 +14,10 @@
 #include "core/objects/type_words.h"
 #include "data/series/series.h"
 #include "data/series/var_list.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/tables/dense_table.h"
+
+using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
 
@@ -34,9 +37,7 @@ std::string first_option(const vstring& options) {
   std::string text = options.isNull() ? std::string() : options.str();
   const size_t comma = text.find(',');
   if (comma != std::string::npos) text.resize(comma);
-  const size_t a = text.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  return text.substr(a, text.find_last_not_of(" \t") - a + 1);
+  return trim_spaces_and_tabs(text);
 }
 
 // The first option as a whole non-negative number, or -1.

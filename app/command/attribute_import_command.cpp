@@ -17,6 +17,9 @@
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/command_processor.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -83,7 +86,7 @@ void clear_custom_attributes(nobject& obj) {
 }
 
 int mode_of(const std::string& word) {
-  const std::string w = upper_text(word);
+  const std::string w = upper_ascii(word);
   if (w == "O" || w == "OVERWRITE") return 0;
   if (w == "M" || w == "MERGE" || w == "MS") return 2;
   if (w == "MD") return 3;
@@ -152,7 +155,7 @@ void importattr_command(ExecutionHandler&, const CommandParts& parts) {
   // @-word nothing is read until the next marker.
   std::string* into = &spec.page;
   for (const std::string& word : split_command_words(parts.rest)) {
-    const std::string upper = upper_text(word);
+    const std::string upper = upper_ascii(word);
     if (upper == "@KEEP") into = &spec.keep;
     else if (upper == "@DROP") into = &spec.drop;
     else if (!word.empty() && word.front() == '@') into = nullptr;

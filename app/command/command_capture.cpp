@@ -6,7 +6,7 @@
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
-#include "platform/settings/atomic_file.h"
+#include "libs/common/files/staged_file.h"
 
 void CaptureStore::AddCommand(const std::string& text, bool dialogBuilt, int64_t changeTime) {
   if (text.find_first_not_of(" \t") == std::string::npos) return;
@@ -38,7 +38,7 @@ std::string CaptureStore::Text() const {
 }
 
 bool CaptureStore::WriteFile(const std::string& path, std::string* why) const {
-  return ReplaceFileAtomically(path, Text(), why, FileAccess::OwnerOnly);
+  return tabrix::common::replace_file_contents(path, Text(), tabrix::common::FileAccess::OwnerOnly, why);
 }
 
 CaptureStore& capture_store() {

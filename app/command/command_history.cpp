@@ -1,6 +1,8 @@
 #include "app/command/command_history.h"
 
-#include <cctype>
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::equal_ignoring_case;
 
 namespace {
 
@@ -9,8 +11,6 @@ bool blank(const std::string& text) {
     if (c != ' ') return false;
   return true;
 }
-
-char fold(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 }  // namespace
 
@@ -43,11 +43,7 @@ int FixedPopupList::FindMatch(const std::string& text, int start, int end, int& 
       continue;
     }
     const std::string& entry = *it;
-    if (entry.size() == text.size()) {
-      bool equal = true;
-      for (size_t i = 0; i < text.size() && equal; ++i) equal = fold(entry[i]) == fold(text[i]);
-      if (equal) return index;
-    }
+    if (equal_ignoring_case(entry, text)) return index;
     size_t shared = 0;
     while (shared < entry.size() && shared < text.size() && entry[shared] == text[shared]) ++shared;
     if (shared > bestShared) {

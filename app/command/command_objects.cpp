@@ -114,30 +114,9 @@ bool apply_name_pattern(const std::string& name, const std::string& source, cons
   return true;
 }
 
-std::string upper_text(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string upper_outside_quotes(const std::string& text) {
-  std::string out = text;
-  bool quoted = false;
-  for (char& c : out) {
-    if (c == '"') quoted = !quoted;
-    else if (!quoted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return out;
-}
-
 std::string strip_quotes(const std::string& text) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
   return text;
-}
-
-std::string trimmed_text(const std::string& text) {
-  const size_t a = text.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  return text.substr(a, text.find_last_not_of(" \t") - a + 1);
 }
 
 bool valid_object_name(const std::string& name) {

@@ -40,11 +40,7 @@ bool place_replacing(ObjectHolder& page, nobject& obj, const std::string& name);
 bool apply_name_pattern(const std::string& name, const std::string& source, const std::string& destination,
                         std::string& out);
 
-// Upper case outside double quotes.
-std::string upper_outside_quotes(const std::string& text);
-std::string upper_text(std::string text);
 std::string strip_quotes(const std::string& text);
-std::string trimmed_text(const std::string& text);
 // The object-name rules (a letter or "_" first, then letters, digits, "_" and "$"; not reserved).
 bool valid_object_name(const std::string& name);
 // The blank-separated words of a text; quoted parts and parentheses stay in one word.

@@ -14,7 +14,12 @@
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/execution_handler.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/graph_commands/graph_command_options.h"
+
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
+using tabrix::common::upper_outside_quotes;
 
 using namespace object_cmd;
 
@@ -122,10 +127,10 @@ void freeze_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
   bool overwrite = false;
   std::string name;
   for (const std::string& option : parts.options) {
-    const std::string upper = upper_text(option);
+    const std::string upper = upper_ascii(option);
     const size_t eq = upper.find('=');
-    if (eq != std::string::npos && trimmed_text(upper.substr(0, eq)) == "MODE") {
-      const std::string value = trimmed_text(upper.substr(eq + 1));
+    if (eq != std::string::npos && trim_spaces_and_tabs(upper.substr(0, eq)) == "MODE") {
+      const std::string value = trim_spaces_and_tabs(upper.substr(eq + 1));
       if (value != "OVERWRITE" && value != "O") {
         SetErrorText(kErrInvalidFreezeMode, vstring(option), vstring());
         return;
@@ -201,12 +206,12 @@ void graph_command(ExecutionHandler& handler, const CommandParts& parts) {
     }
     method = m;
   }
-  name = upper_text(name);
-  method = upper_text(method);
+  name = upper_ascii(name);
+  method = upper_ascii(method);
   const std::string args = rest_after_first_word(parts.rest);
   // MERGE of graphs makes one graph of them; a list of series gives their line graph, as NEW does.
   if (method == "MERGE") {
-    if (trimmed_text(args).empty() || merge_listed_graphs(handler, *page, name, args) || ErrorCode()) return;
+    if (trim_spaces_and_tabs(args).empty() || merge_listed_graphs(handler, *page, name, args) || ErrorCode()) return;
     method = "LINE";
   }
   if (method == "NEW") method = "LINE";
@@ -215,7 +220,7 @@ void graph_command(ExecutionHandler& handler, const CommandParts& parts) {
     SetErrorText(kErrNotValidView, vstring(method), vstring(name));
     return;
   }
-  if (trimmed_text(args).empty()) {
+  if (trim_spaces_and_tabs(args).empty()) {
     SetError(kErrBatchIncomplete);
     return;
   }
@@ -237,7 +242,7 @@ void standalone_graph_command(ExecutionHandler& handler, const CommandParts& par
   if (ErrorCode()) return;
   ObjectHolder* page = require_command_page(handler);
   if (!page) return;
-  if (trimmed_text(parts.rest).empty()) {
+  if (trim_spaces_and_tabs(parts.rest).empty()) {
     SetError(kErrBatchIncomplete);
     return;
   }

@@ -16,6 +16,7 @@
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "lang/expr/object_vocabulary.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/graph/core/graph.h"
 #include "app/settings/tabrix_ini.h"
 #include "app/command/command_objects.h"
@@ -33,6 +34,9 @@
 #include "output/graph_commands/live_graph.h"
 #include "output/graph_commands/panel_graphs.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::upper_ascii;
+using tabrix::common::upper_outside_quotes;
 
 namespace {
 
@@ -186,7 +190,7 @@ PanelRows panel_rows(workfile& page, const WFStructure& structure, const std::ve
 
 // The view code of a graph view word, or of a graph procedure word on a graph object.
 int graph_word_code(const nobject& obj, const vstring& word) {
-  const std::string w = graph_upper(word.str());
+  const std::string w = upper_ascii(word.str());
   if (obj.IsGraph()) {
     const int code = vocabulary_keyword(graph_keywords, w);
     return code >= 200 ? code : -1;
@@ -211,7 +215,7 @@ object* graph_members_group(Graph& graph, const std::string& text) {
   }
   const std::vector<std::string> words = object_cmd::object_command_words(text);
   const std::string name =
-      words.empty() ? std::string() : object_cmd::upper_outside_quotes(object_cmd::strip_quotes(words[0]));
+      words.empty() ? std::string() : upper_outside_quotes(object_cmd::strip_quotes(words[0]));
   if (!name.empty() && !object_cmd::valid_object_name(name)) {
     SetErrorText(kErrIllegalName, vstring(name), vstring());
     return nullptr;
@@ -256,7 +260,7 @@ object* run_graph_word(nobject& obj, int& code, const vstring& options, const vs
 int untitled_counter = 0;
 
 std::string picture_path(const Graph& graph) {
-  std::string base = graph_upper(graph.GetName().str());
+  std::string base = upper_ascii(graph.GetName().str());
   for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (base.empty()) {
     char buf[32];
@@ -493,7 +497,7 @@ void link_graph_to_data(nobject& obj, const std::string& viewWord, const std::st
   auto* graph = dynamic_cast<Graph*>(&obj);
   if (!graph || ErrorCode()) return;
   LiveGraph link;
-  link.viewWord = graph_upper(viewWord);
+  link.viewWord = upper_ascii(viewWord);
   link.options = options;
   link.seriesText = source;
   link.text = text;

@@ -19,6 +19,12 @@
 #include "lang/command/command_dispatch.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/keyword_tables.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
+using tabrix::common::upper_outside_quotes;
 
 using namespace object_cmd;
 
@@ -57,11 +63,6 @@ const KindSection kKinds[] = {
 };
 
 const char* const kSpecialFunctionPrefixes[] = {"@diwish", "@dmvnorm", "@dwish", "@riwish", "@rmvnorm", "@rwish"};
-
-std::string lower_text(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool filter_matches(const std::string& name, const std::string& filter) {
   return filter.empty() ||
@@ -105,11 +106,11 @@ CmdMap& application_map() {
 
 void CmdMap::BeginSection(const std::string& name, const std::string& page) {
   section_ = name;
-  map_.emplace(upper_text(name), page);
+  map_.emplace(upper_ascii(name), page);
 }
 
 void CmdMap::AddEntry(const std::string& name, const std::string& page) {
-  map_.emplace(upper_text(section_ + "." + name), page);
+  map_.emplace(upper_ascii(section_ + "." + name), page);
 }
 
 std::string CmdMap::Lookup(const std::string& key) const {
@@ -122,7 +123,7 @@ void append_keyword_names(std::string& words, const KeywordTable& table, const s
     const KeywordEntry& e = table.entries[i];
     if (e.flags & (kKeywordUnlisted1 | kKeywordUnlisted2)) continue;
     if (!filter_matches(e.word, filter)) continue;
-    words += " " + lower_text(e.word);
+    words += " " + lower_ascii(e.word);
     if (markGraphs && (e.flags & (4 | 8))) words += "#12";
   }
 }
@@ -134,15 +135,15 @@ bool read_member_anchors(const std::string& path, const std::string& kind,
     SetErrorText(kErrNotOnDisk, vstring(path), vstring());
     return false;
   }
-  const std::string header = upper_text("[" + kind + "]");
+  const std::string header = upper_ascii("[" + kind + "]");
   std::string line;
   bool inSection = false;
   while (std::getline(in, line)) {
     if (line.size() > 1024) line.resize(1024);
-    line = trimmed_text(line);
-    if (!line.empty() && line.back() == '\r') line = trimmed_text(line.substr(0, line.size() - 1));
+    line = trim_spaces_and_tabs(line);
+    if (!line.empty() && line.back() == '\r') line = trim_spaces_and_tabs(line.substr(0, line.size() - 1));
     if (!inSection) {
-      inSection = upper_text(line) == header;
+      inSection = upper_ascii(line) == header;
       continue;
     }
     if (line.empty()) continue;
@@ -162,12 +163,12 @@ std::string help_page_address(const std::string& page, bool localHelp) {
 
 void CommandCtrl::FillCommands(const std::string& rawFilter, const std::string& folder, bool localHelp) {
   if (!IsEmpty()) return;
-  const std::string filter = upper_text(rawFilter);
+  const std::string filter = upper_ascii(rawFilter);
   const std::string memberPath = (std::filesystem::path(folder) / kMemberFile).string();
   for (const KindSection& kind : kKinds) {
     std::unique_ptr<nobject> prototype = kind_prototype(kind.typeCode);
     if (!prototype) continue;
-    const std::string page = lower_text(kind.shortName) + "cmd-" + kind.shortName + ".html";
+    const std::string page = lower_ascii(kind.shortName) + "cmd-" + kind.shortName + ".html";
     BeginSection(kind.section, page);
     std::string words;
     const KeywordTable& common = common_view_table();
@@ -193,7 +194,7 @@ void CommandCtrl::FillCommands(const std::string& rawFilter, const std::string& 
         entryPage = page;
         if (it != anchors.end()) entryPage += std::string("%23") + (localHelp ? "" : "ww") + it->second;
       } else {
-        entryPage = lower_text(kind.shortName) + "cmd-" + name + ".html";
+        entryPage = lower_ascii(kind.shortName) + "cmd-" + name + ".html";
       }
       AddEntry(name, entryPage);
     }
@@ -206,14 +207,14 @@ void CommandCtrl::FillCommands(const std::string& rawFilter, const std::string& 
 void CommandCtrl::AddKeywordSection(const std::string& section, const std::string& page, const std::string& prefix,
                                     const KeywordTable& table, const std::string& rawFilter, bool firstLetterPages) {
   BeginSection(section, page);
-  const std::string filter = upper_text(rawFilter);
+  const std::string filter = upper_ascii(rawFilter);
   std::string words;
   for (int i = 0; i < table.count && table.entries[i].word; ++i) {
     const KeywordEntry& e = table.entries[i];
     if (e.flags & (kKeywordUnlisted1 | kKeywordUnlisted2)) continue;
     const std::string word = e.word;
     if (!filter.empty() && word.compare(0, filter.size(), filter) != 0) continue;
-    words += " " + lower_text(word);
+    words += " " + lower_ascii(word);
     if (e.flags & kKeywordListedWithFlags) words += "#" + std::to_string(e.flags);
   }
   for (const std::string& word : sorted_words(words)) {
@@ -241,7 +242,7 @@ void help_command(ExecutionHandler& handler, const CommandParts& parts) {
   CmdMap& map = application_map();
   map.FillCommands(std::string(), program_folder(), localHelp);
   if (ErrorCode()) return;
-  const std::string key = upper_outside_quotes(trimmed_text(parts.rest));
+  const std::string key = upper_outside_quotes(trim_spaces_and_tabs(parts.rest));
   std::string page = key.empty() ? std::string() : map.Lookup(key);
   if (page.empty() && !key.empty() && key.find('.') == std::string::npos) page = map.Lookup("COMMANDS." + key);
   if (page.empty()) {

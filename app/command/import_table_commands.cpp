@@ -25,13 +25,17 @@
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/command_options.h"
 #include "lang/command/execution_handler.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/tables/dense_table.h"
 #include "output/tables/table_flags.h"
+
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
 
 namespace {
 
 bool is_web_address(const std::string& path) {
-  const std::string lower = upper_text(path);
+  const std::string lower = upper_ascii(path);
   return lower.rfind("HTTP://", 0) == 0 || lower.rfind("HTTPS://", 0) == 0 || lower.rfind("FTP://", 0) == 0;
 }
 
@@ -41,12 +45,12 @@ std::string take_option(std::vector<std::string>& options, const std::string& ke
   std::string value;
   for (auto it = options.begin(); it != options.end();) {
     const size_t eq = it->find('=');
-    if (upper_text(trimmed_text(it->substr(0, eq))) != upper_text(key)) {
+    if (upper_ascii(trim_spaces_and_tabs(it->substr(0, eq))) != upper_ascii(key)) {
       ++it;
       continue;
     }
     present = true;
-    value = eq == std::string::npos ? std::string() : trimmed_text(it->substr(eq + 1));
+    value = eq == std::string::npos ? std::string() : trim_spaces_and_tabs(it->substr(eq + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     it = options.erase(it);
   }
@@ -104,7 +108,7 @@ bool dataset_spec_of(const CommandParts& parts, std::vector<std::string>& option
     }
   }
   bool present = false;
-  const std::string type = upper_text(take_option(options, "type", present));
+  const std::string type = upper_ascii(take_option(options, "type", present));
   if (present && type != "TEXT" && type != "HTML" && type != "EXCEL" && type != "EXCELXML") {
     SetErrorText(kErrInvalidType, vstring(), vstring(type));
     return false;
@@ -143,9 +147,9 @@ void import_table_command(ExecutionHandler& handler, const CommandParts& parts) 
   if (ErrorCode() || require_open_workbook()) return;
   std::vector<std::string> options = parts.options;
   bool present = false;
-  const std::string name = upper_text(take_option(options, "name", present));
+  const std::string name = upper_ascii(take_option(options, "name", present));
   const std::string display = take_option(options, "display", present);
-  const std::string mode = upper_text(take_option(options, "mode", present));
+  const std::string mode = upper_ascii(take_option(options, "mode", present));
   if (present && mode != "O" && mode != "OVERWRITE") {
     SetErrorText(kErrFileMissing, vstring("Specified mode '" + mode + "'"), vstring());
     return;

@@ -18,6 +18,10 @@
 #include "data/workfile/workbook.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/execution_handler.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
+using tabrix::common::upper_outside_quotes;
 
 using namespace object_cmd;
 
@@ -56,7 +60,7 @@ void link_declare(ExecutionHandler& handler, const CommandParts& parts) {
   if (!page) return;
   ObjectMethodSplit split;
   if (!split_object_method(parts.rest, split)) return;
-  const std::string name = upper_text(split.object);
+  const std::string name = upper_ascii(split.object);
   if (name.empty()) {
     // The untitled link window has no place in the terminal.
     SetError(kErrBatchIncomplete);
@@ -104,9 +108,9 @@ void unlink_objects_command(ExecutionHandler& handler, const CommandParts& parts
   if (!page) return;
   std::vector<nobject*> chosen;
   for (const std::string& word : object_command_words(parts.rest)) {
-    const std::vector<nobject*> found = match_objects(*page, upper_text(word));
+    const std::vector<nobject*> found = match_objects(*page, upper_ascii(word));
     if (found.empty() && !has_wildcards(word)) {
-      SetErrorText(kErrNotDefined, vstring(upper_text(word)), vstring());
+      SetErrorText(kErrNotDefined, vstring(upper_ascii(word)), vstring());
       return;
     }
     chosen.insert(chosen.end(), found.begin(), found.end());

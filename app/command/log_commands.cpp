@@ -1,6 +1,5 @@
 #include "app/command/log_commands.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -20,15 +19,11 @@
 #include "lang/command/execution_handler.h"
 #include "libs/common/text/text_helpers.h"
 
+using tabrix::common::lower_ascii;
 using tabrix::common::trim_white_space;
 using tabrix::common::upper_ascii;
 
 namespace {
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string unquote(const std::string& s) {
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
@@ -59,7 +54,7 @@ void log_clear(ExecutionHandler&, const CommandParts& parts) {
 void log_close(ExecutionHandler&, const CommandParts& parts) {
   ErrorCollector collected;
   for (const std::string& word : split_command_words(parts.rest)) {
-    if (lower(word) == "@all") {
+    if (lower_ascii(word) == "@all") {
       LogRegistry::Get().CloseAll();
       break;
     }
@@ -114,8 +109,8 @@ void log_save(ExecutionHandler& handler, const CommandParts& parts) {
   std::string type = "text";
   for (const std::string& o : parts.options) {
     const size_t eq = o.find('=');
-    if (eq != std::string::npos && lower(trim_white_space(o.substr(0, eq))) == "type") {
-      type = lower(trim_white_space(unquote(trim_white_space(o.substr(eq + 1)))));
+    if (eq != std::string::npos && lower_ascii(trim_white_space(o.substr(0, eq))) == "type") {
+      type = lower_ascii(trim_white_space(unquote(trim_white_space(o.substr(eq + 1)))));
       if (type.empty()) return SetErrorText(kErrCannotBeBlank, vstring("type"), vstring());
     }
   }
@@ -163,7 +158,7 @@ ProgramLogMode& program_log_mode() {
 bool apply_log_mode(const std::string& words, ProgramLogMode& mode, std::string& bad) {
   ProgramLogMode result = mode;
   bool replaced = false;
-  std::string list = lower(words);
+  std::string list = lower_ascii(words);
   for (char& c : list)
     if (c == ',') c = ' ';
   std::string_view rest = list;

@@ -20,6 +20,10 @@
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -39,9 +43,9 @@ int type_of(const nobject* obj) {
 bool split_member(const std::string& word, std::string& name, int& member) {
   member = 0;
   const size_t open = word.find('(');
-  name = upper_text(trimmed_text(word.substr(0, open)));
+  name = upper_ascii(trim_spaces_and_tabs(word.substr(0, open)));
   if (open == std::string::npos) return true;
-  const std::string inside = trimmed_text(word.substr(open + 1, word.rfind(')') - open - 1));
+  const std::string inside = trim_spaces_and_tabs(word.substr(open + 1, word.rfind(')') - open - 1));
   bool digits = !inside.empty() && word.back() == ')';
   for (char c : inside) digits = digits && std::isdigit(static_cast<unsigned char>(c));
   if (!digits) {
@@ -125,7 +129,7 @@ void convert_matrix_series(const ConversionRequest& request) {
   if (!target) {
     std::string prefix = request.prefix;
     if (prefix.size() >= 2 && prefix.front() == '"' && prefix.back() == '"') prefix = prefix.substr(1, prefix.size() - 2);
-    target = make_target(page, *source, vstring(request.target), vstring(upper_text(prefix)), created);
+    target = make_target(page, *source, vstring(request.target), vstring(upper_ascii(prefix)), created);
   }
   MatrixSeriesCopy how;
   how.smpl = smpl;
@@ -165,8 +169,8 @@ void stom_command(ExecutionHandler&, const CommandParts& parts) {
   if (words.empty()) return;
   ConversionRequest request;
   if (!split_member(words[0], request.source, request.sourceMember)) return;
-  request.target = upper_text(words[1]);
-  if (words.size() > 2) request.sampleName = upper_text(words[2]);
+  request.target = upper_ascii(words[1]);
+  if (words.size() > 2) request.sampleName = upper_ascii(words[2]);
   request.dropNA = parts.word == "STOM";
   convert_matrix_series(request);
 }
@@ -176,12 +180,12 @@ void mtos_command(ExecutionHandler&, const CommandParts& parts) {
   if (words.empty()) return;
   ConversionRequest request;
   request.toMatrix = false;
-  request.source = upper_text(words[0]);
+  request.source = upper_ascii(words[0]);
   if (!split_member(words[1], request.target, request.targetMember)) return;
   if (words.size() > 2 && words[2].front() == '"') {
     request.prefix = words[2];
   } else if (words.size() > 2) {
-    request.sampleName = upper_text(words[2]);
+    request.sampleName = upper_ascii(words[2]);
     if (words.size() > 3) request.prefix = words[3];
   }
   convert_matrix_series(request);

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <ctime>
 #include <ostream>
 #include <mutex>
@@ -12,7 +11,10 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/io_specification.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/filters/rtf_filter.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -21,8 +23,7 @@ std::mutex registry_lock;
 std::string folded_name(const std::string& name) {
   std::string s = name;
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
+  return upper_ascii(s);
 }
 
 std::string rtf_document(std::string_view text) {

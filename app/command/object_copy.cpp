@@ -23,8 +23,12 @@
 #include "data/workfile/page_fetch.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/tables/table.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
 
 using namespace object_cmd;
 
@@ -162,7 +166,7 @@ std::unique_ptr<nobject> copy_series_between_pages(nobject& source, workfile& so
 bool destination_name(const std::string& sourceName, const ObjectLocation& from, const ObjectLocation& to,
                       std::string& out) {
   if (!apply_name_pattern(sourceName, from.name, to.name, out)) return false;
-  out = upper_text(out);
+  out = upper_ascii(out);
   if (has_wildcards(out)) {
     SetErrorText(kErrWildcardsNotAllowed, vstring(out), vstring("in Copy destination."));
     return false;
@@ -254,7 +258,7 @@ std::string link_options_of(const CommandParts& parts) {
                                       "RHO", "PROPNAS"};
   std::string out;
   for (const std::string& option : parts.options) {
-    const std::string key = upper_text(trimmed_text(option.substr(0, option.find('='))));
+    const std::string key = upper_ascii(trim_spaces_and_tabs(option.substr(0, option.find('='))));
     for (const char* k : kKeys)
       if (key == k) out += (out.empty() ? "" : ",") + option;
   }
@@ -288,7 +292,7 @@ void copy_command(ExecutionHandler& handler, const CommandParts& parts) {
       SetError(kErrExtraCopyArgument);
       return;
     }
-    const bool indicator = upper_text(words[2]).rfind("@INDICATOR", 0) == 0;
+    const bool indicator = upper_ascii(words[2]).rfind("@INDICATOR", 0) == 0;
     std::string& text = indicator ? pageCopy.indicator : pageCopy.identifiers;
     for (size_t i = indicator ? 3 : 2; i < words.size(); ++i)
       text += (text.empty() ? "" : " ") + (indicator ? strip_quotes(words[i]) : words[i]);

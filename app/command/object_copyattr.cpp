@@ -13,6 +13,9 @@
 #include "data/series/series.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 using namespace object_cmd;
 
@@ -24,7 +27,7 @@ nobject* attribute_object(ExecutionHandler& handler, const std::string& word) {
   if (!parse_object_location(handler, word, std::string(), where)) {
     if (ErrorCode() == kErrBadObjectSpecification) {
       ClearError();
-      SetErrorText(kErrPageNotFoundInSource, vstring(), vstring("in " + upper_text(word)));
+      SetErrorText(kErrPageNotFoundInSource, vstring(), vstring("in " + upper_ascii(word)));
     }
     return nullptr;
   }

@@ -16,6 +16,10 @@
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
+using tabrix::common::upper_outside_quotes;
 
 using namespace object_cmd;
 
@@ -180,7 +184,7 @@ bool parse_declaration(const CommandParts& parts, bool isNew, Declaration& d) {
   d.sizes = parts.options;
   if (isNew) {
     const std::vector<std::string> words = object_command_words(rest);
-    word = words.empty() ? std::string() : upper_text(words.front());
+    word = words.empty() ? std::string() : upper_ascii(words.front());
     rest = rest_after_first_word(rest);
     std::string bare;
     split_word_options(word, bare, d.sizes);
@@ -205,7 +209,7 @@ bool parse_declaration(const CommandParts& parts, bool isNew, Declaration& d) {
 }  // namespace
 
 int resolve_kind_word(const std::string& rawWord) {
-  const std::string word = upper_text(rawWord);
+  const std::string word = upper_ascii(rawWord);
   if (word.empty()) return kKindNone;
   if (word == "ALPHA") return kKindAlpha;
   for (int i = 0; i < static_cast<int>(std::size(kKindNames)); ++i)
@@ -223,7 +227,7 @@ int kind_type_code(int kind, const std::string& rawWord) {
                                kObjValmap, kObjVar, kObjUserObj, kObjWorkfile, kObjProgram};
   if (kind < 0 || kind >= static_cast<int>(std::size(kCodes))) return 0;
   if (kind == kKindMatrix) {
-    const std::string word = upper_text(rawWord);
+    const std::string word = upper_ascii(rawWord);
     if (word == "VECTOR") return kObjVector;
     if (word == "ROWVECTOR") return kObjRowVector;
     if (word == "COEF") return kObjCoef;

@@ -12,6 +12,10 @@
 #include "core/objects/nobject.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
+using tabrix::common::upper_outside_quotes;
 
 using namespace object_cmd;
 
@@ -88,7 +92,7 @@ bool plan_renames(const ObjectLocation& where, const std::string& newPattern, st
     }
     std::string newName;
     if (!apply_name_pattern(oldName, where.name, newPattern, newName)) return false;
-    newName = upper_text(newName);
+    newName = upper_ascii(newName);
     if (!valid_object_name(newName)) {
       SetErrorText(kErrIllegalName, vstring(newName), vstring());
       return false;

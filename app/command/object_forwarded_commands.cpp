@@ -14,6 +14,11 @@
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
+using tabrix::common::upper_outside_quotes;
 
 using namespace object_cmd;
 
@@ -47,7 +52,7 @@ std::string joined(const std::string& head, const std::string& tail) { return ta
 std::string first_options(const std::vector<std::string>& options, size_t from) {
   std::string text = "(";
   for (size_t i = from; i < options.size() && i < from + kMaxForwardedOptions; ++i)
-    if (!trimmed_text(options[i]).empty()) text += options[i] + ",";
+    if (!trim_spaces_and_tabs(options[i]).empty()) text += options[i] + ",";
   return text + ")";
 }
 
@@ -91,7 +96,7 @@ void split_coint_words(const std::string& rest, std::vector<std::string>& series
     else series.push_back(word);
   }
   if (at != std::string::npos) kept += rest.substr(at);
-  kept = trimmed_text(kept);
+  kept = trim_spaces_and_tabs(kept);
 }
 
 void equation_form_command(ExecutionHandler& handler, const CommandParts& parts) {
@@ -173,7 +178,7 @@ void sys_command(ExecutionHandler& handler, const CommandParts& parts) {
   const std::vector<std::string> words = object_command_words(parts.rest);
   nobject* system = find_of_kind(*page, words.empty() ? std::string() : words.front(), kObjSystem);
   if (!system) return;
-  const std::string choice = parts.options.empty() ? std::string() : upper_text(trimmed_text(parts.options.front()));
+  const std::string choice = parts.options.empty() ? std::string() : upper_ascii(trim_spaces_and_tabs(parts.options.front()));
   const char* method = choice == "S" ? "SUR" : choice == "W" ? "WLS" : choice == "2" ? "TSLS" : choice == "J" ? "WTSLS"
                      : choice == "3" ? "3SLS" : choice == "F" ? "FIML" : "LS";
   CommandParts forwarded;

@@ -6,6 +6,10 @@
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_outside_quotes;
 
 using namespace object_cmd;
 
@@ -21,7 +25,7 @@ bool bad_location(const std::string& text) {
 bool parse_object_location(ExecutionHandler& handler, const std::string& rawText, const std::string& defaultName,
                            ObjectLocation& out) {
   out = ObjectLocation{};
-  const std::string text = upper_outside_quotes(strip_quotes(trimmed_text(rawText)));
+  const std::string text = upper_outside_quotes(strip_quotes(trim_spaces_and_tabs(rawText)));
   std::string rest = text;
   size_t colons = 0;
   while (colons < rest.size() && rest[colons] == ':') ++colons;

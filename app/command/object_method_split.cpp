@@ -5,16 +5,14 @@
 #include "app/command/command_objects.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
 
 using namespace object_cmd;
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
 
 // The position of the "." that separates a method, or npos.
 size_t method_dot(const std::string& spec) {
@@ -54,13 +52,13 @@ bool split_word_options(const std::string& word, std::string& name, std::vector<
     if (!quoted && c == '(') ++depth;
     if (!quoted && c == ')') --depth;
     if (!quoted && depth == 0 && c == ',') {
-      options.push_back(trimmed(item));
+      options.push_back(trim_spaces_and_tabs(item));
       item.clear();
       continue;
     }
     item += c;
   }
-  if (!trimmed(item).empty() || !options.empty()) options.push_back(trimmed(item));
+  if (!trim_spaces_and_tabs(item).empty() || !options.empty()) options.push_back(trim_spaces_and_tabs(item));
   return true;
 }
 
@@ -83,7 +81,7 @@ bool split_object_method(const std::string& line, ObjectMethodSplit& out) {
   std::string method;
   split_word_options(spec.substr(dot + 1), method, out.options);
   out.hasMethodOptions = spec.find('(', dot) != std::string::npos;
-  out.method = upper_text(method);
+  out.method = upper_ascii(method);
   return true;
 }
 

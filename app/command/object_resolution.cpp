@@ -12,6 +12,9 @@
 #include "core/objects/type_words.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_outside_quotes;
 
 using namespace object_cmd;
 

@@ -23,10 +23,15 @@
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
 #include "lang/command/matrix_eval.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/spool/spool_object.h"
 #include "output/spool/spool_printing.h"
 #include "output/tables/table.h"
 #include "output/tables/table_view_object.h"
+
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
+using tabrix::common::upper_outside_quotes;
 
 using namespace object_cmd;
 
@@ -281,10 +286,10 @@ void freeze_command(ExecutionHandler& handler, const CommandParts& parts) {
   bool overwrite = false;
   std::string name;
   for (const std::string& option : parts.options) {
-    const std::string upper = upper_text(option);
+    const std::string upper = upper_ascii(option);
     const size_t eq = upper.find('=');
-    if (eq != std::string::npos && trimmed_text(upper.substr(0, eq)) == "MODE") {
-      const std::string value = trimmed_text(upper.substr(eq + 1));
+    if (eq != std::string::npos && trim_spaces_and_tabs(upper.substr(0, eq)) == "MODE") {
+      const std::string value = trim_spaces_and_tabs(upper.substr(eq + 1));
       if (value == "OVERWRITE" || value == "O") {
         overwrite = true;
         continue;

@@ -24,6 +24,7 @@
 #include "data/workfile/page_from_ids.h"
 #include "data/workfile/page_restructure_checks.h"
 #include "data/workfile/page_stack.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_host.h"
 #include "data/workfile/workbook.h"
@@ -31,12 +32,16 @@
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
 
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
+using tabrix::common::upper_outside_quotes;
+
 namespace {
 
 void incomplete(const char* command) { SetErrorText(kErrBatchIncomplete, vstring(command), vstring()); }
 
 std::string first_word(const std::string& text, std::string* rest) {
-  const std::string t = trimmed_text(text);
+  const std::string t = trim_spaces_and_tabs(text);
   size_t end = 0;
   if (!t.empty() && t[0] == '"') {
     end = t.find('"', 1);
@@ -45,7 +50,7 @@ std::string first_word(const std::string& text, std::string* rest) {
     end = t.find_first_of(" \t");
     if (end == std::string::npos) end = t.size();
   }
-  if (rest) *rest = trimmed_text(t.substr(end));
+  if (rest) *rest = trim_spaces_and_tabs(t.substr(end));
   std::string word = t.substr(0, end);
   if (word.size() >= 2 && word.front() == '"' && word.back() == '"') word = word.substr(1, word.size() - 2);
   return word;
@@ -67,8 +72,8 @@ workfile* find_page_reference(const std::string& text) {
 // The WF and PAGE options as typed: the page name cut to 31 characters; a workfile name must be
 // shorter than 256 characters and a legal name.
 bool read_wf_page_options(const CommandParts& parts, std::string& wf, std::string& page) {
-  wf = trimmed_text(option_value(parts, "wf"));
-  page = trimmed_text(option_value(parts, "page").substr(0, 31));
+  wf = trim_spaces_and_tabs(option_value(parts, "wf"));
+  page = trim_spaces_and_tabs(option_value(parts, "page").substr(0, 31));
   if (wf.size() >= 256) {
     SetError(kErrWorkfileNameTooLong);
     return false;
@@ -110,7 +115,7 @@ void pageappend(ExecutionHandler&, const CommandParts& parts) {
 
 void pagecontract(ExecutionHandler&, const CommandParts& parts) {
   if (require_open_workbook()) return;
-  const std::string text = trimmed_text(parts.rest);
+  const std::string text = trim_spaces_and_tabs(parts.rest);
   if (text.empty()) {
     incomplete("PAGECONTRACT");
     return;
@@ -137,7 +142,7 @@ void pagecopy(ExecutionHandler&, const CommandParts& parts) {
   PageCopySpec spec;
   spec.byLink = byLink;
   spec.pageName = vstring(pageName);
-  const std::string rest = trimmed_text(parts.rest);
+  const std::string rest = trim_spaces_and_tabs(parts.rest);
   if (!rest.empty()) {
     spec.listedOnly = true;
     spec.listed = vstring(rest.substr(0, 65534));
@@ -169,7 +174,7 @@ void pagecopy(ExecutionHandler&, const CommandParts& parts) {
     target = find_open_workbook(vstring(wf));
     if (!target) {
       if (!open_workbook_room()) return;
-      target = add_open_workbook(std::make_unique<workbook>(), vstring(upper_text(wf)));
+      target = add_open_workbook(std::make_unique<workbook>(), vstring(upper_ascii(wf)));
       if (!target) return;
       madeBook = true;
     }
@@ -190,10 +195,10 @@ void pagecopy(ExecutionHandler&, const CommandParts& parts) {
 workbook* destination_workbook(const std::string& wf, bool& made) {
   made = false;
   workbook* current = current_workbook();
-  if (wf.empty() || upper_text(open_workbook_name(current).str()) == upper_text(wf)) return current;
+  if (wf.empty() || upper_ascii(open_workbook_name(current).str()) == upper_ascii(wf)) return current;
   if (workbook* open = find_open_workbook(vstring(wf))) return open;
   if (!open_workbook_room()) return nullptr;
-  workbook* book = add_open_workbook(std::make_unique<workbook>(), vstring(upper_text(wf)));
+  workbook* book = add_open_workbook(std::make_unique<workbook>(), vstring(upper_ascii(wf)));
   made = book != nullptr;
   return book;
 }
@@ -213,8 +218,8 @@ void finish_destination(workbook* book, workfile* page, bool made) {
 // The text before the first "@ " and the text after it.
 void split_at_marker(const std::string& text, std::string& before, std::string& after) {
   const size_t at = text.find("@ ");
-  before = trimmed_text(at == std::string::npos ? text : text.substr(0, at));
-  after = at == std::string::npos ? std::string() : trimmed_text(text.substr(at + 2));
+  before = trim_spaces_and_tabs(at == std::string::npos ? text : text.substr(0, at));
+  after = at == std::string::npos ? std::string() : trim_spaces_and_tabs(text.substr(at + 2));
 }
 
 void pagestack(ExecutionHandler&, const CommandParts& parts) {
@@ -229,11 +234,11 @@ void pagestack(ExecutionHandler&, const CommandParts& parts) {
     return;
   }
   if (!pageName.empty() && validate_page_name(vstring(pageName), true)) return;
-  request.ids = vstring(upper_text(ids));
-  if (!series.empty()) request.series = vstring(upper_text(series));
+  request.ids = vstring(upper_ascii(ids));
+  if (!series.empty()) request.series = vstring(upper_ascii(series));
   std::string replacement = option_value(parts, "?");
   if (replacement.empty()) replacement = option_value(parts, "idreplace");
-  request.replacement = vstring(upper_text(replacement.substr(0, 7)));
+  request.replacement = vstring(upper_ascii(replacement.substr(0, 7)));
   request.interleave = has_option(parts, "INTERLEAVE");
   request.pageName = vstring(pageName);
   workfile& source = *current_workfile();
@@ -277,7 +282,7 @@ void pageunstack(ExecutionHandler&, const CommandParts& parts) {
 }
 
 bool has_extension(const std::string& path, const char* ext) {
-  const std::string e = upper_text(std::filesystem::path(path).extension().string());
+  const std::string e = upper_ascii(std::filesystem::path(path).extension().string());
   return e == ext;
 }
 
@@ -364,7 +369,7 @@ void pagecreate_by_ids(const CommandParts& parts) {
   std::string dateSpec, rangeFreq, rangeStart, rangeEnd;
   bool inPages = false, hasRange = false;
   for (const std::string& word : split_words_keeping_groups(parts.rest)) {
-    const std::string upper = upper_text(word);
+    const std::string upper = upper_ascii(word);
     if (upper == "@SRCPAGE") {
       inPages = true;
       continue;
@@ -377,7 +382,7 @@ void pagecreate_by_ids(const CommandParts& parts) {
         size_t from = 0;
         while (true) {
           const size_t comma = inside.find(',', from);
-          args.push_back(trimmed_text(inside.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
+          args.push_back(trim_spaces_and_tabs(inside.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
           if (comma == std::string::npos) break;
           from = comma + 1;
         }
@@ -399,7 +404,7 @@ void pagecreate_by_ids(const CommandParts& parts) {
                                                                                    : word.substr(open + 1, close - open - 1);
       for (char& c : inside)
         if (c == ',') c = ' ';
-      dateSpec = trimmed_text(inside);
+      dateSpec = trim_spaces_and_tabs(inside);
       if (method == 3) method = 4;
       continue;
     }
@@ -442,7 +447,7 @@ void pagecreate_by_ids(const CommandParts& parts) {
   };
   const std::string smpl = option_value(parts, "smpl");
   const vstring sampleText(smpl.empty() ? std::string("@ALL") : upper_outside_quotes(smpl));
-  const vstring pageName(trimmed_text(option_value(parts, "page").substr(0, 31)));
+  const vstring pageName(trim_spaces_and_tabs(option_value(parts, "page").substr(0, 31)));
   workfile* made = nullptr;
   if (method == 5) {
     workfile* source = page_named(pages.front());

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ostream>
-#include <cctype>
 #include <vector>
 
 #include "app/settings/tabrix_ini.h"
@@ -18,8 +17,11 @@
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/execution_handler.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/tables/dense_sheet.h"
 #include "platform/settings/registry_store.h"
+
+using tabrix::common::trim_white_space;
 
 namespace {
 
@@ -33,13 +35,6 @@ std::vector<std::string> split(const std::string& text, char separator) {
     from = end + 1;
   }
   return pieces;
-}
-
-std::string trimmed(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
 }
 
 // CD and CHDIR: the default folder, where relative file names are looked for, becomes the
@@ -90,7 +85,7 @@ bool text_to_table(ObjectHolder* page, const std::string& name, const std::strin
   for (size_t r = 0; r < rows.size(); ++r) {
     const std::vector<std::string> cells = split(rows[r], columnSeparator);
     for (size_t c = 0; c < cells.size(); ++c)
-      table->SetText(static_cast<int>(c), static_cast<int>(r), trim ? trimmed(cells[c]) : cells[c]);
+      table->SetText(static_cast<int>(c), static_cast<int>(r), trim ? trim_white_space(cells[c]) : cells[c]);
   }
   table->StoreReplacing(page, vstring(name), false, false, nullptr);
   if (ErrorCode() || page->FindObject(vstring(name)) != table) {

@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "lang/command/output_redirect.h"
+#include "libs/common/files/staged_file.h"
 #include "output/filters/rtf_filter.h"
-#include "platform/settings/atomic_file.h"
 
 namespace {
 constexpr const char* kDocumentStart = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fmodern Courier New;}}\\f0\\fs20\n";
@@ -26,7 +26,7 @@ bool append_rtf_line(const std::string& file, const std::string& line) {
     document.resize(close);
   }
   document += rtf_escape(line) + "\\par\n}\n";
-  return ReplaceFileAtomically(file, document, nullptr, FileAccess::LikeTarget);
+  return tabrix::common::replace_file_contents(file, document, tabrix::common::FileAccess::LikeTarget);
 }
 
 void register_rtf_echo() { set_rtf_line_writer(append_rtf_line); }

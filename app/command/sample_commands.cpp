@@ -18,14 +18,19 @@
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/command_options.h"
 #include "lang/command/execution_handler.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
 #include "platform/ui/ui_host.h"
+
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
+using tabrix::common::upper_outside_quotes;
 
 namespace {
 
 void smpl(ExecutionHandler&, const CommandParts& parts) {
   if (require_open_workbook()) return;
-  std::string text = upper_outside_quotes(trimmed_text(parts.rest));
+  std::string text = upper_outside_quotes(trim_spaces_and_tabs(parts.rest));
   sample& current = *current_workfile()->CurrentSample();
   if (text.empty()) {
     // Typed at a terminal the user is asked for the sample; a program cannot be asked.
@@ -59,7 +64,7 @@ int compare_at(const SortKey& key, int a, int b) {
 void sort_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (require_open_workbook()) return;
   workfile& page = *current_workfile();
-  const bool descending = !parts.options.empty() && upper_text(parts.options.front()) == "D";
+  const bool descending = !parts.options.empty() && upper_ascii(parts.options.front()) == "D";
   const std::vector<std::string> names = split_command_words(parts.rest);
   if (names.empty()) {
     SetError(kErrBatchIncomplete);
@@ -67,16 +72,16 @@ void sort_command(ExecutionHandler& handler, const CommandParts& parts) {
   }
   std::vector<SortKey> keys;
   for (const std::string& name : names) {
-    nobject* obj = page.FindObject(vstring(upper_text(name)), 0, false);
+    nobject* obj = page.FindObject(vstring(upper_ascii(name)), 0, false);
     if (!obj) {
-      SetErrorText(kErrNotDefined, vstring(upper_text(name)), vstring());
+      SetErrorText(kErrNotDefined, vstring(upper_ascii(name)), vstring());
       return;
     }
     SortKey key;
     key.alpha = dynamic_cast<const seriesAlpha*>(obj);
     if (!key.alpha) key.numeric = dynamic_cast<const series*>(obj);
     if (!key.alpha && !key.numeric) {
-      SetErrorText(kErrWrongType, vstring(upper_text(name)), vstring());
+      SetErrorText(kErrWrongType, vstring(upper_ascii(name)), vstring());
       return;
     }
     keys.push_back(key);

@@ -1,7 +1,6 @@
 #include "app/command/sendkeys_command.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -15,13 +14,15 @@
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
+using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
 
 std::string option_key(const std::string& option) {
-  std::string key = trimmed_text(option.substr(0, option.find('=')));
-  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return key;
+  return lower_ascii(trim_spaces_and_tabs(option.substr(0, option.find('='))));
 }
 
 // The options that are not among SENDKEYS's own, joined by blanks.

@@ -18,7 +18,12 @@
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/command_options.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/ui/ui_host.h"
+
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
+using tabrix::common::upper_outside_quotes;
 
 namespace {
 
@@ -28,20 +33,20 @@ inline constexpr int kNewAlphaSeriesWidth = 40;
 // quotes, trimmed); the whole text is the name when there is no "=".
 void split_assignment(const std::string& text, std::string& name, std::string& expression) {
   const size_t eq = text.find('=');
-  name = upper_text(trimmed_text(text.substr(0, eq)));
-  expression = eq == std::string::npos ? std::string() : upper_outside_quotes(trimmed_text(text.substr(eq + 1)));
+  name = upper_ascii(trim_spaces_and_tabs(text.substr(0, eq)));
+  expression = eq == std::string::npos ? std::string() : upper_outside_quotes(trim_spaces_and_tabs(text.substr(eq + 1)));
 }
 
 // The sample text of GENR: the first option that is not "R".
 std::string genr_sample_text(const CommandParts& parts) {
   for (const std::string& o : parts.options)
-    if (upper_text(o) != "R") return upper_outside_quotes(o);
+    if (upper_ascii(o) != "R") return upper_outside_quotes(o);
   return {};
 }
 
 void genr(ExecutionHandler&, const CommandParts& parts) {
   if (require_open_workbook()) return;
-  std::string equation = upper_outside_quotes(trimmed_text(parts.rest));
+  std::string equation = upper_outside_quotes(trim_spaces_and_tabs(parts.rest));
   if (equation.empty()) {
     // Typed at a terminal the user is asked for the equation; a program cannot be asked.
     if (!should_show_dialog()) return SetError(kErrBatchIncomplete);
@@ -167,7 +172,7 @@ void data_command(ExecutionHandler&, const CommandParts& parts) {
   const std::vector<std::string> names = split_command_words(parts.rest);
   workfile& page = *current_workfile();
   for (const std::string& n : names)
-    if (!page.FindObject(vstring(upper_text(n)), 0, false) && !declare_series(page, upper_text(n), false)) return;
+    if (!page.FindObject(vstring(upper_ascii(n)), 0, false) && !declare_series(page, upper_ascii(n), false)) return;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "app/command/series_generation.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,14 +24,12 @@
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_evaluate.h"
 #include "lang/expr/workfile_expr_page.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
 
-namespace {
+using tabrix::common::upper_ascii;
 
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
+namespace {
 
 void drop_formula(nobject& obj) {
   if (series_formula_of(obj)) set_series_formula_text(obj, std::string());
@@ -70,7 +67,7 @@ std::vector<std::string> equation_sources(const RPNequation& equation, bool assi
   for (const RPNOperand& o : equation.objectOperands) names.push_back(o.name);
   for (const RPNOperand& o : equation.coefList) names.push_back(o.name);
   equation.AddSeriesFunctionDependencies(names);
-  for (std::string& n : names) n = upper(n);
+  for (std::string& n : names) n = upper_ascii(n);
   names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
   return names;
 }
@@ -112,16 +109,16 @@ public:
       whole = true;
       return offsets;
     }
-    const std::string wanted = upper(source);
+    const std::string wanted = upper_ascii(source);
     for (size_t i = formula ? 1 : 0; i < probe.operands.size(); ++i)
-      if (upper(probe.operands[i].name) == wanted) offsets.push_back(probe.operands[i].lag);
+      if (upper_ascii(probe.operands[i].name) == wanted) offsets.push_back(probe.operands[i].lag);
     // Lags computed at run time, or the source read as an object or by a function of the whole
     // series: any observation may follow.
     std::vector<std::string> wholeReads;
     for (const RPNOperand& o : probe.objectOperands) wholeReads.push_back(o.name);
     probe.AddSeriesFunctionDependencies(wholeReads);
     for (const std::string& n : wholeReads)
-      if (upper(n) == wanted) whole = true;
+      if (upper_ascii(n) == wanted) whole = true;
     if (probe.properties & kPropComputedLags) whole = true;
     return offsets;
   }
@@ -135,11 +132,11 @@ PageDefinitionEngine& page_engine() {
 bool guard_rename(workfile& page, nobject& obj, const vstring& name) {
   // A new object reads nothing yet; a named one may read the name through records from files.
   if (!obj.GetName().str().empty()) bind_page_records(page);
-  if (!obj.GetName().str().empty() && reads_placeholder(obj, upper(name.str()))) {
+  if (!obj.GetName().str().empty() && reads_placeholder(obj, upper_ascii(name.str()))) {
     SetErrorText(kErrRenameCircular, vstring(), vstring("for " + name.str()));
     return false;
   }
-  return placeholder_accepts(page, obj, upper(name.str()));
+  return placeholder_accepts(page, obj, upper_ascii(name.str()));
 }
 
 void name_changed(workfile& page, const vstring& name) { update_dependents(page, name); }
@@ -237,7 +234,7 @@ void update_dependents(workfile& page, const vstring& name) {
     bind_page_records(page);
     nobject* obj = page.FindObject(name, 0, false);
     if (!obj) {
-      notify_placeholder_dependents(page, upper(name.str()));
+      notify_placeholder_dependents(page, upper_ascii(name.str()));
       return;
     }
     lists_adopt_object(page, *obj);

@@ -14,7 +14,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/io_specification.h"
-#include "platform/settings/atomic_file.h"
+#include "libs/common/files/staged_file.h"
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::trim_white_space;
@@ -139,7 +139,7 @@ bool TextObject::ReadFile(const std::string& path, bool normalize, bool report, 
 bool TextObject::WriteFile(const std::string& path) {
   if (ErrorCode()) return false;
   std::string why;
-  if (!ReplaceFileAtomically(path, Text(), &why, FileAccess::LikeTarget)) {
+  if (!tabrix::common::replace_file_contents(path, Text(), tabrix::common::FileAccess::LikeTarget, &why)) {
     SetErrorText(kErrUnableToOpen, vstring(path), vstring(why.empty() ? std::string() : "- " + why));
     ReportError();
     return false;

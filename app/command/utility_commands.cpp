@@ -13,6 +13,10 @@
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
 
 using namespace object_cmd;
 
@@ -34,7 +38,7 @@ int window_extent(const std::string& word) {
 
 bool false_option(const CommandParts& parts, bool zeroToo) {
   for (const std::string& option : parts.options) {
-    const std::string o = upper_text(trimmed_text(option));
+    const std::string o = upper_ascii(trim_spaces_and_tabs(option));
     if (o == "FALSE" || (zeroToo && o == "0")) return true;
   }
   return false;
@@ -59,7 +63,7 @@ void output_command(ExecutionHandler& handler, const CommandParts& parts) {
   PrintRedirection& r = print_redirection();
   const std::vector<std::string> words = object_command_words(parts.rest);
   const std::string name = words.empty() ? std::string() : words.front();
-  if (upper_text(name) == "OFF") {
+  if (upper_ascii(name) == "OFF") {
     r.redirectionOn = false;
     r.printerOff = false;
     r.optionC = false;
@@ -88,7 +92,7 @@ void output_command(ExecutionHandler& handler, const CommandParts& parts) {
       SetErrorText(kErrNameTooLong, vstring(bare), vstring());
       return false;
     }
-    r.frozenName = upper_text(bare);
+    r.frozenName = upper_ascii(bare);
     r.statusText = "Output(F) = " + r.frozenName;
     return true;
   };
@@ -131,7 +135,7 @@ void output_command(ExecutionHandler& handler, const CommandParts& parts) {
                       {"X", kRedirectLatex, ".tex"},
                       {"M", kRedirectMarkdown, ".md"}};
   for (const std::string& rawOption : parts.options) {
-    const std::string option = upper_text(trimmed_text(rawOption));
+    const std::string option = upper_ascii(trim_spaces_and_tabs(rawOption));
     bool fileOption = false;
     for (const auto& f : kFileOptions) {
       if (option != f.letter) continue;
@@ -157,7 +161,7 @@ void output_command(ExecutionHandler& handler, const CommandParts& parts) {
         SetErrorText(kErrNameTooLong, vstring(bare), vstring());
         return;
       }
-      if (!bare.empty()) r.spoolName = upper_text(bare);
+      if (!bare.empty()) r.spoolName = upper_ascii(bare);
       r.statusText = "Output(S) = " + r.spoolName;
     } else if (option == "I") {
       r.optionI = true;

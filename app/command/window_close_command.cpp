@@ -9,6 +9,9 @@
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -22,7 +25,7 @@ void close_workbook(workbook* book) {
 workbook* workbook_window_of(const std::string& word) {
   const size_t dot = word.rfind('.');
   const std::string name = word.substr(0, dot);
-  const std::string extension = dot == std::string::npos ? std::string() : upper_text(word.substr(dot));
+  const std::string extension = dot == std::string::npos ? std::string() : upper_ascii(word.substr(dot));
   if (extension.empty())
     if (workfile* page = current_workfile(); page && page->FindObject(vstring(name), 0, false)) return nullptr;
   if (!extension.empty() && extension.rfind(".W", 0) != 0) return nullptr;
@@ -34,7 +37,7 @@ workbook* workbook_window_of(const std::string& word) {
 void winclose_command(ExecutionHandler&, const CommandParts& parts) {
   if (ErrorCode()) return;
   for (const std::string& word : split_command_words(parts.rest)) {
-    const std::string upper = upper_text(word);
+    const std::string upper = upper_ascii(word);
     if (upper == "@ALL" || upper == "@WF") {
       for (workbook* book : open_workbook_list()) close_workbook(book);
     } else if (upper != "@OBJECTS" && upper != "@OBJ" && upper != "@PRG" && upper != "@DB" && !word.empty()) {

@@ -37,26 +37,6 @@ void release_program_bindings(const workbook& book) {
   for (int i = 0; i < book.PageCount(); ++i) release_program_bindings(*book.PageAt(i));
 }
 
-std::string upper_text(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string upper_outside_quotes(std::string text) {
-  bool quoted = false;
-  for (char& c : text) {
-    if (c == '"') quoted = !quoted;
-    else if (!quoted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return text;
-}
-
-std::string trimmed_text(const std::string& text) {
-  const size_t a = text.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  return text.substr(a, text.find_last_not_of(" \t") - a + 1);
-}
-
 bool same_file_path(const vstring& a, const vstring& b) {
   std::error_code ec;
   if (std::filesystem::equivalent(a.str(), b.str(), ec)) return true;

@@ -14,10 +14,6 @@ class workfile;
 // current; also nonzero while an error is pending.
 int require_open_workbook();
 
-std::string upper_text(std::string text);
-// Upper case outside double-quoted parts.
-std::string upper_outside_quotes(std::string text);
-std::string trimmed_text(const std::string& text);
 // Running programs drop their references to the objects of a page that is about to go (a
 // closed workfile or a deleted page); call it before the page is deleted.
 void release_program_bindings(const workfile& page);

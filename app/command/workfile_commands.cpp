@@ -31,9 +31,12 @@
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/command_options.h"
 #include "lang/command/execution_handler.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/graph_commands/live_graph_sources.h"
 #include "output/tables/dense_table.h"
 #include "platform/ui/ui_host.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -166,7 +169,7 @@ void wfsave(ExecutionHandler& handler, const CommandParts& parts) {
   remove_option("t=", kept);
   std::string options;
   for (const std::string& o : kept) options += (options.empty() ? "" : " ") + o;
-  const std::string type = upper_text(option_value(parts, "type").empty() ? option_value(parts, "t")
+  const std::string type = upper_ascii(option_value(parts, "type").empty() ? option_value(parts, "t")
                                                                            : option_value(parts, "type"));
   // A dataset-library format (by the type word or the extension): the page's series are exported.
   if (!words.empty() && names_foreign_dataset(vstring(target), vstring(type))) {
@@ -174,7 +177,7 @@ void wfsave(ExecutionHandler& handler, const CommandParts& parts) {
     return;
   }
   if (std::filesystem::path(target).extension().empty()) target += type == "JSON" ? ".wf2" : ".wf1";
-  else if (type == "JSON" && upper_text(std::filesystem::path(target).extension().string()) == ".WF1") {
+  else if (type == "JSON" && upper_ascii(std::filesystem::path(target).extension().string()) == ".WF1") {
     SetErrorText(kErrUnrecognizedFormat, vstring(target), vstring("- the JSON form is saved as .wf2"));
     return;
   }
@@ -237,7 +240,7 @@ void wfuse(ExecutionHandler&, const CommandParts& parts) {
   workbook* book = find_open_workbook(vstring(file));
   if (!book) {
     const std::filesystem::path path(file);
-    const std::string extension = upper_text(path.extension().string());
+    const std::string extension = upper_ascii(path.extension().string());
     if (extension.empty() && path.has_parent_path()) {
       SetErrorText(kErrNoExtension, vstring(file), vstring());
       return;
@@ -315,7 +318,7 @@ void pagesave(ExecutionHandler&, const CommandParts& parts) {
     return;
   }
   std::string target = words.front();
-  const std::string type = upper_text(option_value(parts, "type").empty() ? option_value(parts, "t")
+  const std::string type = upper_ascii(option_value(parts, "type").empty() ? option_value(parts, "t")
                                                                            : option_value(parts, "type"));
   // A dataset-library format: the current page's series are exported.
   if (names_foreign_dataset(vstring(target), vstring(type))) {
@@ -352,7 +355,7 @@ void wfstats(ExecutionHandler& handler, const CommandParts& parts) {
   std::unique_ptr<DenseTable> table = workbook_statistics_table(*current_workbook());
   if (!table) return;
   for (const std::string& line : table->AsText(-1, -1, -1, -1, false)) handler.Context().Out() << line << "\n";
-  const std::string out = upper_text(option_value(parts, "OUT"));
+  const std::string out = upper_ascii(option_value(parts, "OUT"));
   workfile* page = current_workfile();
   if (out.empty() || !page) return;
   if (!object_cmd::place_replacing(*page, *table, out)) return;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -16,8 +15,11 @@
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "data/workfile/workbook.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/tables/dense_table.h"
 #include "output/tables/table_flags.h"
+
+using tabrix::common::lower_ascii;
 
 namespace {
 
@@ -43,11 +45,6 @@ std::string frequency_display_name(int code) {
 std::string g12(double x) {
   char text[40];
   std::snprintf(text, sizeof text, "%.12g", x);
-  return text;
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
@@ -136,7 +133,7 @@ void put_page(DenseTable& table, int& row, workfile& page) {
   auto put_kind = [&](int code) {
     const unsigned count = counts[static_cast<size_t>(code)];
     if (count == 0) return;
-    table.PutString(1, row, lower(object_type_word(code, false).str()), kJustLeft);
+    table.PutString(1, row, lower_ascii(object_type_word(code, false).str()), kJustLeft);
     table.PutString(2, row, std::to_string(count), rightAligned);
     if (is_data_kind(code)) {
       table.PutString(3, row, g12(points[static_cast<size_t>(code)]), rightAligned);

@@ -14,6 +14,10 @@
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/command_options.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -26,7 +30,7 @@ struct IdentifierWords {
 };
 
 void append_word(std::string& list, const std::string& word) {
-  const std::string w = trimmed_text(word);
+  const std::string w = trim_spaces_and_tabs(word);
   if (w.empty()) return;
   list += (list.empty() ? "" : " ") + w;
 }
@@ -42,7 +46,7 @@ IdentifierWords identifier_words(const std::string& rest, workfile& page) {
   }
   for (const std::string& word : words) {
     const std::vector<std::string> entry{word};
-    if (upper_text(word) != "@DATE" && !has_paren_entry("@DATE", entry)) {
+    if (upper_ascii(word) != "@DATE" && !has_paren_entry("@DATE", entry)) {
       append_word(ids.crossSections, word);
       continue;
     }
@@ -70,7 +74,7 @@ std::string first_option(const CommandParts& parts, const char* longKey, const c
 
 // An endpoint as a date of the page: "@FIRST" and "@LAST" name its first and last observation.
 vstring page_endpoint(workfile& page, const std::string& text) {
-  const std::string upper = upper_text(text);
+  const std::string upper = upper_ascii(text);
   if (upper == "@FIRST") return page.ObsText(0);
   if (upper == "@LAST") return page.ObsText(page.ObsCount() - 1);
   return vstring(text);
@@ -103,7 +107,7 @@ void pagestruct(ExecutionHandler&, const CommandParts& parts) {
     set_page_regular_frequency(page, code, vstring(start), vstring(end), true);
     return;
   }
-  const bool rangeGiven = !start.empty() || upper_text(end) != "@LAST";
+  const bool rangeGiven = !start.empty() || upper_ascii(end) != "@LAST";
   if (start.empty()) start = "@FIRST";
   if (ids.Empty() && rangeGiven && code == page.FrequencyCode() && !structured) {
     set_page_regular_frequency(page, code, page_endpoint(page, start), page_endpoint(page, end), false);
@@ -125,7 +129,7 @@ void pagestruct(ExecutionHandler&, const CommandParts& parts) {
     }
     std::string balance = option_value(parts, "bal");
     if (balance.empty()) balance = option_value(parts, "balance");
-    for (char c : upper_text(balance)) {
+    for (char c : upper_ascii(balance)) {
       if (c == 'S') request.balanceStart = true;
       if (c == 'M') request.fillMiddle = true;
       if (c == 'E') request.balanceEnd = true;

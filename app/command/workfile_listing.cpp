@@ -1,7 +1,6 @@
 #include "app/command/workfile_listing.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -14,8 +13,14 @@
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/execution_handler.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/tables/dense_table.h"
 #include "output/tables/table_flags.h"
+
+using tabrix::common::char_upper;
+using tabrix::common::lower_ascii;
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -58,7 +63,7 @@ void show_listing(ExecutionHandler& handler, const CommandParts& parts, workfile
   for (int c = 0; c < columns; ++c)
     table->SetColWidth(c, std::max(table->GetColWidth(c), static_cast<int>(widest[static_cast<size_t>(c)] + 2) * 10));
   for (const std::string& line : table->AsText(-1, -1, -1, -1, false)) handler.Context().Out() << line << "\n";
-  const std::string out = upper_text(option_value(parts, "out"));
+  const std::string out = upper_ascii(option_value(parts, "out"));
   if (out.empty() || ErrorCode()) return;
   if (object_cmd::place_replacing(page, *table, out)) table.release();
 }
@@ -73,36 +78,35 @@ void split_detail_clauses(const std::string& text, std::string& positional, std:
     if (c == '@' && !quoted) pieces.emplace_back();
     pieces.back() += c;
   }
-  positional = trimmed_text(pieces.front());
+  positional = trim_spaces_and_tabs(pieces.front());
   for (size_t i = 1; i < pieces.size(); ++i) {
     const std::string& piece = pieces[i];
     const size_t blank = piece.find_first_of(" \t");
-    const std::string keyword = upper_text(piece.substr(0, blank));
+    const std::string keyword = upper_ascii(piece.substr(0, blank));
     if (keyword == "@SORT" || keyword == "@ORDER")
-      sortKey = blank == std::string::npos ? std::string() : trimmed_text(piece.substr(blank));
+      sortKey = blank == std::string::npos ? std::string() : trim_spaces_and_tabs(piece.substr(blank));
   }
 }
 
 // "Last_update" for LAST_UPDATE: the header of a detail column.
 std::string column_header(const std::string& field) {
-  std::string text = field;
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  std::string text = lower_ascii(field);
+  if (!text.empty()) text[0] = char_upper(text[0]);
   return text;
 }
 
 std::string detail_value(const nobject& obj, const std::string& field) {
-  return upper_text(field) == "NAME" ? obj.GetName().str() : obj.AttributeText(vstring(field)).str();
+  return upper_ascii(field) == "NAME" ? obj.GetName().str() : obj.AttributeText(vstring(field)).str();
 }
 
 // Sorted by the text of the key's column ignoring case ("-key" descending), ties in name order.
 void sort_by_key(std::vector<const nobject*>& objects, std::string key) {
   const bool descending = !key.empty() && key.front() == '-';
   if (descending) key.erase(0, 1);
-  key = trimmed_text(key);
+  key = trim_spaces_and_tabs(key);
   if (key.empty()) return;
   std::stable_sort(objects.begin(), objects.end(), [&](const nobject* a, const nobject* b) {
-    const std::string x = upper_text(detail_value(*a, key)), y = upper_text(detail_value(*b, key));
+    const std::string x = upper_ascii(detail_value(*a, key)), y = upper_ascii(detail_value(*b, key));
     return descending ? y < x : x < y;
   });
 }
@@ -117,7 +121,7 @@ void wfdir_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (!page) return;
   show_listing(handler, parts, *page, listed_objects(*page), {"Name", "Type"},
                [](const nobject& obj, int column) {
-                 return column == 0 ? obj.GetName().str() : upper_text(obj.TypeWord().str());
+                 return column == 0 ? obj.GetName().str() : upper_ascii(obj.TypeWord().str());
                });
 }
 
@@ -127,13 +131,13 @@ void wfdetails_command(ExecutionHandler& handler, const CommandParts& parts) {
   const std::vector<std::string> words = split_command_words(text);
   if (!words.empty() && words.front().front() != '@' && find_open_workbook(vstring(words.front())) &&
       select_open_workfile(vstring(words.front())))
-    text = trimmed_text(text.substr(text.find(words.front()) + words.front().size()));
+    text = trim_spaces_and_tabs(text.substr(text.find(words.front()) + words.front().size()));
   std::string positional, sortKey;
   split_detail_clauses(text, positional, sortKey);
   std::vector<std::string> fields;
   for (std::string word : split_command_words(positional)) {
-    word = trimmed_text(word.substr(0, word.find('(')));  // "description(30)": a width, not shown here
-    if (!word.empty() && upper_text(word) != "NAME") fields.push_back(word);
+    word = trim_spaces_and_tabs(word.substr(0, word.find('(')));  // "description(30)": a width, not shown here
+    if (!word.empty() && upper_ascii(word) != "NAME") fields.push_back(word);
   }
   if (fields.empty()) fields = kDefaultDetailFields;
   workfile* page = current_workfile();

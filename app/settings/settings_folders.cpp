@@ -13,9 +13,12 @@
 #include "app/settings/tabrix_ini.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "platform/settings/atomic_file.h"
+#include "libs/common/files/staged_file.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/settings/profile_file.h"
 #include "platform/settings/settings_folder.h"
+
+using tabrix::common::trim_blanks_and_line_ends;
 
 namespace fs = std::filesystem;
 
@@ -45,14 +48,6 @@ std::string HomeFolder() {
   return home && *home ? std::string(home) : std::string("/");
 }
 
-std::string Trim(std::string s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && blank(s.back())) s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && blank(s[i])) ++i;
-  return s.substr(i);
-}
-
 std::string ReadFirstLine(const std::string& path) {
   std::ifstream in(path);
   std::string line;
@@ -73,7 +68,7 @@ void CopyFileReplacing(const fs::path& from, const fs::path& to) {
   if (!in) return;
   std::ostringstream text;
   text << in.rdbuf();
-  ReplaceFileAtomically(to.string(), text.str());  // a failed copy of one file is passed over
+  tabrix::common::replace_file_contents(to.string(), text.str(), tabrix::common::FileAccess::OwnerOnly);  // a failed copy of one file is passed over
 }
 
 void RaisePathNotFound(const std::string& path) { SetErrorText(kErrPathNotFound, "", path); }
@@ -132,7 +127,7 @@ void TTabrixIni::InitFolders() {
   if (f.dbSettings.empty()) f.dbSettings = f.settings;
 
   // A work folder named in WORKDIR.ini wins (paths keep their case here).
-  std::string workdir = Trim(ReadFirstLine(f.settings + "/WORKDIR.ini"));
+  std::string workdir = trim_blanks_and_line_ends(ReadFirstLine(f.settings + "/WORKDIR.ini"));
   while (workdir.size() > 1 && workdir.back() == '/') workdir.pop_back();
   if (workdir.size() > 1) f.work = workdir;
 
@@ -152,7 +147,7 @@ void TTabrixIni::InitFolders() {
 
 bool TTabrixIni::ChangeFolder(std::string_view folder,
                               const std::function<bool(const std::string&)>& confirm) {
-  std::string target = Trim(std::string(folder));
+  std::string target = trim_blanks_and_line_ends(std::string(folder));
   if (target.empty()) {
     target = DefaultSettingsFolder();
     if (target != folders_.settings && confirm && !InProgram() &&
@@ -183,7 +178,7 @@ bool TTabrixIni::UseFolder(std::string_view folder) {
   std::string f;
   for (char c : folder)
     if (c != '"') f += c;
-  f = Trim(f);
+  f = trim_blanks_and_line_ends(f);
   if (f.empty()) {
     InitFolders();
     Load();
@@ -191,7 +186,7 @@ bool TTabrixIni::UseFolder(std::string_view folder) {
   }
   if (f.size() > 2 && f.front() == '<' && f.back() == '>') {
     const char* value = std::getenv(f.substr(1, f.size() - 2).c_str());
-    f = value ? Trim(value) : std::string();
+    f = value ? trim_blanks_and_line_ends(value) : std::string();
   }
   f = AbsoluteFolder(f);
   if (!IsFolder(f)) {

@@ -7,27 +7,23 @@
 #include "app/settings/scramble.h"
 #include "app/settings/tabrix_ini.h"
 #include "core/base/date_settings.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/settings/profile_file.h"
 #include "platform/tabrixcommon/common_services.h"
+
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
 
 using S = IniSection;
 using K = IniKey;
 
-std::string Trimmed(std::string s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!s.empty() && blank(s.back())) s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && blank(s[i])) ++i;
-  return s.substr(i);
-}
-
 std::string NoneToEmpty(std::string s) { return s == "none" ? std::string() : s; }
 
 // A stored number text, or nothing when the text is no number.
 bool ParseNumber(const std::string& text, double& out) {
-  const std::string t = Trimmed(text);
+  const std::string t = trim_spaces_and_tabs(text);
   if (t.empty()) return false;
   char* end = nullptr;
   const double v = std::strtod(t.c_str(), &end);
@@ -40,14 +36,6 @@ void ReadDouble(const TTabrixIni& ini, IniKey key, double& field) {
   const std::string text = ini.ReadString(S::Options, key);
   double v = 0;
   if (text != "none" && ParseNumber(text, v)) field = v;
-}
-
-bool EqualsNoCase(const std::string& a, const char* b) {
-  const std::string bs(b);
-  return a.size() == bs.size() && std::equal(a.begin(), a.end(), bs.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 constexpr std::array<int, 16> kDefaultCustomColors{
@@ -78,21 +66,21 @@ void TTabrixIni::Load() {
   o.dialogLowerCase = ReadInt(S::Options, K::DialogLowerCase, 0);
   o.sheetLowerCase = ReadInt(S::Options, K::SheetLowerCase, 0);
 
-  if (std::string v = ReadString(S::Options, K::MATLABProgID); v != "none") o.matlabProgId = Trimmed(v);
+  if (std::string v = ReadString(S::Options, K::MATLABProgID); v != "none") o.matlabProgId = trim_spaces_and_tabs(v);
   if (firstRun_ && !o.rConnProgId.empty()) {
     WriteString(S::Options, K::RConnProgID, o.rConnProgId);
   } else if (std::string v = ReadString(S::Options, K::RConnProgID); v != "none") {
-    o.rConnProgId = Trimmed(v);
+    o.rConnProgId = trim_spaces_and_tabs(v);
   }
   // R and Python homes: a stored folder, else the installation found, which is then stored.
-  if (std::string v = ReadString(S::Options, K::RHomePathQuendal); v != "none") o.rHome = Trimmed(v);
+  if (std::string v = ReadString(S::Options, K::RHomePathQuendal); v != "none") o.rHome = trim_spaces_and_tabs(v);
   if (o.rHome.empty()) {
     o.rHome = FindR();
     if (!o.rHome.empty()) WriteString(S::Options, K::RHomePathQuendal, o.rHome);
   }
   o.rPreferTs = ReadInt(S::Options, K::RPreferTS, 1) != 0;
   if (std::string v = ReadString(S::Options, K::PythonHomePathQuendal); v != "none")
-    o.pythonHome = Trimmed(v);
+    o.pythonHome = trim_spaces_and_tabs(v);
   if (o.pythonHome.empty()) {
     o.pythonHome = FindPython();
     if (!o.pythonHome.empty()) WriteString(S::Options, K::PythonHomePathQuendal, o.pythonHome);
@@ -288,8 +276,8 @@ void TTabrixIni::LoadSnapshotOptions() {
     WriteInt(S::Options, K::SnapshotAutoTimeLimitPrompt, s.autoTimeLimitPrompt);
   }
   s.everyCount = std::clamp(ReadInt(S::Options, K::SnapshotEveryCount, 5), 1, 1000);
-  const std::string type = Trimmed(ReadStringOr(S::Options, K::SnapshotEveryType, "Minutes"));
-  s.everyType = EqualsNoCase(type, "Hours") ? "Hours" : "Minutes";
+  const std::string type = trim_spaces_and_tabs(ReadStringOr(S::Options, K::SnapshotEveryType, "Minutes"));
+  s.everyType = equal_ignoring_case(type, "Hours") ? "Hours" : "Minutes";
   s.changesOnly = ReadInt(S::Options, K::SnapshotChangesOnly, 1);
   s.clearAutomatic = ReadInt(S::Options, K::SnapshotClearAutomatic, 1);
   s.limitSnapshots = ReadInt(S::Options, K::SnapshotLimitSnapshots, 1);
@@ -461,13 +449,13 @@ bool ParseCloudLocationLine(std::string_view line, CloudLocation& out) {
   for (int item = 0; item < 5 && start <= value.size(); ++item) {
     size_t comma = value.find(',', start);
     if (comma == std::string_view::npos) comma = value.size();
-    const std::string part = Trimmed(std::string(value.substr(start, comma - start)));
+    const std::string part = trim_spaces_and_tabs(std::string(value.substr(start, comma - start)));
     start = comma + 1;
     const size_t e = part.find('=');
     if (e == std::string::npos) continue;
-    std::string key = Trimmed(part.substr(0, e));
+    std::string key = trim_spaces_and_tabs(part.substr(0, e));
     std::transform(key.begin(), key.end(), key.begin(), ::tolower);
-    const std::string v = Trimmed(part.substr(e + 1));
+    const std::string v = trim_spaces_and_tabs(part.substr(e + 1));
     if (key == "type") loc.type = v;
     else if (key == "user") loc.user = v;
     else if (key == "code") loc.code = v;

@@ -1,9 +1,11 @@
 // The recent-files list and the current data folder of the settings store.
 #include <algorithm>
-#include <cctype>
 
 #include "app/settings/tabrix_ini.h"
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -14,9 +16,7 @@ std::string UpperExtension(std::string_view path) {
   const size_t slash = path.rfind('/');
   const size_t dot = path.rfind('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
-  std::string ext(path.substr(dot));
-  std::transform(ext.begin(), ext.end(), ext.begin(), ::toupper);
-  return ext;
+  return upper_ascii(path.substr(dot));
 }
 
 std::string WithoutQuotes(std::string_view s) {

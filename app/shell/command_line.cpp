@@ -1,32 +1,17 @@
 #include "app/shell/command_line.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
+
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
-
-std::string Trim(std::string s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!s.empty() && blank(s.back())) s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && blank(s[i])) ++i;
-  return s.substr(i);
-}
 
 std::string StripQuotes(std::string s) {
   while (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
@@ -69,12 +54,12 @@ fs::path Resolve(const std::string& path, const CommandLineContext& ctx) {
 }
 
 std::string UpperExtension(const std::string& path) {
-  return Upper(fs::path(path).extension().string());
+  return upper_ascii(fs::path(path).extension().string());
 }
 
 // The written form of a switch word: "--name" and "-h" are long forms of "/name" and "/?".
 std::string SwitchForm(const std::string& word) {
-  const std::string w = Lower(StripQuotes(word));
+  const std::string w = lower_ascii(StripQuotes(word));
   if (w == "-h" || w == "--help" || w == "-?") return "/?";
   if (w.rfind("--", 0) == 0 && w.size() > 2) return "/" + w.substr(2);
   return w;
@@ -100,7 +85,7 @@ void StartupFromFile(const std::vector<std::string>& args, bool runPrograms,
   plan.startupCommand = JoinWords(args, 0);
   if (args.empty()) return;
   bool bySearch = false;
-  std::string file = StripQuoteLevels(Trim(args.size() == 1 ? args[0] : JoinWords(args, 0)), 2);
+  std::string file = StripQuoteLevels(trim_spaces_and_tabs(args.size() == 1 ? args[0] : JoinWords(args, 0)), 2);
   std::string rest;
   bool found = find_program_file(file, ".PRG", bySearch, ctx);
   if (!found && args.size() > 1) {
@@ -139,7 +124,7 @@ bool find_program_file(std::string& path, const std::string& extension, bool& fo
     if (!def.empty() && def != "none") folders.push_back(def);
   }
   for (const std::string& folder : folders) {
-    for (const std::string& e : {Lower(ext), Upper(ext)}) {
+    for (const std::string& e : {lower_ascii(ext), upper_ascii(ext)}) {
       const fs::path candidate = (fs::path(folder) / (path + e)).lexically_normal();
       if (IsFile(candidate)) {
         path = candidate.string();
@@ -181,7 +166,7 @@ CommandLinePlan ParseCommandLine(const std::vector<std::string>& argsIn,
                                  const CommandLineContext& ctx) {
   CommandLinePlan plan;
   std::vector<std::string> args = argsIn;
-  if (!args.empty() && Lower(args[0]) == "--console") {
+  if (!args.empty() && lower_ascii(args[0]) == "--console") {
     plan.console = true;
     args.erase(args.begin());
   }
@@ -224,7 +209,7 @@ CommandLinePlan ParseCommandLine(const std::vector<std::string>& argsIn,
                     "/helpregistersilentx"})) {
     std::string folder;
     for (size_t i = 1; i < args.size(); ++i) folder += (folder.empty() ? "" : " ") + args[i];
-    plan.target = StripQuotes(Trim(folder));
+    plan.target = StripQuotes(trim_spaces_and_tabs(folder));
     plan.silent = first.find("/helpregistersilent") == 0;
     if (plan.target.empty()) return Ends(plan, 1, first + " must be followed by a help folder.");
     plan.action = SwitchAction::HelpRegister;
@@ -247,7 +232,7 @@ CommandLinePlan ParseCommandLine(const std::vector<std::string>& argsIn,
     const std::string glued = std::string(s.name) + " ";
     if (first.rfind(glued, 0) == 0) {
       const std::string whole = StripQuotes(args[0]);
-      args[0] = Trim(whole.substr(whole.size() - (first.size() - glued.size())));
+      args[0] = trim_spaces_and_tabs(whole.substr(whole.size() - (first.size() - glued.size())));
       args.insert(args.begin(), s.name);
     } else if (first != s.name) {
       continue;
@@ -262,7 +247,7 @@ CommandLinePlan ParseCommandLine(const std::vector<std::string>& argsIn,
     return plan;
   }
   // A long form that names no switch is a mistake, not a command.
-  if (Lower(StripQuotes(args[0])).rfind("--", 0) == 0)
+  if (lower_ascii(StripQuotes(args[0])).rfind("--", 0) == 0)
     return Ends(plan, 2, "Unknown switch " + args[0] + ". Run \"" + ctx.programName +
                              " --help\" for the switches.");
   plan.switchSeen.clear();

@@ -1,24 +1,14 @@
 #include "app/shell/freq_conv_methods.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::lower_ascii;
+using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-std::string Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return std::string(s);
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) { return Lower(a) == Lower(b); }
 
 std::vector<std::string> SplitKeywords(std::string_view text) {
   std::string t(text);
@@ -36,7 +26,7 @@ std::vector<std::string> SplitKeywords(std::string_view text) {
 }
 
 bool InList(const std::vector<std::string>& list, std::string_view word) {
-  const std::string w = Lower(Trim(word));
+  const std::string w = lower_ascii(trim_spaces_and_tabs(word));
   if (w.empty()) return false;
   return std::find(list.begin(), list.end(), w) != list.end();
 }
@@ -132,7 +122,7 @@ const FreqConvMethod* FreqConvMethod::NextSameName() const {
   const auto& up = up_methods();
   if (this < up.data() || this >= up.data() + up.size()) return nullptr;  // not an up entry
   const size_t next = static_cast<size_t>(this - up.data()) + 1;
-  return next < up.size() && EqualNoCase(up[next].name, name) ? &up[next] : nullptr;
+  return next < up.size() && equal_ignoring_case(up[next].name, name) ? &up[next] : nullptr;
 }
 
 bool FreqConvMethod::MatchesKeyword(std::string_view word) const { return InList(keywords, word); }
@@ -155,22 +145,22 @@ const FreqConvMethod* find_up_method(int code) {
 
 const FreqConvMethod* find_down_method_by_name(std::string_view name) {
   for (const FreqConvMethod& m : down_methods())
-    if (EqualNoCase(m.name, name)) return &m;
+    if (equal_ignoring_case(m.name, name)) return &m;
   return nullptr;
 }
 
 const FreqConvMethod* find_up_method_by_name(std::string_view name, std::string_view match) {
   for (const FreqConvMethod& m : up_methods())
-    if (EqualNoCase(m.name, name) && (match.empty() || EqualNoCase(m.match, match))) return &m;
+    if (equal_ignoring_case(m.name, name) && (match.empty() || equal_ignoring_case(m.match, match))) return &m;
   return nullptr;
 }
 
 int parse_freq_conv_words(std::string_view text, int code) {
-  std::string rest = Trim(text);
+  std::string rest = trim_spaces_and_tabs(text);
   while (!rest.empty()) {
     const size_t end = rest.find_first_of(" \t");
-    const std::string word = Trim(rest.substr(0, end));
-    rest = end == std::string::npos ? std::string() : Trim(rest.substr(end));
+    const std::string word = trim_spaces_and_tabs(rest.substr(0, end));
+    rest = end == std::string::npos ? std::string() : trim_spaces_and_tabs(rest.substr(end));
     bool known = false;
     for (const FreqConvMethod& m : down_methods()) {
       if (m.MatchesKeyword(word)) {
@@ -224,7 +214,7 @@ const std::string& FreqConvOption::Describe(int part, bool sourceAsDefault) {
   const FreqConvMethod* u = find_up_method(code & kFreqConvUpMask);
   std::string down = d ? d->name : std::string();
   std::string up = u ? u->name : std::string();
-  if (u && !u->match.empty()) up += (u->interpolation ? " " : "-") + std::string("match ") + Lower(u->match);
+  if (u && !u->match.empty()) up += (u->interpolation ? " " : "-") + std::string("match ") + lower_ascii(u->match);
   if (sourceAsDefault) {
     for (std::string* s : {&down, &up}) {
       static constexpr std::string_view kSource = "Specified in source";
@@ -248,7 +238,7 @@ std::vector<std::string> up_method_choices(const FreqConvOption& option) {
   for (const FreqConvMethod& m : up_methods()) {
     if (m.fromSource && !option.showSource) continue;
     if (m.interpolation && !option.showInterpolation) continue;
-    if (out.empty() || !EqualNoCase(out.back(), m.name)) out.push_back(m.name);
+    if (out.empty() || !equal_ignoring_case(out.back(), m.name)) out.push_back(m.name);
   }
   return out;
 }

@@ -1,27 +1,24 @@
 #include "app/shell/startup_features.h"
 
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
+#include "libs/common/text/text_helpers.h"
 #include "platform/settings/ini_file.h"
 #include "platform/settings/registry_store.h"
+
+using tabrix::common::lower_ascii;
 
 namespace {
 
 FeatureSwitches current;
 std::string version_text;
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool registry_says(const RegistryStore& registry, const char* value, std::initializer_list<const char*> words) {
   const std::optional<std::string> text = registry.ReadString(kMachineVersionKey, value);
   if (!text) return false;
-  const std::string t = lower(*text);
+  const std::string t = lower_ascii(*text);
   for (const char* w : words)
     if (t == w) return true;
   return false;

@@ -5,6 +5,7 @@
 #include "core/base/date_settings.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_helpers.h"
 
 namespace cal = tabrix::cal;
 
@@ -68,10 +69,7 @@ bool date_from_number(DatePair& date, int kind, double x, double a, double b) {
 }
 
 int date_repr_from_name(const char* name, int argument_count, int& default_argument) {
-  std::string s = name ? name : "";
-  size_t first = s.find_first_not_of(' '), last = s.find_last_not_of(' ');
-  s = first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
-  for (char& c : s) c = cal::ascii_upper(c);
+  const std::string s = tabrix::common::upper_ascii(tabrix::common::trim_spaces(name ? name : ""));
   bool time_name;
   int kind = kind_of_name(s, argument_count, time_name);
   default_argument = time_name ? 0 : 1;

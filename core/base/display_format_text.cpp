@@ -8,6 +8,10 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
 
 namespace numfmt = tabrix::common;
 
@@ -16,13 +20,9 @@ namespace {
 std::atomic<DateDisplayFormatReader> g_dateReader{nullptr};
 
 std::string unquoted_upper(const char* text) {
-  std::string s = text ? text : "";
-  const size_t first = s.find_first_not_of(" \t");
-  const size_t last = s.find_last_not_of(" \t");
-  s = first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+  std::string s = trim_spaces_and_tabs(text ? text : "");
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
+  return upper_ascii(s);
 }
 
 int kind_of_letter(char letter) {

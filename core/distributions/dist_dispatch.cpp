@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -22,6 +21,9 @@
 #include "core/distributions/special_kernels.h"
 #include "core/distributions/studentized_range.h"
 #include "core/distributions/univariate_distributions.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -333,11 +335,6 @@ double dist_call4(double a, double b, double c, double d, int code) {
 namespace {
 std::atomic<bool> g_fold_case{false};
 
-std::string upper(const std::string& s) {
-  std::string r = s;
-  for (char& ch : r) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return r;
-}
 }  // namespace
 
 void dist_set_string_case_folding(bool on) { g_fold_case.store(on); }
@@ -345,8 +342,8 @@ void dist_set_string_case_folding(bool on) { g_fold_case.store(on); }
 double str_compare_call(const std::string& s1_in, const std::string& s2_in, int code) {
   if (ErrorCode() != 0) return dNA;
   const bool fold = g_fold_case.load();
-  const std::string s1 = fold ? upper(s1_in) : s1_in;
-  const std::string s2 = fold ? upper(s2_in) : s2_in;
+  const std::string s1 = fold ? upper_ascii(s1_in) : s1_in;
+  const std::string s2 = fold ? upper_ascii(s2_in) : s2_in;
   const bool e1 = s1.empty(), e2 = s2.empty();
   // The IE forms give -1 for a false comparison.
   const bool ie = code >= 1590 && code <= 1599;

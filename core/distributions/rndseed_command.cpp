@@ -11,19 +11,12 @@
 #include "core/distributions/dist_checks.h"
 #include "libs/common/text/text_helpers.h"
 
+using tabrix::common::equal_ignoring_case;
 using tabrix::common::trim_white_space;
 
 namespace {
 
 std::atomic<RndseedEvaluator> g_evaluator{nullptr};
-
-bool equals_ignore_case(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; i++)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return i == a.size() && b[i] == 0;
-}
 
 bool literal_integer(const std::string& text, int64_t& value) {
   const std::string t = trim_white_space(text);
@@ -50,7 +43,7 @@ void rndseed_command(const std::string& options, const std::string& args) {
     if (comma == std::string::npos) comma = options.size();
     const std::string option = options.substr(start, comma - start);
     const size_t eq = option.find('=');
-    if (eq != std::string::npos && equals_ignore_case(trim_white_space(option.substr(0, eq)), "TYPE")) {
+    if (eq != std::string::npos && equal_ignoring_case(trim_white_space(option.substr(0, eq)), "TYPE")) {
       int kind;
       if (!rndgen_parse_name(option.substr(eq + 1), kind)) {
         SetError(kErrGeneratorType);

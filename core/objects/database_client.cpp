@@ -1,17 +1,14 @@
 #include "core/objects/database_client.h"
 
 #include <algorithm>
-#include <cctype>
 #include <ctime>
 
+#include "libs/common/text/text_helpers.h"
 #include "platform/ui/message_box.h"
 
-namespace {
+using tabrix::common::lower_ascii;
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
+namespace {
 
 DatabaseClient*& installed() {
   static DatabaseClient* client = nullptr;
@@ -34,7 +31,7 @@ bool DatabaseClient::ResolveSpec(const std::string& text, const std::string*, Da
 }
 
 const DatabaseLogin* DatabaseClient::FindLogin(const std::string& path, const std::string& server) const {
-  const std::string key = lower(path) + "|" + lower(server);
+  const std::string key = lower_ascii(path) + "|" + lower_ascii(server);
   for (const DatabaseLogin& login : logins_)
     if (login.key == key) return &login;
   return nullptr;
@@ -42,7 +39,7 @@ const DatabaseLogin* DatabaseClient::FindLogin(const std::string& path, const st
 
 void DatabaseClient::RegisterLogin(const std::string& key, const DatabaseSpec& spec,
                                    const std::shared_ptr<DatabaseAliasMap>& aliasMap) {
-  const std::string full = lower(key) + "|" + lower(spec.server);
+  const std::string full = lower_ascii(key) + "|" + lower_ascii(spec.server);
   for (DatabaseLogin& login : logins_)
     if (login.key == full) {
       login.spec = spec;

@@ -1,7 +1,6 @@
 #include "core/objects/db_io_specification.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
@@ -9,6 +8,7 @@
 #include "core/objects/workio_file.h"
 #include "libs/common/text/text_helpers.h"
 
+using tabrix::common::equal_ignoring_case;
 using tabrix::common::upper_ascii;
 
 namespace {
@@ -30,11 +30,6 @@ int& read_cache_depth() {
 int& write_cache_depth() {
   static int depth = -1;
   return depth;
-}
-
-bool same_text_nocase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 // The part of a library message between its first two single quotes (the whole text without).
@@ -129,7 +124,7 @@ int DBIOSpecification::Open(bool write) {
   const DatabaseLogin* login = client.FindLogin(login_key(spec_.path, format), spec_.server);
   if (login) {
     if (spec_.user.empty()) spec_.user = login->spec.user;
-    if (same_text_nocase(spec_.user, login->spec.user) && spec_.password.empty()) spec_.password = login->spec.password;
+    if (equal_ignoring_case(spec_.user, login->spec.user) && spec_.password.empty()) spec_.password = login->spec.password;
     if (login->aliasMap && login->aliasMap != aliasMap_) aliasMap_ = login->aliasMap;
   }
   const uint32_t attributes = lib.FormatAttributes(format);
@@ -404,7 +399,7 @@ bool DBIOSpecification::NameToAlias(const std::string& name, std::string& alias)
 }
 
 bool DBIOSpecification::SameDatabase(const DBIOSpecification& other) const {
-  return same_text_nocase(spec_.path, other.spec_.path) && same_text_nocase(spec_.server, other.spec_.server);
+  return equal_ignoring_case(spec_.path, other.spec_.path) && equal_ignoring_case(spec_.server, other.spec_.server);
 }
 
 // ---- memory-cache scopes ----

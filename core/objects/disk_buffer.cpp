@@ -10,14 +10,15 @@
 #include "core/objects/record_types.h"
 #include "core/objects/update_stamp.h"
 #include "core/objects/vstring_tb.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
 
 namespace {
 bool error_pending() { return ErrorCode() != 0; }
 
 std::string keyed_type_name(int code) {
-  std::string name = record_type_name(code);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
+  return lower_ascii(record_type_name(code));
 }
 }  // namespace
 

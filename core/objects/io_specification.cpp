@@ -1,6 +1,5 @@
 #include "core/objects/io_specification.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +15,6 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "libs/common/files/atomic_replace.h"
 
 namespace {
 
@@ -25,29 +23,6 @@ bool error_pending() { return ErrorCode() != 0; }
 bool is_regular_file(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-using tabrix::common::sync_folder_of;
-
-bool copy_fd(int from, int to) {
-  char chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(from, chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) return true;
-    ssize_t done = 0;
-    while (done < got) {
-      const ssize_t put = ::write(to, chunk + done, static_cast<size_t>(got - done));
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      done += put;
-    }
-  }
 }
 
 std::atomic<bool> g_bufferedReads{true};
@@ -122,7 +97,7 @@ int64_t IOSpecification::WriteField(FieldKind kind, const void* source, int64_t 
 
 FileSpecification::~FileSpecification() {
   // A replacing write that was never closed did not finish: the old file stays.
-  if (stream_ && !tempPath_.empty()) Abandon();
+  if (stream_ && staged_.active()) Abandon();
   Close();
 }
 
@@ -156,14 +131,12 @@ void FileSpecification::Close() {
     SetErrorText(code, name, name_);
   }
   if (stream_) {
-    if (!tempPath_.empty()) {
+    if (staged_.active()) {
       if (error_pending()) {
-        std::fclose(stream_);
-        ::unlink(tempPath_.c_str());
-      } else if (!Commit()) {
+        staged_.abandon();
+      } else if (!staged_.commit()) {
         SetErrorText(kErrWriting, "", name_);
       }
-      tempPath_.clear();
     } else if (std::fclose(stream_) != 0 && !error_pending()) {
       SetErrorText(kErrWriting, "", name_);
     }
@@ -172,25 +145,9 @@ void FileSpecification::Close() {
   BeforeWrite();
 }
 
-bool FileSpecification::Commit() {
-  bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
-  ok = ok && ::fsync(fileno(stream_)) == 0;
-  ok = (std::fclose(stream_) == 0) && ok;
-  stream_ = nullptr;
-  ok = ok && std::rename(tempPath_.c_str(), name_.str().c_str()) == 0;
-  if (!ok) {
-    ::unlink(tempPath_.c_str());
-    return false;
-  }
-  sync_folder_of(name_.str());
-  return true;
-}
-
 void FileSpecification::Abandon() {
-  if (stream_ && !tempPath_.empty()) {
-    std::fclose(stream_);
-    ::unlink(tempPath_.c_str());
-    tempPath_.clear();
+  if (stream_ && staged_.active()) {
+    staged_.abandon();
     stream_ = nullptr;
   }
   Close();
@@ -202,27 +159,14 @@ bool FileSpecification::OpenStream(const char* mode, bool replacing, bool copyEx
     stream_ = std::fopen(path.c_str(), mode);
     return stream_ != nullptr;
   }
-  std::string temp;
-  const int fd = tabrix::common::create_temp_beside(path, temp);
-  if (fd < 0) return false;
-  if (copyExisting) {
-    const int src = ::open(path.c_str(), O_RDONLY);
-    const bool copied = src >= 0 && copy_fd(src, fd);
-    if (src >= 0) ::close(src);
-    if (!copied || ::lseek(fd, 0, SEEK_SET) != 0) {
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return false;
-    }
-  }
-  stream_ = ::fdopen(fd, mode);
-  if (!stream_) {
-    ::close(fd);
-    ::unlink(temp.c_str());
+  if (!staged_.open(path, tabrix::common::FileAccess::LikeTarget) ||
+      (copyExisting && !staged_.copy_from(path))) {
+    staged_.abandon();
     return false;
   }
-  tempPath_ = temp;
-  return true;
+  stream_ = staged_.stream(mode);
+  if (!stream_) staged_.abandon();
+  return stream_ != nullptr;
 }
 
 bool FileSpecification::OpenUpdate(bool create, bool binary, bool overwrite, std::shared_ptr<ByteStream>,
@@ -626,27 +570,10 @@ bool commit_staged_file(const vstring& staged, const vstring& target) {
   const std::string& from = staged.str();
   const std::string& to = target.str();
   if (from == to) return true;
-  if (std::rename(from.c_str(), to.c_str()) == 0) {
-    sync_folder_of(to);
-    return true;
-  }
-  if (errno != EXDEV) {
+  if (!tabrix::common::replace_file_with_copy(to, from, tabrix::common::FileAccess::LikeTarget)) {
     SetErrorText(kErrWriting, "", target);
     return false;
   }
-  std::string temp;
-  const int fd = tabrix::common::create_temp_beside(to, temp);
-  const int src = fd >= 0 ? ::open(from.c_str(), O_RDONLY) : -1;
-  bool ok = src >= 0 && copy_fd(src, fd) && ::fsync(fd) == 0;
-  if (src >= 0) ::close(src);
-  if (fd >= 0) ok = (::close(fd) == 0) && ok;
-  ok = ok && std::rename(temp.c_str(), to.c_str()) == 0;
-  if (!ok) {
-    if (!temp.empty()) ::unlink(temp.c_str());
-    SetErrorText(kErrWriting, "", target);
-    return false;
-  }
-  sync_folder_of(to);
   ::unlink(from.c_str());
   return true;
 }

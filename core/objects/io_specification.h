@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/common/files/staged_file.h"
 #include "platform/tabrixcommon/vstring.h"
 
 class object;
@@ -164,8 +165,7 @@ protected:
   std::FILE* stream_ = nullptr;
 
 private:
-  bool Commit();
-  std::string tempPath_;  // non-empty while a replacing write is open
+  tabrix::common::StagedFile staged_;  // active while a replacing write is open; owns stream_ then
 };
 
 // Reads through its own 65,536-byte buffer; seeks inside the buffer touch no file.
@@ -239,9 +239,8 @@ private:
 };
 
 // Moves a file written elsewhere (a staging folder) onto the target without first removing the
-// target: rename when both are on one file system, else a copy into a temporary file beside the
-// target, flushed and renamed over it. The staged file is removed after success. On failure the
-// target is unchanged and error 48 is set.
+// target: a copy goes into a temporary file beside the target, flushed and renamed over it. The
+// staged file is removed after success. On failure the target is unchanged and error 48 is set.
 bool commit_staged_file(const vstring& staged, const vstring& target);
 
 // The setting that makes workfile reads go through the buffered kind (on by default).

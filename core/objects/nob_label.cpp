@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::lower_ascii;
+using tabrix::common::upper_ascii;
+
 namespace {
 std::string with_brackets_stripped(const vstring& name) {
   std::string n = text_trim(name).str();
@@ -11,18 +17,12 @@ std::string with_brackets_stripped(const vstring& name) {
 }
 }  // namespace
 
-vstring text_upper(const vstring& s) {
-  std::string u = s.str();
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return vstring(u);
-}
+vstring text_upper(const vstring& s) { return vstring(upper_ascii(s.str())); }
 
-vstring text_lower(const vstring& s) {
-  std::string u = s.str();
-  for (char& c : u) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return vstring(u);
-}
+vstring text_lower(const vstring& s) { return vstring(lower_ascii(s.str())); }
 
+// Wider than trim_white_space: every byte up to the blank counts, as label lines read from files
+// may end in other control bytes.
 vstring text_trim(const vstring& s) {
   const std::string& t = s.str();
   size_t a = 0, b = t.size();
@@ -46,7 +46,7 @@ vstring title_case(const vstring& s) {
   return vstring(t);
 }
 
-bool text_equal_nocase(const vstring& a, const vstring& b) { return text_upper(a) == text_upper(b); }
+bool text_equal_nocase(const vstring& a, const vstring& b) { return equal_ignoring_case(a.str(), b.str()); }
 
 vstring attribute_line_name(const vstring& line) {
   const std::string& t = line.str();

@@ -1,7 +1,5 @@
 #include "core/objects/obj_entry.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -13,6 +11,9 @@
 #include "core/errors/error_state.h"
 #include "core/objects/io_helpers.h"
 #include "core/objects/object.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::equal_ignoring_case;
 
 static_assert(std::endian::native == std::endian::little, "the binary form is little-endian");
 
@@ -76,7 +77,7 @@ void NobEntry::SetName(const char* text) {
 
 bool NobEntry::Matches(const char* text) const {
   if (!text) return false;
-  return strcasecmp(ShortName().c_str(), text) == 0 || strcasecmp(LongName().c_str(), text) == 0;
+  return equal_ignoring_case(ShortName(), text) || equal_ignoring_case(LongName(), text);
 }
 
 void encode_entry_base(const NobEntry& e, uint8_t out[kTableEntryBaseBytes]) {

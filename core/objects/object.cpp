@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstring>
 #include <new>
 
@@ -10,20 +9,18 @@
 #include "core/errors/error_state.h"
 #include "core/objects/object_type_records.h"
 #include "core/objects/type_words.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 std::atomic<const KeywordTable*> g_equationMembers{nullptr};
 
-vstring upper(const vstring& s) {
-  std::string u = s.str();
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return vstring(u);
-}
 }  // namespace
 
 const KeywordEntry* KeywordTable::Find(const vstring& word) const {
   if (word.len() > 16) return nullptr;
-  const vstring u = upper(word);
+  const vstring u(upper_ascii(word.str()));
   for (int i = 0; i < count; ++i)
     if (u == entries[i].word) return &entries[i];
   return nullptr;

@@ -1,6 +1,8 @@
 #include "core/objects/record_types.h"
 
-#include <strings.h>
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::equal_ignoring_case;
 
 namespace {
 // Keyed spellings of the record types, by code (lower-cased when written).
@@ -48,6 +50,6 @@ const char* record_type_name(int code) {
 int record_type_code(const char* name) {
   if (!name || !*name) return 0;
   for (int code = 1; code < kRecordTypeCount - 1; ++code)
-    if (strcasecmp(kRecordTypeNames[code], name) == 0) return code;
+    if (equal_ignoring_case(kRecordTypeNames[code], name)) return code;
   return 0;
 }

@@ -1,7 +1,6 @@
 // Command parsers over a text: PARAM, vector filling and specification classification.
 #include "core/objects/string_commands.h"
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -11,18 +10,16 @@
 #include "core/objects/object_hooks.h"
 #include "core/objects/type_words.h"
 #include "core/objects/vstring_tb.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
 #include "platform/ui/ui_host.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
 StringCommandHooks default_hooks;
 StringCommandHooks* installed_hooks = nullptr;
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::vector<std::string> words_of(const std::string& text) {
   std::vector<std::string> words;
@@ -86,7 +83,7 @@ StringCommandHooks& string_command_hooks() { return installed_hooks ? *installed
 void set_string_command_hooks(StringCommandHooks* hooks) { installed_hooks = hooks; }
 
 bool classify_specification(const vstring& text, bool& isList, bool& isLinear, int& armaFlags) {
-  const std::string spec = upper(text.str());
+  const std::string spec = upper_ascii(text.str());
   CompiledSpecification compiled;
   const bool ok = string_command_hooks().CompileSpecification(vstring(spec), compiled);
   armaFlags = 0;
@@ -110,7 +107,7 @@ void param_statement(const vstring& line) {
     SetError(kErrNoWorkfile);
     return;
   }
-  std::vector<std::string> words = words_of(upper(line.str()));
+  std::vector<std::string> words = words_of(upper_ascii(line.str()));
   size_t next = (!words.empty() && (words[0] == "PARAM" || words[0] == "@PARAM")) ? 1 : 0;
   while (next < words.size() && ErrorCode() == 0) {
     std::string name;
@@ -191,9 +188,9 @@ void fill_vector_from_object(NumericVectorTarget& target, const vstring& text, i
     SetError(kErrNoWorkfile);
     return;
   }
-  nobject* source = page->FindObject(vstring(upper(words[0])));
+  nobject* source = page->FindObject(vstring(upper_ascii(words[0])));
   if (!source) {
-    SetErrorText(kErrTypeMismatch, vstring(upper(words[0])), vstring());
+    SetErrorText(kErrTypeMismatch, vstring(upper_ascii(words[0])), vstring());
     return;
   }
   if (is_vector_like(source->TypeCode())) {
@@ -222,7 +219,7 @@ object* vstring_tb::ToVecAlpha(const vstring& sortOption) const {
     elements.push_back(element);
   }
   if (ErrorCode() != 0) return nullptr;
-  object* vector = string_command_hooks().MakeAlphaVector(elements, vstring(upper(sortOption.str())));
+  object* vector = string_command_hooks().MakeAlphaVector(elements, vstring(upper_ascii(sortOption.str())));
   if (vector && ErrorCode() != 0) {
     delete vector;
     return nullptr;

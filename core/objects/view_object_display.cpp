@@ -8,6 +8,9 @@
 #include "core/errors/error_state.h"
 #include "core/objects/nob_label.h"
 #include "core/objects/view_object.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
 
@@ -17,12 +20,6 @@ constexpr size_t kMaxViewOptions = 20;
 
 vstring g_lastDisplayed;  // a name: the object may go before the next DISPLAY
 DefaultViewMaker g_defaultViewMaker = nullptr;
-
-std::string trimmed(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return std::string();
-  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
 
 // The "."-separated parts of a path; dots inside parentheses belong to the options.
 std::vector<std::string> path_parts(const std::string& path) {
@@ -57,11 +54,11 @@ std::string first_path_word(const std::string& line) {
 // "word(a, b)" into the word and its argument text.
 void split_call(const std::string& part, std::string& word, std::string& argument) {
   const size_t open = part.find('(');
-  word = trimmed(part.substr(0, open));
+  word = trim_spaces_and_tabs(part.substr(0, open));
   argument.clear();
   if (open == std::string::npos) return;
   const size_t close = part.rfind(')');
-  argument = trimmed(part.substr(open + 1, close == std::string::npos || close < open ? std::string::npos
+  argument = trim_spaces_and_tabs(part.substr(open + 1, close == std::string::npos || close < open ? std::string::npos
                                                                                        : close - open - 1));
 }
 
@@ -71,7 +68,7 @@ std::string limited_options(const std::string& argument) {
   size_t count = 0, start = 0;
   while (start <= argument.size() && count < kMaxViewOptions) {
     const size_t comma = argument.find(',', start);
-    const std::string option = trimmed(argument.substr(start, comma == std::string::npos ? std::string::npos
+    const std::string option = trim_spaces_and_tabs(argument.substr(start, comma == std::string::npos ? std::string::npos
                                                                                           : comma - start));
     if (!option.empty()) {
       if (!out.empty()) out += ",";
@@ -162,11 +159,11 @@ object* nobject::ShowView(int code, object* view, const void* buttonBar, int err
 
 object* display_object_path(nobject& self, const vstring& text) {
   if (ErrorCode()) return nullptr;
-  const std::string line = trimmed(text.isNull() ? std::string() : text.str());
+  const std::string line = trim_spaces_and_tabs(text.isNull() ? std::string() : text.str());
   const std::string first = first_path_word(line);
   std::vector<std::string> parts = path_parts(first);
   ObjectHolder* page = self.GetHolder();
-  nobject* named = page ? page->FindObject(text_upper(vstring(trimmed(parts[0])))) : nullptr;
+  nobject* named = page ? page->FindObject(text_upper(vstring(trim_spaces_and_tabs(parts[0])))) : nullptr;
   if (!named) {
     SetErrorText(kErrNoElementReference, vstring(), vstring(first));
     return nullptr;

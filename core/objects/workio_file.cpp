@@ -16,6 +16,10 @@
 #include "core/objects/record_types.h"
 #include "core/objects/type_words.h"
 #include "core/objects/update_stamp.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::lower_ascii;
 
 std::atomic<int> workIOFile::liveCount_{0};
 
@@ -50,21 +54,17 @@ int64_t elapsed_ms(std::chrono::steady_clock::time_point since) {
 
 bool has_extension(const vstring& path, const char* ext) {
   const std::string e = std::filesystem::path(path.str()).extension().string();
-  return strcasecmp(e.c_str(), ext) == 0;
+  return equal_ignoring_case(e, ext);
 }
 
 std::string lower_type_name(int code) {
-  std::string name = record_type_name(code);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
+  return lower_ascii(record_type_name(code));
 }
 
 // The base type of an entry as a word: the lower-case long type word, or the number.
 std::string base_type_text(int code) {
   const std::string word = object_type_word(code, false).str();
-  std::string lower = word.empty() ? std::to_string(code) : word;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
+  return lower_ascii(word.empty() ? std::to_string(code) : word);
 }
 
 int base_type_from_text(const std::string& text) {

@@ -5,17 +5,16 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
+
 namespace {
 
 const char* const kNamePositions[] = {"all", "none", "first", "last", "discard", "attonly", "firstatt", "lastatt",
                                       "custom"};
 const char* const kDelimiters[] = {"comma", "tab", "space", "dblspace", "white", "dblwhite"};
 const char* const kFormatKeys[] = {"format", "fformat", "cformat", "rformat"};
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool is_text_family(int type) { return type == 113 || type == 114; }
 bool is_spreadsheet(int type) { return type == 115 || type == 118 || type == 121; }
@@ -38,7 +37,7 @@ int32_t read_number(const std::string& value) {
 }
 
 int index_of(const char* const* list, int n, const std::string& value) {
-  const std::string v = lower(value);
+  const std::string v = lower_ascii(value);
   for (int i = 0; i < n; ++i)
     if (v == list[i]) return i;
   return -1;
@@ -51,7 +50,7 @@ std::string header_roles_part(const std::vector<std::string>& roles, size_t coun
   bool anyQuoted = false;
   for (size_t i = 0; i < count && i < roles.size(); ++i) {
     if (i) entries += ",";
-    if (!roles[i].empty() && lower(roles[i]) != "[skip row]") {
+    if (!roles[i].empty() && lower_ascii(roles[i]) != "[skip row]") {
       entries += quoted(roles[i]);
       anyQuoted = true;
     }
@@ -153,7 +152,7 @@ bool NextFileOption(const std::string& text, size_t* pos, std::string* key, std:
     *pos = p;
     return false;
   }
-  *key = lower(text.substr(keyStart, p - keyStart));
+  *key = lower_ascii(text.substr(keyStart, p - keyStart));
   value->clear();
   while (p < text.size() && text[p] == ' ') ++p;
   if (p < text.size() && text[p] == '=') {
@@ -401,7 +400,7 @@ bool AsciiSpec::FromOptionString(const std::string& text, int flags) {
   const bool text_like = is_text_family(fileType), sheet = is_spreadsheet(fileType), html = fileType == 117;
   while (NextFileOption(text, &pos, &key, &value)) {
     if (!text_like && !sheet && !html) continue;
-    const std::string v = lower(value);
+    const std::string v = lower_ascii(value);
     auto header = [&]() {
       HeaderGiven() = 1;
       HeaderCount() = read_number(value);

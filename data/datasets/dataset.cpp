@@ -1,18 +1,14 @@
 #include "data/datasets/dataset.h"
 
-#include <cctype>
-
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/errors/status_line.h"
 #include "data/datasets/host_option_callback.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
 
 namespace {
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // A library abort is the user's cancel: silent.
 void abort_becomes_cancel() {
@@ -243,7 +239,7 @@ bool Datatable::ReadColumn(int i) {
     if (!ds_check(tbio::DsGetVarAtt(owner_.Handle(), i, r, attrName, sizeof attrName, attrValue, sizeof attrValue)))
       return false;
     attrName[sizeof attrName - 1] = attrValue[sizeof attrValue - 1] = '\0';
-    const std::string n = lower(attrName);
+    const std::string n = lower_ascii(attrName);
     if (n.empty() || n == "name" || n == "description") continue;
     attrNames_.emplace_back(attrName);
     attrValues_.emplace_back(attrValue);

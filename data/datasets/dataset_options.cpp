@@ -9,39 +9,19 @@
 #include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
 #include "data/datasets/dataset_library.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
+using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
+using tabrix::common::upper_outside_quotes;
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return s.substr(a, b - a);
-}
 
 // One pair of enclosing double (or single) quotes removed.
 std::string unquote(std::string s) {
   if (s.size() >= 2 && ((s.front() == '"' && s.back() == '"') || (s.front() == '\'' && s.back() == '\'')))
     return s.substr(1, s.size() - 2);
-  return s;
-}
-
-std::string upper_outside_quotes(std::string s) {
-  bool quoted = false;
-  for (char& c : s) {
-    if (c == '"') quoted = !quoted;
-    else if (!quoted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
   return s;
 }
 
@@ -67,7 +47,7 @@ std::vector<std::string> split_words(const std::string& text) {
 }
 
 bool whole_number(const std::string& text, long* out) {
-  const std::string t = trim(text);
+  const std::string t = trim_white_space(text);
   if (t.empty()) return false;
   char* end = nullptr;
   const long v = std::strtol(t.c_str(), &end, 10);
@@ -77,7 +57,7 @@ bool whole_number(const std::string& text, long* out) {
 }
 
 void reject_value(const std::string& key, const std::string& value) {
-  SetErrorText(kErrInvalidOption, vstring(lower(key) + "=" + value), vstring());
+  SetErrorText(kErrInvalidOption, vstring(lower_ascii(key) + "=" + value), vstring());
 }
 
 }  // namespace
@@ -93,7 +73,7 @@ int dataset_format_flags(int type) {
 }
 
 int tabrixio_keyword_format(const vstring& keyword) {
-  const std::string wanted = lower(trim(keyword.str()));
+  const std::string wanted = lower_ascii(trim_white_space(keyword.str()));
   if (wanted.empty()) return -1;
   const int count = tbio::DsGetFormatCount();
   for (int i = 0; i < count && !ErrorCode(); ++i) {
@@ -104,7 +84,7 @@ int tabrixio_keyword_format(const vstring& keyword) {
     size_t start = 0;
     while (taken < 5 && start <= list.size()) {
       const size_t end = std::min(list.find(';', start), list.size());
-      if (lower(trim(list.substr(start, end - start))) == wanted) return entry->code;
+      if (lower_ascii(trim_white_space(list.substr(start, end - start))) == wanted) return entry->code;
       ++taken;
       start = end + 1;
     }
@@ -115,12 +95,12 @@ int tabrixio_keyword_format(const vstring& keyword) {
 vstring tabrixio_first_keyword(const ds_format_record* entry) {
   if (!entry || !entry->keyword) return vstring();
   const std::string list = entry->keyword;
-  return vstring(trim(list.substr(0, list.find(';'))));
+  return vstring(trim_white_space(list.substr(0, list.find(';'))));
 }
 
 int file_type_from_keyword(const vstring& keyword) {
   if (ErrorCode()) return kDsTypeUnknown;
-  const std::string k = lower(trim(keyword.str()));
+  const std::string k = lower_ascii(trim_white_space(keyword.str()));
   if (k == "prg") return kDsTypeProgram;
   if (k == "wf1") return kDsTypeWorkfile;
   if (k == "wf2") return kDsTypeKeyedWorkfile;
@@ -141,7 +121,7 @@ int file_type_from_name(const vstring& name, const vstring& keyword, bool* recog
     const int t = file_type_from_keyword(keyword);
     if (t != kDsTypeUnknown) return t;
   }
-  const std::string ext = lower(std::filesystem::path(unquote(name.str())).extension().string());
+  const std::string ext = lower_ascii(std::filesystem::path(unquote(name.str())).extension().string());
   if (ext == ".wf1") return kDsTypeWorkfile;
   if (ext == ".wf") return kDsTypeQuilbran;
   if (ext == ".mac" || ext == ".macw") return kDsTypeMacWorkfile;
@@ -206,7 +186,7 @@ int at_keyword_code(const vstring& word) {
   } kWords[] = {{"@KEEP", kAtKeep},         {"@DROP", kAtDrop},   {"@KEEPMAP", kAtKeepMap}, {"@DROPMAP", kAtDropMap},
                 {"@SELECTIF", kAtSelectIf}, {"@SMPL", kAtSmpl},   {"@ID", kAtId},           {"@DESTID", kAtDestId},
                 {"@APPEND", kAtAppend},     {"@RENAME", kAtRename}, {"@GENR", kAtGenr},     {"@FREQ", kAtFreq}};
-  const std::string w = upper(word.str());
+  const std::string w = upper_ascii(word.str());
   for (const auto& k : kWords)
     if (w == k.word) return k.code;
   return kAtNone;
@@ -216,7 +196,7 @@ bool id_list_has_date(const vstring& ids, int* others) {
   int count = 0;
   bool date = false;
   for (const std::string& word : split_words(ids.str())) {
-    const std::string w = lower(word);
+    const std::string w = lower_ascii(word);
     if (w == "@date" || w.rfind("@date(", 0) == 0) date = true;
     else ++count;
   }
@@ -225,10 +205,10 @@ bool id_list_has_date(const vstring& ids, int* others) {
 }
 
 vstring map_name_lookup(const vstring& name, const vstring& renameList) {
-  const std::string wanted = upper(unquote(name.str()));
+  const std::string wanted = upper_ascii(unquote(name.str()));
   const std::vector<std::string> words = split_words(renameList.str());
   for (size_t i = 0; i + 1 < words.size() && !ErrorCode(); i += 2)
-    if (upper(unquote(words[i])) == wanted) return vstring(words[i + 1]);
+    if (upper_ascii(unquote(words[i])) == wanted) return vstring(words[i + 1]);
   return vstring(wanted);
 }
 
@@ -236,7 +216,7 @@ vstring select_message_clean(const vstring& message) {
   std::string m = message.str();
   if (m.size() > 4 && m[0] == '<' && m[1] == '"' && m[m.size() - 2] == '"' && m.back() == '>') {
     m = m.substr(2, m.size() - 4);
-    if (lower(m.substr(0, 12)) == "syntax error") m = m.size() > 13 ? m.substr(13) : std::string();
+    if (lower_ascii(m.substr(0, 12)) == "syntax error") m = m.size() > 13 ? m.substr(13) : std::string();
   }
   return vstring(m);
 }
@@ -268,13 +248,13 @@ bool DatasetSpec::Parse(const vstring& commandText, const std::vector<std::strin
   if (ErrorCode()) return false;
   Reset(legacyDefault);
   for (const std::string& raw : options) {
-    const std::string entry = trim(raw);
+    const std::string entry = trim_white_space(raw);
     if (entry.empty()) continue;
     const size_t eq = entry.find('=');
     if (eq != std::string::npos) {
-      const std::string key = upper(trim(entry.substr(0, eq)));
-      const std::string value = unquote(trim(entry.substr(eq + 1)));
-      const std::string uvalue = upper(value);
+      const std::string key = upper_ascii(trim_white_space(entry.substr(0, eq)));
+      const std::string value = unquote(trim_white_space(entry.substr(eq + 1)));
+      const std::string uvalue = upper_ascii(value);
       if (key == "TYPE" || key == "T") {
         type = file_type_from_keyword(vstring(value));
         if (type == kDsTypeUnknown) {
@@ -330,7 +310,7 @@ bool DatasetSpec::Parse(const vstring& commandText, const std::vector<std::strin
       }
       continue;
     }
-    const std::string w = upper(entry);
+    const std::string w = upper_ascii(entry);
     if (w == "MAPVAL") mapValues = 1;
     if (w == "NOMAPVAL") mapValues = 0;
     if (w == "NOID") id = 0;
@@ -356,7 +336,7 @@ bool DatasetSpec::Parse(const vstring& commandText, const std::vector<std::strin
     const bool tableWords = HoldsTables() || TakesRange();
     std::string tableText;
     while (next < words.size() && words[next][0] != '@') {
-      if (upper(words[next]) == "NONAMES") noNames = 1;
+      if (upper_ascii(words[next]) == "NONAMES") noNames = 1;
       if (tableWords) tableText += (tableText.empty() ? "" : " ") + words[next];
       ++next;
     }
@@ -397,10 +377,10 @@ bool DatasetSpec::Parse(const vstring& commandText, const std::vector<std::strin
     }
     firstAfterKeyword = false;
     switch (current) {
-      case kAtKeep: keepList += vstring("\"" + upper(unquote(word)) + "\" "); break;
-      case kAtDrop: dropList += vstring(upper(word) + " "); break;
-      case kAtKeepMap: keepMapList += vstring(upper(word) + " "); break;
-      case kAtDropMap: dropMapList += vstring(upper(word) + " "); break;
+      case kAtKeep: keepList += vstring("\"" + upper_ascii(unquote(word)) + "\" "); break;
+      case kAtDrop: dropList += vstring(upper_ascii(word) + " "); break;
+      case kAtKeepMap: keepMapList += vstring(upper_ascii(word) + " "); break;
+      case kAtDropMap: dropMapList += vstring(upper_ascii(word) + " "); break;
       case kAtSelectIf: condition += vstring(upper_outside_quotes(word) + " "); break;
       case kAtSmpl: sample += vstring(upper_outside_quotes(word) + " "); break;
       case kAtId: idList += vstring(upper_outside_quotes(word) + " "); break;
@@ -436,8 +416,8 @@ namespace {
 bool split_arrow(const std::string& word, std::string* left, std::string* right) {
   const size_t arrow = word.find("->");
   if (arrow == std::string::npos) return false;
-  *left = trim(unquote(word.substr(0, arrow)));
-  *right = trim(unquote(word.substr(arrow + 2)));
+  *left = trim_white_space(unquote(word.substr(0, arrow)));
+  *right = trim_white_space(unquote(word.substr(arrow + 2)));
   return true;
 }
 
@@ -447,7 +427,7 @@ vstring DatasetSpec::SourceNames(bool withIds) const {
   std::vector<std::string> names;
   auto add = [&](const std::string& w) {
     for (const std::string& n : names)
-      if (upper(n) == upper(w)) return;
+      if (upper_ascii(n) == upper_ascii(w)) return;
     names.push_back(w);
   };
   if (withIds)
@@ -467,10 +447,10 @@ vstring DatasetSpec::SourceNames(bool withIds) const {
 }
 
 vstring DatasetSpec::RenameTarget(const vstring& name) const {
-  const std::string wanted = upper(trim(name.str()));
+  const std::string wanted = upper_ascii(trim_white_space(name.str()));
   for (const std::string& w : split_words(keepList.str())) {
     std::string left, right;
-    if (split_arrow(unquote(w), &left, &right) && upper(left) == wanted) return vstring(right);
+    if (split_arrow(unquote(w), &left, &right) && upper_ascii(left) == wanted) return vstring(right);
   }
   return vstring();
 }

@@ -25,39 +25,23 @@
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"
 #include "data/workfile/workfile_create.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
 
+using tabrix::common::starts_with_ignoring_case;
+using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
+
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string unquote(std::string s) {
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
   return s;
 }
 
-std::string trim(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return s.substr(a, b - a);
-}
-
 bool text_family(int format) {
   return format == kDsFormatText || format == kDsFormatBinary || format == kDsFormatExcel ||
          format == kDsFormatHtml || format == kDsFormatLotus || format == kDsFormatXlsx;
-}
-
-bool starts_with_nocase(const std::string& text, const char* prefix) {
-  return lower(text.substr(0, std::strlen(prefix))) == lower(prefix);
 }
 
 void raise_dataset_message(const char* text) { SetErrorText(kErrLibraryMessage, vstring(text), vstring()); }
@@ -66,12 +50,12 @@ void raise_dataset_message(const char* text) { SetErrorText(kErrLibraryMessage, 
 // ODBC connection text gives its data source name.
 std::string source_base_name(const std::string& source, bool* pageFlag) {
   *pageFlag = false;
-  const std::string s = unquote(trim(source));
+  const std::string s = unquote(trim_white_space(source));
   if (s.find('>') != std::string::npos) {
     *pageFlag = true;
     return std::string();
   }
-  if (starts_with_nocase(s, "DSN=")) {
+  if (starts_with_ignoring_case(s, "DSN=")) {
     const size_t semi = s.find(';');
     return semi == std::string::npos ? std::string() : s.substr(4, semi - 4);
   }
@@ -126,7 +110,7 @@ int Dataset_r::ChooseTable(bool interactive, bool repeat) {
   }
   markedColumns_.clear();
   if (formatFlags_ & kDsFlagQuery) {
-    const std::string t = upper(trim(spec_.table.str()));
+    const std::string t = upper_ascii(trim_white_space(spec_.table.str()));
     if (!(t.rfind("SELECT", 0) == 0 || t.rfind("CALL", 0) == 0 || t.rfind("{CALL", 0) == 0 || t.rfind("Q)", 0) == 0)) {
       Datatable_rdata table(*this, spec_.table);
       if (!table.SelectFromSpec()) return -1;
@@ -159,7 +143,7 @@ bool Dataset_r::ReadData(bool interactive, std::unique_ptr<series_list>* list, s
   bool pageFlag = false;
   const std::string base = source_base_name(spec_.source.str(), &pageFlag);
   std::string bookName = spec_.workfile.isNull() ? base : unquote(spec_.workfile.str());
-  workfileName_ = vstring(upper(bookName));
+  workfileName_ = vstring(upper_ascii(bookName));
   std::string pageName = spec_.page.isNull() ? workfileName_.str() : spec_.page.str();
   if (validate_page_name(vstring(pageName), false) != 0) pageName = "Untitled";
   auto page = std::make_unique<workfile>();
@@ -270,7 +254,7 @@ bool Datatable_r::SelectFromSpec() {
     vstring name = colName_;
     if ((category == kColumnDate || category == kColumnNumber) && !vstring_tb(name).Matches(spec.dropList)) {
       flags[0] = 1;
-      reader->AddMarkedColumn(vstring(upper(name.str())));
+      reader->AddMarkedColumn(vstring(upper_ascii(name.str())));
     }
   }
   if (!BuildColumnInfos(flags)) return false;
@@ -301,7 +285,7 @@ bool Datatable_r::CreateSeries(series_list& list) {
   for (const TBColumnInfo& c : columns_) {
     if (ErrorCode()) return false;
     const int type = c.category == kColumnText ? kTypeAlphaObject : kTypeSeriesObject;
-    const vstring upperName(upper(c.name.str()));
+    const vstring upperName(upper_ascii(c.name.str()));
     vstring name = vstring_tb(upperName.str().c_str()).MakeValidName(true, true, nameLength);
     ClearError();
     // Two columns whose names agree without case must not share one series.
@@ -427,7 +411,7 @@ bool Datatable_rdata::Reopen() {
 bool Datatable_rdata::SelectRows(const vstring& condition) {
   if (ErrorCode()) return false;
   rowFlags_.clear();
-  if (trim(condition.str()).empty()) {
+  if (trim_white_space(condition.str()).empty()) {
     show_status_message("Analyzing table: obtaining row count");
     const int n = RowCount();
     show_status_message(vstring());

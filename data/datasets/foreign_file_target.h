@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/datasets/dataset_options.h"
+#include "libs/common/files/staged_file.h"
 
 class ForeignFileTarget {
 public:
@@ -21,5 +22,5 @@ public:
 private:
   bool isFile_ = false;
   std::string target_;
-  std::string temp_;
+  tabrix::common::StagedFile staged_;
 };

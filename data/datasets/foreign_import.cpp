@@ -1,7 +1,6 @@
 #include "data/datasets/foreign_import.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 #include "core/errors/error_codes.h"
@@ -23,26 +22,12 @@
 #include "data/workfile/workfile_io.h"
 #include "libs/common/text/text_helpers.h"
 
+using tabrix::common::lower_ascii;
 using tabrix::common::split_words;
+using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 namespace {
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return s.substr(a, b - a);
-}
 
 std::string unquote(std::string s) {
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
@@ -52,8 +37,8 @@ std::string unquote(std::string s) {
 // The key (lower case) and value (unquoted) of an option word; the value is empty without "=".
 void split_option(const std::string& word, std::string* key, std::string* value) {
   const size_t eq = word.find('=');
-  *key = lower(trim(word.substr(0, eq)));
-  *value = eq == std::string::npos ? std::string() : unquote(trim(word.substr(eq + 1)));
+  *key = lower_ascii(trim_white_space(word.substr(0, eq)));
+  *value = eq == std::string::npos ? std::string() : unquote(trim_white_space(word.substr(eq + 1)));
 }
 
 std::string option_of(const std::vector<std::string>& options, const char* wanted, bool* present) {
@@ -91,7 +76,7 @@ bool conversion_codes(const std::string& text, ImportOptions& out) {
 
 // Pairs of name patterns; each pair compatible.
 bool rename_text_valid(const std::string& text) {
-  if (trim(text).empty()) return true;
+  if (trim_white_space(text).empty()) return true;
   return validate_rename_list(text.c_str());
 }
 
@@ -112,7 +97,7 @@ bool read_import_options(const std::vector<std::string>& options, ImportOptions&
     split_option(o, &key, &value);
     if (key.empty()) continue;
     if (key == "mode") {
-      const std::string v = lower(value);
+      const std::string v = lower_ascii(value);
       int bit = 0;
       for (const auto& m : kModes)
         if (v == m.word) bit = m.bit;
@@ -135,7 +120,7 @@ bool read_import_options(const std::vector<std::string>& options, ImportOptions&
     } else if (key == "notruncerr") {
       out.noTruncationError = true;
     } else if (key == "float32") {
-      if (lower(value) != "raw") {
+      if (lower_ascii(value) != "raw") {
         SetErrorText(kErrInvalidOption, vstring("float32=" + value), vstring());
         return false;
       }
@@ -151,7 +136,7 @@ workfile* import_foreign_data(const vstring& sourceText, const std::vector<std::
                               workbook* book, workfile* page, vstring* parsedSource) {
   if (ErrorCode()) return nullptr;
   std::vector<std::string> options = givenOptions;
-  const std::string source = trim(sourceText.str());
+  const std::string source = trim_white_space(sourceText.str());
   if (source.empty()) {
     bool present = false;
     if (option_of(options, "tbfiletype", &present).empty()) options.push_back("TYPE=ODBC");
@@ -172,7 +157,7 @@ workfile* import_foreign_data(const vstring& sourceText, const std::vector<std::
   vstring newWorkfileName, newPageName;
   if (!spec.workfile.isNull()) {
     const vstring wanted(unquote(spec.workfile.str()));
-    newWorkfileName = vstring(upper(wanted.str()));
+    newWorkfileName = vstring(upper_ascii(wanted.str()));
     if (book && page && !open_workbook_name(current_workbook()).caselessEqual(wanted)) {
       workbook* found = find_open_workbook(wanted);
       ClearError();
@@ -280,7 +265,7 @@ workfile* import_foreign_data(const vstring& sourceText, const std::vector<std::
     for (const std::string& w : split_words(spec.keepList.str(), {true, false, false})) {
       const std::string name = unquote(w);
       const vstring target = spec.RenameTarget(vstring(name.substr(0, name.find("->"))));
-      if (!target.isNull()) renames += " " + trim(name.substr(0, name.find("->"))) + " " + upper(target.str());
+      if (!target.isNull()) renames += " " + trim_white_space(name.substr(0, name.find("->"))) + " " + upper_ascii(target.str());
     }
 
     // Dates into a panel page are placed by the object copy, from a workfile the engine builds first.
@@ -297,7 +282,7 @@ workfile* import_foreign_data(const vstring& sourceText, const std::vector<std::
     args.destinationIds = spec.destIdList;
     args.sourceIds = spec.idList;
     args.frequencyText = spec.frequency;
-    args.renameText = vstring(trim(renames));
+    args.renameText = vstring(trim_white_space(renames));
     args.genrText = spec.genrList;
     args.flags = flags;
     args.contraction.method = opts.contraction;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -30,6 +29,10 @@
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "data/workfile/workbook.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -38,18 +41,6 @@ std::atomic<HostSettingsReader> g_reader{nullptr};
 HostSettings settings() {
   const HostSettingsReader reader = g_reader.load();
   return reader ? reader() : HostSettings();
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return s.substr(a, b - a);
 }
 
 // The compile date "Mon dd yyyy" as "YYYY-MM-DD".
@@ -111,10 +102,10 @@ PageRef resolve(const std::string& reference, bool withObject = true) {
 }
 
 std::string argument_of(const std::string& request, std::string* key) {
-  const std::string text = trim(request);
+  const std::string text = trim_white_space(request);
   const size_t blank = text.find_first_of(" \t");
-  *key = upper(text.substr(0, blank));
-  return blank == std::string::npos ? std::string() : trim(text.substr(blank + 1));
+  *key = upper_ascii(text.substr(0, blank));
+  return blank == std::string::npos ? std::string() : trim_white_space(text.substr(blank + 1));
 }
 
 // A list answer: items that do not fit are left out but counted.
@@ -356,18 +347,18 @@ int host_option_callback(void* buffer, int size, const char* request) {
     }
     std::vector<std::string> items;
     std::vector<workbook*> books;
-    if (trim(bookPattern).empty()) {
+    if (trim_white_space(bookPattern).empty()) {
       if (workbook* b = current_workbook()) books.push_back(b);
     } else {
       for (workbook* b : open_workbook_list())
-        if (matches(open_workbook_name(b).str(), trim(bookPattern))) books.push_back(b);
+        if (matches(open_workbook_name(b).str(), trim_white_space(bookPattern))) books.push_back(b);
     }
     for (workbook* b : books)
       for (int i = 0; i < b->PageCount(); ++i) {
         const std::string item =
             quoted_if_needed(open_workbook_name(b).str()) + "::" + b->PageAt(i)->Name().str();
-        if (!matches(b->PageAt(i)->Name().str(), trim(pagePattern))) continue;
-        if (std::none_of(items.begin(), items.end(), [&](const std::string& x) { return upper(x) == upper(item); }))
+        if (!matches(b->PageAt(i)->Name().str(), trim_white_space(pagePattern))) continue;
+        if (std::none_of(items.begin(), items.end(), [&](const std::string& x) { return upper_ascii(x) == upper_ascii(item); }))
           items.push_back(item);
       }
     return list_answer(buffer, size, items);

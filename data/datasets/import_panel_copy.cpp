@@ -1,7 +1,5 @@
 #include "data/datasets/import_panel_copy.h"
 
-#include <cctype>
-
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "data/datasets/foreign_import.h"
@@ -10,15 +8,13 @@
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
 ImportObjectCopier g_copier = nullptr;
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 }  // namespace
 
@@ -37,7 +33,7 @@ std::vector<std::string> panel_copy_options(const ImportOptions& options, const 
   if (options.modeFlags & kImportNaCategory) words.push_back("NACAT");
   if (options.propagateNAs) words.push_back("PROPNAS");
   if (!options.conversionText.empty()) words.push_back("C=" + options.conversionText);
-  for (std::string& w : words) w = upper(w);
+  for (std::string& w : words) w = upper_ascii(w);
   return words;
 }
 

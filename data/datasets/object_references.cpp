@@ -1,7 +1,6 @@
 #include "data/datasets/object_references.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <vector>
 
@@ -10,24 +9,16 @@
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 namespace {
 
-std::string trim(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return s.substr(a, b - a);
-}
-
 std::string unquote(std::string s) {
-  s = trim(s);
+  s = trim_white_space(s);
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
-  return s;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
@@ -51,7 +42,7 @@ workfile* resolve_page_ref(vstring& reference, vstring* objectName, vstring* pag
   std::string ref = reference.str();
   std::string page;
   bool pageFound = false;
-  if (trim(ref).empty()) {
+  if (trim_white_space(ref).empty()) {
     if (objectName) *objectName = vstring();
     workbook* book = current_workbook();
     return book ? book->CurrentPage() : nullptr;
@@ -64,20 +55,20 @@ workfile* resolve_page_ref(vstring& reference, vstring* objectName, vstring* pag
     if (bySlash) {
       const std::string before = ref.substr(0, slash);
       if (before.find("::") != std::string::npos) {
-        *objectName = vstring(upper(trim(ref.substr(slash + 1))));
+        *objectName = vstring(upper_ascii(trim_white_space(ref.substr(slash + 1))));
         ref = before;
       } else if (split) {
-        *objectName = vstring(upper(trim(ref.substr(slash + 1))));
-        page = trim(before);
+        *objectName = vstring(upper_ascii(trim_white_space(ref.substr(slash + 1))));
+        page = trim_white_space(before);
         pageFound = true;
         ref.clear();
       }
       // Otherwise the whole text is a workfile path.
     } else if (colons != std::string::npos) {
-      *objectName = vstring(upper(trim(ref.substr(colons + 2))));
+      *objectName = vstring(upper_ascii(trim_white_space(ref.substr(colons + 2))));
       ref = ref.substr(0, colons);
     } else if (split) {
-      *objectName = vstring(upper(trim(ref)));
+      *objectName = vstring(upper_ascii(trim_white_space(ref)));
       ref.clear();
     }
     reference = vstring(ref);
@@ -86,11 +77,11 @@ workfile* resolve_page_ref(vstring& reference, vstring* objectName, vstring* pag
   if (!pageFound) {
     const size_t colons = ref.find("::");
     if (colons != std::string::npos) {
-      page = trim(ref.substr(colons + 2));
+      page = trim_white_space(ref.substr(colons + 2));
       bookName = ref.substr(0, colons);
     }
   }
-  workbook* book = trim(bookName).empty() ? current_workbook() : find_open_workfile(vstring(bookName), false);
+  workbook* book = trim_white_space(bookName).empty() ? current_workbook() : find_open_workfile(vstring(bookName), false);
   if (!book) return nullptr;
   if (page.empty()) return book->CurrentPage();
   if (page.find_first_of("*?") == std::string::npos) return book->FindPage(vstring(page));

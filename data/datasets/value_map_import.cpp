@@ -2,7 +2,6 @@
 // them (by the columns that use them or by @KEEPMAP/@DROPMAP), creating the map objects,
 // assigning them to the series and reading their rows.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <ctime>
 #include <string>
@@ -16,16 +15,14 @@
 #include "data/series/value_map.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
 // The width at which a map label is cut.
 constexpr int kMapLabelWidth = 127;
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::vector<std::string> words_of(const vstring& text) {
   std::vector<std::string> out;
@@ -183,7 +180,7 @@ void Dataset_r::CreateMaps() {
   int count = 0;
   for (const std::string& word : words_of(selectedMaps_)) {
     if (ErrorCode()) return;
-    const std::string source = upper(unquote(word));
+    const std::string source = upper_ascii(unquote(word));
     auto map = std::make_unique<ValMap>();
     ValMap* raw = map.get();
     vstring name = vstring_tb(source.c_str()).MakeValidName(true, true, 300);

@@ -1,6 +1,5 @@
 // FILL of matrices, vectors and symmetric matrices: values from a comma-separated list, by
 // columns (storage order) or by rows, from a start position, optionally looping the list.
-#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,14 +8,12 @@
 #include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
 #include "data/matrix/matrix_object.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::char_upper;
+using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
 
 // The option words of "a, b=c".
 std::vector<std::string> option_words(const std::string& text) {
@@ -24,7 +21,7 @@ std::vector<std::string> option_words(const std::string& text) {
   std::string word;
   for (char c : text + ",") {
     if (c == ',') {
-      if (!trimmed(word).empty()) words.push_back(trimmed(word));
+      if (!trim_spaces_and_tabs(word).empty()) words.push_back(trim_spaces_and_tabs(word));
       word.clear();
     } else {
       word += c;
@@ -33,14 +30,14 @@ std::vector<std::string> option_words(const std::string& text) {
   return words;
 }
 
-char first_upper(const std::string& s) { return s.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(s[0]))); }
+char first_upper(const std::string& s) { return s.empty() ? '\0' : char_upper(s[0]); }
 
 // The value after "=" of the option that begins with the letter, or none.
 bool letter_option_value(const std::vector<std::string>& words, char letter, std::string& value) {
   for (const std::string& w : words) {
     const size_t eq = w.find('=');
     if (first_upper(w) == letter && eq != std::string::npos) {
-      value = trimmed(w.substr(eq + 1));
+      value = trim_spaces_and_tabs(w.substr(eq + 1));
       return true;
     }
   }

@@ -1,19 +1,16 @@
 // Completion of the @id and @destid texts from the page structures before planning.
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "data/merge/import_plan.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool HasIds(workfile* page) {
   WFStructure* s = page ? page->Structure() : nullptr;
@@ -36,7 +33,7 @@ ImportFrequency FrequencyOf(workfile* page) {
 vstring DateTermOf(workfile* page) {
   vstring dates, others;
   page_id_names(*page, dates, others);
-  return vstring(dates.isNull() ? "@date" : "@date(" + Lower(dates.str()) + ")");
+  return vstring(dates.isNull() ? "@date" : "@date(" + lower_ascii(dates.str()) + ")");
 }
 
 bool SourceHasDate(workfile* source, const ImportFrequency& freq) {
@@ -61,7 +58,7 @@ bool DestinationIdsLike(const vstring& sourceIds, const WFIrregular& ir, vstring
   if (parsed.nameCount + (sourceDate ? 1 : 0) == ir.IdCount() && sourceDate == ir.HasDateId()) {
     std::string dst;
     for (int k = 0; k < ir.IdCount(); ++k)
-      if (k != ir.TimeIndex()) dst += (dst.empty() ? "" : " ") + Lower(ir.IdName(k).str());
+      if (k != ir.TimeIndex()) dst += (dst.empty() ? "" : " ") + lower_ascii(ir.IdName(k).str());
     if (sourceDate) dst += dst.empty() ? "@date" : " @date";
     destinationIds = vstring(dst);
     return true;
@@ -105,13 +102,13 @@ bool default_import_ids(vstring& destinationIds, vstring& sourceIds, ImportFrequ
         std::string dterm, sterm;
         if (k == ir.TimeIndex()) {
           if (!sourceDate) continue;
-          dterm = "@date(" + Lower(ir.IdName(k).str()) + ")";
+          dterm = "@date(" + lower_ascii(ir.IdName(k).str()) + ")";
           sterm = DateTermOf(source).str();
           if (freq.IsEmpty() && source->Frequency().unit != FreqUndated) freq = FrequencyOf(source);
         } else {
-          const std::string name = Lower(ir.IdName(k).str());
+          const std::string name = lower_ascii(ir.IdName(k).str());
           const bool inList = std::any_of(objects.begin(), objects.end(), [&](series* s) {
-            return s != nullptr && Lower(s->GetName().str()) == name;
+            return s != nullptr && lower_ascii(s->GetName().str()) == name;
           });
           // An id of the source page's own structure matches too when @keep left it out of the
           // list: without it the cross-sections would be merged by date.
@@ -196,7 +193,7 @@ bool check_import_ids(vstring& destinationIds, vstring& sourceIds, ImportFrequen
       if (parse_import_ids(sourceIds, parsed) && parsed.nameCount > 0 && parsed.datePosition >= 0) {
         vstring dates, others;
         if (destination) page_id_names(*destination, dates, others);
-        destinationIds = vstring(others.isNull() ? "@date" : Lower(others.str()) + " @date");
+        destinationIds = vstring(others.isNull() ? "@date" : lower_ascii(others.str()) + " @date");
       } else {
         destinationIds = vstring("@date");
       }

@@ -1,7 +1,6 @@
 #include "data/merge/import_ids.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -15,19 +14,12 @@
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "libs/common/calendar/date_repr.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
+using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
 
 // Words separated by blanks outside parentheses.
 std::vector<std::string> SplitWords(const std::string& text) {
@@ -48,10 +40,10 @@ std::vector<std::string> SplitWords(const std::string& text) {
   return words;
 }
 
-bool StartsDate(const std::string& word) { return word.size() >= 5 && Lower(word.substr(0, 5)) == "@date"; }
+bool StartsDate(const std::string& word) { return word.size() >= 5 && lower_ascii(word.substr(0, 5)) == "@date"; }
 
 bool ReadTextDate(const vstring& text, double& out) {
-  const std::string t = Trim(text.str());
+  const std::string t = trim_spaces_and_tabs(text.str());
   if (t.empty()) return false;
   int day = 0, ms = 0, used = 0;
   if (!date_parse(&day, &ms, t.c_str(), static_cast<int>(t.size()), &used, false, false, nullptr,
@@ -121,11 +113,11 @@ bool DetectFrequency(std::vector<double> dates, ImportFrequency& freq) {
 
 bool parse_import_frequency(const vstring& text, ImportFrequency& out) {
   out.Clear();
-  const std::string t = Trim(text.str());
+  const std::string t = trim_spaces_and_tabs(text.str());
   if (t.empty()) return true;
   FreqSpec spec;
   const size_t blank = t.find_first_of(" \t");
-  const bool withStart = blank != std::string::npos && !Trim(t.substr(blank)).empty();
+  const bool withStart = blank != std::string::npos && !trim_spaces_and_tabs(t.substr(blank)).empty();
   int end = 0;
   if (!spec.Parse(t.c_str(), -1, &end, withStart ? t.c_str() : nullptr, 2, true, 0) || spec.unit == FreqNone) {
     out.Clear();
@@ -165,7 +157,7 @@ bool parse_import_ids(const vstring& text, ParsedImportIds& out) {
       size_t pos = 0;
       while (pos <= inner.size()) {
         const size_t comma = inner.find(',', pos);
-        const std::string arg = Trim(inner.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+        const std::string arg = trim_spaces_and_tabs(inner.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
         if (!arg.empty()) out.argumentList.emplace_back(arg);
         if (comma == std::string::npos) break;
         pos = comma + 1;
@@ -183,7 +175,7 @@ bool parse_import_ids(const vstring& text, ParsedImportIds& out) {
 }
 
 vstring join_import_ids(const vstring& names, int datePosition, const vstring& dateArguments) {
-  std::string text = Trim(names.str());
+  std::string text = trim_spaces_and_tabs(names.str());
   if (datePosition >= 0) {
     if (!text.empty()) text += " ";
     text += "@date";
@@ -198,7 +190,7 @@ vstring join_import_ids(const vstring& names, int datePosition, const vstring& d
 }
 
 bool is_date_only_ids(const vstring& text) {
-  const std::string t = Lower(Trim(text.str()));
+  const std::string t = lower_ascii(trim_spaces_and_tabs(text.str()));
   return t.empty() || t == "@date";
 }
 
@@ -340,7 +332,7 @@ std::vector<double> dates_from_parts(const std::vector<const series*>& parts, in
       continue;
     }
     std::string text;
-    for (const series* s : parts) text += (text.empty() ? "" : " ") + Trim(s->DisplayText(i).str());
+    for (const series* s : parts) text += (text.empty() ? "" : " ") + trim_spaces_and_tabs(s->DisplayText(i).str());
     double v = dNA;
     if (ReadTextDate(vstring(text), v)) {
       out[static_cast<size_t>(i)] = v;
@@ -458,7 +450,7 @@ bool detect_date_ids(vstring& answer, ImportFrequency& freq, workfile& page, con
       found = c;
   }
   if (found != nullptr && date_id_series(freq, *found, nullptr, nullptr, nullptr))
-    return wrap(Lower(found->GetName().str()));
+    return wrap(lower_ascii(found->GetName().str()));
   freq.Clear();
   // A date made of parts (year and month, ...): the first candidates that can be parts, each
   // partner recurring within the runs of the first.
@@ -475,7 +467,7 @@ bool detect_date_ids(vstring& answer, ImportFrequency& freq, workfile& page, con
     for (int i = 0; i < page.ObsCount(); ++i) combined.SetValue(i, dates[static_cast<size_t>(i)]);
     if (share == 1.0 && date_id_series(freq, combined, nullptr, nullptr, nullptr)) {
       std::string names;
-      for (const series* c : chosen) names += (names.empty() ? "" : ",") + Lower(c->GetName().str());
+      for (const series* c : chosen) names += (names.empty() ? "" : ",") + lower_ascii(c->GetName().str());
       return wrap(names);
     }
     freq.Clear();
@@ -490,7 +482,7 @@ bool detect_date_ids(vstring& answer, ImportFrequency& freq, workfile& page, con
       series* date = pass0 ? candidates[0] : candidates[1];
       series* other = pass0 ? candidates[1] : candidates[0];
       freq = pass0 ? f0 : f1;
-      answer = vstring(Lower(other->GetName().str()) + " @date(" + Lower(date->GetName().str()) + ")");
+      answer = vstring(lower_ascii(other->GetName().str()) + " @date(" + lower_ascii(date->GetName().str()) + ")");
       return true;
     }
   }

@@ -10,18 +10,15 @@
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_spaces;
 
 namespace {
 
 constexpr int kLabelWidth = 12;
 constexpr int kNumberWidth = 12;
 constexpr size_t kMaxCell = 79;
-
-std::string Trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 bool Missing(const series& s, int row) {
   if (s.IsAlpha()) return static_cast<const seriesAlpha&>(s).IsEmptyAt(row);
@@ -31,7 +28,7 @@ bool Missing(const series& s, int row) {
 std::string ValueText(const series& s, int row) {
   if (row < 0 || row >= s.Length()) return {};
   if (s.IsAlpha()) return static_cast<const seriesAlpha&>(s).Get(row).str();
-  return Trim(s.DisplayText(row).str());
+  return trim_spaces(s.DisplayText(row).str());
 }
 
 }  // namespace

@@ -23,14 +23,12 @@
 #include "data/workfile/page_restructure.h"
 #include "data/workfile/page_structure.h"
 #include "libs/common/calendar/date_repr.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/ui/ui_host.h"
 
-namespace {
+using tabrix::common::upper_ascii;
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+namespace {
 
 bool HasIds(workfile* page) {
   WFStructure* s = page ? page->Structure() : nullptr;
@@ -211,7 +209,7 @@ vstring SplitName(const vstring& base, int index, int count, bool last) {
 vstring RenamedName(workfile& page, const vstring& name) {
   std::string stem = name.str();
   while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back()))) stem.pop_back();
-  if (Upper(stem) != "SERIES") stem = name.str();
+  if (upper_ascii(stem) != "SERIES") stem = name.str();
   return page.LookupName(vstring(stem));
 }
 
@@ -353,7 +351,7 @@ vstring import_object_name(const series& source, const vstring& renameText) {
   vstring name = source.GetName();
   if (!renameText.isNull()) {
     vstring renamed = name;
-    if (rename_name_by_list(renamed, renameText.optr(), nullptr, true)) name = vstring(Upper(renamed.str()));
+    if (rename_name_by_list(renamed, renameText.optr(), nullptr, true)) name = vstring(upper_ascii(renamed.str()));
   }
   if (name.len() > 300) name = vstring(name.str().substr(0, 300));
   return name;

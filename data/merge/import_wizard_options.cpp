@@ -1,17 +1,14 @@
 #include "data/merge/import_wizard_options.h"
 
-#include <cctype>
 #include <string>
+
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
 
 namespace {
 
 ImportWizardRunner g_runner = nullptr;
-
-vstring Lower(const vstring& text) {
-  std::string s = text.str();
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return vstring(s);
-}
 
 }  // namespace
 
@@ -26,9 +23,9 @@ ImportWizardOptions ImportWizardOptions::FromImport(const WorkfileImportArgs& a,
   o.sourcePage = a.sourcePage;
   o.sourceSample = a.sourceSampleText;
   o.kind = a.kind;
-  o.sourceIds = Lower(a.sourceIds);
+  o.sourceIds = vstring(lower_ascii(a.sourceIds.str()));
   o.frequency = freq;
-  o.destinationIds = Lower(a.destinationIds);
+  o.destinationIds = vstring(lower_ascii(a.destinationIds.str()));
   o.naCategory = (a.flags & kImportNaCategory) != 0;
   o.contraction = a.contraction;
   o.expansion = a.expansion;

@@ -6,7 +6,10 @@
 #include <utility>
 
 #include "data/series/series.h"
+#include "libs/common/text/text_helpers.h"
 #include "libs/common/values/decimal_scaling.h"
+
+using tabrix::common::trim_spaces;
 
 namespace {
 
@@ -16,12 +19,6 @@ std::string Format(const char* pattern, double x) {
   char text[64];
   std::snprintf(text, sizeof text, pattern, x);
   return text;
-}
-
-std::string Trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
 bool PlainNumeric(const series& s) {
@@ -154,7 +151,7 @@ int SeriesOffsetLabels::CategoryText(char* buffer, int length, int category, int
       text = Format("%g", x);
     }
   } else {
-    text = Trim(series_.DisplayText(e).str());
+    text = trim_spaces(series_.DisplayText(e).str());
   }
   return CaseCategory(buffer, put_label(buffer, length, text), flags);
 }

@@ -12,15 +12,11 @@
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "libs/common/calendar/freq_axis_math.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  const size_t b = s.find_last_not_of(" \t");
-  return s.substr(a, b - a + 1);
-}
 
 // A whole decimal number (an optional sign, digits only) that fits an int.
 bool ParseInteger(const std::string& s, long& out) {
@@ -59,8 +55,8 @@ bool ReadItem(const std::string& item, std::vector<int>& indices) {
   }
   const size_t dash = item.find('-');
   if (dash == std::string::npos || dash == 0) return Fail(kErrSplitIndex, item);
-  const std::string first = Trim(item.substr(0, dash));
-  const std::string second = Trim(item.substr(dash + 1));
+  const std::string first = trim_spaces_and_tabs(item.substr(0, dash));
+  const std::string second = trim_spaces_and_tabs(item.substr(dash + 1));
   long a = 0, b = 0;
   if (!ReadBound(first, item, a) || !ReadBound(second, item, b)) return false;
   if (a >= b) return Fail(kErrSplitRangeOrder, item);
@@ -85,7 +81,7 @@ bool split_index_spec(const FreqSpec& source, const FreqSpec& destination, const
   int count = std::isfinite(ratio) ? static_cast<int>(std::ceil(ratio)) : 1;
   if (source.unit == FreqDaily5 || destination.unit == FreqDaily5) ++count;
 
-  const std::string spec = Trim(text.str());
+  const std::string spec = trim_spaces_and_tabs(text.str());
   if (spec.empty()) {
     indices.clear();
     for (int i = 1; i <= count; ++i) indices.push_back(i);
@@ -95,7 +91,7 @@ bool split_index_spec(const FreqSpec& source, const FreqSpec& destination, const
   size_t pos = 0;
   while (true) {
     const size_t comma = spec.find(',', pos);
-    const std::string item = Trim(spec.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+    const std::string item = trim_spaces_and_tabs(spec.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
     if (item.empty()) {
       if (comma == std::string::npos) break;
       return Fail(kErrSplitIndex, item);

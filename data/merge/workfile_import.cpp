@@ -1,7 +1,6 @@
 #include "data/merge/workfile_import.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -22,25 +21,16 @@
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "data/workfile/workbook.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/ui/ui_host.h"
+
+using tabrix::common::lower_ascii;
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
 
 namespace {
 
 ImportGenrEvaluator g_genr = nullptr;
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string Trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
 
 bool HasIds(workfile* page) {
   WFStructure* s = page ? page->Structure() : nullptr;
@@ -67,7 +57,7 @@ bool DatabaseKind(int format) { return format == 105 || format == 107 || format 
 
 // The table text as the link text and the recorded command write it.
 std::string TableText(const WorkfileImportArgs& a) {
-  const std::string t = Trim(a.tableText.str());
+  const std::string t = trim_spaces_and_tabs(a.tableText.str());
   if (t.empty() || t == "<data table>") return {};
   if (DatabaseKind(a.sourceFormat)) return "\"" + t + "\"";
   std::string out, word;
@@ -90,7 +80,7 @@ std::string TableText(const WorkfileImportArgs& a) {
 std::string FrequencyWord(const WorkfileImportArgs& a, const ImportFrequency& freq) {
   if (a.frequencyText.isNull() || a.kind == kImportSequential) return {};
   if (!a.sourceIds.isNull() && !freq.IsEmpty()) return import_frequency_text(freq).str();
-  return Trim(a.frequencyText.str());
+  return trim_spaces_and_tabs(a.frequencyText.str());
 }
 
 // Decides the read kind when it was left automatic.
@@ -120,7 +110,7 @@ void RecordCommand(WorkfileImportArgs& a, const ImportFrequency& freq, bool anyS
   };
   if (const char* type = TypeOption(a.sourceFormat)) add(type);
   add(mask_source_password(a.sourceText).str());
-  std::string table = Trim(a.tableText.str());
+  std::string table = trim_spaces_and_tabs(a.tableText.str());
   if (!table.empty() && table != "<data table>") {
     if (DatabaseKind(a.sourceFormat)) {
       add("\"" + table + "\"");
@@ -179,7 +169,7 @@ bool RunGenr(WorkfileImportArgs& a) {
   }
   CurrentWorkfileScope scope(a.sourcePage);
   series* target = nullptr;
-  if (!g_genr(*a.sourcePage, vstring(Upper(Trim(a.genrText.str()))), &target)) return false;
+  if (!g_genr(*a.sourcePage, vstring(upper_ascii(trim_spaces_and_tabs(a.genrText.str()))), &target)) return false;
   if (target != nullptr && a.objects != nullptr) {
     bool listed = false;
     for (int i = 0; i < a.objects->Count(); ++i) listed = listed || a.objects->Member(i) == target;
@@ -212,7 +202,7 @@ bool FrequencyDiffers(workfile& page, const ImportFrequency& freq) {
 bool CreateFromSource(WorkfileImportArgs& a, const ImportFrequency& freq) {
   workfile& page = *a.sourcePage;
   const vstring srcIds = a.sourceIds;
-  if (!srcIds.isNull() && Lower(Trim(srcIds.str())) != "@date") {
+  if (!srcIds.isNull() && lower_ascii(trim_spaces_and_tabs(srcIds.str())) != "@date") {
     ParsedImportIds parsed;
     if (!parse_import_ids(srcIds, parsed)) {
       SetErrorText(kErrImportSourceIds, srcIds, vstring());
@@ -237,15 +227,15 @@ bool CreateFromSource(WorkfileImportArgs& a, const ImportFrequency& freq) {
   // Renames and discards.
   vstring dates, others;
   page_id_names(page, dates, others);
-  const std::string idWords = " " + Lower(dates.str() + " " + others.str()) + " ";
+  const std::string idWords = " " + lower_ascii(dates.str() + " " + others.str()) + " ";
   std::vector<vstring> discard;
   for (series* s : list_series(a.objects)) {
     const vstring old = s->GetName();
-    if (idWords.find(" " + Lower(old.str()) + " ") != std::string::npos) continue;
+    if (idWords.find(" " + lower_ascii(old.str()) + " ") != std::string::npos) continue;
     vstring name = old;
     if (!a.renameText.isNull()) {
       vstring renamed = old;
-      if (rename_name_by_list(renamed, a.renameText.optr(), nullptr, true)) name = vstring(Upper(renamed.str()));
+      if (rename_name_by_list(renamed, a.renameText.optr(), nullptr, true)) name = vstring(upper_ascii(renamed.str()));
     }
     const bool listed = a.sourceInfo && std::any_of(a.sourceInfo->discardNames.begin(), a.sourceInfo->discardNames.end(),
                                                     [&](const vstring& n) {
@@ -307,7 +297,7 @@ void set_import_genr_evaluator(ImportGenrEvaluator evaluator) { g_genr = evaluat
 ImportGenrEvaluator import_genr_evaluator() { return g_genr; }
 
 int import_mode_from_word(const vstring& word) {
-  const std::string w = Lower(Trim(word.str()));
+  const std::string w = lower_ascii(trim_spaces_and_tabs(word.str()));
   if (w == "o") return kImportOverwrite;
   if (w == "u") return kImportUpdate;
   if (w == "m" || w == "ms") return kImportMergePreferSource;
@@ -320,7 +310,7 @@ int import_mode_from_word(const vstring& word) {
 
 vstring mask_source_password(const vstring& source) {
   std::string text = source.str();
-  const std::string lower = Lower(text);
+  const std::string lower = lower_ascii(text);
   std::string out;
   size_t pos = 0;
   while (true) {
@@ -351,8 +341,8 @@ vstring import_link_text(const WorkfileImportArgs& a, const vstring& sourceName)
   const std::string f = FrequencyWord(a, freq);
   if (!f.empty()) text += " @freq " + f;
   if (!a.sourceIds.isNull()) {
-    text += " @id " + Trim(a.sourceIds.str());
-    if (!a.destinationIds.isNull()) text += " @destid " + Trim(a.destinationIds.str());
+    text += " @id " + trim_spaces_and_tabs(a.sourceIds.str());
+    if (!a.destinationIds.isNull()) text += " @destid " + trim_spaces_and_tabs(a.destinationIds.str());
   }
   if (!a.sampleText.isNull()) text += " @smpl " + a.sampleText.str();
   text += " @keep \"" + sourceName.str() + "\"";

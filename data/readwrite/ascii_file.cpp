@@ -6,16 +6,12 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/errors/status_line.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
 
-namespace {
+using tabrix::common::trim_white_space;
 
-std::string trim_space(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return s.substr(a, b - a);
-}
+namespace {
 
 // One column that stores nothing: the name-line guess only looks at the items' rows.
 class ScanTarget final : public ForeignTarget {
@@ -194,7 +190,7 @@ AsciiFile::Item AsciiFile::NextItem() {
     result.end = true;
     if (lastCR) lineEnded = true;
   }
-  text_ = trim_space(raw);
+  text_ = trim_white_space(raw);
   const bool number = hasContent && ParseNumber(text_, value_);
   if (!hasContent) value_ = dNA;
   if (t.dropStrings && hasContent && !number) {

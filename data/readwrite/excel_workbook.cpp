@@ -1,20 +1,16 @@
 #include "data/readwrite/excel_workbook.h"
 
-#include <cctype>
-
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "libs/common/errors/db_exception.h"
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/storage/compound_file.h"
+
+using tabrix::common::lower_ascii;
 
 namespace {
 
 constexpr int kContinue = 0x003C;
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 }  // namespace
 
@@ -137,7 +133,7 @@ bool Excel5File::MatchSheet(int length, int64_t& offset) {
     for (int i = 0; i < count && !ErrorCode(); ++i) name += static_cast<char>(BiffByte());
   }
   if (ErrorCode()) return false;
-  if (!options_.sheetName.empty() && lower(name) != lower(options_.sheetName)) return false;
+  if (!options_.sheetName.empty() && lower_ascii(name) != lower_ascii(options_.sheetName)) return false;
   offset = at;
   return true;
 }

@@ -1,6 +1,5 @@
 #include "data/readwrite/foreign_file_options.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -8,32 +7,20 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  const size_t b = s.find_last_not_of(" \t");
-  return s.substr(a, b - a + 1);
-}
 
 // An option word as key and value: the key upper-cased, the value unquoted and as typed.
 void split_word(const std::string& word, std::string& key, std::string& value, bool& hasValue) {
   const size_t eq = word.find('=');
   hasValue = eq != std::string::npos;
-  key = upper(trimmed(hasValue ? word.substr(0, eq) : word));
-  value = hasValue ? trimmed(word.substr(eq + 1)) : std::string();
+  key = upper_ascii(trim_spaces_and_tabs(hasValue ? word.substr(0, eq) : word));
+  value = hasValue ? trim_spaces_and_tabs(word.substr(eq + 1)) : std::string();
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
     value = value.substr(1, value.size() - 2);
 }
@@ -66,7 +53,7 @@ int foreign_kind_from_options(const std::vector<std::string>& words, bool& byObs
       continue;
     }
     if (key != "T") continue;
-    const std::string v = upper(value);
+    const std::string v = upper_ascii(value);
     if (v == "WKS" || v == "WK1") return kForeignLotus;
     if (v == "WK3") return kForeignLotus3;
     if (v == "XLS") return kForeignExcel;
@@ -84,7 +71,7 @@ bool has_compound_signature(const std::string& path) {
 }
 
 int foreign_kind_from_name(const std::string& path) {
-  const std::string ext = upper(std::filesystem::path(path).extension().string());
+  const std::string ext = upper_ascii(std::filesystem::path(path).extension().string());
   if (ext == ".WK3") return kForeignLotus3;
   if (ext == ".WK1" || ext == ".WKS") return kForeignLotus;
   if (ext == ".XLS" || ext == ".XLW") return has_compound_signature(path) ? kForeignWorkbook : kForeignExcel;
@@ -103,7 +90,7 @@ std::string ensure_foreign_extension(const std::string& name, int kind) {
 }
 
 bool is_cell_reference(const std::string& word) {
-  const std::string w = upper(word);
+  const std::string w = upper_ascii(word);
   size_t letters = 0;
   while (letters < w.size() && w[letters] >= 'A' && w[letters] <= 'Z') ++letters;
   if (letters < 1 || letters > 4) return false;
@@ -120,7 +107,7 @@ void ForeignFileOptions::ApplyKeywords() {
   bool delimiterSeen = false;
   const bool noNamesTarget = targetType == kTargetPoolList || is_matrix_target(targetType);
   for (size_t i = 0; i < optionWords.size() && i < 50 && !ErrorCode(); ++i) {
-    if (trimmed(optionWords[i]).empty()) continue;
+    if (trim_spaces_and_tabs(optionWords[i]).empty()) continue;
     std::string key, value;
     bool hasValue = false;
     split_word(optionWords[i], key, value, hasValue);
@@ -158,7 +145,7 @@ void ForeignFileOptions::ApplyKeywords() {
       }
       continue;
     }
-    const std::string v = upper(value);
+    const std::string v = upper_ascii(value);
     int n = 0;
     if (key == "NA") text.naCode = value;
     else if (key == "ID" || key == "DATES") {
@@ -199,8 +186,8 @@ std::string ForeignFileOptions::ToOptionString() const {
   static const char* const kTypes[] = {"t=txt", "t=wk1", "t=wk3", "t=xls", "t=xls"};
   if (kind >= 0 && kind <= 4) items.push_back(kTypes[kind]);
   if (kind != kForeignText) {
-    if (!trimmed(upperLeft).empty()) items.push_back(lower(trimmed(upperLeft)));
-    if (kind == kForeignWorkbook && !trimmed(sheetName).empty()) items.push_back("s=" + trimmed(sheetName));
+    if (!trim_spaces_and_tabs(upperLeft).empty()) items.push_back(lower_ascii(trim_spaces_and_tabs(upperLeft)));
+    if (kind == kForeignWorkbook && !trim_spaces_and_tabs(sheetName).empty()) items.push_back("s=" + trim_spaces_and_tabs(sheetName));
   }
   if (!byObs) items.push_back("t");
   if (targetType == kTargetPoolList && !byCross) items.push_back("byper");
@@ -211,17 +198,17 @@ std::string ForeignFileOptions::ToOptionString() const {
     if (text.dropStrings) items.push_back("dropstrings");
     if (text.manyAsOne) items.push_back("mult");
     if (!text.rectangular) items.push_back("norect");
-    if (lower(trimmed(text.naCode)) != "na") items.push_back("na=" + trimmed(text.naCode));
+    if (lower_ascii(trim_spaces_and_tabs(text.naCode)) != "na") items.push_back("na=" + trim_spaces_and_tabs(text.naCode));
     if (text.tab) items.push_back("d=t");
     if (text.comma) items.push_back("d=c");
     if (text.space) items.push_back("d=s");
     if (text.alpha && targetType == kTargetPoolList) items.push_back("d=a");
     if (write) {
-      if (text.custom) items.push_back("custom=" + trimmed(text.customChars));
+      if (text.custom) items.push_back("custom=" + trim_spaces_and_tabs(text.customChars));
       if (text.breakRowOnWrite) items.push_back("breakrowwrite");
     } else {
-      if (!trimmed(text.commentChars).empty()) items.push_back("comment=" + trimmed(text.commentChars));
-      if (!trimmed(text.currencyChars).empty()) items.push_back("currency=" + trimmed(text.currencyChars));
+      if (!trim_spaces_and_tabs(text.commentChars).empty()) items.push_back("comment=" + trim_spaces_and_tabs(text.commentChars));
+      if (!trim_spaces_and_tabs(text.currencyChars).empty()) items.push_back("currency=" + trim_spaces_and_tabs(text.currencyChars));
       if (text.skipColumns > 0) items.push_back("skipcol=" + std::to_string(text.skipColumns));
       if (text.skipRows > 0) items.push_back("skiprow=" + std::to_string(text.skipRows));
     }

@@ -13,19 +13,16 @@
 #include "data/readwrite/foreign_file.h"
 #include "data/readwrite/series_list_target.h"
 #include "data/workfile/file_types.h"
-#include "platform/settings/atomic_file.h"
+#include "libs/common/files/staged_file.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
 // The first word (a double-quoted word keeps its blanks, the quotes go) and what follows it.
 void split_file_word(const std::string& text, std::string& file, std::string& rest) {
-  const std::string t = trimmed(text);
+  const std::string t = trim_spaces_and_tabs(text);
   size_t end;
   if (!t.empty() && t[0] == '"') {
     end = t.find('"', 1);
@@ -37,7 +34,7 @@ void split_file_word(const std::string& text, std::string& file, std::string& re
     if (end == std::string::npos) end = t.size();
     file = t.substr(0, end);
   }
-  rest = end < t.size() ? trimmed(t.substr(end)) : std::string();
+  rest = end < t.size() ? trim_spaces_and_tabs(t.substr(end)) : std::string();
 }
 
 bool is_csv_name(const std::string& path, const std::vector<std::string>& words) {
@@ -118,7 +115,7 @@ void run_transfer(ForeignTarget& target, ForeignFileOptions& o, ForeignRunResult
   file->WriteAll();
   if (ErrorCode()) return;
   std::string why;
-  if (!ReplaceFileAtomically(o.fileName, file->Output(), &why, FileAccess::LikeTarget))
+  if (!tabrix::common::replace_file_contents(o.fileName, file->Output(), tabrix::common::FileAccess::LikeTarget, &why))
     SetErrorText(kErrWriting, vstring(o.fileName), vstring(why.empty() ? std::string() : "- " + why));
 }
 

@@ -11,20 +11,15 @@
 #include "data/series/alpha_series.h"
 #include "data/series/value_map.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::lower_ascii;
+using tabrix::common::upper_ascii;
 
 namespace {
 
 constexpr int kMakeMapNameLimit = 300;
-
-std::string upper(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
-std::string lower(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
-}
 
 // A new object name: legal and not taken.
 bool check_new_name(workfile& page, const std::string& name) {
@@ -51,8 +46,8 @@ bool alpha_make_map(seriesAlpha& alpha, const vstring& args, const vstring& opti
     SetError(kErrBatchIncomplete);
     return false;
   }
-  seriesName = upper(seriesName);
-  mapName = upper(mapName);
+  seriesName = upper_ascii(seriesName);
+  mapName = upper_ascii(mapName);
   workfile* page = alpha.Page();
   if (!page || !check_new_name(*page, seriesName) || !check_new_name(*page, mapName)) return false;
   if (seriesName == mapName) {
@@ -80,9 +75,9 @@ bool alpha_make_map(seriesAlpha& alpha, const vstring& args, const vstring& opti
   seriesRaw->SetValueMap(mapRaw);
   seriesRaw->MarkModified();
   if (commandOut) {
-    std::string cmd = lower(alpha.GetName().str()) + ".makemap";
+    std::string cmd = lower_ascii(alpha.GetName().str()) + ".makemap";
     if (byAppearance) cmd += "(nosort)";
-    cmd += " " + lower(seriesName) + " " + lower(mapName);
+    cmd += " " + lower_ascii(seriesName) + " " + lower_ascii(mapName);
     *commandOut = vstring(cmd);
   }
   return true;

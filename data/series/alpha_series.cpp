@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "data/series/series_values_monotonic.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::equal_ignoring_case;
 
 namespace {
 int g_maxAlphaLength = 80;
@@ -90,7 +92,7 @@ bool fstringArray::IsEmptyAt(int i) const {
 
 int fstringArray::Find(const vstring& text) const {
   for (int i = 0; i < count_; ++i)
-    if (strcasecmp(Get(i).optr(), text.optr()) == 0) return i;
+    if (equal_ignoring_case(Get(i).str(), text.str())) return i;
   return -1;
 }
 

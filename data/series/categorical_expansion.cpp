@@ -17,30 +17,18 @@
 #include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
 
+using tabrix::common::starts_with_ignoring_case;
+using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
+using tabrix::common::upper_outside_quotes;
 
 namespace {
 
 constexpr int kMaxExpandArguments = 40;
 constexpr const char* kExpandWord = "@EXPAND";
 
-std::string upper_outside_quotes(std::string s) {
-  bool quoted = false;
-  for (char& c : s) {
-    if (c == '"') quoted = !quoted;
-    else if (!quoted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
 std::string unquoted(const std::string& s) {
-  const std::string t = trim(s);
+  const std::string t = trim_spaces_and_tabs(s);
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"') return t.substr(1, t.size() - 2);
   return t;
 }
@@ -56,19 +44,17 @@ std::vector<std::string> split_arguments(const std::string& s, size_t limit) {
     if (!quoted && c == '(') ++depth;
     if (!quoted && c == ')' && depth > 0) --depth;
     if (!quoted && depth == 0 && c == ',') {
-      out.push_back(trim(arg));
+      out.push_back(trim_spaces_and_tabs(arg));
       arg.clear();
       if (out.size() == limit) return out;
       continue;
     }
     arg += c;
   }
-  if (!trim(arg).empty() || !out.empty()) out.push_back(trim(arg));
+  if (!trim_spaces_and_tabs(arg).empty() || !out.empty()) out.push_back(trim_spaces_and_tabs(arg));
   if (out.size() > limit) out.resize(limit);
   return out;
 }
-
-bool starts_with_upper(const std::string& s, const char* word) { return upper_ascii(s).rfind(word, 0) == 0; }
 
 // One category value of one observation.
 struct CategoryValue {
@@ -255,7 +241,7 @@ bool var_list::ExpandCategories(const vstring& term, const sample* given) {
   std::vector<std::string> args =
       split_arguments(expand.substr(open + 1, expand.size() - open - 2), kMaxExpandArguments);
   size_t k = 0;
-  while (k < args.size() && !args[k].empty() && args[k][0] != '"' && !starts_with_upper(args[k], "@DROP")) ++k;
+  while (k < args.size() && !args[k].empty() && args[k][0] != '"' && !starts_with_ignoring_case(args[k], "@DROP")) ++k;
   if (k < 1) {
     SetError(kErrIllegalExpandArguments);
     return false;
@@ -346,7 +332,7 @@ bool var_list::ParseRegressors(const vstring& text) {
       if (!split_expand(up, expand, prefix, suffix)) return false;
       const size_t open = expand.find('(');
       for (const std::string& arg : split_arguments(expand.substr(open + 1, expand.size() - open - 2), kMaxExpandArguments)) {
-        if (arg.empty() || arg[0] == '"' || starts_with_upper(arg, "@DROP")) break;
+        if (arg.empty() || arg[0] == '"' || starts_with_ignoring_case(arg, "@DROP")) break;
         AddSpec(vstring(arg), o);
         if (ErrorCode()) return false;
       }
@@ -369,10 +355,10 @@ bool var_list::ExpandFromList(const vstring& spec, const vstring& extra, int sam
   needed.Append(*this);
   if (!needed.ParseRegressors(spec)) return false;
   series_list more(page_);
-  const bool hasExtra = !extra.isNull() && !trim(extra.str()).empty();
+  const bool hasExtra = !extra.isNull() && !trim_spaces_and_tabs(extra.str()).empty();
   if (hasExtra && !more.ParseRegressors(extra)) return false;
   sample smpl(page_);
-  if (!sampleText.isNull() && !trim(sampleText.str()).empty() && !smpl.Set(sampleText, 0, false)) return false;
+  if (!sampleText.isNull() && !trim_spaces_and_tabs(sampleText.str()).empty() && !smpl.Set(sampleText, 0, false)) return false;
   smpl.AdjustForList(needed, sampleOption);
   if (hasExtra) smpl.AdjustForList(more, 0);
   if (smpl.Count() == 0) return true;
@@ -396,7 +382,7 @@ vstring category_conditions(workfile& page, const vstring& categories, const vst
     return vstring();
   while (cats.Count() > kMaxExpandArguments) cats.Remove(cats.Count() - 1);
   sample smpl(&page);
-  if (!sampleText.isNull() && !trim(sampleText.str()).empty() && !smpl.Set(sampleText, 0, false)) return vstring();
+  if (!sampleText.isNull() && !trim_spaces_and_tabs(sampleText.str()).empty() && !smpl.Set(sampleText, 0, false)) return vstring();
   std::string out, shown;
   for (const Combination& c : combinations_of(cats, smpl)) {
     std::string condition;
@@ -428,7 +414,7 @@ vstring category_list(const var_list& list, const vstring& sampleText) {
   for (int i = 0; i < list.Count(); ++i) cats.Add(list.Member(i), 0, vstring(), true, -1, false);
   workfile* page = list.Page();
   std::unique_ptr<sample> own;
-  const bool restricted = !sampleText.isNull() && !trim(sampleText.str()).empty();
+  const bool restricted = !sampleText.isNull() && !trim_spaces_and_tabs(sampleText.str()).empty();
   if (restricted) {
     own = std::make_unique<sample>(page);
     if (!own->Set(sampleText, 0, false)) return vstring();

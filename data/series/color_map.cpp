@@ -7,13 +7,11 @@
 #include "data/series/series.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
-
-std::string upper_ascii(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
 
 bool name_char(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '@' || ch == '$'; }
 

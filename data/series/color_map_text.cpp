@@ -12,7 +12,11 @@
 #include "data/series/series.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -21,19 +25,8 @@ ColorWordReader g_reader = nullptr;
 constexpr size_t kOptionScan = 50;
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0x0000FF, kLightRed = 0xA8A8FF;
 
-std::string upper(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
-
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
 std::string unquoted(const std::string& s) {
-  const std::string t = trimmed(s);
+  const std::string t = trim_spaces_and_tabs(s);
   return t.size() >= 2 && t.front() == '"' && t.back() == '"' ? t.substr(1, t.size() - 2) : t;
 }
 
@@ -49,21 +42,21 @@ std::vector<std::string> split_top(const std::string& text, const char* separato
       if (ch == '(') ++depth;
       if (ch == ')') depth = std::max(depth - 1, 0);
       if (depth == 0 && std::strchr(separators, ch)) {
-        if (!trimmed(piece).empty()) out.push_back(trimmed(piece));
+        if (!trim_spaces_and_tabs(piece).empty()) out.push_back(trim_spaces_and_tabs(piece));
         piece.clear();
         continue;
       }
     }
     piece += ch;
   }
-  if (!trimmed(piece).empty()) out.push_back(trimmed(piece));
+  if (!trim_spaces_and_tabs(piece).empty()) out.push_back(trim_spaces_and_tabs(piece));
   return out;
 }
 
 ColorMapWord parse_word(const std::string& text) {
   ColorMapWord w;
   const size_t open = text.find('(');
-  w.key = upper(trimmed(text.substr(0, open)));
+  w.key = upper_ascii(trim_spaces_and_tabs(text.substr(0, open)));
   if (open == std::string::npos) return w;
   const size_t close = text.rfind(')');
   const std::string inside = text.substr(open + 1, close == std::string::npos || close < open ? std::string::npos
@@ -77,25 +70,25 @@ ColorMapWord parse_word(const std::string& text) {
     if (!quoted && ch == '(') ++depth;
     if (!quoted && ch == ')') depth = std::max(depth - 1, 0);
     if (!quoted && depth == 0 && ch == ',') {
-      w.arguments.push_back(trimmed(piece));
+      w.arguments.push_back(trim_spaces_and_tabs(piece));
       piece.clear();
       continue;
     }
     piece += ch;
   }
-  if (!trimmed(piece).empty() || !w.arguments.empty()) w.arguments.push_back(trimmed(piece));
+  if (!trim_spaces_and_tabs(piece).empty() || !w.arguments.empty()) w.arguments.push_back(trim_spaces_and_tabs(piece));
   return w;
 }
 
 std::string argument(const ColorMapWord& w, size_t i) { return i < w.arguments.size() ? w.arguments[i] : std::string(); }
 
 bool read_color(const std::string& text, uint32_t& colour) {
-  if (!g_reader || trimmed(text).empty()) {
+  if (!g_reader || trim_spaces_and_tabs(text).empty()) {
     SetErrorText(kErrIllegalColor, vstring(), vstring(text));
     return false;
   }
   // Colour names are words like the others: any case.
-  const int c = g_reader(upper(trimmed(text)));
+  const int c = g_reader(upper_ascii(trim_spaces_and_tabs(text)));
   if (ErrorCode()) return false;
   colour = static_cast<uint32_t>(c) & 0xFFFFFF;
   return true;
@@ -103,7 +96,7 @@ bool read_color(const std::string& text, uint32_t& colour) {
 
 // A whole text that reads as a finite number.
 bool parse_number(const std::string& text, double& value) {
-  const std::string t = trimmed(text);
+  const std::string t = trim_spaces_and_tabs(text);
   char* end = nullptr;
   value = std::strtod(t.c_str(), &end);
   return !t.empty() && end && *end == '\0' && std::isfinite(value);
@@ -111,7 +104,7 @@ bool parse_number(const std::string& text, double& value) {
 
 bool read_number(const std::string& text, double& value) {
   if (parse_number(text, value)) return true;
-  SetErrorText(kErrInvalidValueSpecified, vstring(), vstring(trimmed(text)));
+  SetErrorText(kErrInvalidValueSpecified, vstring(), vstring(trim_spaces_and_tabs(text)));
   return false;
 }
 
@@ -159,7 +152,7 @@ std::unique_ptr<RangeSpec> read_range_spec(const ColorMapWord& word) {
   auto spec = std::make_unique<RangeSpec>();
   RangeSpec::Values& r = spec->v;
   for (const std::string& text : word.arguments) {
-    if (trimmed(text).empty()) break;
+    if (trim_spaces_and_tabs(text).empty()) break;
     const ColorMapWord w = parse_word(text);
     if (w.key == "LIM") {
       if (argument(w, 0).empty()) {
@@ -171,7 +164,7 @@ std::unique_ptr<RangeSpec> read_range_spec(const ColorMapWord& word) {
         SetError(kErrRangeOrder);
         return nullptr;
       }
-      const std::string end = upper(argument(w, 2));
+      const std::string end = upper_ascii(argument(w, 2));
       if (end == "OBOTH") r.endPoints = 1;
       else if (end == "CBOTH" || end.empty()) r.endPoints = 0;
       else if (end == "CLEFT") r.endPoints = 2;
@@ -214,7 +207,7 @@ std::unique_ptr<ThresholdSpec> read_threshold_spec(const ColorMapWord& word) {
     return nullptr;
   }
   for (size_t i = 1; i < word.arguments.size(); ++i) {
-    if (trimmed(word.arguments[i]).empty()) break;
+    if (trim_spaces_and_tabs(word.arguments[i]).empty()) break;
     const ColorMapWord w = parse_word(word.arguments[i]);
     if (w.key == "BELOW" || w.key == "ABOVE") {
       const bool below = w.key == "BELOW";
@@ -328,7 +321,7 @@ std::unique_ptr<ColorMap> blank_map_of_word(const std::string& type, bool text) 
 std::string option_value(const std::vector<std::string>& options, const char* key) {
   for (size_t i = 0; i < options.size() && i < kOptionScan; ++i) {
     const size_t eq = options[i].find('=');
-    if (eq != std::string::npos && upper(trimmed(options[i].substr(0, eq))) == key)
+    if (eq != std::string::npos && upper_ascii(trim_spaces_and_tabs(options[i].substr(0, eq))) == key)
       return unquoted(options[i].substr(eq + 1));
   }
   return std::string();
@@ -350,7 +343,7 @@ bool check_expression(ColorMap& map, nobject* source) {
   std::string whole;
   for (char ch : map.expression)
     if (!std::isspace(static_cast<unsigned char>(ch))) whole += ch;
-  nobject* named = page->FindObject(vstring(upper(whole)), 0, false);
+  nobject* named = page->FindObject(vstring(upper_ascii(whole)), 0, false);
   if (names.empty() || (named && !named->IsSeries())) {
     SetErrorText(kErrColorMapSeries, vstring(), detail);
     return false;
@@ -404,8 +397,8 @@ std::vector<ColorMapWord> color_map_words(const std::string& text) {
 std::unique_ptr<ColorMap> make_color_map(const ColorMap* current, const std::vector<std::string>& options,
                                          const std::string& mapText, nobject* source, bool textColors) {
   if (ErrorCode()) return nullptr;
-  std::string type = upper(option_value(options, "T"));
-  if (type.empty()) type = upper(option_value(options, "TYPE"));
+  std::string type = upper_ascii(option_value(options, "T"));
+  if (type.empty()) type = upper_ascii(option_value(options, "TYPE"));
   const std::vector<ColorMapWord> words = color_map_words(mapText);
   uint32_t naColor = kBlack;
   std::string expression;

@@ -1,18 +1,15 @@
 #include "data/series/dependency_groups.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "data/series/series.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
-
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
 
 std::vector<var_list*> page_lists(workfile& page) {
   std::vector<var_list*> lists;
@@ -41,7 +38,7 @@ std::string member_base_name(const vstring& itemName) {
   const size_t paren = text.find('(');
   if (paren != std::string::npos) text.erase(paren);
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  return upper(text);
+  return upper_ascii(text);
 }
 
 bool member_on_shared_na(const ListMember& m) {
@@ -63,7 +60,7 @@ void list_forget_object(var_list& list, workfile& page, const nobject& obj) {
 
 bool list_adopt_object(var_list& list, nobject& obj) {
   if (!obj.IsSeries() || obj.GetName().str().empty()) return false;
-  const std::string name = upper(obj.GetName().str());
+  const std::string name = upper_ascii(obj.GetName().str());
   bool any = false;
   for (int i = 0; i < list.Count(); ++i) {
     const ListMember& m = list.Entry(i);

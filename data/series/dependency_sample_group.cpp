@@ -1,7 +1,6 @@
 #include "data/series/dependency_sample_group.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <memory>
 
@@ -14,18 +13,16 @@
 #include "data/series/series_formula.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
-
 // Where " IF " starts in a specification (npos when it has none).
 size_t if_position(const std::string& spec) {
-  const size_t at = (" " + upper(spec) + " ").find(" IF ");
+  const size_t at = (" " + upper_ascii(spec) + " ").find(" IF ");
   return at == std::string::npos || at + 3 > spec.size() ? std::string::npos : at;
 }
 
@@ -194,7 +191,7 @@ void groupDependencySpec::Recompute() {
 bool groupDependencySpec::SourceDeleted(nobject& source, bool clear) {
   if (Page()) list_forget_object(Group(), *Page(), source);
   RemoveSource(source);
-  const std::string name = upper(source.GetName().str());
+  const std::string name = upper_ascii(source.GetName().str());
   if (Page() && !name.empty()) AddSource(*placeholder_for_name(*Page(), name, Owner(), kExpectGroupMember));
   members_ = MemberObjects();
   Owner().MarkModified();

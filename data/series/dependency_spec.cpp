@@ -11,6 +11,9 @@
 #include "data/series/series.h"
 #include "data/series/value_map.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -50,11 +53,6 @@ void forget_foreign_dependent(const nobject* source, const nobject* dependent) {
   auto& list = it->second;
   list.erase(std::remove(list.begin(), list.end(), dependent), list.end());
   if (list.empty()) foreign_dependents().erase(it);
-}
-
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
 }
 
 // The type a placeholder of obj's name expects: the data kind of series-like objects (numeric or
@@ -196,7 +194,7 @@ dependencySpec::~dependencySpec() {
   // Dependents that still list the owner (it goes without being deleted by name, as when its
   // page closes or another object replaces it) read a placeholder of its name from now on.
   const bool pageAlive = page_is_alive(page_);
-  const std::string name = upper(owner_->nobject::GetName().str());
+  const std::string name = upper_ascii(owner_->nobject::GetName().str());
   const std::vector<nobject*> dependents = dependents_;
   for (nobject* d : dependents) {
     dependencySpec* r = dependency_record(*d);
@@ -241,7 +239,7 @@ void dependencySpec::RecomputeNow() {
 
 bool dependencySpec::SourceDeleted(nobject& source, bool clear) {
   RemoveSource(source);
-  const std::string name = upper(source.GetName().str());
+  const std::string name = upper_ascii(source.GetName().str());
   if (page_ && !name.empty()) sources_.push_back(placeholder_for_name(*page_, name, *owner_, expected_type_of(source)));
   return true;
 }
@@ -489,7 +487,7 @@ void forget_dependents(nobject& obj) {
 }
 
 void adopt_placeholder(workfile& page, nobject& obj) {
-  const std::string name = upper(obj.GetName().str());
+  const std::string name = upper_ascii(obj.GetName().str());
   phantomDep* placeholder = find_placeholder(page, name);
   if (!placeholder) return;
   // A group member's name is taken only by a series-like object.

@@ -15,7 +15,10 @@
 #include "data/series/series.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
 
@@ -34,14 +37,6 @@ int member_obs(const var_list& list, int i) {
   series_list one(list.Page(), 1);
   one.Add(list.Member(i), list.Lag(i), list.ItemName(i), true, -1, false);
   return trimmed_count(one);
-}
-
-std::string trimmed(const vstring& text) {
-  if (text.isNull()) return std::string();
-  const std::string& s = text.str();
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
 }
 
 bool integer_of(const std::string& s, long& out) {
@@ -95,13 +90,13 @@ bool rows_arguments(series_list& list, const vstring& obsText, const vstring& co
   workfile* page = list.Page();
   count = 0;
   if (!page) return false;
-  obs = page->ObsIndexOf(vstring(trimmed(obsText)));
+  obs = page->ObsIndexOf(vstring(trim_spaces_and_tabs(obsText.str())));
   if (obs < 0) {
     if (!ErrorCode()) SetErrorText(kErrObsOutOfRange, obsText, vstring());
     return false;
   }
-  if (!column_range(list, trimmed(columns), first, last)) return false;
-  const std::string r = trimmed(rows);
+  if (!column_range(list, trim_spaces_and_tabs(columns.str()), first, last)) return false;
+  const std::string r = trim_spaces_and_tabs(rows.str());
   if (r.empty()) return true;
   long n = 0;
   if (!integer_of(r, n)) {

@@ -1,10 +1,11 @@
 #include "data/series/group_members_view.h"
 
-#include <cctype>
-
 #include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
 #include "data/series/var_list.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -18,11 +19,6 @@ object* run_members_view(nobject& obj, int& code, const vstring&, const vstring&
   auto* view = new GroupMembersView(*group);
   view->SetSource(&obj);
   return view;
-}
-
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 }  // namespace
@@ -42,7 +38,7 @@ int GroupMembersView::ListRowCount() const { return group_->Count(); }
 std::string GroupMembersView::ListCellText(int row, int column) const {
   if (row < 0 || row >= group_->Count()) return std::string();
   if (column == 0) return std::to_string(row + 1);
-  if (column == 1) return group_->ItemName(row).isNull() ? std::string() : upper(group_->ItemName(row).str());
+  if (column == 1) return group_->ItemName(row).isNull() ? std::string() : upper_ascii(group_->ItemName(row).str());
   const nobject* target = group_->Member(row);
   if (!target || target->TypeCode() == kTypeWithoutDescription) return std::string();
   const vstring description = target->AttributeText(vstring("Description"));

@@ -24,18 +24,13 @@
 #include "platform/tabrixcommon/na.h"
 
 using tabrix::common::split_words;
+using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
 
 namespace {
 
 constexpr int kTypeVectorObject = 42;
 constexpr double kLargestExactInteger = 9007199254740992.0;  // 2^53
-
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
 
 vstring object_name_of(const ListMember& m) {
   if (m.object && !m.object->GetName().isNull() && !m.object->GetName().str().empty()) return m.object->GetName();
@@ -117,11 +112,11 @@ bool var_list::Reorder(const vstring& textIn, bool descending) {
   if (ErrorCode()) return false;
   const int n = Count();
   if (n == 0) return true;
-  const std::string text = trimmed(textIn.isNull() ? std::string() : textIn.str());
+  const std::string text = trim_spaces_and_tabs(textIn.isNull() ? std::string() : textIn.str());
   std::string bare;
   for (char c : text)
     if (c != '"') bare += c;
-  bare = upper_ascii(trimmed(bare));
+  bare = upper_ascii(trim_spaces_and_tabs(bare));
   std::vector<int> perm;
   nobject* named = page_ && !bare.empty() && bare.find(' ') == std::string::npos
                        ? page_->FindObject(vstring(bare), 0, false)

@@ -1,6 +1,5 @@
 // The procedures a group runs on itself: ADD (APPEND), DROP, SORT, REORDER, INSERTOBS, DELETEOBS,
 // CLEAR (CLEARCONTENTS) and DDSAVETMPL. The keyword table of the group kind gives their codes.
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -15,6 +14,9 @@
 #include "data/series/group_template.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -51,14 +53,9 @@ std::vector<std::string> option_words(const vstring& options) {
   }
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool has_option(const std::vector<std::string>& words, const char* word) {
   for (const std::string& w : words)
-    if (upper(w) == word) return true;
+    if (upper_ascii(w) == word) return true;
   return false;
 }
 
@@ -73,7 +70,7 @@ void sort_by_keys(series_list& list, const std::vector<std::string>& words) {
   bool descendingObs = false;
   for (const std::string& raw : words) {
     const bool minus = !raw.empty() && raw[0] == '-';
-    const std::string name = upper(minus ? raw.substr(1) : raw);
+    const std::string name = upper_ascii(minus ? raw.substr(1) : raw);
     if (name.empty()) continue;
     if (name == "OBS") {
       descendingObs = minus;
@@ -82,7 +79,7 @@ void sort_by_keys(series_list& list, const std::vector<std::string>& words) {
     int index = list.IndexOf(vstring(name));
     // A lagged member answers to its series' name too.
     for (int i = 0; index < 0 && i < list.Count(); ++i)
-      if (list.Member(i) && upper(list.Member(i)->GetName().str()) == name) index = i;
+      if (list.Member(i) && upper_ascii(list.Member(i)->GetName().str()) == name) index = i;
     if (index < 0) {
       SetErrorText(kErrNotDefined, vstring(name), vstring());
       return;

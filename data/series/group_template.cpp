@@ -12,6 +12,7 @@
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"
 #include "data/workfile/workfile_io.h"
+#include "libs/common/files/staged_file.h"
 #include "libs/common/text/text_helpers.h"
 #include "platform/settings/settings_folder.h"
 
@@ -62,11 +63,13 @@ bool save_ddt_template(const series_list& group, const vstring& name, bool overw
   book.AddPage(std::move(page));
   // The workfile writer names its files by their form; the template takes its own extension
   // once written.
-  const std::string written = path.str() + ".wf1";
-  if (!save_workbook(book, vstring(written), vstring())) return false;
-  std::filesystem::rename(written, path.str(), ec);
-  if (ec) {
-    std::filesystem::remove(written, ec);
+  tabrix::common::StagedFile written;
+  if (!written.reserve(path.str(), tabrix::common::FileAccess::LikeTarget, ".wf1")) {
+    SetErrorText(kErrWriting, vstring(), path);
+    return false;
+  }
+  if (!save_workbook(book, vstring(written.path()), vstring())) return false;
+  if (!written.commit()) {
     SetErrorText(kErrWriting, vstring(), path);
     return false;
   }

@@ -28,18 +28,16 @@
 #include "data/workfile/page_structure.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/workbook.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
 constexpr int kNoUpConversion = 23;        // bits 8-12 of "No up conversions"
 constexpr int kNoDownConversion = 7;
 constexpr int kLastPlainUpMethod = 10;     // the up methods 1 to 10 need no indicator
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::vector<std::string> words_of(const vstring& text) {
   std::vector<std::string> out;
@@ -56,7 +54,7 @@ std::vector<std::string> words_of(const vstring& text) {
   return out;
 }
 
-bool is_date_word(const std::string& w) { return upper(w) == "@DATE"; }
+bool is_date_word(const std::string& w) { return upper_ascii(w) == "@DATE"; }
 
 uint64_t fnv(uint64_t h, const void* data, size_t n) {
   const auto* p = static_cast<const unsigned char*>(data);
@@ -174,7 +172,7 @@ seriesLink::seriesLink(workfile& page) : series(page, kSeriesLink) {}
 seriesLink::~seriesLink() = default;
 
 series* link_find_series(workfile& page, const vstring& name) {
-  vstring upperName(upper(name.str()));
+  vstring upperName(upper_ascii(name.str()));
   nobject* obj = page.FindObject(upperName, 0, false);
   ClearError();
   return dynamic_cast<series*>(obj);
@@ -186,7 +184,7 @@ int seriesLink::DataKind() const {
 }
 
 int seriesLink::ViewCodeByName(const vstring& word) {
-  if (upper(word.str()) == "LINKTO") return kLinkProcLinkTo;
+  if (upper_ascii(word.str()) == "LINKTO") return kLinkProcLinkTo;
   // The views of a link are those of the series its values make (a numeric series while it has
   // none); the view then shows the values or the report.
   Acquire();
@@ -200,7 +198,7 @@ int seriesLink::ViewCodeByName(const vstring& word) {
   ReleaseLink();
   if (ErrorCode() == kErrNotValidView) {
     ClearError();
-    SetErrorText(kErrNotValidView, vstring(upper(word.str())), GetName());
+    SetErrorText(kErrNotValidView, vstring(upper_ascii(word.str())), GetName());
   }
   return code;
 }
@@ -294,7 +292,7 @@ bool seriesLink::BindInto(Binding& b, std::vector<vstring>* diagnosis) {
     b.sourcePage = nullptr;
     return false;
   }
-  nobject* found = b.sourcePage->FindObject(vstring(upper(spec_.sourceSeries.str())), 0, false);
+  nobject* found = b.sourcePage->FindObject(vstring(upper_ascii(spec_.sourceSeries.str())), 0, false);
   ClearError();
   b.source = dynamic_cast<series*>(found);
   if (!b.source) {
@@ -635,7 +633,7 @@ std::unique_ptr<series> seriesLink::ComputeByMatch(const Binding& b) {
   const workfile& src = *b.sourcePage;
   const series& source = *b.source;
   std::vector<bool> include;
-  if (!spec_.sampleText.isNull() && upper(spec_.sampleText.str()) != "@ALL") {
+  if (!spec_.sampleText.isNull() && upper_ascii(spec_.sampleText.str()) != "@ALL") {
     sample smpl(const_cast<workfile*>(&src));
     if (!smpl.Set(spec_.sampleText, 0, false)) return nullptr;
     include.resize(static_cast<size_t>(src.ObsCount()));

@@ -1,6 +1,5 @@
 #include "data/series/link_spec.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -13,8 +12,9 @@
 #include "platform/tabrixcommon/na.h"
 #include "libs/common/text/text_helpers.h"
 
-using tabrix::common::upper_ascii;
+using tabrix::common::starts_with_ignoring_case;
 using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -36,11 +36,6 @@ std::string unquote(std::string s) {
   s = trim_white_space(s);
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
   return s;
-}
-
-bool starts_with_nocase(const std::string& s, const char* prefix) {
-  const std::string p = prefix;
-  return s.size() >= p.size() && upper_ascii(s.substr(0, p.size())) == p;
 }
 
 // Blank-separated words; a double-quoted stretch stays in its word.
@@ -173,7 +168,7 @@ bool parse_link_spec(const vstring& text, const vstring& options, LinkSpecFields
   std::vector<std::string> rest(words.begin() + 1, words.begin() + std::min<size_t>(words.size(), kMaxSpecWords + 1));
   std::vector<std::string> srcIds, destIds;
   vstring indicator = f.indicator;
-  if (!rest.empty() && starts_with_nocase(rest[0], "@INDICATOR")) {
+  if (!rest.empty() && starts_with_ignoring_case(rest[0], "@INDICATOR")) {
     // 3. The indicator form names no identifiers.
     indicator = rest.size() > 1 ? vstring(unquote(rest[1])) : vstring();
   } else if (!rest.empty()) {
@@ -185,14 +180,14 @@ bool parse_link_spec(const vstring& text, const vstring& options, LinkSpecFields
     const size_t n = rest.size() / 2;
     bool swap = false;
     bool marked = false;
-    if (starts_with_nocase(rest[0], "@SRC")) {
-      if (!starts_with_nocase(rest[n], "@DEST")) {
+    if (starts_with_ignoring_case(rest[0], "@SRC")) {
+      if (!starts_with_ignoring_case(rest[n], "@DEST")) {
         SetError(kErrBadLinkIds);
         return false;
       }
       marked = true;
-    } else if (starts_with_nocase(rest[0], "@DEST")) {
-      if (!starts_with_nocase(rest[n], "@SRC")) {
+    } else if (starts_with_ignoring_case(rest[0], "@DEST")) {
+      if (!starts_with_ignoring_case(rest[n], "@SRC")) {
         SetError(kErrBadLinkIds);
         return false;
       }

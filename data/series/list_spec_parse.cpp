@@ -13,6 +13,11 @@
 #include "data/series/var_list.h"
 #include "data/workfile/object_filter.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
+using tabrix::common::upper_outside_quotes;
 
 namespace {
 
@@ -40,28 +45,6 @@ std::vector<vstring> list_elements(const vstring& text) {
   return out;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  const size_t b = s.find_last_not_of(" \t");
-  return s.substr(a, b - a + 1);
-}
-
-// Quoted texts keep their case: they are string values of the expression.
-std::string upper_outside_quotes(std::string s) {
-  bool quoted = false;
-  for (char& c : s) {
-    if (c == '"') quoted = !quoted;
-    else if (!quoted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return s;
-}
-
 bool is_series_family(const nobject* obj) { return obj && obj->IsSeries(); }
 
 }  // namespace
@@ -69,13 +52,13 @@ bool is_series_family(const nobject* obj) { return obj && obj->IsSeries(); }
 std::vector<vstring> var_list::ExpandLagRange(const vstring& name, const vstring& argument, bool& ok) const {
   ok = false;
   std::vector<vstring> out;
-  const std::string arg = upper(argument.str());
+  const std::string arg = upper_ascii(argument.str());
   const size_t to = arg.find("TO");
   if (to == std::string::npos) return out;
   long from = 0, until = 0;
-  const std::string head = trim(arg.substr(0, to));
+  const std::string head = trim_spaces_and_tabs(arg.substr(0, to));
   if (!head.empty() && !eval_integer_text(vstring(head), from)) return out;
-  if (!eval_integer_text(vstring(trim(arg.substr(to + 2))), until)) return out;
+  if (!eval_integer_text(vstring(trim_spaces_and_tabs(arg.substr(to + 2))), until)) return out;
   const long step = from < until ? 1 : -1;
   for (long k = from;; k += step) {
     out.push_back(lagged_name_text(name, static_cast<int>(k)));
@@ -89,13 +72,13 @@ bool var_list::Parse(const vstring& text, const ListParseOptions& options) {
   if (ErrorCode()) return false;
   const std::vector<vstring> elements = list_elements(text);
   for (size_t i = 0; i < elements.size(); ++i) {
-    const std::string word = upper(elements[i].str());
+    const std::string word = upper_ascii(elements[i].str());
     if (word == "NOT" || word == "AND") {
       std::string rest;
       size_t from = i + 1;
       bool keep = false;
       if (word == "AND") {
-        if (from < elements.size() && upper(elements[from].str()) == "NOT") ++from;
+        if (from < elements.size() && upper_ascii(elements[from].str()) == "NOT") ++from;
         else keep = true;
       }
       for (size_t k = from; k < elements.size(); ++k) rest += elements[k].str() + " ";
@@ -111,15 +94,15 @@ bool var_list::Parse(const vstring& text, const ListParseOptions& options) {
 
 int var_list::AddSpec(const vstring& elementText, const ListParseOptions& options) {
   if (ErrorCode()) return -1;
-  std::string element = trim(elementText.str());
+  std::string element = trim_spaces_and_tabs(elementText.str());
   // A categorical term adds one dummy per category combination.
-  if (upper(element).find("@EXPAND") != std::string::npos) {
+  if (upper_ascii(element).find("@EXPAND") != std::string::npos) {
     ExpandCategories(vstring(element), nullptr);
     return ErrorCode() ? -1 : Count() - 1;
   }
   std::string name, argument;
   const size_t open = element.find('(');
-  name = trim(element.substr(0, open));
+  name = trim_spaces_and_tabs(element.substr(0, open));
   if (open != std::string::npos) {
     const size_t close = element.rfind(')');
     argument = element.substr(open + 1, close == std::string::npos || close < open ? std::string::npos : close - open - 1);
@@ -131,7 +114,7 @@ int var_list::AddSpec(const vstring& elementText, const ListParseOptions& option
         continue;
       inner += argument[i];
     }
-    inner = trim(inner);
+    inner = trim_spaces_and_tabs(inner);
     if (inner.find(' ') == std::string::npos) {
       name = element = inner;
       const size_t o2 = name.find('(');
@@ -139,7 +122,7 @@ int var_list::AddSpec(const vstring& elementText, const ListParseOptions& option
       if (o2 != std::string::npos) {
         const size_t c2 = name.rfind(')');
         argument = name.substr(o2 + 1, c2 == std::string::npos ? std::string::npos : c2 - o2 - 1);
-        name = trim(name.substr(0, o2));
+        name = trim_spaces_and_tabs(name.substr(0, o2));
       }
     } else {
       name = element;
@@ -151,12 +134,12 @@ int var_list::AddSpec(const vstring& elementText, const ListParseOptions& option
   long lagValue = 0;
   if (!name.empty() && name[0] == '@') {
     lagValid = false;
-  } else if (!trim(argument).empty()) {
+  } else if (!trim_spaces_and_tabs(argument).empty()) {
     lagValid = eval_integer_text(vstring(argument), lagValue, &plainLag);
     if (!lagValid) plainLag = false;
   }
   const int lag = static_cast<int>(lagValue);
-  const std::string upperName = upper(name);
+  const std::string upperName = upper_ascii(name);
 
   nobject* found = nullptr;
   if (upperName == "C") {
@@ -170,7 +153,7 @@ int var_list::AddSpec(const vstring& elementText, const ListParseOptions& option
   inner.linkArgument = false;
   if (found && found->TypeCode() == kTypeGroupObject && lagValid && plainLag) {
     const auto* group = static_cast<const var_list*>(found);
-    if (!trim(argument).empty()) {
+    if (!trim_spaces_and_tabs(argument).empty()) {
       if (lag < 1 || lag > group->Count()) {
         SetErrorText(kErrInvalidIndex, vstring(argument), vstring(upperName));
         return -1;
@@ -290,7 +273,7 @@ void var_list::Exclude(const vstring& text, bool keepMatching) {
     std::string word;
     for (char c : w.str())
       if (!std::isspace(static_cast<unsigned char>(c))) word += c;
-    word = upper(word);
+    word = upper_ascii(word);
     if (word.find_first_of("*?") != std::string::npos) {
       const ObjectFilter filter = ObjectFilter::ForNames(word);
       for (size_t i = 0; i < members_.size(); ++i)
@@ -307,7 +290,7 @@ void var_list::Exclude(const vstring& text, bool keepMatching) {
     }
     for (const std::string& n : names)
       for (size_t i = 0; i < members_.size(); ++i)
-        if (!marked[i] && upper(members_[i].name.str()) == upper(n)) {
+        if (!marked[i] && upper_ascii(members_[i].name.str()) == upper_ascii(n)) {
           marked[i] = true;
           break;
         }

@@ -12,15 +12,12 @@
 #include "data/series/series.h"
 #include "data/series/series_values.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
 
-namespace {
+using tabrix::common::trim_spaces_and_tabs;
 
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
+namespace {
 
 bool read_value(const std::string& word, double& v) {
   std::string upper = word;
@@ -66,7 +63,7 @@ void carry_forward(series& s, const AdjustmentSpec& spec, int last, double befor
 }  // namespace
 
 bool parse_adjustment_spec(const vstring& text, AdjustmentSpec& spec) {
-  std::string t = trimmed(text.str());
+  std::string t = trim_spaces_and_tabs(text.str());
   spec = AdjustmentSpec{};
   if (t.empty() || std::string("=+-*/^").find(t[0]) == std::string::npos) return false;
   spec.op = t[0];
@@ -114,8 +111,8 @@ bool series_adjust(series& s, const vstring& text, const sample* smpl) {
   const std::string& full = text.str();
   const size_t lead = full.find_first_not_of(" \t");
   const size_t at = lead == std::string::npos ? std::string::npos : full.find('@', lead + 1);
-  const std::string specText = trimmed(full.substr(0, at));
-  std::string sampleText = at == std::string::npos ? std::string() : trimmed(full.substr(at + 1));
+  const std::string specText = trim_spaces_and_tabs(full.substr(0, at));
+  std::string sampleText = at == std::string::npos ? std::string() : trim_spaces_and_tabs(full.substr(at + 1));
   AdjustmentSpec spec;
   if (!parse_adjustment_spec(vstring(specText), spec)) {
     SetErrorText(kErrAdjustmentSpec, vstring(), vstring(specText));
@@ -152,7 +149,7 @@ bool series_adjust(series& s, const vstring& text, const sample* smpl) {
   if (spec.carry && spec.transform == 0 && !obs.empty())
     carry_forward(s, spec, obs.back(), current.back(), s.Value(obs.back()));
   s.MarkModified();
-  std::string logged = trimmed(full);
+  std::string logged = trim_spaces_and_tabs(full);
   for (char& ch : logged) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   s.LogCommand(vstring("adjust " + logged), sampleText.empty() ? smpl->Spec() : vstring(sampleText));
   return true;

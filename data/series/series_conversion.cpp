@@ -1,11 +1,13 @@
 #include "data/series/series_conversion.h"
 
-#include <cctype>
 #include <string>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "data/series/series.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -34,8 +36,7 @@ int read_words(const std::string& part, int code) {
 void set_freq_method_word_reader(FreqMethodWordReader reader) { word_reader() = reader; }
 
 int parse_freq_method(const vstring& text, int start) {
-  std::string upper = text.str();
-  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const std::string upper = upper_ascii(text.str());
   const size_t slash = upper.find('\\');
   if (slash == std::string::npos) return read_words(upper, start);
   const int code = read_words(upper.substr(0, slash), start);

@@ -14,15 +14,12 @@
 #include "data/series/alpha_series.h"
 #include "data/series/value_map.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
 
-namespace {
+using tabrix::common::trim_spaces_and_tabs;
 
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
+namespace {
 
 bool refuse_unmodifiable(const series& s) {
   if (s.CanModify() && !s.IsAlpha()) return false;
@@ -42,7 +39,7 @@ bool position_and_count(series& s, const vstring& label, const vstring& countTex
   workfile* page = s.Page();
   p = page->ObsIndexOf(l);
   if (ErrorCode()) return false;
-  const std::string count = trimmed(countText.str());
+  const std::string count = trim_spaces_and_tabs(countText.str());
   c = 0;
   if (!count.empty()) {
     char* end = nullptr;
@@ -86,7 +83,7 @@ bool series_fill(series& s, const vstring& text, const std::vector<vstring>& opt
   vstring sampleName, startLabel;
   bool hasStart = false;
   for (const vstring& option : options) {
-    const std::string o = trimmed(option.str());
+    const std::string o = trim_spaces_and_tabs(option.str());
     if (o.empty()) continue;
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(o[0])));
     const size_t eq = o.find('=');
@@ -96,14 +93,14 @@ bool series_fill(series& s, const vstring& text, const std::vector<vstring>& opt
       return false;
     } else if (letter == 'S' && eq != std::string::npos) {
       useSample = true;
-      sampleName = vstring(trimmed(o.substr(eq + 1)));
+      sampleName = vstring(trim_spaces_and_tabs(o.substr(eq + 1)));
     } else if (letter == 'O' && eq != std::string::npos) {
       hasStart = true;
-      startLabel = vstring(trimmed(o.substr(eq + 1)));
+      startLabel = vstring(trim_spaces_and_tabs(o.substr(eq + 1)));
     }
   }
   std::vector<double> values;
-  if (!trimmed(text.str()).empty()) {
+  if (!trim_spaces_and_tabs(text.str()).empty()) {
     std::string item;
     const std::string& t = text.str();
     for (size_t i = 0; i <= t.size(); ++i) {
@@ -111,7 +108,7 @@ bool series_fill(series& s, const vstring& text, const std::vector<vstring>& opt
         item += t[i];
         continue;
       }
-      const std::string v = trimmed(item);
+      const std::string v = trim_spaces_and_tabs(item);
       item.clear();
       if (v == "NA" || v == "na") {
         values.push_back(dNA);

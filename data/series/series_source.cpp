@@ -1,6 +1,5 @@
 #include "data/series/series_source.h"
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -12,9 +11,11 @@
 #include "data/series/series_formula.h"
 #include "libs/common/text/text_helpers.h"
 
-using tabrix::common::upper_ascii;
 using tabrix::common::lower_ascii;
+using tabrix::common::lower_outside_quotes;
+using tabrix::common::starts_with_ignoring_case;
 using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -24,11 +25,6 @@ std::string unquote(const std::string& s) {
   std::string t = trim_spaces_and_tabs(s);
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
   return t;
-}
-
-bool begins_nocase(const std::string& s, const char* prefix) {
-  const std::string p = prefix;
-  return s.size() >= p.size() && upper_ascii(s.substr(0, p.size())) == p;
 }
 
 // Words separated by blanks; quoted stretches and parenthesised groups stay whole.
@@ -52,16 +48,6 @@ std::vector<std::string> command_words(const std::string& text) {
   return words;
 }
 
-std::string lower_outside_quotes(const std::string& s) {
-  std::string out = s;
-  bool quoted = false;
-  for (char& c : out) {
-    if (c == '"') quoted = !quoted;
-    else if (!quoted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return out;
-}
-
 bool balanced(const std::string& s) {
   bool quoted = false;
   int depth = 0;
@@ -77,7 +63,7 @@ bool balanced(const std::string& s) {
 }  // namespace
 
 bool is_dataset_link_text(const vstring& text) {
-  return text.str().size() >= 10 && begins_nocase(text.str(), "***IMPORT");
+  return text.str().size() >= 10 && starts_with_ignoring_case(text.str(), "***IMPORT");
 }
 
 SourceSpec::SourceSpec(const vstring& text) {
@@ -93,8 +79,8 @@ void SourceSpec::Clear() {
 
 void SourceSpec::Parse() {
   std::string t = text_.str();
-  if (begins_nocase(t, "***IMPORT")) t = "IMPORT" + t.substr(9);
-  if (t.size() < 7 || !(begins_nocase(t, "IMPORT(") || begins_nocase(t, "IMPORT "))) {
+  if (starts_with_ignoring_case(t, "***IMPORT")) t = "IMPORT" + t.substr(9);
+  if (t.size() < 7 || !(starts_with_ignoring_case(t, "IMPORT(") || starts_with_ignoring_case(t, "IMPORT "))) {
     const size_t sep = t.find("::");
     if (sep == std::string::npos) return;
     database_ = true;
@@ -115,7 +101,7 @@ void SourceSpec::Parse() {
     while (pos <= opts.size()) {
       const size_t end = opts.find(',', pos);
       const std::string item = trim_spaces_and_tabs(opts.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
-      if (begins_nocase(item, "TYPE=")) {
+      if (starts_with_ignoring_case(item, "TYPE=")) {
         type_ = vstring(lower_ascii(trim_spaces_and_tabs(item.substr(5))));
         break;
       }

@@ -1,22 +1,19 @@
 #include "data/series/value_map_report.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <string>
 
 #include "data/series/series.h"
 #include "data/series/value_map.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
 
 namespace {
 
 const std::string kRule(52, '=');
-
-std::string lower(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
-}
 
 }  // namespace
 
@@ -69,7 +66,7 @@ std::vector<ValMapUsageRow> valmap_usage_rows(const ValMap& map, const workfile&
   for (const std::unique_ptr<nobject>& obj : page.Objects()) {
     const auto* s = dynamic_cast<const series*>(obj.get());
     if (!s || name.empty() || s->ValueMapName().str() != name) continue;
-    (s->IsAlpha() ? alpha : numeric).push_back(lower(s->GetName().str()));
+    (s->IsAlpha() ? alpha : numeric).push_back(lower_ascii(s->GetName().str()));
   }
   std::vector<ValMapUsageRow> rows;
   rows.push_back({"Series using valmap " + name});

@@ -2,7 +2,6 @@
 // vectors and matrices), the coefficient references of estimators and the output series of
 // procedures.
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +17,8 @@
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::split_words;
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -27,17 +28,6 @@ constexpr int kTypeVector = 42;
 constexpr int kTypeCoef = 43;
 constexpr int kTypeRowVector = 49;
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
 bool matrix_like_type(int type) { return (type >= 36 && type <= 45 && type != 38) || type == kTypeRowVector; }
 
 vstring indexed_name(const vstring& name, int k) { return vstring(name.str() + "(" + std::to_string(k) + ")"); }
@@ -46,9 +36,9 @@ vstring indexed_name(const vstring& name, int k) { return vstring(name.str() + "
 
 int var_list::AddNamed(const vstring& elementText, bool create, bool allowDuplicate, int position) {
   if (ErrorCode() || !page_) return -1;
-  const std::string element = trim(elementText.str());
+  const std::string element = trim_spaces_and_tabs(elementText.str());
   const size_t open = element.find('(');
-  const std::string name = upper(trim(element.substr(0, open)));
+  const std::string name = upper_ascii(trim_spaces_and_tabs(element.substr(0, open)));
   std::vector<std::string> args;
   if (open != std::string::npos) {
     const size_t close = element.rfind(')');
@@ -57,7 +47,7 @@ int var_list::AddNamed(const vstring& elementText, bool create, bool allowDuplic
     size_t from = 0;
     for (;;) {
       const size_t comma = inside.find(',', from);
-      args.push_back(trim(inside.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
+      args.push_back(trim_spaces_and_tabs(inside.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
       if (comma == std::string::npos) break;
       from = comma + 1;
     }
@@ -110,7 +100,7 @@ int var_list::AddNamed(const vstring& elementText, bool create, bool allowDuplic
     if (ok) ok = vectorLike ? (i >= 1 && i <= m->Length() && j == 1) : (i >= 1 && i <= m->Rows() && j >= 1 && j <= m->Cols());
     if (!ok) {
       ClearError();
-      SetErrorText(kErrInvalidIndex, vstring(args.empty() ? std::string() : trim(element.substr(open))), vstring(name));
+      SetErrorText(kErrInvalidIndex, vstring(args.empty() ? std::string() : trim_spaces_and_tabs(element.substr(open))), vstring(name));
       return -1;
     }
     index = static_cast<int>((i - 1) + (vectorLike ? 0 : (j - 1) * m->Rows()));
@@ -173,7 +163,7 @@ bool var_list::BindCoefVector(const vstring& nameIn, int n, int first, int extra
   if (ErrorCode() || !page_) return false;
   const int last = first + n - 1;
   if (last <= 0) return true;
-  const vstring name(upper(trim(nameIn.str())));
+  const vstring name(upper_ascii(trim_spaces_and_tabs(nameIn.str())));
   if (name == "C") {
     if (AddCoefs(n, first)) return true;
     if (ErrorCode() == kErrInvalidIndex) {
@@ -208,13 +198,13 @@ bool var_list::MakeOutputSeries(int n, bool newSeries, bool namePrefixes, const 
   if (ErrorCode() || !page_) return false;
   const std::vector<std::string> words = split_words(names.isNull() ? std::string() : names.str(), {false, true, false});
   for (int k = 0; k < n && k < static_cast<int>(words.size()); ++k) {
-    std::string word = keepCase ? words[static_cast<size_t>(k)] : upper(words[static_cast<size_t>(k)]);
+    std::string word = keepCase ? words[static_cast<size_t>(k)] : upper_ascii(words[static_cast<size_t>(k)]);
     if (newSeries) {
       Add(new series(*page_), 0, vstring(word), false, -1, true);
       continue;
     }
     if (namePrefixes) word = page_->LookupName(vstring(word)).str();
-    nobject* existing = page_->FindObject(vstring(upper(word)), 0, false);
+    nobject* existing = page_->FindObject(vstring(upper_ascii(word)), 0, false);
     if (existing && !existing->IsSeries()) {
       SetErrorText(kErrWrongType, vstring(word), vstring());
       break;
@@ -231,7 +221,7 @@ bool var_list::MakeOutputSeries(int n, bool newSeries, bool namePrefixes, const 
       SetErrorText(kErrDuplicateName, vstring(), vstring("in list of series"));
     }
     if (ErrorCode()) break;
-    const std::string base = upper(word.substr(0, word.find('(')));
+    const std::string base = upper_ascii(word.substr(0, word.find('(')));
     if (!page_->FindReplaceable(vstring(base), 0, false) && !ErrorCode())
       SetErrorText(kErrMayNotModify, vstring(base), vstring());
     if (ErrorCode()) break;
@@ -241,7 +231,7 @@ bool var_list::MakeOutputSeries(int n, bool newSeries, bool namePrefixes, const 
     if (largest != 0)
       for (const ListMember& m : members_)
         if (std::abs(m.lag) == largest) {
-          SetErrorText(kErrNotAllowed, vstring("Lags and leads"), vstring("in output series " + upper(m.name.str())));
+          SetErrorText(kErrNotAllowed, vstring("Lags and leads"), vstring("in output series " + upper_ascii(m.name.str())));
           break;
         }
   }

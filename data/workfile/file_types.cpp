@@ -1,27 +1,23 @@
 #include "data/workfile/file_types.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
+#include "libs/common/files/staged_file.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string extension_of(const std::string& name) {
-  return lower(std::filesystem::path(name).extension().string());
+  return lower_ascii(std::filesystem::path(name).extension().string());
 }
 
 // The value of an option "key=value" in a blank- or comma-separated list; empty when absent.
@@ -37,7 +33,7 @@ std::string option_value(const std::string& options, const std::string& key) {
     }
     const std::string word = options.substr(i, j - i);
     const size_t eq = word.find('=');
-    if (eq != std::string::npos && lower(word.substr(0, eq)) == key) {
+    if (eq != std::string::npos && lower_ascii(word.substr(0, eq)) == key) {
       std::string v = word.substr(eq + 1);
       v.erase(std::remove(v.begin(), v.end(), '"'), v.end());
       return v;
@@ -57,29 +53,6 @@ bool has_letter_option(const std::string& options, char letter) {
     i = j;
   }
   return false;
-}
-
-bool copy_through_temporary(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  const std::string temp = to + ".tmp-" + std::to_string(::getpid());
-  {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!in || !out) return false;
-    out << in.rdbuf();
-    out.flush();
-    if (!out) {
-      out.close();
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, to, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -143,8 +116,8 @@ int detect_file_type(const vstring& name, const vstring& options, bool workfileC
   const std::string opts = options.isNull() ? std::string() : options.str();
   const int textType = workfileContext ? kFileDataset : kFileText;
   if (!opts.empty()) {
-    std::string value = lower(option_value(opts, "type"));
-    if (value.empty()) value = lower(option_value(opts, "t"));
+    std::string value = lower_ascii(option_value(opts, "type"));
+    if (value.empty()) value = lower_ascii(option_value(opts, "t"));
     if (!value.empty()) {
       static const struct {
         const char* word;
@@ -213,17 +186,17 @@ vstring backup_name(const vstring& path) {
 
 bool make_backup_copy(const vstring& path) {
   if (!file_exists(path)) return false;
-  return copy_through_temporary(path.str(), backup_name(path).str());
+  return tabrix::common::replace_file_with_copy(backup_name(path).str(), path.str(), tabrix::common::FileAccess::LikeTarget);
 }
 
 bool restore_backup_copy(const vstring& path) {
   const vstring backup = backup_name(path);
   if (!file_exists(backup)) return false;
-  return copy_through_temporary(backup.str(), path.str());
+  return tabrix::common::replace_file_with_copy(path.str(), backup.str(), tabrix::common::FileAccess::LikeTarget);
 }
 
 vstring file_option_value(const vstring& options, const char* key) {
-  return vstring(option_value(options.isNull() ? std::string() : options.str(), lower(key)));
+  return vstring(option_value(options.isNull() ? std::string() : options.str(), lower_ascii(key)));
 }
 
 bool confirm_overwrite(const vstring& path) {

@@ -9,10 +9,8 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
-#include <random>
 #include <thread>
 #include <type_traits>
-#include <unistd.h>
 
 #include <rapidjson/document.h>
 
@@ -224,24 +222,15 @@ void JSONFileSpecification::Close() {
   kinds_.clear();
   pendingName_.clear();
   if (!file_) return;
-  bool failed = std::fflush(file_) != 0 || std::ferror(file_) != 0;
-  if (!tempPath_.empty() && !failed && ErrorCode() == 0) failed = ::fsync(fileno(file_)) != 0;
-  failed = std::fclose(file_) != 0 || failed;
-  file_ = nullptr;
-  if (tempPath_.empty()) return;
-  std::error_code ec;
   // A document that was never ended (an abandoned or failed save) never replaces the target.
-  if (failed || ErrorCode() != 0 || !complete_) {
+  if (ErrorCode() != 0 || !complete_) {
+    const bool failed = std::fflush(file_) != 0 || std::ferror(file_) != 0;
     if (failed && ErrorCode() == 0) SetErrorText(kErrWriting, "", name_);
-    std::filesystem::remove(tempPath_, ec);
-  } else {
-    std::filesystem::rename(tempPath_, name_.str(), ec);
-    if (ec) {
-      SetErrorText(kErrWriting, "", name_);
-      std::filesystem::remove(tempPath_, ec);
-    }
+    staged_.abandon();
+  } else if (!staged_.commit()) {
+    SetErrorText(kErrWriting, "", name_);
   }
-  tempPath_.clear();
+  file_ = nullptr;
   complete_ = false;
 }
 
@@ -259,23 +248,12 @@ bool JSONFileSpecification::OpenWrite(bool overwrite, int attempts) {
     SetErrorText(kErrObjectExists, "", name_);
     return false;
   }
-  std::random_device seed;
   int lastErrno = 0;
-  int collisions = 0;
   for (int i = 0; i < std::max(attempts, 1) && !file_; ++i) {
-    const std::string temp = target + ".~" + std::to_string(seed() % 1000000) + ".tmp";
-    // "x": never reuse a file that happens to exist under the temporary name.
-    file_ = std::fopen(temp.c_str(), "wbx");
-    if (file_) {
-      tempPath_ = temp;
-      break;
-    }
+    if (staged_.open(target, tabrix::common::FileAccess::LikeTarget)) file_ = staged_.stream("wb");
+    if (file_) break;
     lastErrno = errno;
-    // A name taken by another file is no failed attempt: draw another one.
-    if (lastErrno == EEXIST && ++collisions < 100) {
-      --i;
-      continue;
-    }
+    staged_.abandon();
     if (i + 1 < attempts) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   if (!file_) {

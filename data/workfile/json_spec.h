@@ -16,6 +16,7 @@
 
 #include "core/objects/io_specification.h"
 #include "data/workfile/json_writer.h"
+#include "libs/common/files/staged_file.h"
 
 // Process-wide save settings of keyed workfiles: gzip compression and compact (unindented) text.
 struct JsonSaveSettings {
@@ -109,8 +110,8 @@ private:
   void WriteValue(uint8_t v) { writer_->Uint(v); }
 
   struct Reading;
-  std::FILE* file_ = nullptr;
-  std::string tempPath_;
+  tabrix::common::StagedFile staged_;  // the file a save writes, replacing the target when complete
+  std::FILE* file_ = nullptr;          // the stream of staged_
   bool complete_ = false;  // EndDocument has closed the root
   std::unique_ptr<JsonFileWriter> output_;
   ICommonWriter* writer_ = nullptr;

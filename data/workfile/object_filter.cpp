@@ -11,7 +11,9 @@
 
 using tabrix::common::lower_ascii;
 using tabrix::common::split_words;
+using tabrix::common::trim_blanks_and_line_ends;
 using tabrix::common::upper_ascii;
+using tabrix::common::upper_outside_quotes;
 
 namespace {
 
@@ -50,27 +52,11 @@ const std::array<std::vector<int>, 4>& flag_groups() {
   return groups;
 }
 
-std::string trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
-
 std::string without_quotes(const std::string& s) {
   std::string out;
   for (char c : s)
     if (c != '"') out += c;
-  return trim(out);
-}
-
-// Upper case outside double quotes.
-std::string upper_outside_quotes(std::string s) {
-  bool quoted = false;
-  for (char& c : s) {
-    if (c == '"') quoted = !quoted;
-    else if (!quoted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return s;
+  return trim_blanks_and_line_ends(out);
 }
 
 // Whole-text wildcard match after lower-casing both.
@@ -210,20 +196,20 @@ void FilterEditState::ApplyTo(ObjectFilter& filter) const {
       if (!boxed[static_cast<size_t>(code)]) filter.typeFlags[static_cast<size_t>(code)] = 0;
   }
   filter.descriptionPattern = "*";
-  filter.SetNamePatterns(trim(nameText));
+  filter.SetNamePatterns(trim_blanks_and_line_ends(nameText));
   filter.attributeNames = attributeNames;
   filter.attributeValues = attributeValues;
 }
 
 void FilterEditState::ParseCommand(const std::string& text) {
-  if (trim(text).empty()) return;
+  if (trim_blanks_and_line_ends(text).empty()) return;
   const size_t at = text.find('@');
-  nameText = trim(text.substr(0, at));
+  nameText = trim_blanks_and_line_ends(text.substr(0, at));
   if (at == std::string::npos) return;
   std::string rest = text.substr(at);
   if (rest.size() > 1 && std::isspace(static_cast<unsigned char>(rest[1]))) {
     const size_t next = rest.find('@', 1);
-    const std::string types = trim(upper_outside_quotes(rest.substr(1, next == std::string::npos ? std::string::npos : next - 1)));
+    const std::string types = trim_blanks_and_line_ends(upper_outside_quotes(rest.substr(1, next == std::string::npos ? std::string::npos : next - 1)));
     rest = next == std::string::npos ? std::string() : rest.substr(next);
     if (!types.empty()) {
       const auto& table = edit_flags();

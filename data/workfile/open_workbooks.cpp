@@ -1,13 +1,16 @@
 #include "data/workfile/open_workbooks.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -16,15 +19,8 @@ std::vector<OpenWFEntry>& entries() {
   return list;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string unquoted(std::string s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  s = s.substr(a, s.find_last_not_of(" \t") - a + 1);
+  s = trim_spaces_and_tabs(s);
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
   return s;
 }
@@ -61,7 +57,7 @@ void set_current_workbook(workbook* book) {
 }
 
 vstring workfile_name_of_path(const vstring& path) {
-  return vstring(upper(std::filesystem::path(unquoted(path.str())).stem().string()));
+  return vstring(upper_ascii(std::filesystem::path(unquoted(path.str())).stem().string()));
 }
 
 bool open_workbook_room() {
@@ -79,7 +75,7 @@ workbook* add_open_workbook(std::unique_ptr<workbook> book, const vstring& name)
     if (holdsCurrent) set_current_workbook(entries().empty() ? nullptr : entries().back().book.get());
     return nullptr;
   }
-  std::string n = upper(unquoted(name.str()));
+  std::string n = upper_ascii(unquoted(name.str()));
   if (n.empty()) n = "UNTITLED";
   workbook* raw = book.get();
   entries().push_back(OpenWFEntry{std::move(book), vstring(n)});
@@ -90,7 +86,7 @@ workbook* add_open_workbook(std::unique_ptr<workbook> book, const vstring& name)
 workbook* find_open_workbook(const vstring& text) {
   const std::string wanted = unquoted(text.str());
   if (wanted.empty()) return current_workbook();
-  const std::string key = upper(wanted);
+  const std::string key = upper_ascii(wanted);
   for (auto it = entries().rbegin(); it != entries().rend(); ++it)
     if (it->name.str() == key) return it->book.get();
   std::string path = wanted;
@@ -162,5 +158,5 @@ vstring open_workbook_name(const workbook* book) {
 
 void set_open_workbook_name(const workbook* book, const vstring& name) {
   auto it = entry_of(book);
-  if (it != entries().end()) it->name = vstring(upper(unquoted(name.str())));
+  if (it != entries().end()) it->name = vstring(upper_ascii(unquoted(name.str())));
 }

@@ -31,7 +31,10 @@
 #include "data/workfile/page.h"
 #include "data/workfile/page_copy_support.h"
 #include "data/workfile/page_structure.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::trim_blanks_and_line_ends;
 
 namespace {
 
@@ -231,21 +234,15 @@ bool replaceable(workfile& target, const vstring& name, int typeCode) {
   return target.DeleteObject(name, 0, true) == 1;
 }
 
-std::string trimmed(const std::string& t) {
-  const size_t a = t.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return std::string();
-  return t.substr(a, t.find_last_not_of(" \t\r\n") - a + 1);
-}
-
 }  // namespace
 
 bool resolve_indicator_series(workfile& target, const vstring& text, IndicatorSpec& out) {
   out.indicators.clear();
   out.marker = 0;
-  std::string names = trimmed(text.str());
+  std::string names = trim_blanks_and_line_ends(text.str());
   if (!names.empty() && (names[0] == '+' || names[0] == '*')) {
     out.marker = names[0];
-    names = trimmed(names.substr(1));
+    names = trim_blanks_and_line_ends(names.substr(1));
   }
   size_t at = 0;
   while (at < names.size()) {
@@ -386,7 +383,7 @@ bool fetch_from_page(workfile& target, workfile& source, const std::vector<vstri
 
 bool fetch_db_file(workfile& target, const vstring& pathText) {
   if (ErrorCode()) return false;
-  std::string path = trimmed(pathText.str());
+  std::string path = trim_blanks_and_line_ends(pathText.str());
   if (std::filesystem::path(path).extension().empty()) path += ".DB";
   std::ifstream in(path);
   if (!in) {
@@ -400,16 +397,16 @@ bool fetch_db_file(workfile& target, const vstring& pathText) {
   long frequency = 0;
   bool haveFrequency = false;
   while (!haveFrequency && std::getline(in, line)) {
-    std::string t = trimmed(line);
+    std::string t = trim_blanks_and_line_ends(line);
     if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
     if (t.empty()) continue;
     if (t[0] == 'c' || t[0] == 'C') {
       if (t.size() == 1 || t[1] == ' ') {
-        const std::string comment = trimmed(t.substr(1));
+        const std::string comment = trim_blanks_and_line_ends(t.substr(1));
         static const std::string kUpdated = "Last updated";
         if (comment.rfind(kUpdated, 0) == 0) {
-          std::string when = trimmed(comment.substr(kUpdated.size()));
-          if (!when.empty() && when[0] == ':') when = trimmed(when.substr(1));
+          std::string when = trim_blanks_and_line_ends(comment.substr(kUpdated.size()));
+          if (!when.empty() && when[0] == ':') when = trim_blanks_and_line_ends(when.substr(1));
           updated = parse_time_words(when.c_str());
         } else {
           description += (description.empty() ? "" : " ") + comment;
@@ -418,7 +415,7 @@ bool fetch_db_file(workfile& target, const vstring& pathText) {
       }
     }
     if (t.rfind("NAME:", 0) == 0) {
-      headerName = trimmed(t.substr(5));
+      headerName = trim_blanks_and_line_ends(t.substr(5));
       continue;
     }
     char* end = nullptr;
@@ -445,10 +442,10 @@ bool fetch_db_file(workfile& target, const vstring& pathText) {
   }
   std::string startText, endText;
   std::getline(in, startText);
-  startText = trimmed(startText);
+  startText = trim_blanks_and_line_ends(startText);
   if (frequency < 0) {
     std::getline(in, endText);
-    endText = trimmed(endText);
+    endText = trim_blanks_and_line_ends(endText);
   }
   FreqSpec probe;
   freq_spec_for_code(probe, code, DatePair());
@@ -469,7 +466,7 @@ bool fetch_db_file(workfile& target, const vstring& pathText) {
   // The values: one per line, a number or NA.
   std::vector<double> values;
   while (std::getline(in, line)) {
-    std::string t = trimmed(line);
+    std::string t = trim_blanks_and_line_ends(line);
     if (t.empty()) continue;
     std::string upper = t;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

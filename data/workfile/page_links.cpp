@@ -1,7 +1,6 @@
 #include "data/workfile/page_links.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -15,26 +14,15 @@
 #include "data/workfile/page.h"
 #include "data/workfile/page_recalculation.h"
 #include "data/workfile/workbook.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
+using tabrix::common::lower_outside_quotes;
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string lower_outside_quotes(const std::string& s) {
-  std::string out = s;
-  bool quoted = false;
-  for (char& c : out) {
-    if (c == '"') quoted = !quoted;
-    else if (!quoted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return out;
-}
-
 bool is_url(const std::string& path) {
-  const std::string p = lower(path);
+  const std::string p = lower_ascii(path);
   return p.rfind("http:", 0) == 0 || p.rfind("https:", 0) == 0 || p.rfind("ftp:", 0) == 0;
 }
 
@@ -276,14 +264,14 @@ void split_database_link_spec(const vstring& spec, vstring& source, vstring& nam
     name = vstring();
     return;
   }
-  source = vstring(lower(text.substr(0, sep)));
-  name = vstring(lower(text.substr(sep + 2)));
+  source = vstring(lower_ascii(text.substr(0, sep)));
+  name = vstring(lower_ascii(text.substr(sep + 2)));
 }
 
 void split_file_link_spec(const vstring& spec, vstring& path, vstring& name, vstring& options, vstring& format) {
   const SourceSpec parsed(spec);
-  path = vstring(lower(parsed.Location().str()));
-  name = vstring(lower(parsed.Name().str()));
+  path = vstring(lower_ascii(parsed.Location().str()));
+  name = vstring(lower_ascii(parsed.Name().str()));
   options = parsed.ImportArguments();
   format = parsed.ImportType();
 }
@@ -292,7 +280,7 @@ void list_page_sources(workfile& page, std::vector<LinkSource>& sources) {
   CurrentWorkfileScope active(&page);
   auto add = [&](const vstring& name, const vstring& type, nobject* obj) {
     for (LinkSource& s : sources)
-      if (lower(s.name.str()) == lower(name.str())) {
+      if (lower_ascii(s.name.str()) == lower_ascii(name.str())) {
         s.AddObject(obj, &page);
         return;
       }

@@ -15,14 +15,14 @@
 #include "data/workfile/page_structure.h"
 #include "data/workfile/update_batch.h"
 #include "data/workfile/workbook.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
 
 vstring unquoted(const vstring& text) {
-  std::string t = text.str();
-  const size_t a = t.find_first_not_of(" \t");
-  const size_t b = t.find_last_not_of(" \t");
-  t = a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+  std::string t = trim_spaces_and_tabs(text.str());
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
   return vstring(t);
 }

@@ -17,20 +17,16 @@
 #include "data/workfile/page_resize.h"
 #include "data/workfile/page_restructure.h"
 #include "data/workfile/page_structure.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
 
 constexpr int kNoPeriod = INT_MIN;
 
 bool starts_with(const std::string& text, const char* word) { return text.rfind(word, 0) == 0; }
-
-std::string trimmed(std::string t) {
-  const size_t a = t.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  const size_t b = t.find_last_not_of(" \t");
-  return t.substr(a, b - a + 1);
-}
 
 // The observation periods or ranks along the ordered list, and the range the points refer to.
 struct Periods {
@@ -223,14 +219,14 @@ double inserted_date(const Periods& per, const FreqSpec* freq, const series& inn
 
 bool parse_range_point(RangePoint& out, const vstring& text, const FreqSpec* freq, bool end) {
   out = RangePoint();
-  std::string t = trimmed(text.str());
+  std::string t = trim_spaces_and_tabs(text.str());
   for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const char* keywords[] = {"@FIRSTALL", "@LASTALL", "@FIRST", "@LAST"};
   const int types[] = {kPointFirstAll, kPointLastAll, kPointFirst, kPointLast};
   for (int k = 0; k < 4; ++k) {
     if (!starts_with(t, keywords[k])) continue;
     out.type = types[k];
-    const std::string rest = trimmed(t.substr(std::string(keywords[k]).size()));
+    const std::string rest = trim_spaces_and_tabs(t.substr(std::string(keywords[k]).size()));
     if (rest.empty()) return true;
     if (rest.size() == 1 || (rest[0] != '+' && rest[0] != '-')) {
       SetErrorText(kErrBadRangePoint, text, vstring());

@@ -9,6 +9,9 @@
 #include "core/objects/type_words.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -32,16 +35,11 @@ std::vector<std::string> split_words(const std::string& text, bool commas) {
   return out;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The type codes of the type words; false (error 1559) at a word that names none.
 bool type_codes(const vstring& typeWords, std::vector<int>& codes, bool& any) {
   any = false;
   for (const std::string& word : split_words(typeWords.str(), true)) {
-    const std::string w = upper(word);
+    const std::string w = upper_ascii(word);
     if (w == "*") {
       any = true;
       continue;
@@ -53,7 +51,7 @@ bool type_codes(const vstring& typeWords, std::vector<int>& codes, bool& any) {
     };
     for (int code = 1; code <= 49; ++code) {
       const vstring name = object_type_word(code, false);
-      if (!name.isNull() && upper(name.str()) == w) add(code);
+      if (!name.isNull() && upper_ascii(name.str()) == w) add(code);
     }
     if (w == "FORMULA" || w == "FRML") add(kTypeFormulaCode);
     if (w == "DBLINK") add(kTypeDbLinkSelection);
@@ -93,7 +91,7 @@ void workfile::SelectObjects(std::vector<nobject*>& out, const vstring& patterns
   if (any) codes.clear();
   for (const std::string& pattern : split_words(patterns.str(), true)) {
     if (ErrorCode()) return;
-    const std::string p = upper(pattern);
+    const std::string p = upper_ascii(pattern);
     const bool withBuiltins = builtins || p == "C" || p == "RESID";
     std::vector<nobject*> matched;
     MatchObjects(matched, vstring(p), false, withBuiltins, true);

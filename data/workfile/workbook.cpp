@@ -1,17 +1,16 @@
 #include "data/workfile/workbook.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::equal_ignoring_case;
 
 bool same_page_name(const vstring& a, const vstring& b) {
-  const std::string x = a.str().substr(0, 128), y = b.str().substr(0, 128);
-  return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](char p, char q) {
-           return std::toupper(static_cast<unsigned char>(p)) == std::toupper(static_cast<unsigned char>(q));
-         });
+  return equal_ignoring_case(a.str().substr(0, 128), b.str().substr(0, 128));
 }
 
 workbook::workbook(std::unique_ptr<workfile> first) {

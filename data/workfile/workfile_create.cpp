@@ -23,25 +23,16 @@
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::split_words;
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
 
 namespace {
 
 constexpr int kMaxNameLength = 256;
 constexpr int kMaxPageNameLength = 31;
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
 std::string unquoted(std::string s) {
-  s = trimmed(s);
+  s = trim_spaces_and_tabs(s);
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
   return s;
 }
@@ -110,7 +101,7 @@ bool count_periods(int code, const vstring& startText, const vstring& endText, F
 
 int validate_page_name(const vstring& name, bool report) {
   const std::string n = name.isNull() ? std::string() : name.str();
-  bool ok = !n.empty() && n.size() <= 300 && !is_reserved_word(upper(n).c_str(), false);
+  bool ok = !n.empty() && n.size() <= 300 && !is_reserved_word(upper_ascii(n).c_str(), false);
   for (char c : n)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '$' && c != '_') ok = false;
   if (ok) return 0;
@@ -123,12 +114,12 @@ bool parse_workfile_request(const vstring& text, bool forPage, const vstring& wf
   if (ErrorCode()) return false;
   out = WorkfileCreateRequest{};
   std::string page = unquoted(pageOption.str());
-  if (page.size() > kMaxPageNameLength) page = trimmed(page.substr(0, kMaxPageNameLength));
+  if (page.size() > kMaxPageNameLength) page = trim_spaces_and_tabs(page.substr(0, kMaxPageNameLength));
   const std::string wf = unquoted(wfOption.str());
   if (!check_workfile_name(wf)) return false;
   if (!page.empty() && validate_page_name(vstring(page), true)) return false;
   out.pageName = vstring(page);
-  out.workfileName = vstring(upper(wf));
+  out.workfileName = vstring(upper_ascii(wf));
 
   std::vector<std::string> words = split_words(text.isNull() ? std::string() : text.str(), {true, false, true});
   size_t pos = 0;
@@ -156,7 +147,7 @@ bool parse_workfile_request(const vstring& text, bool forPage, const vstring& wf
     if (!forPage && wf.empty()) {
       const std::string name = unquoted(first);
       if (!check_workfile_name(name)) return false;
-      out.workfileName = vstring(upper(name));
+      out.workfileName = vstring(upper_ascii(name));
     }
   } else if (heldError) {
     SetError(heldError);

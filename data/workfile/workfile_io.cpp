@@ -1,7 +1,6 @@
 #include "data/workfile/workfile_io.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <vector>
@@ -23,6 +22,9 @@
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "data/workfile/workbook.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::equal_ignoring_case;
 
 namespace {
 
@@ -48,12 +50,6 @@ vstring with_default_extension(const vstring& path) {
   return vstring(path.str() + ".wf1");
 }
 
-bool lower_equal(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool same_file(const vstring& a, const vstring& b) {
   std::error_code ec;
   if (std::filesystem::equivalent(a.str(), b.str(), ec)) return true;
@@ -72,7 +68,7 @@ SeriesStorage storage_from_options(const vstring& options) {
     }
     if (word == "1") s = SeriesStorage{10, false};
     else if (word == "2") s = SeriesStorage{11, false};
-    else if (lower_equal(word, "c")) s.compact = true;
+    else if (equal_ignoring_case(word, "c")) s.compact = true;
     word.clear();
   }
   return s;
@@ -88,10 +84,10 @@ JsonSaveSettings json_settings_from_options(const vstring& options, JsonSaveSett
       word += ch;
       continue;
     }
-    if (lower_equal(word, "gzip")) s.gzip = true;
-    else if (lower_equal(word, "nogzip")) s.gzip = false;
-    else if (lower_equal(word, "nojf")) s.compact = true;
-    else if (lower_equal(word, "jf")) s.compact = false;
+    if (equal_ignoring_case(word, "gzip")) s.gzip = true;
+    else if (equal_ignoring_case(word, "nogzip")) s.gzip = false;
+    else if (equal_ignoring_case(word, "nojf")) s.compact = true;
+    else if (equal_ignoring_case(word, "jf")) s.compact = false;
     word.clear();
   }
   return s;
@@ -305,8 +301,8 @@ bool save_workbook(workbook& book, const vstring& givenPath, const vstring& opti
   register_data_record_readers();
   const vstring path = with_default_extension(givenPath);
   const std::string extension = std::filesystem::path(path.str()).extension().string();
-  const bool keyed = lower_equal(extension, ".wf2") || lower_equal(extension, ".json");
-  if (!keyed && !lower_equal(extension, ".wf1")) {
+  const bool keyed = equal_ignoring_case(extension, ".wf2") || equal_ignoring_case(extension, ".json");
+  if (!keyed && !equal_ignoring_case(extension, ".wf1")) {
     SetErrorText(kErrUnableToOpen, "", path);
     return false;
   }
@@ -316,7 +312,7 @@ bool save_workbook(workbook& book, const vstring& givenPath, const vstring& opti
   }
   if (confirm && file_exists(path)) {
     if (object_environment().ProgramRunning()) {
-      if (lower_equal(file_option_value(options, "mode").str(), "create")) {
+      if (equal_ignoring_case(file_option_value(options, "mode").str(), "create")) {
         SetErrorText(kErrAlreadyExists, "", path);
         return false;
       }
@@ -336,7 +332,7 @@ bool save_workbook(workbook& book, const vstring& givenPath, const vstring& opti
     // A ".json" save is always the plain indented text; ".wf2" follows the save settings and
     // the option words.
     const JsonSaveSettings settings = json_save_settings();
-    set_json_save_settings(lower_equal(extension, ".wf2") ? json_settings_from_options(options, settings)
+    set_json_save_settings(equal_ignoring_case(extension, ".wf2") ? json_settings_from_options(options, settings)
                                                           : JsonSaveSettings{});
     register_json_file_specification();
     const bool saved = save_keyed_workbook(book, path, now_seconds());
@@ -383,7 +379,7 @@ std::unique_ptr<workbook> open_workbook(const vstring& givenPath) {
   if ((ErrorCode() != 0)) return nullptr;
   register_data_record_readers();
   const vstring path = with_default_extension(givenPath);
-  if (lower_equal(std::filesystem::path(path.str()).extension().string(), ".wf2")) {
+  if (equal_ignoring_case(std::filesystem::path(path.str()).extension().string(), ".wf2")) {
     register_json_file_specification();
     return open_keyed_workbook(path);
   }

@@ -17,16 +17,13 @@
 
 namespace {
 
+using tabrix::common::lower_ascii;
 using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 const char* const kMethodWords[] = {"ordinary", "white", "glm", "hac", "hc", "hcuser", "cr"};
 const char* const kHcWords[] = {"hc0", "hc1", "hc2", "hc3", "hc4", "hc4m", "hc5", "hcuser"};
 const char* const kCrWords[] = {"cr0", "cr1", "cr2", "cr3", "cr4", "cr4m", "cr5", "cruser"};
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // A parameter text as a number; NA when it is not one.
 double number_of(const std::string& text) {
@@ -47,7 +44,7 @@ bool fail(const std::string& detail) {
 }  // namespace
 
 void LsCovSettings::Read(const std::vector<std::string>& options) {
-  const std::string cov = lower(OptionValue(options, "cov"));
+  const std::string cov = lower_ascii(OptionValue(options, "cov"));
   if (cov.empty()) {
     if (HasOptionWord(options, "h")) method = CovMethod::White;
     else if (HasOptionWord(options, "n")) method = CovMethod::Hac;
@@ -57,7 +54,7 @@ void LsCovSettings::Read(const std::vector<std::string>& options) {
     if (cov == "huber" || cov == "sandwich") method = CovMethod::White;
     if (cov == "newey" || cov == "nw") method = CovMethod::Hac;
   }
-  const std::string info = lower(OptionValue(options, "covinfo"));
+  const std::string info = lower_ascii(OptionValue(options, "covinfo"));
   if (info == "opg" || info == "bhhh") information = 0;
   if (info == "hessian" || info == "observed" || info == "ohessian") information = 1;
   if (info == "fisher" || info == "expected" || info == "scoring" || info == "ehessian") information = 2;
@@ -67,8 +64,8 @@ void LsCovSettings::Read(const std::vector<std::string>& options) {
   const bool hc = method == CovMethod::Hc || method == CovMethod::HcUser;
   const bool cr = method == CovMethod::ClusterRobust;
   if (cr && !OptionValue(options, "crname").empty()) clusterNames = OptionValue(options, "crname");
-  const std::string hct = lower(OptionValue(options, "hctype"));
-  const std::string crt = lower(OptionValue(options, "crtype"));
+  const std::string hct = lower_ascii(OptionValue(options, "hctype"));
+  const std::string crt = lower_ascii(OptionValue(options, "crtype"));
   for (int t = 0; t < 8; ++t) {
     if (hc && hct == kHcWords[t]) hcType = t;
     if (cr && crt == kCrWords[t]) crType = t;
@@ -87,7 +84,7 @@ void LsCovSettings::Read(const std::vector<std::string>& options) {
     HacKernel named;
     if (HacKernelFromWord(trim_white_space(OptionValue(options, "covkern")), &named)) kernel = named;
     if (kernel == HacKernel::User) kernelWeightName = trim_white_space(OptionValue(options, "covkernwgt"));
-    const std::string bw = lower(trim_white_space(OptionValue(options, "covbw")));
+    const std::string bw = lower_ascii(trim_white_space(OptionValue(options, "covbw")));
     if (!bw.empty()) bandwidth = bw;
     const int rule = BandwidthMethod();
     const std::string lag = trim_white_space(OptionValue(options, "covnwlag"));
@@ -95,9 +92,9 @@ void LsCovSettings::Read(const std::vector<std::string>& options) {
     const std::string offset = trim_white_space(OptionValue(options, "covbwoffset"));
     if (!offset.empty() && !is_na(number_of(offset))) bwOffset = offset;
     bwInteger = HasOptionWord(options, "covbwint");
-    const std::string whiten = lower(trim_white_space(OptionValue(options, "covlag")));
+    const std::string whiten = lower_ascii(trim_white_space(OptionValue(options, "covlag")));
     if (whiten == "a") {
-      const std::string info = lower(trim_white_space(OptionValue(options, "covinfosel")));
+      const std::string info = lower_ascii(trim_white_space(OptionValue(options, "covinfosel")));
       whitenMethod = info.empty() || info == "sic" || info == "sc" || info == "bic" ? kWhitenSic
                      : info == "aic"                                            ? kWhitenAic
                      : info == "hqc" || info == "hq"                            ? kWhitenHq
@@ -134,7 +131,7 @@ std::vector<std::string> LsCovSettings::Write() const {
   }
   if (method == CovMethod::Hac) {
     if (kernel != HacKernel::Bartlett) words.push_back(std::string("covkern=") + KernelInfo(kernel).word);
-    if (kernel == HacKernel::User) words.push_back("covkernwgt=" + lower(kernelWeightName));
+    if (kernel == HacKernel::User) words.push_back("covkernwgt=" + lower_ascii(kernelWeightName));
     if (bandwidth != "fixednw") words.push_back("covbw=" + bandwidth);
     if (BandwidthMethod() == 2 && nwLag != "*") words.push_back("covnwlag=" + nwLag);
     if ((BandwidthMethod() == 1 || BandwidthMethod() == 2) && bwOffset != "0") words.push_back("covbwoffset=" + bwOffset);
@@ -205,7 +202,7 @@ bool LsCovSettings::Check() const {
 bool LsCovSettings::LoadUserKernel(workfile& page) {
   userKernelWeights.clear();
   if (method != CovMethod::Hac || kernel != HacKernel::User) return true;
-  const std::string name = ToUpper(kernelWeightName);
+  const std::string name = upper_ascii(kernelWeightName);
   nobject* found = page.FindObject(vstring(name), 0, false);
   const auto* weights = dynamic_cast<const Vector*>(found);
   if (!weights || weights->TypeCode() != kObjVector) {
@@ -222,7 +219,7 @@ bool LsCovSettings::LoadUserKernel(workfile& page) {
 }
 
 int LsCovSettings::BandwidthMethod() const {
-  const std::string b = lower(trim_white_space(bandwidth));
+  const std::string b = lower_ascii(trim_white_space(bandwidth));
   if (!is_na(number_of(b))) return 3;
   if (b == "fixednw") return 0;
   if (b == "andrews") return 1;
@@ -253,7 +250,7 @@ std::vector<std::string> LsCovSettings::ClusterSeries() const {
   std::string word;
   for (char c : clusterNames + " ") {
     if (std::isspace(static_cast<unsigned char>(c)) || c == ',') {
-      if (!word.empty()) names.push_back(ToUpper(word));
+      if (!word.empty()) names.push_back(upper_ascii(word));
       word.clear();
     } else {
       word += c;
@@ -262,7 +259,7 @@ std::vector<std::string> LsCovSettings::ClusterSeries() const {
   return names;
 }
 
-std::string LsCovSettings::UserWeightSeries() const { return ToUpper(trim_white_space(userWeightName)); }
+std::string LsCovSettings::UserWeightSeries() const { return upper_ascii(trim_white_space(userWeightName)); }
 
 std::string cov_param_text(const LsCovSettings& s) { return " (k1 = " + g12(s.K1()) + ",  k2 = " + g12(s.K2()) + ")"; }
 

@@ -18,6 +18,7 @@
 #include "output/tables/table_flags.h"
 #include "libs/common/text/text_helpers.h"
 
+using tabrix::common::lower_ascii;
 using tabrix::common::upper_ascii;
 
 namespace {
@@ -28,11 +29,6 @@ using cellflag::kJustLeft;
 using cellflag::kJustRight;
 
 constexpr int kMinCoefVectorLength = 751;
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string display_name(const std::string& name) { return name.empty() ? "Untitled" : upper_ascii(name); }
 
@@ -56,7 +52,7 @@ bool ComputeNlsDerivativeData(workfile& page, const NlsRequest& request, NlsDeri
   out.analytic = !numericOnly;
   out.fast = opti.fastDerivatives == 1;
   for (const std::string& w : request.options)
-    if (w.size() > 6 && lower(w.substr(0, 6)) == "deriv=") out.derivOptionGiven = true;
+    if (w.size() > 6 && lower_ascii(w.substr(0, 6)) == "deriv=") out.derivOptionGiven = true;
   std::string left, right;
   if (!SplitSpecification(request.specification.str(), left, right)) {
     SetErrorText(kErrSyntax, vstring(), request.specification);
@@ -88,7 +84,7 @@ bool ComputeNlsDerivativeData(workfile& page, const NlsRequest& request, NlsDeri
       out.anyNumeric = true;
     } else {
       const std::string text = d->entry == kDerivConstant ? number_text_g16(d->constant) : d->text;
-      out.derivativeTexts.push_back(lower(SimplifiedExpression("-(" + text + ")", start.coefName)));
+      out.derivativeTexts.push_back(lower_ascii(SimplifiedExpression("-(" + text + ")", start.coefName)));
     }
   }
 

@@ -19,6 +19,7 @@
 namespace {
 
 using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 constexpr double kInstrumentDropTolerance = 1e-9;
 
@@ -44,8 +45,7 @@ std::vector<std::string> spec_words(const std::string& text) {
 bool is_constant_word(const std::string& w) { return w.size() == 1 && (w[0] == 'C' || w[0] == 'c'); }
 
 bool is_arma_word(const std::string& w) {
-  std::string name = w.substr(0, w.find('('));
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string name = upper_ascii(w.substr(0, w.find('(')));
   return w.find('(') != std::string::npos && (name == "AR" || name == "MA" || name == "SAR" || name == "SMA");
 }
 

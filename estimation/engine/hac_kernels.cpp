@@ -1,9 +1,11 @@
 #include "estimation/engine/hac_kernels.h"
 
-#include <cctype>
 #include <cmath>
 
 #include "core/matrix/na.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
 
 namespace {
 
@@ -28,17 +30,12 @@ const HacKernelInfo kKernels[kHacKernelCount] = {
     {"user", "User-specified", kNa, kNa, kNa, kNa, 0, HacLagSpan::UserWeights},
 };
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 const HacKernelInfo& KernelInfo(HacKernel kernel) { return kKernels[static_cast<int>(kernel)]; }
 
 bool HacKernelFromWord(const std::string& word, HacKernel* kernel) {
-  const std::string w = lower(word);
+  const std::string w = lower_ascii(word);
   if (w == "parz") {
     *kernel = HacKernel::Parzen;
     return true;

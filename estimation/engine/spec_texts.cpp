@@ -7,13 +7,11 @@
 #include "data/workfile/page.h"
 #include "lang/expr/expression_expander.h"
 #include "lang/expr/workfile_expr_page.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // "=" outside parentheses: a dependent expression such as "D(Y)=..." needs its own parentheses.
 bool has_bare_equals(const std::string& s) {
@@ -82,7 +80,7 @@ bool EqSpecTexts::SetKeyed(const std::string& key, const std::string& text) {
 }
 
 std::string PdlLagName(const std::string& seriesText, int lag) {
-  const std::string base = upper(seriesText);
+  const std::string base = upper_ascii(seriesText);
   if (lag == 0) return base;
   return (is_plain_name(base) ? base : "(" + base + ")") + "(-" + std::to_string(lag) + ")";
 }
@@ -100,13 +98,13 @@ EqSpecTexts ListSpecTexts(const std::string& specification, const series_list& r
   const int k = members - 1;
   NameStream names(coefName, k + lagTotal);
   t.coefNames = names.Text();
-  t.dependent = upper(regressors.ItemName(0).str());
+  t.dependent = upper_ascii(regressors.ItemName(0).str());
   const std::string dependentPart = has_bare_equals(t.dependent) ? "(" + t.dependent + ")" : t.dependent;
   t.explicitText = dependentPart + " = ";
   // The regressors other than the PDL ones, then the PDL regressors PDL01, PDL02, ...
   const int plain = members - pdlCoefs;
   for (int i = 1; i < plain; ++i) {
-    const std::string label = upper(regressors.ItemName(i).str());
+    const std::string label = upper_ascii(regressors.ItemName(i).str());
     t.meanLabels += label.find(' ') != std::string::npos ? "(" + label + ") " : label + " ";
     t.explicitText += (i > 1 ? " + " : "") + names.Next();
     if (label != "C") t.explicitText += "*" + for_multiplication(label);
@@ -140,7 +138,7 @@ EqSpecTexts ExprSpecTexts(const std::string& specification, const std::vector<st
   std::string dependent = eq == std::string::npos ? specification : specification.substr(0, eq);
   while (!dependent.empty() && std::isspace(static_cast<unsigned char>(dependent.back()))) dependent.pop_back();
   while (!dependent.empty() && std::isspace(static_cast<unsigned char>(dependent.front()))) dependent.erase(0, 1);
-  t.dependent = upper(dependent);
+  t.dependent = upper_ascii(dependent);
   return t;
 }
 

@@ -30,7 +30,9 @@
 
 namespace {
 
+using tabrix::common::equal_ignoring_case;
 using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 constexpr int kRecordEquation = 183;
 constexpr int kDefaultCoefLength = 751;
@@ -185,9 +187,9 @@ workfile* Equation::EstimatedListPage() const {
 
 std::string Equation::Dependent() const {
   const std::string s = trim_white_space(spec_);
-  if (IsExpressionSpec(s)) return ToUpper(trim_white_space(s.substr(0, s.find('='))));
+  if (IsExpressionSpec(s)) return upper_ascii(trim_white_space(s.substr(0, s.find('='))));
   const size_t end = s.find_first_of(" \t");
-  return ToUpper(s.substr(0, end));
+  return upper_ascii(s.substr(0, end));
 }
 
 bool IsExpressionSpec(const std::string& spec) { return spec.find('=') != std::string::npos; }
@@ -220,7 +222,7 @@ const std::string& Equation::ExpressionText() const {
 }
 
 std::string Equation::EstimationText() const {
-  if (IsExpressionSpec(spec_)) return ToUpper(trim_white_space(ExpressionText()));
+  if (IsExpressionSpec(spec_)) return upper_ascii(trim_white_space(ExpressionText()));
   if (!specTexts_.representation.empty()) return specTexts_.representation;
   // Records written without the saved texts: rebuilt from the coefficient labels.
   // PDL terms appear by their lags, with the lag coefficients that follow the estimated ones.
@@ -236,7 +238,7 @@ std::string Equation::EstimationText() const {
   for (const PdlLagTable& term : results_.pdl)
     for (const PdlLagCoef& lag : term.rows) {
       if (lag.lag < 0) continue;
-      const std::string name = ToUpper(term.seriesText) + (lag.lag ? "(-" + std::to_string(lag.lag) + ")" : "");
+      const std::string name = upper_ascii(term.seriesText) + (lag.lag ? "(-" + std::to_string(lag.lag) + ")" : "");
       text += (text.back() == '=' ? " " : " + ") + ("C(" + std::to_string(next++) + ")*" + name);
     }
   return text;
@@ -245,7 +247,7 @@ std::string Equation::EstimationText() const {
 std::string Equation::SubstitutedText() const {
   if (IsExpressionSpec(spec_)) {
     // Each coefficient reference C(i) of the equation text replaced by its estimate.
-    std::string text = ToUpper(trim_white_space(ExpressionText())), out;
+    std::string text = upper_ascii(trim_white_space(ExpressionText())), out;
     for (size_t i = 0; i < text.size();) {
       const bool starts = text[i] == 'C' && i + 1 < text.size() && text[i + 1] == '(' &&
                           (i == 0 || !(std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_'));
@@ -255,7 +257,7 @@ std::string Equation::SubstitutedText() const {
         const std::string number = text.substr(i + 2, close - i - 2);
         const std::string name = "C(" + number + ")";
         for (size_t j = 0; j < results_.labels.size(); ++j)
-          if (ToUpper(results_.labels[j]) == name) {
+          if (upper_ascii(results_.labels[j]) == name) {
             out += number_text(results_.coefs[j]);
             i = close + 1;
             replaced = true;
@@ -278,7 +280,7 @@ std::string Equation::SubstitutedText() const {
   for (size_t j = 0; j < shown; ++j) put(results_.coefs[j], results_.labels[j]);
   for (const PdlLagTable& term : results_.pdl)
     for (const PdlLagCoef& lag : term.rows)
-      if (lag.lag >= 0) put(lag.coef, ToUpper(term.seriesText) + (lag.lag ? "(-" + std::to_string(lag.lag) + ")" : ""));
+      if (lag.lag >= 0) put(lag.coef, upper_ascii(term.seriesText) + (lag.lag ? "(-" + std::to_string(lag.lag) + ")" : ""));
   return text;
 }
 
@@ -394,12 +396,12 @@ bool Equation::EstimateLinearFamily(workfile& page, const std::string& method, c
                            "Total observations: " + number_to_text(handler.EffectiveObservations(), "g.12").str());
       }
       fresh.notes.insert(fresh.notes.begin() + std::min<size_t>(fresh.notes.size(), 3),
-                         "Frequency weight series: " + ToUpper(freqName));
+                         "Frequency weight series: " + upper_ascii(freqName));
     }
     texts = ListSpecTexts(spec, *handler.RegressorList(), handler.PdlTerms(), "C");
     ExpandRepresentation(page, texts);
   }
-  if (twoStage) fresh.notes.push_back("Instrument specification: " + ToUpper(instruments));
+  if (twoStage) fresh.notes.push_back("Instrument specification: " + upper_ascii(instruments));
   if (weightSeries) {
     const auto at = fresh.notes.begin() + std::min<size_t>(fresh.notes.size(), 2);
     const std::string type = std::string("Weight type: ") + weights.TypeName() +
@@ -414,7 +416,7 @@ bool Equation::EstimateLinearFamily(workfile& page, const std::string& method, c
   // Derivative choices mean nothing to a linear list specification.
   std::vector<std::string> kept;
   for (const std::string& o : options)
-    if (IsExpressionSpec(spec) || !EqualsNoCase(trim_white_space(o.substr(0, o.find('='))), "deriv")) kept.push_back(o);
+    if (IsExpressionSpec(spec) || !equal_ignoring_case(trim_white_space(o.substr(0, o.find('='))), "deriv")) kept.push_back(o);
   Restore(method, kept, spec, sample, true, std::move(fresh));
   methodDetail_ = methodDetail;
   specTexts_ = std::move(texts);
@@ -521,7 +523,7 @@ object* Equation::HandleCommand(int& code, const vstring& options, const vstring
       // The first letter of the first option picks the form: t the table, n the residuals alone,
       // s the standardized residuals, anything else the actual, fitted and residual graph.
       const std::vector<std::string> words = split_option_text(options.str());
-      const std::string first = words.empty() ? std::string() : ToUpper(trim_white_space(words[0]));
+      const std::string first = words.empty() ? std::string() : upper_ascii(trim_white_space(words[0]));
       const char letter = first.empty() ? 'G' : first[0];
       if (letter == 'T') {
         ResidualData data;

@@ -25,6 +25,7 @@
 #include "output/tables/table_flags.h"
 
 using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -77,15 +78,15 @@ bool Equation::DerivativeData(workfile& page, bool gradients, bool secondDerivat
     }
     double* w = weightSeries->MutableValues();
     for (int t = 0; t < weightSeries->Length() && w; ++t) w[t] *= freq->Value(t);
-    texts.frequencyWeightSeries = ToUpper(freqName);
+    texts.frequencyWeightSeries = upper_ascii(freqName);
   }
   request.weights = weightSeries.get();
-  if (!weights.series.empty()) texts.weightSeries = ToUpper(weights.series);
+  if (!weights.series.empty()) texts.weightSeries = upper_ascii(weights.series);
 
   if (!ComputeNlsDerivativeData(page, request, out, secondDerivatives)) return false;
   texts.equationName = GetName().str();
   texts.methodText = (method_ == "TSLS" ? "Two-Stage Least Squares" : "Least Squares") + methodDetail_;
-  texts.specification = ToUpper(trim_white_space(spec_));
+  texts.specification = upper_ascii(trim_white_space(spec_));
   texts.estimated = valid_;
   texts.variableLabels = !expression;
   texts.labels = expression ? out.coefNames : results_.labels;
@@ -177,7 +178,7 @@ bool Equation::MakeDerivativeSeriesProc(bool gradients, const vstring& options, 
     if (!GetName().isNull()) remark += " from equation " + GetName().str();
     s->AddRemark(vstring(remark));
   }
-  const std::string group = ToUpper(get_letter_option_value('n', split_option_text(options.str())));
+  const std::string group = upper_ascii(get_letter_option_value('n', split_option_text(options.str())));
   if (!group.empty()) {
     auto list = std::make_unique<series_list>(page);
     for (const std::string& name : made) list->AddSpec(vstring(name), ListParseOptions());

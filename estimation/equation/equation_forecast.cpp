@@ -29,6 +29,7 @@
 namespace {
 
 using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 // One regressor of the forecasting equation: its values and lag, and whether it is the
 // dependent variable (whose lags a dynamic forecast takes from the forecast itself).
@@ -194,14 +195,14 @@ bool ParseForecastRequest(bool dynamic, const std::vector<std::string>& options,
   const std::vector<std::string> words = SplitWords(args);
   int position = 1;
   for (size_t i = 0; i < words.size(); ++i) {
-    const std::string w = ToUpper(words[i]);
+    const std::string w = upper_ascii(words[i]);
     if (i == 0) {
       out.forecastName = w;
       continue;
     }
     ++position;
     if ((w == "@SE" || w == "@GARCH") && i + 1 < words.size()) {
-      if (w == "@SE") out.seName = ToUpper(words[++i]);
+      if (w == "@SE") out.seName = upper_ascii(words[++i]);
       else ++i;  // a least-squares equation has no conditional variance to forecast
       ++position;
       continue;
@@ -222,11 +223,11 @@ bool ParseForecastRequest(bool dynamic, const std::vector<std::string>& options,
   out.forecastExpression = HasOptionWord(options, "D");
   if (HasOptionWord(options, "N")) out.coefUncertainty = false;
   for (const std::string& o : options) {
-    const std::string u = ToUpper(trim_white_space(o));
+    const std::string u = upper_ascii(trim_white_space(o));
     // The forecast-sample option also begins with F; it does not stand for the fill choice.
     if (u.empty() || u[0] != 'F' || u.find('=') == std::string::npos) continue;
     if (trim_white_space(u.substr(0, u.find('='))) == "FORCSMPL") continue;
-    const std::string v = ToUpper(trim_white_space(u.substr(u.find('=') + 1)));
+    const std::string v = upper_ascii(trim_white_space(u.substr(u.find('=') + 1)));
     if (!v.empty() && v[0] == 'N') out.insertActuals = false;
     if (!v.empty() && v[0] == 'A') out.insertActuals = true;
     break;
@@ -277,7 +278,7 @@ bool Equation::ListForecast(workfile& page, const ForecastRequest& req, const st
     SetErrorText(kErrNotDefined, vstring(Dependent()), vstring());
     return false;
   }
-  out.actualName = ToUpper(dependent->GetName().str());
+  out.actualName = upper_ascii(dependent->GetName().str());
   if (req.forecastName == out.actualName || req.seName == out.actualName) {
     SetError(kErrSameAsDependent);
     return false;
@@ -325,7 +326,7 @@ bool Equation::ExpressionForecast(workfile& page, const ForecastRequest& req, co
   spec.forecastExpression = req.forecastExpression;
   ExpressionForecaster fc(page);
   if (!fc.Compile(spec)) return false;
-  out.actualName = fc.ForecastsExpression() ? ToUpper(trim_white_space(spec.left)) : fc.DependentName();
+  out.actualName = fc.ForecastsExpression() ? upper_ascii(trim_white_space(spec.left)) : fc.DependentName();
   if (req.forecastName == fc.DependentName() || req.seName == fc.DependentName()) {
     SetError(kErrSameAsDependent);
     return false;

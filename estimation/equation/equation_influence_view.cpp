@@ -25,6 +25,7 @@
 namespace {
 
 using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 // Reads the statistic keywords before "@" and the storage names after it (by keyword position).
 void parse_request(const std::string& text, const std::vector<std::string>& options, bool dfbetas, InfluenceRequest& r) {
@@ -38,7 +39,7 @@ void parse_request(const std::string& text, const std::vector<std::string>& opti
   for (int i = 0; i < 6; ++i)
     if (sort == sortKeys[i]) r.sortKey = i;
   r.observationOrder = !HasOptionWord(options, "SORTDISP");
-  const std::string t = ToUpper(trim_white_space(text));
+  const std::string t = upper_ascii(trim_white_space(text));
   if (dfbetas) {
     r.dfbetasSuffix = t;
     return;
@@ -137,7 +138,7 @@ nobject* Equation::InfluenceView(const vstring& optionText, const vstring& text,
     for (int j = 0; j < k; ++j) {
       std::string base = results_.labels[static_cast<size_t>(j)];
       base.erase(std::remove_if(base.begin(), base.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '_'; }), base.end());
-      const std::string name = ToUpper(base.substr(0, 298 - std::min<size_t>(298, request.dfbetasSuffix.size())) + request.dfbetasSuffix);
+      const std::string name = upper_ascii(base.substr(0, 298 - std::min<size_t>(298, request.dfbetasSuffix.size())) + request.dfbetasSuffix);
       if (!store(name, [j](const InfluenceRow& r) { return r.dfbetas[static_cast<size_t>(j)]; })) return nullptr;
     }
   }

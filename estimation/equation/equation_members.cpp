@@ -3,7 +3,6 @@
 
 #include "estimation/optim/option_words.h"
 #include "libs/common/text/text_helpers.h"
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -18,6 +17,7 @@
 namespace {
 
 using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 constexpr int kScalarKind = 263;
 constexpr int kObjectKind = 264;
@@ -105,7 +105,7 @@ MemberResult& Equation::GetAttribute(MemberResult& result, const vstring& word, 
     SetError(kErrInvalidEstimates);
     return result;
   }
-  if ((code > 0 && code < 300) || (code == 0 && ToUpper(word.str()) == "@R2")) {
+  if ((code > 0 && code < 300) || (code == 0 && upper_ascii(word.str()) == "@R2")) {
     result.SetNumber(results_.summary.Get(code));
     return result;
   }
@@ -176,7 +176,7 @@ MemberResult& Equation::GetAttribute(MemberResult& result, const vstring& word, 
     case kSpecText: result.SetText(vstring(spec_)); return result;
     case kSubst: result.SetText(vstring(SubstitutedText())); return result;
     case kEstEq: result.SetText(vstring(EstimationText())); return result;
-    case kVarList: result.SetText(vstring(ToUpper(spec_))); return result;
+    case kVarList: result.SetText(vstring(upper_ascii(spec_))); return result;
     case kCoefList: {
       std::vector<std::string> names;
       for (int j = 0; j < k; ++j) names.push_back("C(" + std::to_string(j + 1) + ")");
@@ -190,7 +190,7 @@ MemberResult& Equation::GetAttribute(MemberResult& result, const vstring& word, 
       const std::string arg = trim_white_space(argument.str());
       char* end = nullptr;
       const long i = arg.empty() ? 0 : std::strtol(arg.c_str(), &end, 10);
-      if (ToUpper(word.str()) != "C" || arg.empty() || (end && *end) || i < 1 || i > k) {
+      if (upper_ascii(word.str()) != "C" || arg.empty() || (end && *end) || i < 1 || i > k) {
         SetErrorText(kErrNotMember, word, GetName());
         return result;
       }

@@ -3,19 +3,19 @@
 #include "estimation/optim/option_words.h"
 #include "libs/common/text/text_helpers.h"
 
-#include <cctype>
-
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
 
+using tabrix::common::upper_ascii;
+
 bool WeightChoice::Read(const std::vector<std::string>& options) {
-  series = ToUpper(OptionValue(options, "W"));
-  if (series.empty()) series = ToUpper(OptionValue(options, "WGT"));
-  if (series.empty()) series = ToUpper(OptionValue(options, "WEIGHT"));
-  const std::string t = ToUpper(OptionValue(options, "WTYPE"));
+  series = upper_ascii(OptionValue(options, "W"));
+  if (series.empty()) series = upper_ascii(OptionValue(options, "WGT"));
+  if (series.empty()) series = upper_ascii(OptionValue(options, "WEIGHT"));
+  const std::string t = upper_ascii(OptionValue(options, "WTYPE"));
   if (!t.empty()) {
     static const char* const words[] = {"ISTDEV", "IVAR", "STDEV", "VAR"};
     type = 0;
@@ -26,7 +26,7 @@ bool WeightChoice::Read(const std::vector<std::string>& options) {
       return false;
     }
   }
-  if (ToUpper(OptionValue(options, "WSCALE")) == "NONE") scaleToAverage = false;
+  if (upper_ascii(OptionValue(options, "WSCALE")) == "NONE") scaleToAverage = false;
   return true;
 }
 

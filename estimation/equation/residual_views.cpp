@@ -22,6 +22,7 @@
 namespace {
 
 using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 }  // namespace
 
@@ -38,7 +39,7 @@ bool Equation::ExpressionFittedValues(workfile& page, ResidualData& out) const {
   const std::vector<double> fitted = fc.Run(results_.coefs, *index, nullptr);
   if (ErrorCode() != 0) return false;
   out = ResidualData();
-  out.dependent = ToUpper(trim_white_space(spec.left));
+  out.dependent = upper_ascii(trim_white_space(spec.left));
   for (int t : *index) {
     const double a = fc.Actual()[static_cast<size_t>(t)], f = fitted[static_cast<size_t>(t)];
     // The rows the fit used: both sides available.
@@ -101,8 +102,8 @@ bool Equation::MakeResiduals(const vstring& optionText, const vstring& text) {
   const std::vector<std::string> options = split_option_text(optionText.str());
   bool standardized = false;
   for (const std::string& o : options)
-    if (ToUpper(o) == "S") standardized = true;
-  std::string name = ToUpper(text.str());
+    if (upper_ascii(o) == "S") standardized = true;
+  std::string name = upper_ascii(text.str());
   while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
   while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.erase(0, 1);
   if (name.empty()) name = page.LookupName(vstring("RESID")).str();

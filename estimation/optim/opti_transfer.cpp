@@ -8,6 +8,11 @@
 #include "core/base/number_text.h"
 #include "core/errors/status_line.h"
 #include "core/matrix/na.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::lower_ascii;
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -58,7 +63,7 @@ void IterationOptions::Read(const OptionWords& words) {
 
 int IterationOptions::Write(OptionWords& words, int index, bool upper, const OptimizerDefaults& defaults) const {
   if (ErrorCode() != 0) return index;
-  auto put = [&](const std::string& w) { index = PutOptionWord(words, index, upper ? ToUpper(w) : w); };
+  auto put = [&](const std::string& w) { index = PutOptionWord(words, index, upper ? upper_ascii(w) : w); };
   const double c = EvalOptionText(convergence);
   if (!is_na(c) && c != defaults.convergence) put("conv=" + convergence);
   const int m = EvalIntText(maxIterations);
@@ -124,12 +129,12 @@ void OptiTransfer::ReadOptions(const OptionWords& words) {
   std::string v = OptionValue(words, "optmethod");
   if (!v.empty()) {
     for (int code : allowedMethods)
-      if (code >= 0 && code < 10 && EqualsNoCase(v, kMethodKeywords[code])) SetMethod(code);
+      if (code >= 0 && code < 10 && equal_ignoring_case(v, kMethodKeywords[code])) SetMethod(code);
     if (method == defaultMethod && FindMethod(kOptMethodOPG) >= 0) {
-      if (EqualsNoCase(v, "bhhh")) {
+      if (equal_ignoring_case(v, "bhhh")) {
         SetMethod(kOptMethodOPG);
         bhhhSynonym = 1;
-      } else if (EqualsNoCase(v, "gauss")) {
+      } else if (equal_ignoring_case(v, "gauss")) {
         SetMethod(kOptMethodOPG);
         gaussSynonym = 1;
       }
@@ -141,14 +146,14 @@ void OptiTransfer::ReadOptions(const OptionWords& words) {
   } else {
     v = OptionValue(words, "optstep");
     for (int i = 0; i < 3; ++i)
-      if (EqualsNoCase(v, kStepKeywords[i])) stepMethod = i;
+      if (equal_ignoring_case(v, kStepKeywords[i])) stepMethod = i;
   }
   iteration.Read(words);
   if (method == kOptMethodLegacy) {
     v = OptionValue(words, "deriv");
-    if (EqualsNoCase(v, "fn")) numericDerivatives = 1, accurateDerivatives = 0, fastDerivatives = 1;
-    else if (EqualsNoCase(v, "fa")) numericDerivatives = 0, accurateDerivatives = 0, fastDerivatives = 1;
-    else if (EqualsNoCase(v, "an")) numericDerivatives = 1, accurateDerivatives = 1, fastDerivatives = 0;
+    if (equal_ignoring_case(v, "fn")) numericDerivatives = 1, accurateDerivatives = 0, fastDerivatives = 1;
+    else if (equal_ignoring_case(v, "fa")) numericDerivatives = 0, accurateDerivatives = 0, fastDerivatives = 1;
+    else if (equal_ignoring_case(v, "an")) numericDerivatives = 1, accurateDerivatives = 1, fastDerivatives = 0;
     if (flags & kOptiLegacyDerivOffered) {
       if (HasOptionWord(words, "numericderiv") || HasOptionWord(words, "+numericderiv")) numericDerivatives = 1;
       if (HasOptionWord(words, "-numericderiv")) numericDerivatives = 0;
@@ -176,7 +181,7 @@ int OptiTransfer::WriteOptions(OptionWords& words, int index, bool upper) const 
   index = WriteDerivativeOptions(words, index);
   if (upper)
     for (int i = first; i < index && i < static_cast<int>(words.size()); ++i)
-      words[static_cast<size_t>(i)] = ToUpper(words[static_cast<size_t>(i)]);
+      words[static_cast<size_t>(i)] = upper_ascii(words[static_cast<size_t>(i)]);
   return index;
 }
 
@@ -224,7 +229,7 @@ std::string OptiTransfer::OptionText(bool upper) const {
   for (int i = 0; i < end; ++i) {
     if (words[static_cast<size_t>(i)].empty()) continue;
     if (!text.empty()) text += ", ";
-    text += upper ? words[static_cast<size_t>(i)] : ToLower(words[static_cast<size_t>(i)]);
+    text += upper ? words[static_cast<size_t>(i)] : lower_ascii(words[static_cast<size_t>(i)]);
   }
   return text;
 }
@@ -273,12 +278,12 @@ StandardNewOptiTransfer::StandardNewOptiTransfer(const OptionWords* owner, int d
 void StartValueOptions::Read(const OptionWords& words) {
   const std::string v = OptionValue(words, "s");
   if (!v.empty()) {
-    if (EqualsNoCase(v, "r")) {
+    if (equal_ignoring_case(v, "r")) {
       startValues = kStartR;
     } else {
       // Read in single precision: 0.8 must fall in its own band.
       char* end = nullptr;
-      const std::string upper = ToUpper(v);
+      const std::string upper = upper_ascii(v);
       float x = std::strtof(upper.c_str(), &end);
       if (!end || *end != '\0' || !std::isfinite(x) || x < 0 || x > 1) x = 1;
       startValues = x > 0.9f ? kStartEstimator : x > 0.7f ? kStart08 : x > 0.4f ? kStart05 : x > 0.1f ? kStart03
@@ -296,13 +301,13 @@ int StartValueOptions::WriteStart(OptionWords& words, int index, bool upper) con
   static const char* const kWords[7] = {"s=1", "s=0.8", "s=0.5", "s=0.3", "s=0", "s", "s=R"};
   if (startValues < 0 || startValues > 6) return index;
   const std::string w = kWords[startValues];
-  return PutOptionWord(words, index, upper ? ToUpper(w) : w);
+  return PutOptionWord(words, index, upper ? upper_ascii(w) : w);
 }
 
 int StartValueOptions::WriteCoef(OptionWords& words, int index, bool upper) const {
-  if (EqualsNoCase(coefName, "c")) return index;
+  if (equal_ignoring_case(coefName, "c")) return index;
   const std::string w = "coef=" + coefName;
-  return PutOptionWord(words, index, upper ? ToUpper(w) : w);
+  return PutOptionWord(words, index, upper ? upper_ascii(w) : w);
 }
 
 double StartValueOptions::Scale() const {

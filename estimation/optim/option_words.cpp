@@ -9,6 +9,7 @@
 #include "lang/expr/expression_text_evaluator.h"
 #include "libs/common/text/text_helpers.h"
 
+using tabrix::common::equal_ignoring_case;
 using tabrix::common::trim_white_space;
 
 namespace {
@@ -20,35 +21,18 @@ std::string unquote(const std::string& s) {
 
 }  // namespace
 
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-std::string ToLower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string ToUpper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string OptionValue(const OptionWords& words, const std::string& key) {
   for (const std::string& w : words) {
     const size_t eq = w.find('=');
     if (eq == std::string::npos) continue;
-    if (EqualsNoCase(trim_white_space(w.substr(0, eq)), key)) return unquote(trim_white_space(w.substr(eq + 1)));
+    if (equal_ignoring_case(trim_white_space(w.substr(0, eq)), key)) return unquote(trim_white_space(w.substr(eq + 1)));
   }
   return std::string();
 }
 
 bool HasOptionWord(const OptionWords& words, const std::string& word) {
   for (const std::string& w : words)
-    if (EqualsNoCase(trim_white_space(w), word)) return true;
+    if (equal_ignoring_case(trim_white_space(w), word)) return true;
   return false;
 }
 

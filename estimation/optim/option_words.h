@@ -16,11 +16,8 @@ bool HasOptionWord(const OptionWords& words, const std::string& word);
 int PutOptionWord(OptionWords& words, int index, const std::string& word);
 // 50 empty slots, with the given words first.
 OptionWords MakeOptionWords(const std::vector<std::string>& given);
-bool EqualsNoCase(const std::string& a, const std::string& b);
 // The blank-separated words of a text.
 std::vector<std::string> SplitWords(const std::string& text);
-std::string ToLower(std::string s);
-std::string ToUpper(std::string s);
 // A number or an expression of one: NA when the text does not evaluate.
 double EvalOptionText(const std::string& text);
 // An integer expression: -1 when the text does not evaluate to a whole number.

@@ -7,14 +7,13 @@
 #include "lang/command/execution_handler.h"
 #include "libs/common/text/text_helpers.h"
 
+using tabrix::common::char_upper;
 using tabrix::common::equal_ignoring_case;
 using tabrix::common::trim_white_space;
 
 namespace {
 
-bool same_letter(char a, char b) {
-  return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-}
+bool same_letter(char a, char b) { return char_upper(a) == char_upper(b); }
 
 // The key of an option: the trimmed text left of its first "=", or the whole text without one.
 std::string option_key(const std::string& option, bool& hasKey) {

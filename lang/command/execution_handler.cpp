@@ -1,6 +1,5 @@
 #include "lang/command/execution_handler.h"
 
-#include <cctype>
 #include <filesystem>
 
 #include "core/errors/error_codes.h"
@@ -90,8 +89,7 @@ void ExecutionHandler::SetArguments(const std::vector<std::string>& arguments) {
 void ExecutionHandler::SetOptionWords(const std::vector<std::string>& options) {
   constexpr size_t kMaxOptionWords = 50;
   options_.assign(options.begin(), options.begin() + std::min(options.size(), kMaxOptionWords));
-  for (std::string& word : options_)
-    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (std::string& word : options_) word = tabrix::common::upper_ascii(word);
 }
 
 std::string ExecutionHandler::CurrentLineFile() {
@@ -294,9 +292,7 @@ vstring ExecutionHandler::LineText(int n) const {
 }
 
 vstring ExecutionHandler::MessageText(int n) const {
-  std::string text = strip_program_comment(LineText(n).str());
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return vstring(text);
+  return vstring(tabrix::common::upper_ascii(strip_program_comment(LineText(n).str())));
 }
 
 void ExecutionHandler::SetErrorContext(int n) {

@@ -6,9 +6,11 @@
 
 #include "core/base/string_routines.h"
 #include "lang/command/keyword_tables.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::char_upper;
 
 namespace {
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 int longest_command_word() {
   static const int longest = [] {
@@ -25,7 +27,7 @@ int find_command_word(const vstring& word) {
   for (char c : word.str()) {
     const auto u = static_cast<unsigned char>(c);
     if (u >= 1 && u <= 32) break;
-    key += upper_ascii(c);
+    key += char_upper(c);
   }
   // The whole word is compared: a longer word that begins with a command word is no command.
   if (key.empty() || static_cast<int>(key.size()) > longest_command_word()) return 0;

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "core/objects/object.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
 
 SymbolRecord::~SymbolRecord() {
   ClearBinding();
@@ -79,10 +82,6 @@ vstring normalise_symbol_name(const vstring& name) {
   while (e > b && is_blank_or_control(static_cast<unsigned char>(s[e - 1]))) --e;
   std::string out = s.substr(b, e - b);
   const bool literal = out.size() >= 10 && out.compare(0, 9, kStringLiteralPrefix) == 0;
-  if (!literal) {
-    for (char& c : out) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
+  if (!literal) out = upper_ascii(out);
   return vstring(std::move(out));
 }

@@ -15,6 +15,7 @@
 namespace {
 
 using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 bool IsSeparator(char c) {
   return c == ' ' || c == '(' || c == ')' || c == '*' || c == ',' || c == '-' || c == '/' || c == '<' || c == '=' ||
@@ -22,11 +23,6 @@ bool IsSeparator(char c) {
 }
 
 bool IsOperator(char c) { return c != ' ' && c != '(' && c != ')' && IsSeparator(c); }
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool Integer(const std::string& text, long& out) {
   const std::string t = trim_white_space(text);
@@ -138,7 +134,7 @@ private:
       buffer_ += word;
       return true;
     }
-    const std::string upper = Upper(word);
+    const std::string upper = upper_ascii(word);
     if (word[0] == '@') return AtWord(word, upper);
     if (word.find('.') != std::string::npos && word.find("::") == std::string::npos) {
       buffer_ += word;
@@ -267,7 +263,7 @@ private:
         const ExprGroupMember& m = (*object.members)[static_cast<size_t>(i - 1)];
         const std::string base = trim_white_space(m.name.substr(0, m.name.find('(')));
         const int lag = m.lag + o_.lagShift;
-        const ExprObjectRef member = page_.Find(Upper(base));
+        const ExprObjectRef member = page_.Find(upper_ascii(base));
         const std::string formula = o_.expandFormulas && member ? page_.FormulaOf(member.handle) : std::string();
         changed_ = true;
         if (!formula.empty()) {

@@ -7,7 +7,10 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "lang/expr/rpn_equation.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -38,12 +41,10 @@ Differences Central(double* value, double h, bool oneStep, Evaluate f) {
   return d;
 }
 
+// Upper case without any white space, so that every spelling of a coefficient compares equal.
 std::string Upper(std::string s) {
-  std::string out;
-  for (char c : s) {
-    if (!std::isspace(static_cast<unsigned char>(c))) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return out;
+  std::erase_if(s, [](unsigned char c) { return std::isspace(c) != 0; });
+  return upper_ascii(s);
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 #include "lang/expr/expr_page.h"
 #include "lang/expr/rpn_series_families.h"
 #include "lang/expr/rpn_statistics.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::equal_ignoring_case;
 
 namespace {
 
@@ -137,7 +140,7 @@ bool AlphaGroupStatistic(int32_t op, const std::vector<std::string>& texts, cons
     const std::string& s = texts[i];
     if (s.empty()) continue;
     ++present;
-    if (!counted.empty() && series_fn::EqualNoCase(s, counted)) ++matches;
+    if (!counted.empty() && equal_ignoring_case(s, counted)) ++matches;
     if (first < 0) first = static_cast<long>(i);
     last = static_cast<long>(i);
     const bool wantMax = op == kMaxsBy || op == kImaxsBy;

@@ -12,7 +12,10 @@
 #include "core/errors/error_state.h"
 #include "lang/expr/expr_page.h"
 #include "lang/expr/rpn_series_families.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::equal_ignoring_case;
 
 namespace {
 
@@ -215,7 +218,7 @@ void ComputeAlpha(RPNSeriesFunction& r, const SeriesArgument& x, const std::vect
         if (series_fn::CompareText(s, min) < 0) min = s;
       }
       ++present;
-      if (!counted.empty() && series_fn::EqualNoCase(s, counted)) ++valueCount;
+      if (!counted.empty() && equal_ignoring_case(s, counted)) ++valueCount;
     }
     const size_t i = static_cast<size_t>(t);
     switch (base) {

@@ -9,7 +9,10 @@
 #include "core/base/random_generators.h"
 #include "lang/expr/expr_page.h"
 #include "lang/expr/rpn_series_families.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -20,9 +23,7 @@ using series_fn::Unquote;
 constexpr int32_t kDupsId = 25592, kDupsObs = 25593, kRanks = 25598;
 
 std::string UpperUnquoted(const std::string& text) {
-  std::string t = Unquote(text);
-  for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return t;
+  return upper_ascii(Unquote(text));
 }
 
 // Tie letters and the ranks they give: consecutive, lowest, highest, average, random.

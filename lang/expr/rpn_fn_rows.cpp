@@ -7,7 +7,10 @@
 #include "lang/expr/expr_page.h"
 #include "lang/expr/rpn_series_families.h"
 #include "lang/expr/rpn_statistics.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::equal_ignoring_case;
 
 namespace {
 
@@ -142,7 +145,7 @@ bool rpn_row_alpha(int32_t op, const ExprPage& page, const std::vector<ExprGroup
     const std::string s = m.alpha && page.HasObs(obs, lag) ? page.AlphaAt(m.alpha, obs + lag) : std::string();
     if (s.empty()) continue;
     ++present;
-    if (series_fn::EqualNoCase(s, counted)) ++matches;
+    if (equal_ignoring_case(s, counted)) ++matches;
     if (present == 1) {
       first = low = high = i + 1;
       firstText = lowText = highText = s;

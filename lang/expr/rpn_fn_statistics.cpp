@@ -10,7 +10,10 @@
 #include "lang/expr/expr_page.h"
 #include "lang/expr/rpn_series_families.h"
 #include "lang/expr/rpn_statistics.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -24,11 +27,6 @@ constexpr int32_t kHMean = 25514;
 constexpr int32_t kGMean = 25501;
 constexpr int32_t kTrMean = 25591;
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // A text that is a number as a whole; false otherwise.
 bool WholeNumber(const std::string& text, double& out) {
   if (text.empty()) return false;
@@ -39,7 +37,7 @@ bool WholeNumber(const std::string& text, double& out) {
 
 // The row that @ELEM's observation argument names, or -1.
 int ElementRow(const ExprPage& page, const std::string& argument) {
-  return page.ObsOfText(Upper(Unquote(argument)));
+  return page.ObsOfText(upper_ascii(Unquote(argument)));
 }
 
 void RaiseOutOfRange(const std::string& argument) {
@@ -208,7 +206,7 @@ void SeriesFunctionFamilies::CheckWholeSample(RPNSeriesFunction& r) {
   std::vector<std::string>& args = Args(r);
   int count = (op <= kGMean || op == kHMean) ? 1 : 2;
   if (op == kQuantile) {
-    std::string t = Upper(Unquote(args[2]));
+    std::string t = upper_ascii(Unquote(args[2]));
     if (!(t == "B" || t == "R" || t == "O" || t == "T" || t == "V" || t == "G")) {
       const double n = t.empty() ? dNA : NumberOf(r, t);
       if (IsNA(n) || n - 1 < 0 || n - 1 > 6) t = "R";

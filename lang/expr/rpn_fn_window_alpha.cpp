@@ -4,7 +4,10 @@
 
 #include "lang/expr/expr_page.h"
 #include "lang/expr/rpn_series_families.h"
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::equal_ignoring_case;
 
 namespace {
 
@@ -48,7 +51,7 @@ bool rpn_window_alpha(int32_t op, const ExprPage& page, void* handle, int lag, i
       best = s;
     }
     ++present;
-    if (!counted.empty() && series_fn::EqualNoCase(s, counted)) ++matches;
+    if (!counted.empty() && equal_ignoring_case(s, counted)) ++matches;
   }
   switch (base) {
     case kMovMax:

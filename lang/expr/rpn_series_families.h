@@ -94,6 +94,5 @@ int LeadingArguments(const std::vector<std::string>& args);
 std::vector<int> Rows(const std::vector<uint8_t>& mask);
 // Text order of alpha values: byte order, case folded first so that "a" and "A" sort together.
 int CompareText(const std::string& a, const std::string& b);
-bool EqualNoCase(const std::string& a, const std::string& b);
 
 }  // namespace series_fn

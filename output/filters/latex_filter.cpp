@@ -4,10 +4,13 @@
 #include <ctime>
 
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/filters/companion_image.h"
 #include "output/filters/filter_settings.h"
 #include "output/filters/table_walk.h"
 #include "output/tables/table.h"
+
+using tabrix::common::trim_spaces;
 
 std::string TeXInputLine(const std::string& baseName) { return "\\input{" + baseName + "}\r\n"; }
 
@@ -130,7 +133,7 @@ int TeXFilter::WriteCell(Spool& spool, Table& table, int row, size_t index, cons
   TableRange cellRange;
   cellRange.naText = naText_;
   cellRange.rawNumbers = rawNumbers_;
-  const std::string text = cell ? trim_blanks(output_cell_text(table, textCol, row, cellRange)) : std::string();
+  const std::string text = cell ? trim_spaces(output_cell_text(table, textCol, row, cellRange)) : std::string();
   if (numeric && !text.empty()) {
     out += "$";
     if (font.weight == 700) out += "\\boldsymbol{";

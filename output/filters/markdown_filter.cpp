@@ -1,9 +1,12 @@
 #include "output/filters/markdown_filter.h"
 
+#include "libs/common/text/text_helpers.h"
 #include "output/filters/companion_image.h"
 #include "output/filters/filter_settings.h"
 #include "output/filters/table_walk.h"
 #include "output/tables/table.h"
+
+using tabrix::common::trim_spaces;
 
 std::string markdown_cell(const std::string& text) {
   std::string out;
@@ -40,7 +43,7 @@ int MDFilter::WriteTable(Spool& spool, Table& table, const TableRange& given) {
   for (int row : output_rows(table, range, true)) {
     if (!columns.empty() && is_rule_row(table, row, columns.front()) && row_is_empty(table, row, columns)) continue;
     spool.Putc('|');
-    for (int c : columns) spool.Write(" " + markdown_cell(trim_blanks(output_cell_text(table, c, row, range))) + " |");
+    for (int c : columns) spool.Write(" " + markdown_cell(trim_spaces(output_cell_text(table, c, row, range))) + " |");
     EndRow(spool);
   }
   return 1;

@@ -6,6 +6,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/io_specification.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/filters/filter_settings.h"
 #include "output/filters/font_metrics.h"
 #include "output/filters/pdf_canvas.h"
@@ -14,6 +15,8 @@
 #include "output/graph_commands/graph_canvas_draw.h"
 #include "output/graph_commands/graph_export.h"
 #include "output/tables/table.h"
+
+using tabrix::common::trim_spaces;
 
 namespace {
 // Graphs are laid out as the PDF export lays them out.
@@ -149,7 +152,7 @@ int PDFFilter::WriteTable(Spool&, Table& table, const TableRange& given) {
       if (f & cellflag::kRightBorder) edge(right, top, right, bottom);
       pdf_->EndPath();
       const std::string text = cell && (textCol != cols[ci] || !covered_by_merge(table, textCol, r))
-                                   ? trim_blanks(output_cell_text(table, textCol, r, range))
+                                   ? trim_spaces(output_cell_text(table, textCol, r, range))
                                    : std::string();
       if (!text.empty()) {
         pdf_->SelectFont(table.CellFont(textCol, r));

@@ -2,12 +2,14 @@
 
 #include <hpdf.h>
 
-#include <cctype>
 #include <cstdio>
 #include <mutex>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::lower_ascii;
 
 namespace {
 
@@ -25,14 +27,9 @@ void on_pdf_error(HPDF_STATUS code, HPDF_STATUS detail, void*) {
 
 float component(int colour, int shift) { return static_cast<float>((colour >> shift) & 0xFF) / 255.0f; }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The standard font nearest to a face, with its style suffix.
 std::string standard_font(const LogFont& font) {
-  const std::string face = lower(font.Face());
+  const std::string face = lower_ascii(font.Face());
   const bool bold = font.weight >= 700, italic = font.italic != 0;
   if (face.find("courier") != std::string::npos || face.find("mono") != std::string::npos) {
     return bold && italic ? "Courier-BoldOblique" : bold ? "Courier-Bold" : italic ? "Courier-Oblique" : "Courier";

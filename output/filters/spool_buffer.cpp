@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -11,7 +10,10 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "platform/settings/atomic_file.h"
+#include "libs/common/files/staged_file.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::equal_ignoring_case;
 
 int Spool::Puts(const char* text) { return text ? WriteBytes(text, static_cast<int>(std::strlen(text))) : 0; }
 
@@ -63,17 +65,11 @@ int RamSpool::Seek(int offset) {
 }
 
 namespace {
-bool same_mode(const char* mode, const char* word) {
-  if (std::strlen(mode) != std::strlen(word)) return false;
-  for (size_t i = 0; mode[i]; ++i)
-    if (std::tolower(static_cast<unsigned char>(mode[i])) != word[i]) return false;
-  return true;
-}
 }  // namespace
 
 DiskSpool::DiskSpool(const std::string& path, const char* mode) : path_(path) {
   const char* m = mode ? mode : "wb+";
-  if (same_mode(m, "skip")) return;
+  if (equal_ignoring_case(m, "skip")) return;
   if (std::strchr(m, 'r') || std::strchr(m, 'a')) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return;
@@ -119,7 +115,7 @@ bool DiskSpool::Close() {
   if (!open_) return true;
   open_ = false;
   std::string why;
-  if (!ReplaceFileAtomically(path_, bytes_, &why, FileAccess::LikeTarget)) {
+  if (!tabrix::common::replace_file_contents(path_, bytes_, tabrix::common::FileAccess::LikeTarget, &why)) {
     SetErrorText(kErrUnableToOpen, vstring(path_.c_str()), vstring(why.c_str()));
     return false;
   }

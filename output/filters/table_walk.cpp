@@ -80,9 +80,3 @@ int merge_span(Table& table, int col, int row, int& textCol) {
   return last - first;
 }
 
-std::string trim_blanks(const std::string& text) {
-  const size_t a = text.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  const size_t b = text.find_last_not_of(' ');
-  return text.substr(a, b - a + 1);
-}

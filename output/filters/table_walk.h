@@ -28,4 +28,3 @@ bool is_rule_row(Table& table, int row, int firstCol);
 bool row_is_empty(Table& table, int row, const std::vector<int>& columns);
 // The extra columns a merged run adds after the cell holding its text; the text cell in textCol.
 int merge_span(Table& table, int col, int row, int& textCol);
-std::string trim_blanks(const std::string& text);

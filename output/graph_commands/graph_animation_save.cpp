@@ -12,6 +12,7 @@
 #include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/workfile/page.h"
+#include "libs/common/files/staged_file.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/graph_layer.h"
 #include "output/graph/layers/layer_sample.h"
@@ -109,8 +110,11 @@ bool file_error(const std::string& path) {
   return false;
 }
 
-bool video_error(const video::VideoFileWriter& writer) {
-  if (!ErrorCode()) SetErrorText(kErrNamedMessage, vstring("FFMPEG library error: " + writer.Error()), vstring());
+// The library's messages name the file as the user gave it, not the staged file written.
+bool video_error(const video::VideoFileWriter& writer, const tabrix::common::StagedFile& out) {
+  vstring message("FFMPEG library error: " + writer.Error());
+  message.replace(out.path().c_str(), out.target().c_str());
+  if (!ErrorCode()) SetErrorText(kErrNamedMessage, message, vstring());
   return false;
 }
 
@@ -161,7 +165,10 @@ bool prepare(AnimationRun& run, const AnimationOptions& options) {
   return true;
 }
 
-bool write_gif(AnimationRun& run, const std::string& path) {
+// The frames go to a staged file that replaces the target once the writer has ended the file; a
+// break ends it too, so what was written plays.
+bool write_gif(AnimationRun& run, tabrix::common::StagedFile& out) {
+  const std::string& path = out.target();
   AnimationSampleSpec& spec = *run.spec;
   const int delay = 100 / spec.FramesPerSecond();
   canvas::AnimatedGifWriter gif;
@@ -170,7 +177,7 @@ bool write_gif(AnimationRun& run, const std::string& path) {
   bool ended = false, writeFailed = false;
   for (;;) {
     if (CheckBreak() || !run.Render(&rgba)) break;
-    if (!gif.IsOpen() && !gif.Open(path, run.width, run.height, delay)) return file_error(path);
+    if (!gif.IsOpen() && !gif.Open(out.path(), run.width, run.height, delay)) return file_error(path);
     if (!gif.AddFrame(rgba.data(), run.width, run.height, delay)) {
       writeFailed = true;
       break;
@@ -180,12 +187,12 @@ bool write_gif(AnimationRun& run, const std::string& path) {
     spec.NextFrame(&ended);
   }
   if (!gif.IsOpen()) return false;
-  const bool closed = gif.Close() && !writeFailed;
+  const bool closed = gif.Close() && !writeFailed && out.commit();
   if (ErrorCode()) return false;
   return closed || file_error(path);
 }
 
-bool write_video(AnimationRun& run, const std::string& path) {
+bool write_video(AnimationRun& run, tabrix::common::StagedFile& out) {
   AnimationSampleSpec& spec = *run.spec;
   const int fps = spec.FramesPerSecond();
   // The file lasts as long as the frames at the frame rate, rounded to whole seconds, and holds
@@ -194,7 +201,7 @@ bool write_video(AnimationRun& run, const std::string& path) {
   const int frames = spec.FrameCount();
   const long long seconds = static_cast<long long>(std::trunc(static_cast<double>(frames) / fps + 0.5));
   video::VideoFileWriter writer;
-  if (!writer.Open(path, run.width, run.height, 100 / fps)) return video_error(writer);
+  if (!writer.Open(out.path(), run.width, run.height, 100 / fps)) return video_error(writer, out);
   // A duration that rounds down below the frames would drop the last ones: every frame gets
   // at least one picture.
   const long long pictures = std::max<long long>(seconds * writer.Rate() + 1, frames);
@@ -210,11 +217,12 @@ bool write_video(AnimationRun& run, const std::string& path) {
       if (!run.Render(&rgba)) break;
       drawn = p;
     }
-    if (!writer.AddPicture(rgba.data(), run.width, run.height)) return video_error(writer);
+    if (!writer.AddPicture(rgba.data(), run.width, run.height)) return video_error(writer, out);
     spec.NextFrame(nullptr);
   }
   // A break or a failed frame still ends the file properly, so what was written plays.
-  if (!writer.Close()) return video_error(writer);
+  if (!writer.Close()) return video_error(writer, out);
+  if (!out.commit()) return file_error(out.target());
   return ErrorCode() == 0;
 }
 
@@ -224,7 +232,9 @@ bool save_graph_animation(Graph& graph, const std::string& path, GraphAnimationF
                           const AnimationOptions& options, const GraphAnimationPicture& picture) {
   AnimationRun run{graph, {}, {}, nullptr, picture};
   if (!prepare(run, options)) return false;
-  const bool ok = kind == GraphAnimationFile::Gif ? write_gif(run, path) : write_video(run, path);
+  tabrix::common::StagedFile out;
+  if (!out.open(path, tabrix::common::FileAccess::LikeTarget)) return file_error(path);
+  const bool ok = kind == GraphAnimationFile::Gif ? write_gif(run, out) : write_video(run, out);
   graph.Invalidate();
   return ok;
 }

@@ -5,8 +5,11 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/graph_commands/graph_words.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -111,7 +114,7 @@ bool starts_with(const std::string& s, const char* prefix) { return s.rfind(pref
 
 // The contraction method of a CONTRACT value, -1 when it names none; q receives the quantile.
 int contraction_method(const std::string& value, double* q) {
-  const std::string v = graph_upper(value);
+  const std::string v = upper_ascii(value);
   *q = 0.05;
   if (v.empty()) return kContractRaw;
   if (starts_with(v, "QUANT")) {
@@ -148,7 +151,7 @@ int integer_value(const std::string& text, bool* ok) {
 // word that names no layer of the list.
 bool add_layer_word(StatLayerList& list, const std::string& word, const std::string& name,
                     const std::vector<std::string>& args, int seriesCount) {
-  const int kind = list.KindOfWord(graph_upper(name));
+  const int kind = list.KindOfWord(upper_ascii(name));
   if (kind < 0) {
     SetErrorText(kErrLayerType, vstring(), vstring(word));
     return false;
@@ -209,7 +212,7 @@ int graph_view_code(const std::string& word) {
                 {"BOXPLOT", kViewBoxPlot},   {"BP", kViewBoxPlot},       {"SCATMAT", kViewScatMat},
                 {"DOT", kViewDot},           {"BAND", kViewBand},        {"MIXED", kViewMixed},
                 {"BUBBLE", kViewBubble},     {"BUBBLETRIP", kViewBubbleTrip}, {"XYERRBAR", kViewXYErrBar}};
-  const std::string w = graph_upper(word);
+  const std::string w = upper_ascii(word);
   for (const auto& k : kWords) {
     if (w == k.word) return k.code;
   }
@@ -221,7 +224,7 @@ int parse_factor_word(const std::string& word, bool* seenSeries, int* count, ByC
   std::vector<std::string> args;
   if (!split_word_arguments(word, &name, &args) || args.empty() || args[0].empty()) return 0;
   GraphFactor factor;
-  const std::string first = graph_upper(args[0]);
+  const std::string first = upper_ascii(args[0]);
   if (first == kSeriesPseudoFactor) {
     if (*seenSeries) return 0;
     spec.seriesCategory = across ? (spec.acrossCount > 0 ? 1 : 0) : (spec.withinCount > 0 ? 3 : 2);
@@ -245,18 +248,18 @@ int parse_factor_word(const std::string& word, bool* seenSeries, int* count, ByC
   if (o.Has("DISPNAME")) factor.flags |= kFactorDisplayName;
   if (o.Has("NODISPNAME")) factor.flags &= ~kFactorDisplayName;
 
-  const std::string label = graph_upper(o.Value("LABEL"));
+  const std::string label = upper_ascii(o.Value("LABEL"));
   if (label == "AUTO") factor.flags &= ~kFactorLabelMask;
   if (label == "BOTH") factor.flags = (factor.flags & ~kFactorLabelMask) | kFactorLabelBoth;
   if (label == "VALUE") factor.flags = (factor.flags & ~kFactorLabelMask) | kFactorLabelValue;
   auto set_case = [&](const char* key, std::uint32_t mask, std::uint32_t firstBit) {
-    const std::string v = graph_upper(o.Value(key));
+    const std::string v = upper_ascii(o.Value(key));
     const int k = v == "UPPER" ? 0 : v == "LOWER" ? 1 : v == "TITLE" ? 2 : -1;
     if (k >= 0) factor.flags = (factor.flags & ~mask) | (firstBit << k);
   };
   set_case("NCASE", kFactorNameCaseMask, 0x100000);
   set_case("VCASE", kFactorValueCaseMask, 0x800000);
-  const std::string bin = graph_upper(o.Value("BINTYPE"));
+  const std::string bin = upper_ascii(o.Value("BINTYPE"));
   if (bin == "QUANT" || bin == "QUANTILE") factor.binMethod = 1;
   if (bin == "VAL" || bin == "VALUE") factor.binMethod = 2;
   if (bin == "NONE") factor.binMethod = 3;
@@ -306,8 +309,8 @@ std::uint64_t parse_graph_command_options(int code, const GraphCommandWords& wor
   const bool pairing = holds(rule.pairing, n);
 
   if (holds(rule.mult, n)) {
-    std::string m = graph_upper(options.Value("MULT"));
-    if (m.empty()) m = graph_upper(options.Value("M"));
+    std::string m = upper_ascii(options.Value("MULT"));
+    if (m.empty()) m = upper_ascii(options.Value("M"));
     if (starts_with(m, "M")) w |= kGraphMultiple | (pairing ? kGraphScatterMatrix : 0);
     if (starts_with(m, "L")) w |= kGraphMultiple | (pairing ? kGraphLowerTriangle : 0);
     if (starts_with(m, "P") && pairing) w |= kGraphPairs;
@@ -326,8 +329,8 @@ std::uint64_t parse_graph_command_options(int code, const GraphCommandWords& wor
     w |= options.Has("WF") ? kGraphOneGraph : kGraphLinksNative;
   }
   if (rule.borders) {
-    std::string b = graph_upper(options.Value("AE"));
-    if (b.empty()) b = graph_upper(options.Value("AB"));
+    std::string b = upper_ascii(options.Value("AE"));
+    if (b.empty()) b = upper_ascii(options.Value("AB"));
     std::uint64_t border = 0;
     if (b == "H" || b == "HIST" || b == "HISTOGRAM") border = 2;
     if (b == "B" || b == "BP" || b == "BOXPLOT") border = 1;
@@ -356,10 +359,10 @@ std::uint64_t parse_graph_command_options(int code, const GraphCommandWords& wor
       std::string name;
       std::vector<std::string> args;
       split_word_arguments(word, &name, &args);
-      const std::string upperName = graph_upper(name);
+      const std::string upperName = upper_ascii(name);
       if (rule.factors && (upperName == "ACROSS" || upperName == "WITHIN")) {
         std::string& text = upperName == "ACROSS" ? acrossText : withinText;
-        if (n < 2 && !args.empty() && graph_upper(args[0]) == kSeriesPseudoFactor) {
+        if (n < 2 && !args.empty() && upper_ascii(args[0]) == kSeriesPseudoFactor) {
           text = word + " " + text;
         } else {
           text += word + " ";

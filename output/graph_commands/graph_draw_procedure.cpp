@@ -8,6 +8,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/graph_layer.h"
 #include "output/graph/objects/line_geometry.h"
@@ -15,6 +16,8 @@
 #include "output/graph_commands/graph_option_values.h"
 #include "output/graph_commands/graph_words.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -61,7 +64,7 @@ bool style_word(const std::string& word, DrawStyle& s) {
   std::string name;
   std::vector<std::string> args;
   if (!split_word_arguments(word, &name, &args)) return true;
-  name = graph_upper(name);
+  name = upper_ascii(name);
   if (name == "COLOR" || name == "COLOUR") {
     s.colour = read_graph_colour(args, 3);
     s.colourGiven = true;
@@ -74,7 +77,7 @@ bool style_word(const std::string& word, DrawStyle& s) {
     if (!IsNA(pts) && pts > 0 && WidthCode(pts) <= kWidthCodeLimit) s.widthCode = WidthCode(pts);
   } else if (name == "PATTERN") {
     bool none = false;
-    const int p = ParseLinePattern(graph_upper(args.empty() ? std::string() : args[0]), &none);
+    const int p = ParseLinePattern(upper_ascii(args.empty() ? std::string() : args[0]), &none);
     if (p >= 0) s.pattern = none ? 0 : p;
   } else if (name == "TOP") {
     s.top = true;
@@ -140,8 +143,8 @@ void graph_draw_procedure(Graph& graph, const std::string& options, const std::s
   const std::vector<std::string> opts = split_graph_words(options, true);
   const std::vector<std::string> args = split_graph_words(text);
   if (opts.size() < 2 || args.empty()) return;
-  const char kind = graph_upper(opts[0])[0];
-  const char axisLetter = graph_upper(opts[1])[0];
+  const char kind = upper_ascii(opts[0])[0];
+  const char axisLetter = upper_ascii(opts[1])[0];
   if (kind != 'D' && kind != 'L' && kind != 'S') return;
   const int axis = axisLetter == 'L' ? kAxisLeft : axisLetter == 'R' ? kAxisRight : axisLetter == 'B' ? kAxisBottom : -1;
   if (axis < 0) return;
@@ -188,7 +191,7 @@ void graph_drawdefault_procedure(Graph& graph, const std::string& text) {
     std::string name;
     std::vector<std::string> args;
     if (!split_word_arguments(w, &name, &args)) continue;
-    name = graph_upper(name);
+    name = upper_ascii(name);
     if (name == "LINECOLOR") s.lineColour = read_graph_colour(args, 3);
     else if (name == "SHADECOLOR") s.shadeColour = read_graph_colour(args, 3);
     else if (name == "EXISTING" || name == "EX") existing = true;

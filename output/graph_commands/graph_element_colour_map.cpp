@@ -12,11 +12,14 @@
 #include "data/series/dependency_spec.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/graph_layer.h"
 #include "output/graph/objects/graph_draw_context.h"
 #include "output/graph_commands/graph_option_values.h"
 #include "output/graph_commands/graph_words.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -129,7 +132,7 @@ bool graph_setelemmap_procedure(Graph& graph, const std::string& element, const 
   }
   series* own = element_series(graph, *layer, s);
   // An element that is no series of the graph's page is coloured by its plotted values.
-  if (!own && graph_upper(mapText).find("MAPSER(") == std::string::npos)
+  if (!own && upper_ascii(mapText).find("MAPSER(") == std::string::npos)
     mapText += " mapser(\"" + layer->LegendText(s) + "\")";
   // Symbols stand on the graph background, as text does on a cell: the text colour defaults.
   std::unique_ptr<ColorMap> map = make_color_map(nullptr, options, mapText, own, true);

@@ -1,70 +1,37 @@
 #include "output/graph_commands/graph_export.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
-#include <random>
 #include <sstream>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/files/staged_file.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_dc.h"
 #include "output/graph_commands/postscript_writer.h"
 #include "platform/canvas/cairo_canvas.h"
 #include "platform/canvas/metafile_canvas.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr double kMetafileUnitsPerInch = 96;
 constexpr double kVectorUnitsPerInch = 720;
 
-// A temporary name beside the target, so that the final rename stays on one file system.
-std::string temporary_beside(const std::string& path) {
-  std::random_device rd;
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".tmp%08x", static_cast<unsigned>(rd()));
-  return path + suffix;
-}
-
-bool sync_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
 // Moves the finished temporary file over the target; on failure the temporary file is removed
 // and error 1717 names the target.
-bool commit_file(const std::string& temporary, const std::string& path) {
-  std::error_code ec;
-  if (!sync_file(temporary)) {
-    fs::remove(temporary, ec);
-    SetErrorText(kErrGraphicsFile, vstring(), vstring(path));
-    return false;
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    SetErrorText(kErrGraphicsFile, vstring(), vstring(path));
-    return false;
-  }
-  return true;
+bool commit_file(tabrix::common::StagedFile& staged, const std::string& path) {
+  if (staged.commit()) return true;
+  SetErrorText(kErrGraphicsFile, vstring(), vstring(path));
+  return false;
 }
 
-void fail_file(const std::string& temporary, const std::string& path) {
-  std::error_code ec;
-  fs::remove(temporary, ec);
+void fail_file(tabrix::common::StagedFile& staged, const std::string& path) {
+  staged.abandon();
   if (!ErrorCode()) SetErrorText(kErrGraphicsFile, vstring(), vstring(path));
 }
 
@@ -230,7 +197,13 @@ bool export_graph(Graph& graph, const std::string& path, GraphFileType type, con
   }
   double w = options.width, h = options.height;
   if (w <= 0 || h <= 0) graph_export_size(graph, &w, &h, true);
-  const std::string temporary = temporary_beside(path);
+  tabrix::common::StagedFile staged;
+  const bool encoded = type != GraphFileType::Jpeg && type != GraphFileType::Gif;
+  if (encoded && !staged.open(path, tabrix::common::FileAccess::LikeTarget)) {
+    SetErrorText(kErrGraphicsFile, vstring(), vstring(path));
+    return false;
+  }
+  const std::string& temporary = staged.path();
 
   switch (type) {
     case GraphFileType::Jpeg:
@@ -245,12 +218,12 @@ bool export_graph(Graph& graph, const std::string& path, GraphFileType type, con
       if (type == GraphFileType::Png) {
         auto c = canvas::CairoCanvas::CreateFile(canvas::SurfaceFormat::Png, temporary, W, H, options.dpi);
         if (!c) {
-          fail_file(temporary, path);
+          fail_file(staged, path);
           return false;
         }
         draw_on(graph, c.get(), GraphDC::kPng, W, H, options.colour);
         if (ErrorCode() || !c->Finish() || !add_png_resolution(temporary, options.dpi)) {
-          fail_file(temporary, path);
+          fail_file(staged, path);
           return false;
         }
       } else {
@@ -261,11 +234,11 @@ bool export_graph(Graph& graph, const std::string& path, GraphFileType type, con
         }
         draw_on(graph, c.get(), GraphDC::kBmp, W, H, options.colour);
         if (ErrorCode() || !write_bmp(temporary, c->ToImage(), options.dpi)) {
-          fail_file(temporary, path);
+          fail_file(staged, path);
           return false;
         }
       }
-      return commit_file(temporary, path);
+      return commit_file(staged, path);
     }
     case GraphFileType::Svg:
     case GraphFileType::Pdf: {
@@ -275,15 +248,15 @@ bool export_graph(Graph& graph, const std::string& path, GraphFileType type, con
       auto c = canvas::CairoCanvas::CreateFile(svg ? canvas::SurfaceFormat::Svg : canvas::SurfaceFormat::Pdf, temporary,
                                                W, H, unit);
       if (!c) {
-        fail_file(temporary, path);
+        fail_file(staged, path);
         return false;
       }
       draw_on(graph, c.get(), svg ? GraphDC::kEnhancedMetafile : GraphDC::kPdf, W, H, options.colour);
       if (ErrorCode() || !c->Finish()) {
-        fail_file(temporary, path);
+        fail_file(staged, path);
         return false;
       }
-      return commit_file(temporary, path);
+      return commit_file(staged, path);
     }
     case GraphFileType::Emf:
     case GraphFileType::Wmf: {
@@ -293,10 +266,10 @@ bool export_graph(Graph& graph, const std::string& path, GraphFileType type, con
                                kMetafileUnitsPerInch);
       draw_on(graph, &c, emf ? GraphDC::kEnhancedMetafile : GraphDC::kWindowsMetafile, W, H, options.colour);
       if (ErrorCode() || !c.WriteFile(temporary)) {
-        fail_file(temporary, path);
+        fail_file(staged, path);
         return false;
       }
-      return commit_file(temporary, path);
+      return commit_file(staged, path);
     }
     case GraphFileType::Eps: {
       PostScriptWriter ps;
@@ -305,7 +278,7 @@ bool export_graph(Graph& graph, const std::string& path, GraphFileType type, con
       ps.landscape = options.landscape;
       ps.withBoundingBox = options.boundingBox;
       if (ps.Open(temporary) != 1) {
-        fail_file(temporary, path);
+        fail_file(staged, path);
         return false;
       }
       ps.InitBuffer();
@@ -320,10 +293,10 @@ bool export_graph(Graph& graph, const std::string& path, GraphFileType type, con
               static_cast<int>(kVectorUnitsPerInch * h), options.colour, &ps);
       ps.WriteTrailer();
       if (ErrorCode()) {
-        fail_file(temporary, path);
+        fail_file(staged, path);
         return false;
       }
-      return commit_file(temporary, path);
+      return commit_file(staged, path);
     }
   }
   return false;

@@ -5,12 +5,15 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "data/sample/calendar_base.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/graph_layer.h"
 #include "output/graph_commands/graph_option_values.h"
 #include "output/graph_commands/graph_words.h"
 #include "output/graph_commands/live_graph.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -68,12 +71,12 @@ bool graph_setobslabel_procedure(Graph& graph, const std::string& options, const
   if (k < opts.size() && !IsNA(graph_number(opts[k]))) start = std::max(0, static_cast<int>(graph_number(opts[k++])) - 1);
   if (k < opts.size() && !IsNA(graph_number(opts[k]))) step = std::max(1, static_cast<int>(graph_number(opts[k++])));
   if (k < opts.size()) {
-    const std::string action = graph_upper(unquoted(opts[k]));
+    const std::string action = upper_ascii(unquoted(opts[k]));
     if (action == "CLEAR") {
       graph.obsLabels.clear();
       return true;
     }
-    if (action == "SERIES") return set_label_kind(graph, kSeriesLabels, graph_upper(unquoted(text)));
+    if (action == "SERIES") return set_label_kind(graph, kSeriesLabels, upper_ascii(unquoted(text)));
     int kind = -1;
     if (action == "BLANK") kind = kBlankLabels;
     else if (action == "CURRENT") kind = graph.HasOwnObsLabels() ? -2 : kDateLabels;

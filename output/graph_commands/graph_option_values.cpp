@@ -7,11 +7,15 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph/attributes/gr_font.h"
 #include "output/graph_commands/graph_words.h"
 #include "output/graph_commands/numeric_axis_range.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -46,7 +50,7 @@ bool channel(const std::string& text, int* v) {
 
 // @RGB(r, g, b) and HEX forms ("#RRGGBB").
 bool functional_colour(const std::string& text, std::uint32_t* out) {
-  const std::string u = graph_upper(text);
+  const std::string u = upper_ascii(text);
   if (u.size() == 7 && u[0] == '#') {
     char* end = nullptr;
     const unsigned long v = std::strtoul(u.c_str() + 1, &end, 16);
@@ -79,10 +83,7 @@ double graph_number(const std::string& text) {
 }
 
 std::string unquoted(const std::string& text) {
-  size_t b = 0, e = text.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
-  std::string t = text.substr(b, e - b);
+  std::string t = trim_white_space(text);
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
   return t;
 }
@@ -90,7 +91,7 @@ std::string unquoted(const std::string& text) {
 std::uint32_t read_graph_colour(const std::vector<std::string>& texts, int maxTexts) {
   const std::string first = texts.empty() ? std::string() : unquoted(texts[0]);
   std::uint32_t colour = 0;
-  if (named_colour(graph_upper(first), &colour) || functional_colour(first, &colour)) return colour;
+  if (named_colour(upper_ascii(first), &colour) || functional_colour(first, &colour)) return colour;
   if (maxTexts >= 3 && texts.size() >= 3) {
     int r = 0, g = 0, b = 0;
     if (channel(texts[0], &r) && channel(texts[1], &g) && channel(texts[2], &b)) return rgb(r, g, b);
@@ -100,7 +101,7 @@ std::uint32_t read_graph_colour(const std::vector<std::string>& texts, int maxTe
 }
 
 int read_axis_position(const std::string& text) {
-  const std::string u = graph_upper(unquoted(text));
+  const std::string u = upper_ascii(unquoted(text));
   if (u.empty()) return kAxisNone;
   static const char* const kWords[] = {"LEFT", "RIGHT", "BOTTOM", "TOP", "L", "R", "B", "T"};
   for (int i = 0; i < 8; ++i) {
@@ -111,7 +112,7 @@ int read_axis_position(const std::string& text) {
 }
 
 void read_axis_angle(GrAxisAttr& axis, const std::string& text) {
-  const std::string u = graph_upper(unquoted(text));
+  const std::string u = upper_ascii(unquoted(text));
   if (u == "AUTO" || u == "A") {
     axis.angleSpec = 0;
     return;
@@ -128,7 +129,7 @@ void read_axis_angle(GrAxisAttr& axis, const std::string& text) {
 }
 
 void read_axis_units(GrAxisAttr& axis, const std::string& text) {
-  const std::string u = graph_upper(unquoted(text));
+  const std::string u = upper_ascii(unquoted(text));
   static const char* const kUnits = "NPKMBT";
   if (u.size() != 1) return;
   const char* p = std::strchr(kUnits, u[0]);
@@ -150,14 +151,14 @@ void read_number_format(GrAxisAttr& axis, const std::vector<std::string>& texts)
     const bool on = strip_switch_sign(t);
     const size_t eq = t.find('=');
     if (eq == std::string::npos) {
-      const std::string u = graph_upper(t);
+      const std::string u = upper_ascii(t);
       auto set = [&](std::uint8_t bit, bool value) { axis.attr = value ? (axis.attr | bit) : (axis.attr & ~bit); };
       if (u == "COMMADEC") set(NumericAxisSettings::kCommaDecimal, on);
       if (u == "KSEP") set(NumericAxisSettings::kNoThousands, !on);
       if (u == "LEADZERO") set(NumericAxisSettings::kLeadingZero, on);
       continue;
     }
-    const std::string key = graph_upper(unquoted(t.substr(0, eq)));
+    const std::string key = upper_ascii(unquoted(t.substr(0, eq)));
     const std::string value = unquoted(t.substr(eq + 1));
     if (key == "DEC") {
       const double d = graph_number(value);
@@ -192,7 +193,7 @@ void read_font_spec(GrFont& font, const std::vector<std::string>& texts) {
       continue;
     }
     const bool quoted = raw.find('"') != std::string::npos;
-    std::string u = graph_upper(t);
+    std::string u = upper_ascii(t);
     bool on = true;
     if (!quoted && (u[0] == '+' || u[0] == '-')) {
       on = u[0] == '+';

@@ -8,6 +8,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/graph_layer.h"
 #include "output/graph/objects/gr_text_object.h"
@@ -24,6 +25,8 @@
 #include "output/graph_commands/live_graph.h"
 #include "output/graph_commands/numeric_axis_range.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -49,7 +52,7 @@ std::vector<ProcWord> proc_words(const std::string& text) {
     std::string name;
     split_word_arguments(body, &name, &p.values);
     if (p.values.size() > 50) p.values.resize(50);
-    p.name = graph_upper(name);
+    p.name = upper_ascii(name);
     words.push_back(std::move(p));
   }
   return words;
@@ -96,7 +99,7 @@ void axis_words(Graph& graph, GrAxisAttr& axis, const std::vector<ProcWord>& wor
     else if (n == "LOG") axis.method = 2;
     else if (n == "NORM") axis.method = 3;
     else if (n == "RANGE") {
-      const std::string v = graph_upper(value_at(w, 0));
+      const std::string v = upper_ascii(value_at(w, 0));
       if (w.values.size() == 1 && v == "AUTO") {
         axis.endPoint = 0;
       } else if (w.values.size() == 1 && v == "MINMAX") {
@@ -154,7 +157,7 @@ void axis_words(Graph& graph, GrAxisAttr& axis, const std::vector<ProcWord>& wor
 }
 
 void frame_axes_text(Graph& graph, const std::string& text) {
-  const std::string u = graph_upper(unquoted(text));
+  const std::string u = upper_ascii(unquoted(text));
   bool l = false, t = false, r = false, b = false;
   if (u == "ALL") {
     l = t = r = b = true;
@@ -198,7 +201,7 @@ void letter_options(Graph& graph, const std::vector<std::string>& options) {
   GrAttributes& a = *graph.GetAttributes();
   auto letter = [&](char c, int* sign) {
     for (const std::string& o : options) {
-      const std::string u = graph_upper(unquoted(o));
+      const std::string u = upper_ascii(unquoted(o));
       if (u.size() == 1 && u[0] == c) return *sign = 1, true;
       if (u.size() == 2 && (u[0] == '+' || u[0] == '-') && u[1] == c) return *sign = u[0] == '-' ? -1 : 1, true;
     }
@@ -244,7 +247,7 @@ void option_words(Graph& graph, const std::vector<ProcWord>& words) {
   for (const ProcWord& w : words) {
     if (ErrorCode()) return;
     const std::string& n = w.name;
-    const std::string v0 = graph_upper(value_at(w, 0));
+    const std::string v0 = upper_ascii(value_at(w, 0));
     if (n == "INBOX") f.axes = w.on ? 1 : 0;
     else if (n == "INDENT") f.indentH = w.on ? 1 : 0;
     else if (n == "COLOR") set_bit16(f.attr, kFrameColour, w.on);
@@ -357,7 +360,7 @@ void option_words(Graph& graph, const std::vector<ProcWord>& words) {
 // ---- LEGEND ----
 
 void legend_position(GrAttributes& a, const ProcWord& w) {
-  const std::string v = graph_upper(value_at(w, 0));
+  const std::string v = upper_ascii(value_at(w, 0));
   static const struct {
     const char* word;
     const char* shortWord;
@@ -462,7 +465,7 @@ void graph_axis_procedure(Graph& graph, const std::string& axisLetter, const std
   const std::vector<ProcWord> parsed = proc_words(words);
   for_each_leaf(graph, [&](Graph& g) {
     const bool boxPlot = g.HasType(kTypeBoxPlot);
-    const std::string u = graph_upper(unquoted(words));
+    const std::string u = upper_ascii(unquoted(words));
     if (boxPlot && (u == "LOG" || u == "NORM")) {
       SetErrorText(kErrBadScaleOption, vstring(), vstring(words));
       return;
@@ -540,13 +543,13 @@ void graph_type_procedure(Graph& graph, const std::string& options, const std::s
   for_each_leaf(graph, [&](Graph& g) {
     if (VariantOf(g.TypeWordAt(0)) != 0) return;
     const std::vector<std::string> w = split_graph_words(words);
-    const std::string first = w.empty() ? std::string() : graph_upper(w[0]);
+    const std::string first = w.empty() ? std::string() : upper_ascii(w[0]);
     std::uint64_t type = type_word_of(first);
     if (!type) {
       SetErrorText(kErrBadGraphType, vstring(), vstring(first));
       return;
     }
-    const std::string o = graph_upper(unquoted(options));
+    const std::string o = upper_ascii(unquoted(options));
     const char m = o.empty() ? 0 : o[0];
     if (m == 'B' && (type & 0xF) == 1) type += 1;
     if (m == 'L' && (type == 0x40 || type == 0x20 || type == 0x30)) type |= kTypeMixedBit;
@@ -572,14 +575,14 @@ void graph_setelem_procedure(Graph& graph, const std::string& options, const std
         if (!IsNA(pts) && pts > 0 && WidthCode(pts) <= 23) a.SetElemWidth(e, WidthCode(pts));
       } else if (n == "LINEPATTERN" || n == "LPAT") {
         bool none = false;
-        const int p = ParseLinePattern(graph_upper(value_at(w, 0)), &none);
+        const int p = ParseLinePattern(upper_ascii(value_at(w, 0)), &none);
         if (p >= 0) a.SetElemPattern(e, p, none);
       } else if (n == "SYMBOL" || n == "SYM") {
         static const char* const kSymbols[] = {"CIRCLE", "FILLEDCIRCLE", "TRANSCIRCLE", "STAR", "DIAGCROSS", "CROSS",
                                                "FILLEDSQUARE", "SQUARE", "FILLEDTRIUP", "TRIUP", "FILLEDTRIDOWN",
                                                "TRIDOWN", "OBSLABEL", "DOTOBSLABEL", "DOTOBSLABELCIRCLE", "DASH",
                                                "DOWNBRACK", "UPBRACK", "NONE"};
-        const std::string v = graph_upper(value_at(w, 0));
+        const std::string v = upper_ascii(value_at(w, 0));
         int s = -1;
         for (int i = 0; i < 19; ++i) {
           if (v == kSymbols[i]) s = i;
@@ -593,7 +596,7 @@ void graph_setelem_procedure(Graph& graph, const std::string& options, const std
         a.SetElemSymbol(e, s, s == 18);
       } else if (n == "SYMBOLSIZE" || n == "SYMSIZE") {
         static const char* const kSizes[] = {"XS", "S", "M", "L", "XL", "2XL", "3XL", "4XL"};
-        const std::string v = graph_upper(value_at(w, 0));
+        const std::string v = upper_ascii(value_at(w, 0));
         int size = -1;
         for (int i = 0; i < 8; ++i) {
           if (v == kSizes[i]) size = i;
@@ -628,7 +631,7 @@ void graph_datelabel_procedure(Graph& graph, const std::string& words) {
     for (const ProcWord& w : parsed) {
       if (ErrorCode()) return;
       const std::string& n = w.name;
-      const std::string v0 = graph_upper(value_at(w, 0));
+      const std::string v0 = upper_ascii(value_at(w, 0));
       if (n == "MINOR") set_bit16(a.dates.axisAttr, kNoMinorTicks, !w.on);
       else if (n == "SPAN") {
         if (v0.empty()) set_tick_placement(a, true, w.on);
@@ -743,7 +746,7 @@ void graph_datalabel_procedure(Graph& graph, const std::string& words) {
     GrAttributes& a = *g.GetAttributes();
     for (const ProcWord& w : parsed) {
       if (ErrorCode()) return;
-      const std::string value = graph_upper(value_at(w, 0));
+      const std::string value = upper_ascii(value_at(w, 0));
       if (w.name == "POS") {
         static const std::pair<const char*, int> kPositions[] = {{"L", 5}, {"R", 6}, {"A", 7}, {"B", 8},
                                                                  {"C", 22}, {"AUTO", 21}};
@@ -826,7 +829,7 @@ void graph_addtext_procedure(Graph& graph, const std::string& options, const std
   bool large = false, small = false;
   int justification = -1;
   for (const std::string& o : opts) {
-    const std::string u = graph_upper(unquoted(o));
+    const std::string u = upper_ascii(unquoted(o));
     const double v = graph_number(u);
     if (!IsNA(v)) {
       xy.push_back(v);
@@ -853,12 +856,12 @@ void graph_addtext_procedure(Graph& graph, const std::string& options, const std
         SetErrorText(kErrInvalidGraphOption, vstring(), vstring(o));
         return;
       }
-      colours.emplace_back(graph_upper(name), std::move(colour));
+      colours.emplace_back(upper_ascii(name), std::move(colour));
     } else if (u.rfind("JUST", 0) == 0) {
       std::string name;
       std::vector<std::string> args;
       if (split_word_arguments(o, &name, &args) && !args.empty()) {
-        const std::string j = graph_upper(args.front());
+        const std::string j = upper_ascii(args.front());
         if (j == "L") justification = 0;
         else if (j == "R") justification = 1;
         else if (j == "C") justification = 2;

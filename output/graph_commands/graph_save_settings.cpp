@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_animation_save.h"
 #include "output/graph_commands/graph_document_export.h"
@@ -21,6 +21,9 @@
 #include "platform/tabrixcommon/na.h"
 #include "platform/tabrixcommon/vstring.h"
 
+using tabrix::common::lower_ascii;
+using tabrix::common::upper_ascii;
+
 namespace {
 
 constexpr double kPageWidth = 7.5;
@@ -31,11 +34,6 @@ std::string format(const char* pattern, double x) {
   char buf[64];
   std::snprintf(buf, sizeof buf, pattern, x);
   return buf;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 bool vector_type(int type) {
@@ -112,7 +110,7 @@ double inches_per_unit(int units, int dotsPerInch) {
 std::string with_export_extension(const std::string& name, int type) {
   std::filesystem::path path(name);
   const std::string want = export_type_extension(type);
-  if (graph_upper(path.extension().string()) != graph_upper(want)) path.replace_extension(want);
+  if (upper_ascii(path.extension().string()) != upper_ascii(want)) path.replace_extension(want);
   return path.string();
 }
 
@@ -186,7 +184,7 @@ GrFileSaveSpec prepare_graph_save(Graph& graph) {
   graph_export_size(graph, &w, &h, true);
   spec.transparent = (graph.GetAttributes()->frame.attr & kFrameTransparent) != 0;
   spec.SetSizeTexts(w, h, fullW, fullH);
-  const std::string name = lower(graph.GetName().str());
+  const std::string name = lower_ascii(graph.GetName().str());
   if (!name.empty()) spec.fileName = name + export_type_extension(spec.type);
   return spec;
 }
@@ -260,8 +258,8 @@ bool graph_save_procedure(Graph& graph, const std::string& options, const std::s
     if (t.empty()) break;
     const bool on = strip_switch_sign(t);
     const size_t eq = t.find('=');
-    const std::string key = graph_upper(unquoted(eq == std::string::npos ? t : t.substr(0, eq)));
-    const std::string value = graph_upper(unquoted(eq == std::string::npos ? std::string() : t.substr(eq + 1)));
+    const std::string key = upper_ascii(unquoted(eq == std::string::npos ? t : t.substr(0, eq)));
+    const std::string value = upper_ascii(unquoted(eq == std::string::npos ? std::string() : t.substr(eq + 1)));
     if (key == "T") {
       if (const int code = type_of_word(value); code >= 0) spec.type = code;
     } else if (key == "W" || key == "H") {

@@ -4,10 +4,13 @@
 
 #include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/graph/attributes/gr_attribute_copy.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_option_values.h"
 #include "output/graph_commands/graph_words.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -51,7 +54,7 @@ bool apply_graph_template(Graph& graph, const std::string& rawName, const GraphT
   if (ErrorCode()) return false;
   const std::string name = unquoted(rawName);
   if (name.empty()) return false;
-  const std::string upper = graph_upper(name);
+  const std::string upper = upper_ascii(name);
   if (upper == "GLOBAL DEFAULTS" || upper == "GLOBAL" || upper == "DEFAULT" || upper == "RESET") {
     copy_into(graph, DefaultGrAttributes(), options);
     return true;

@@ -2,21 +2,14 @@
 
 #include <cctype>
 
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
+
 namespace {
 
-std::string trimmed(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
-
 }  // namespace
-
-std::string graph_upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::vector<std::string> split_graph_words(const std::string& text, bool commas) {
   std::vector<std::string> words;
@@ -24,7 +17,7 @@ std::vector<std::string> split_graph_words(const std::string& text, bool commas)
   int depth = 0;
   char quote = 0;
   auto flush = [&] {
-    std::string w = trimmed(current);
+    std::string w = trim_white_space(current);
     if (!w.empty()) words.push_back(w);
     current.clear();
   };
@@ -66,10 +59,10 @@ bool split_word_arguments(const std::string& word, std::string* name, std::vecto
   arguments->clear();
   const size_t open = word.find('(');
   if (open == std::string::npos) {
-    *name = trimmed(word);
+    *name = trim_white_space(word);
     return word.find(')') == std::string::npos;
   }
-  *name = trimmed(word.substr(0, open));
+  *name = trim_white_space(word.substr(0, open));
   int depth = 0;
   char quote = 0;
   std::string current;
@@ -92,32 +85,32 @@ bool split_word_arguments(const std::string& word, std::string* name, std::vecto
       --depth;
       current += c;
     } else if (c == ',' && depth == 0) {
-      arguments->push_back(trimmed(current));
+      arguments->push_back(trim_white_space(current));
       current.clear();
     } else {
       current += c;
     }
   }
   if (i >= word.size()) return false;  // no closing parenthesis
-  const std::string last = trimmed(current);
+  const std::string last = trim_white_space(current);
   if (!last.empty() || !arguments->empty()) arguments->push_back(last);
-  return trimmed(word.substr(i + 1)).empty();
+  return trim_white_space(word.substr(i + 1)).empty();
 }
 
 bool GraphOptionWords::Has(const std::string& word) const {
-  const std::string w = graph_upper(word);
+  const std::string w = upper_ascii(word);
   for (const std::string& o : words_) {
-    if (graph_upper(trimmed(o)) == w) return true;
+    if (upper_ascii(trim_white_space(o)) == w) return true;
   }
   return false;
 }
 
 std::string GraphOptionWords::Value(const std::string& key) const {
-  const std::string k = graph_upper(key);
+  const std::string k = upper_ascii(key);
   for (const std::string& o : words_) {
     const size_t eq = o.find('=');
-    if (eq == std::string::npos || graph_upper(trimmed(o.substr(0, eq))) != k) continue;
-    std::string v = trimmed(o.substr(eq + 1));
+    if (eq == std::string::npos || upper_ascii(trim_white_space(o.substr(0, eq))) != k) continue;
+    std::string v = trim_white_space(o.substr(eq + 1));
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     return v;
   }

@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-std::string graph_upper(std::string text);
-
 // The words of text: separated by blanks (and with commas, by commas too) outside parentheses
 // and quotes; parenthesised arguments stay with their word ("within(a, b)").
 std::vector<std::string> split_graph_words(const std::string& text, bool commas = false);

@@ -21,6 +21,7 @@
 namespace {
 
 using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 // Attributes of the old graph that a rebuild keeps: its look, not its layer list.
 constexpr std::uint64_t kKeptLookMask = 0xfdffff8ULL;
@@ -42,7 +43,7 @@ bool line_value(const std::string& line, const char* key, std::string* value) {
 void read_command_line(const std::string& line, LiveGraph* link) {
   size_t i = 0;
   while (i < line.size() && line[i] != '(' && line[i] != ' ') ++i;
-  link->viewWord = graph_upper(line.substr(0, i));
+  link->viewWord = upper_ascii(line.substr(0, i));
   if (i < line.size() && line[i] == '(') {
     int depth = 0;
     size_t j = i;
@@ -58,7 +59,7 @@ void read_command_line(const std::string& line, LiveGraph* link) {
 
 // The update mode of a SETUPDATE word, or -1 for a word it does not know.
 int update_mode_of(const std::string& word) {
-  const std::string w = graph_upper(trim_white_space(unquoted(word)));
+  const std::string w = upper_ascii(trim_white_space(unquoted(word)));
   if (w == "O" || w == "OFF") return kUpdateOff;
   if (w == "M" || w == "MANUAL") return kUpdateManual;
   if (w == "A" || w == "AUTO" || w == "AUTOMATIC") return kUpdateAutomatic;
@@ -124,7 +125,7 @@ void LiveGraph::SetUpdateFlags(int updateMode, int updateCondition) {
 std::string LiveGraph::SpecText() const {
   if (!IsLinked()) return std::string();
   std::ostringstream out;
-  out << graph_upper(viewWord);
+  out << upper_ascii(viewWord);
   if (!options.empty()) out << '(' << options << ')';
   out << ' ' << seriesText;
   if (!text.empty()) out << "\ntext=" << text;

@@ -6,9 +6,12 @@
 #include "core/errors/error_state.h"
 #include "data/series/dependency_spec.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_words.h"
 #include "output/graph_commands/live_graph.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -60,7 +63,7 @@ std::vector<std::string> live_source_names(const std::string& sourceText) {
     }
     const size_t start = i;
     while (i < sourceText.size() && name_char(sourceText[i])) ++i;
-    const std::string name = graph_upper(sourceText.substr(start, i - start));
+    const std::string name = upper_ascii(sourceText.substr(start, i - start));
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   return names;

@@ -5,6 +5,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/layer_type_codes.h"
@@ -14,6 +15,8 @@
 #include "output/graph_commands/multiple_graph_plan.h"
 #include "output/graph_commands/panel_summary_graphs.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -188,7 +191,7 @@ PanelMethod panel_method_of_options(const std::vector<std::string>& options, Pan
       {"MED10", {kPanelMedian, 2}},    {"MED05", {kPanelMedian, 3}},  {"MED025", {kPanelMedian, 4}},
       {"MEDMXMN", {kPanelMedian, 5}},  {"MED005", {kPanelMedian, 6}}, {"MEDFAN", {kPanelMedian, 7}},
   };
-  const std::string value = graph_upper(unquoted(GraphOptionWords(options).Value("PANEL")));
+  const std::string value = upper_ascii(unquoted(GraphOptionWords(options).Value("PANEL")));
   for (const Word& w : kWords)
     if (value == w.text) return w.method;
   return fallback;

@@ -1,7 +1,6 @@
 #include "output/spool/spool_export.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -20,20 +19,11 @@
 #include "output/tables/table.h"
 #include "libs/common/text/text_helpers.h"
 
+using tabrix::common::lower_ascii;
+using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
 
 namespace {
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
 
 std::vector<std::string> comment_lines(nobject& member) {
   std::vector<std::string> out;
@@ -106,7 +96,7 @@ const char* SpoolSaveExtension(int type) {
 
 bool ParseSpoolSaveOptions(const std::vector<std::string>& words, SpoolSaveOptions& o) {
   for (const std::string& raw : words) {
-    std::string w = upper_ascii(trimmed(raw));
+    std::string w = upper_ascii(trim_spaces_and_tabs(raw));
     if (w.empty()) continue;
     bool on = true;
     if (w[0] == '+' || w[0] == '-') {
@@ -114,8 +104,8 @@ bool ParseSpoolSaveOptions(const std::vector<std::string>& words, SpoolSaveOptio
       w = w.substr(1);
     }
     const size_t eq = w.find('=');
-    const std::string key = trimmed(w.substr(0, eq));
-    const std::string value = eq == std::string::npos ? std::string() : trimmed(w.substr(eq + 1));
+    const std::string key = trim_spaces_and_tabs(w.substr(0, eq));
+    const std::string value = eq == std::string::npos ? std::string() : trim_spaces_and_tabs(w.substr(eq + 1));
     if (key == "T" && eq != std::string::npos) {
       static const std::pair<const char*, int> kTypes[] = {{"TXT", 1}, {"TEXT", 1}, {"RTF", 2}, {"CSV", 4},
                                                            {"PDF", 6}, {"TEX", 8},  {"MD", 13}};
@@ -185,7 +175,7 @@ std::string SpoolMemberLabel(SpoolViewObject& spool, int index, bool lowerCase) 
   const std::string display = m->AttributeText("Display").str();
   if ((spool.Flags() & spoolflag::kDisplayNames) && !display.empty()) return display;
   const std::string name = m->GetName().str();
-  return lowerCase ? lower(name) : name;
+  return lowerCase ? lower_ascii(name) : name;
 }
 
 void SpoolWriteText(SpoolViewObject& spool, Spool& out, bool names, bool comments) {
@@ -295,8 +285,8 @@ void SpoolWritePdf(SpoolViewObject& spool, PDFFilter& pdf, Spool& out, int pageM
 }
 
 bool SpoolSaveAs(SpoolViewObject& spool, const std::vector<std::string>& optionWords, const std::string& argument) {
-  std::string path = trimmed(argument);
-  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = trimmed(path.substr(1, path.size() - 2));
+  std::string path = trim_spaces_and_tabs(argument);
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = trim_spaces_and_tabs(path.substr(1, path.size() - 2));
   if (path.empty()) {
     SetError(kErrFilenameNotSpecified);
     return false;

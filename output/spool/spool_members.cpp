@@ -7,15 +7,10 @@
 #include "output/spool/spool_object.h"
 #include "libs/common/text/text_helpers.h"
 
+using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
 
 bool is_integer(const std::string& s) {
   if (s.empty()) return false;
@@ -33,7 +28,7 @@ SpoolMemberRef not_found(const std::string& path) {
 // Matches path among entries first .. last of the holder's list.
 SpoolMemberRef resolve_in(SpoolViewObject& holder, int first, int last, const std::string& path) {
   const size_t slash = path.find('/');
-  const std::string head = upper_ascii(trimmed(path.substr(0, slash)));
+  const std::string head = upper_ascii(trim_spaces_and_tabs(path.substr(0, slash)));
   for (int i = first; i <= last; ++i) {
     nobject* m = holder.GetMember(i);
     auto* folder = dynamic_cast<SpoolFolder*>(m);
@@ -53,7 +48,7 @@ SpoolMemberRef resolve_in(SpoolViewObject& holder, int first, int last, const st
 }  // namespace
 
 SpoolMemberRef ResolveMemberPath(SpoolViewObject& spool, const std::string& raw) {
-  const std::string path = trimmed(raw);
+  const std::string path = trim_spaces_and_tabs(raw);
   if (is_integer(path)) {
     const long n = std::strtol(path.c_str(), nullptr, 10);
     if (n >= 1 && n <= spool.Count()) return {&spool, static_cast<int>(n - 1)};
@@ -88,7 +83,7 @@ std::string MemberTypeName(int type) {
 
 bool SpoolDataMember(SpoolViewObject& spool, const std::string& member, const std::string& argument,
                      SpoolDataValue& out) {
-  const std::string key = upper_ascii(trimmed(member));
+  const std::string key = upper_ascii(trim_spaces_and_tabs(member));
   if (key == "@COUNT") {
     out = {false, static_cast<double>(spool.Count()), {}};
     return true;
@@ -107,7 +102,7 @@ bool SpoolDataMember(SpoolViewObject& spool, const std::string& member, const st
     }
     const std::string type = MemberTypeName(m->TypeCode());
     if (type == "UNKNOWN") {
-      not_found(trimmed(argument));
+      not_found(trim_spaces_and_tabs(argument));
       return false;
     }
     out = {true, 0, type};

@@ -12,10 +12,10 @@
 #include "output/tables/table.h"
 #include "libs/common/text/text_helpers.h"
 
+using tabrix::common::equal_ignoring_case;
 using tabrix::common::upper_ascii;
 
 namespace {
-bool same_name(const std::string& a, const std::string& b) { return upper_ascii(a) == upper_ascii(b); }
 std::string name_of(const nobject* o) { return o ? o->GetName().str() : std::string(); }
 
 // A copy of a member: sheets have no plain copy, and their frozen copy keeps every cell.
@@ -286,7 +286,7 @@ int SpoolViewObject::IndexOfMember(const nobject* member) const {
 
 nobject* SpoolViewObject::FindMember(const std::string& name) const {
   for (int i = 0; i < Count(); ++i)
-    if (nobject* m = GetMember(i); m && same_name(name_of(m), name)) return m;
+    if (nobject* m = GetMember(i); m && equal_ignoring_case(name_of(m), name)) return m;
   return nullptr;
 }
 
@@ -436,7 +436,7 @@ std::string SpoolViewObject::MakeUniqueName(const std::string& base, int start) 
 bool SpoolViewObject::IsNameFree(const std::string& name, int skip) const {
   for (int i = 0; i < static_cast<int>(members_.size()); ++i) {
     if (i == skip || FolderOf(i) >= 0) continue;
-    if (same_name(name_of(members_[i].get()), name)) return false;
+    if (equal_ignoring_case(name_of(members_[i].get()), name)) return false;
   }
   return true;
 }
@@ -529,7 +529,7 @@ int SpoolFolder::IndexOfMember(const nobject* member) const {
 bool SpoolFolder::IsNameFree(const std::string& name, int skip) const {
   for (int i = 0; i < childCount_; ++i) {
     if (i == skip) continue;
-    if (same_name(name_of(GetMember(i)), name)) return false;
+    if (equal_ignoring_case(name_of(GetMember(i)), name)) return false;
   }
   return true;
 }

@@ -2,6 +2,10 @@
 
 #include <cctype>
 
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::trim_spaces;
+
 std::string ColumnLetters(int col) {
   std::string letters;
   for (int n = col + 1; n > 0; n = (n - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
@@ -50,16 +54,11 @@ bool parse_part(const std::string& s, Part& p) {
   return true;
 }
 
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 }  // namespace
 
 bool ParseCellAddress(const std::string& text, int& col, int& row) {
   Part p;
-  if (!parse_part(trimmed(text), p) || p.col < 0 || p.row < 0) return false;
+  if (!parse_part(trim_spaces(text), p) || p.col < 0 || p.row < 0) return false;
   col = p.col;
   row = p.row;
   return true;
@@ -68,7 +67,7 @@ bool ParseCellAddress(const std::string& text, int& col, int& row) {
 bool ParseRangeText(const std::string& input, int columns, int rows, bool rowsMayBeAbsent, bool colsMayBeAbsent,
                     ParsedRange& out) {
   out = ParsedRange();
-  const std::string text = trimmed(input);
+  const std::string text = trim_spaces(input);
   std::string upper = text;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (upper == "@ALL") {
@@ -80,10 +79,10 @@ bool ParseRangeText(const std::string& input, int columns, int rows, bool rowsMa
   }
   const size_t colon = text.find(':');
   Part a, b;
-  if (!parse_part(trimmed(text.substr(0, colon)), a)) return false;
+  if (!parse_part(trim_spaces(text.substr(0, colon)), a)) return false;
   if (colon == std::string::npos)
     b = a;
-  else if (!parse_part(trimmed(text.substr(colon + 1)), b))
+  else if (!parse_part(trim_spaces(text.substr(colon + 1)), b))
     return false;
   if ((a.col < 0) != (b.col < 0) || (a.row < 0) != (b.row < 0)) return false;
   if (a.row < 0 && !rowsMayBeAbsent) return false;

@@ -10,15 +10,10 @@
 #include "output/tables/table.h"
 #include "libs/common/text/text_helpers.h"
 
+using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
 
 bool range_error(const std::string& detail) {
   SetErrorText(kErrInvalidCellRange, vstring(""), vstring(detail));
@@ -118,7 +113,7 @@ bool EvaluateIntegerExpression(const std::string& text, long long& value) {
 }
 
 void StripRangeBrackets(std::string& text) {
-  text = trimmed(text);
+  text = trim_spaces_and_tabs(text);
   if (text.size() > 1 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
 }
 
@@ -126,7 +121,7 @@ bool IsNumericRangeWord(const std::string& text) {
   std::string t;
   for (char c : text)
     if (c != '$') t += c;
-  t = trimmed(t);
+  t = trim_spaces_and_tabs(t);
   if (t.empty()) return false;
   if (std::all_of(t.begin(), t.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) return true;
   if (std::all_of(t.begin(), t.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) return false;
@@ -135,7 +130,7 @@ bool IsNumericRangeWord(const std::string& text) {
 }
 
 bool ParseAddressWord(const std::string& raw, int& col, int& row) {
-  const std::string text = upper_ascii(trimmed(raw));
+  const std::string text = upper_ascii(trim_spaces_and_tabs(raw));
   col = row = kRangeUnset;
   size_t i = 0;
   long long c = 0;
@@ -157,7 +152,7 @@ bool ParseAddressWord(const std::string& raw, int& col, int& row) {
 }
 
 bool ParseR1C1Address(const std::string& raw, int& col, int& row) {
-  const std::string t = upper_ascii(trimmed(raw));
+  const std::string t = upper_ascii(trim_spaces_and_tabs(raw));
   if (t.size() < 4 || t[0] != 'R') return false;
   size_t i = 1;
   while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
@@ -175,7 +170,7 @@ bool ParseR1C1Address(const std::string& raw, int& col, int& row) {
 
 bool ParseCellRange(const std::vector<std::string>& given, int& c1, int& r1, int& c2, int& r2, bool keepOrder,
                     bool* singleColumn, bool* singleRow) {
-  if (given.empty() || trimmed(given[0]).empty()) return range_error("");
+  if (given.empty() || trim_spaces_and_tabs(given[0]).empty()) return range_error("");
   c1 = r1 = c2 = r2 = -1;
   std::vector<std::string> w(4);
   for (size_t i = 0; i < 4 && i < given.size(); ++i) {
@@ -246,7 +241,7 @@ bool ParseCellRange(const std::vector<std::string>& given, int& c1, int& r1, int
 
 bool ParseTableRange(Table& table, const std::vector<std::string>& words, int& c1, int& r1, int& c2, int& r2,
                      bool keepOrder, bool rowsUnchecked, bool colsUnchecked) {
-  if (words.size() == 1 && upper_ascii(trimmed(words[0])) == "@ALL") {
+  if (words.size() == 1 && upper_ascii(trim_spaces_and_tabs(words[0])) == "@ALL") {
     c1 = 0;
     r1 = 0;
     c2 = table.Columns() - 1;

@@ -9,8 +9,11 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/graph_commands/hls_colour.h"
 #include "platform/canvas/font_families.h"
+
+using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
 
@@ -20,12 +23,6 @@ FontFaceChecker& face_checker() {
     return canvas::MapFontFamily(face).rfind("DejaVu", 0) == 0;
   };
   return checker;
-}
-
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
 }
 
 int colour_error(const std::string& text) {
@@ -40,7 +37,7 @@ std::vector<std::string> argument_list(const std::string& text, size_t pos) {
   if (open == std::string::npos || close == std::string::npos || close < open) return out;
   std::stringstream in(text.substr(open + 1, close - open - 1));
   std::string part;
-  while (std::getline(in, part, ',')) out.push_back(trimmed(part));
+  while (std::getline(in, part, ',')) out.push_back(trim_spaces_and_tabs(part));
   return out;
 }
 
@@ -64,7 +61,7 @@ bool hex_pair(const char* p, int& v) {
 void set_font_face_checker(FontFaceChecker checker) { face_checker() = std::move(checker); }
 
 int ParseColorSpec(const std::string& raw) {
-  const std::string text = trimmed(raw);
+  const std::string text = trim_spaces_and_tabs(raw);
   static const std::pair<const char*, int> kNamed[] = {
       {"BLUE", 0xFF0000},  {"RED", 0x0000FF},  {"GREEN", 0x008000},  {"BLACK", 0x000000},  {"WHITE", 0xFFFFFF},
       {"PURPLE", 0x800080}, {"ORANGE", 0x007FFF}, {"YELLOW", 0x00FFFF}, {"GRAY", 0x808080},  {"GREY", 0x808080},

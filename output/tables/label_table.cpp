@@ -4,7 +4,10 @@
 
 #include "core/errors/error_state.h"
 #include "core/objects/nob_label.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/tables/table_flags.h"
+
+using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
 
@@ -15,12 +18,6 @@ constexpr int kMinAttributeChars = 14, kMaxAttributeChars = 25;
 
 const TextLines* lines_of(const nobLabel* label, TextLines nobLabel::*member) {
   return label ? &(label->*member) : nullptr;
-}
-
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
 }
 
 }  // namespace
@@ -144,7 +141,7 @@ void LabelTable::SetChars(int col, int row, const char* chars) {
       std::string name;
       for (char c : text)
         if (c != '"') name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      shown_.Rename(vstring(trimmed(name)), true, true);
+      shown_.Rename(vstring(trim_spaces_and_tabs(name)), true, true);
     } else if (row == 2) {
       shown_.SetDisplayName(vstring(text));
     } else if (row == 4) {
@@ -156,8 +153,8 @@ void LabelTable::SetChars(int col, int row, const char* chars) {
     } else if (row >= 6 + n && row <= 6 + n + r) {
       const size_t open = text.find('['), close = text.find(']');
       if (open != std::string::npos && close != std::string::npos && open < close) {
-        shown_.SetAttribute(AttributeCount(), vstring(trimmed(text.substr(open + 1, close - open - 1))),
-                            vstring(trimmed(text.substr(close + 1))), false, false, false);
+        shown_.SetAttribute(AttributeCount(), vstring(trim_spaces_and_tabs(text.substr(open + 1, close - open - 1))),
+                            vstring(trim_spaces_and_tabs(text.substr(close + 1))), false, false, false);
       } else {
         nobLabel* label = shown_.GetLabel(true);
         const size_t line = static_cast<size_t>(row - 6 - n);
@@ -174,7 +171,7 @@ void LabelTable::SetChars(int col, int row, const char* chars) {
       return;  // the update time and the history are not written
     }
   } else if (row >= 5 && row <= 5 + n) {
-    std::string name = trimmed(text);
+    std::string name = trim_spaces_and_tabs(text);
     while (!name.empty() && name.back() == ':') name.pop_back();
     if (row < 5 + n) {
       vstring old, value;

@@ -1,14 +1,12 @@
 #include "output/tables/table_entries.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::equal_ignoring_case;
 
 namespace {
-bool same_name(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 void put32(uint8_t*& p, int32_t v) {
   std::memcpy(p, &v, 4);
@@ -25,7 +23,7 @@ int32_t get32(const uint8_t*& p) {
 bool LogFont::SameFont(const LogFont& o) const {
   return height == o.height && width == o.width && weight == o.weight && italic == o.italic &&
          underline == o.underline && strikeOut == o.strikeOut && pitchAndFamily == o.pitchAndFamily &&
-         same_name(Face(), o.Face());
+         equal_ignoring_case(Face(), o.Face());
 }
 
 void LogFont::SetFace(const std::string& face) {

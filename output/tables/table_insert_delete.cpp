@@ -1,23 +1,20 @@
 #include "output/tables/table_insert_delete.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <vector>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/tables/cell_range_spec.h"
 #include "output/tables/dense_sheet.h"
 
+using tabrix::common::trim_spaces_and_tabs;
+using tabrix::common::upper_ascii;
+
 namespace {
 
-std::string trimmed_upper(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  std::string t = s.substr(a, s.find_last_not_of(" \t") - a + 1);
-  for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return t;
-}
+std::string trimmed_upper(const std::string& s) { return upper_ascii(trim_spaces_and_tabs(s)); }
 
 }  // namespace
 

@@ -29,6 +29,7 @@
 
 using tabrix::common::trim_white_space;
 using tabrix::common::upper_ascii;
+using tabrix::common::upper_outside_quotes;
 
 namespace {
 
@@ -108,16 +109,6 @@ ClassDescriptor make_descriptor() {
   return d;
 }
 const ClassDescriptor kTableDescriptor = make_descriptor();
-
-// Upper-cases outside double quotes.
-std::string upper_outside_quotes(std::string s) {
-  bool quoted = false;
-  for (char& c : s) {
-    if (c == '"') quoted = !quoted;
-    else if (!quoted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return s;
-}
 
 std::string unquote(const std::string& s) {
   const std::string t = trim_white_space(s);

@@ -1,15 +1,19 @@
 #include "output/tables/table_save_options.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/tables/cell_ranges.h"
 #include "output/tables/table.h"
+
+using tabrix::common::lower_ascii;
+using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -42,26 +46,8 @@ const std::vector<FileType>& FileTypes() {
   return types;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  size_t a = 0;
-  size_t b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return s.substr(a, b - a);
-}
-
 std::string Unquoted(std::string s) {
-  s = Trim(s);
+  s = trim_white_space(s);
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
   return s;
 }
@@ -84,7 +70,7 @@ void Raise(int code, const std::string& word) { SetErrorText(code, vstring(word)
 }  // namespace
 
 int FileTypeFromWord(const std::string& word) {
-  std::string w = Lower(Trim(word));
+  std::string w = lower_ascii(trim_white_space(word));
   if (!w.empty() && w.front() == '.') w.erase(0, 1);
   if (w.empty()) return -1;
   for (const FileType& t : FileTypes())
@@ -107,7 +93,7 @@ const char* FileTypeDescription(int code) {
 
 bool TableSaveOptions::ParseRangeValue(const std::string& value, const std::string& word) {
   if (!table) return false;
-  if (Upper(value) == "@ALL") {
+  if (upper_ascii(value) == "@ALL") {
     useRange = true;
     firstCol = firstRow = 0;
     lastCol = table->Columns() - 1;
@@ -119,13 +105,13 @@ bool TableSaveOptions::ParseRangeValue(const std::string& value, const std::stri
   std::string part;
   for (char c : value) {
     if (c == ',') {
-      parts.push_back(Trim(part));
+      parts.push_back(trim_white_space(part));
       part.clear();
     } else {
       part += c;
     }
   }
-  parts.push_back(Trim(part));
+  parts.push_back(trim_white_space(part));
   if (!ParseCellRange(parts, c1, r1, c2, r2, false)) {
     ClearError();
     Raise(kErrInvalidCellRange, word);
@@ -157,18 +143,18 @@ bool TableSaveOptions::ParseRangeValue(const std::string& value, const std::stri
 }
 
 bool TableSaveOptions::ParseWord(const std::string& typed, bool allowRange) {
-  std::string word = Trim(typed);
+  std::string word = trim_white_space(typed);
   if (word.empty()) return true;
   bool truth = true;
   if (word.front() == '+' || word.front() == '-') {
     truth = word.front() == '+';
-    word = Trim(word.substr(1));
+    word = trim_white_space(word.substr(1));
   }
   const size_t eq = word.find('=');
-  const std::string name = Upper(Trim(word.substr(0, eq)));
+  const std::string name = upper_ascii(trim_white_space(word.substr(0, eq)));
   const bool hasValue = eq != std::string::npos;
-  const std::string rawValue = hasValue ? Trim(word.substr(eq + 1)) : std::string();
-  const std::string value = Upper(rawValue);
+  const std::string rawValue = hasValue ? trim_white_space(word.substr(eq + 1)) : std::string();
+  const std::string value = upper_ascii(rawValue);
   double number = 0;
   if ((name == "T" || name == "TYPE") && hasValue) {
     type = FileTypeFromWord(value);
@@ -259,18 +245,18 @@ bool TableSaveOptions::Parse(Table* source, const std::vector<std::string>& opti
     RestoreError(first);
     return false;
   }
-  std::string rest = Trim(commandText);
+  std::string rest = trim_white_space(commandText);
   std::string name;
   if (!rest.empty() && rest.front() == '"') {
     const size_t close = rest.find('"', 1);
     name = rest.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-    rest = close == std::string::npos ? std::string() : Trim(rest.substr(close + 1));
+    rest = close == std::string::npos ? std::string() : trim_white_space(rest.substr(close + 1));
   } else {
     const size_t blank = rest.find_first_of(" \t");
     name = rest.substr(0, blank);
-    rest = blank == std::string::npos ? std::string() : Trim(rest.substr(blank + 1));
+    rest = blank == std::string::npos ? std::string() : trim_white_space(rest.substr(blank + 1));
   }
-  file = Trim(name);
+  file = trim_white_space(name);
   if (type == 0 && !file.empty()) {
     const std::string extension = std::filesystem::path(file).extension().string();
     type = extension.empty() ? 1 : FileTypeFromWord(extension);
@@ -282,13 +268,13 @@ bool TableSaveOptions::Parse(Table* source, const std::vector<std::string>& opti
   }
   if (file.empty()) {
     if (type == 0) type = 4;
-    file = Lower((table ? table->GetName().str() : std::string("table")) + "." + FileTypeExtension(type));
+    file = lower_ascii((table ? table->GetName().str() : std::string("table")) + "." + FileTypeExtension(type));
   }
   if (type == 14 || type == 7) {
     for (size_t at = 0; at < rest.size();) {
       const size_t blank = rest.find(' ', at);
       const std::string w = rest.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
-      if (Upper(w).rfind("RANGE=", 0) == 0) rangeWord = type == 14 ? w : w.substr(6);
+      if (upper_ascii(w).rfind("RANGE=", 0) == 0) rangeWord = type == 14 ? w : w.substr(6);
       if (blank == std::string::npos) break;
       at = blank + 1;
     }

@@ -1,7 +1,10 @@
 #include "platform/canvas/font_families.h"
 
 #include <array>
-#include <cctype>
+
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::equal_ignoring_case;
 
 namespace canvas {
 namespace {
@@ -35,15 +38,6 @@ constexpr std::array kMappings = {
     FamilyMapping{"Monospace", kMono},
 };
 
-bool EqualFoldAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string MapFontFamily(std::string_view face) {
@@ -51,7 +45,7 @@ std::string MapFontFamily(std::string_view face) {
   while (!face.empty() && face.back() == ' ') face.remove_suffix(1);
   if (face.empty()) return std::string(kSans);
   for (const FamilyMapping& m : kMappings) {
-    if (EqualFoldAscii(face, m.windowsFace)) return std::string(m.family);
+    if (equal_ignoring_case(face, m.windowsFace)) return std::string(m.family);
   }
   return std::string(face);
 }

@@ -2,23 +2,18 @@
 
 #include <algorithm>
 
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::trim_blanks_and_line_ends;
+
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 std::string_view Unquote(std::string_view s) {
   if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
     return s.substr(1, s.size() - 2);
   return s;
 }
-
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Values and keys must stay on their line; line breaks inside them become blanks.
 std::string OneLine(std::string_view s) {
@@ -29,13 +24,6 @@ std::string OneLine(std::string_view s) {
 
 }  // namespace
 
-bool IniNamesEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
-}
-
 IniFile IniFile::Parse(std::string_view text) {
   IniFile ini;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -45,11 +33,11 @@ IniFile IniFile::Parse(std::string_view text) {
     std::string_view raw = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    const std::string_view t = Trim(raw);
+    const std::string t = trim_blanks_and_line_ends(raw);
     if (!t.empty() && t.front() == '[') {
       const size_t close = t.find(']');
       Section s;
-      s.name = std::string(Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+      s.name = trim_blanks_and_line_ends(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
       s.hasHeader = true;
       s.lines.push_back(Line{std::string(raw), {}, {}, false});
       ini.sections_.push_back(std::move(s));
@@ -57,10 +45,10 @@ IniFile IniFile::Parse(std::string_view text) {
     }
     Line line{std::string(raw), {}, {}, false};
     const size_t eq = t.find('=');
-    if (!t.empty() && t.front() != ';' && t.front() != '#' && eq != std::string_view::npos &&
+    if (!t.empty() && t.front() != ';' && t.front() != '#' && eq != std::string::npos &&
         eq > 0) {
-      line.key = std::string(Trim(t.substr(0, eq)));
-      line.value = std::string(Unquote(Trim(t.substr(eq + 1))));
+      line.key = trim_blanks_and_line_ends(t.substr(0, eq));
+      line.value = std::string(Unquote(trim_blanks_and_line_ends(t.substr(eq + 1))));
       line.isEntry = !line.key.empty();
     }
     ini.sections_.back().lines.push_back(std::move(line));
@@ -80,16 +68,16 @@ std::string IniFile::Serialize() const {
 
 IniFile::Section* IniFile::FindSection(std::string_view name) {
   for (Section& s : sections_)
-    if (s.hasHeader && IniNamesEqual(s.name, name)) return &s;
+    if (s.hasHeader && equal_ignoring_case(s.name, name)) return &s;
   return nullptr;
 }
 
 const IniFile::Line* IniFile::FindEntry(std::string_view section, std::string_view key) const {
-  const std::string_view k = Trim(key);
+  const std::string k = trim_blanks_and_line_ends(key);
   for (const Section& s : sections_) {
-    if (!s.hasHeader || !IniNamesEqual(s.name, Trim(section))) continue;
+    if (!s.hasHeader || !equal_ignoring_case(s.name, trim_blanks_and_line_ends(section))) continue;
     for (const Line& l : s.lines)
-      if (l.isEntry && IniNamesEqual(l.key, k)) return &l;
+      if (l.isEntry && equal_ignoring_case(l.key, k)) return &l;
   }
   return nullptr;
 }
@@ -105,17 +93,17 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
 }
 
 void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
-  const std::string k = OneLine(Trim(key));
+  const std::string k = OneLine(trim_blanks_and_line_ends(key));
   const std::string v = OneLine(value);
   if (Line* l = FindEntry(section, k)) {
     l->text = l->key + "=" + v;
-    l->value = std::string(Unquote(Trim(v)));
+    l->value = std::string(Unquote(trim_blanks_and_line_ends(v)));
     return;
   }
-  Section* s = FindSection(Trim(section));
+  Section* s = FindSection(trim_blanks_and_line_ends(section));
   if (!s) {
     Section fresh;
-    fresh.name = OneLine(Trim(section));
+    fresh.name = OneLine(trim_blanks_and_line_ends(section));
     fresh.hasHeader = true;
     fresh.lines.push_back(Line{"[" + fresh.name + "]", {}, {}, false});
     sections_.push_back(std::move(fresh));
@@ -126,16 +114,16 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
   for (size_t i = 0; i < s->lines.size(); ++i)
     if (s->lines[i].isEntry) at = i + 1;
   s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at),
-                  Line{k + "=" + v, k, std::string(Unquote(Trim(v))), true});
+                  Line{k + "=" + v, k, std::string(Unquote(trim_blanks_and_line_ends(v))), true});
 }
 
 bool IniFile::RemoveKey(std::string_view section, std::string_view key) {
   bool removed = false;
-  const std::string_view k = Trim(key);
+  const std::string k = trim_blanks_and_line_ends(key);
   for (Section& s : sections_) {
-    if (!s.hasHeader || !IniNamesEqual(s.name, Trim(section))) continue;
+    if (!s.hasHeader || !equal_ignoring_case(s.name, trim_blanks_and_line_ends(section))) continue;
     const auto before = s.lines.size();
-    std::erase_if(s.lines, [&](const Line& l) { return l.isEntry && IniNamesEqual(l.key, k); });
+    std::erase_if(s.lines, [&](const Line& l) { return l.isEntry && equal_ignoring_case(l.key, k); });
     removed = removed || s.lines.size() != before;
   }
   return removed;
@@ -144,21 +132,21 @@ bool IniFile::RemoveKey(std::string_view section, std::string_view key) {
 bool IniFile::RemoveSection(std::string_view section) {
   const auto before = sections_.size();
   std::erase_if(sections_, [&](const Section& s) {
-    return s.hasHeader && IniNamesEqual(s.name, Trim(section));
+    return s.hasHeader && equal_ignoring_case(s.name, trim_blanks_and_line_ends(section));
   });
   return sections_.size() != before;
 }
 
 bool IniFile::HasSection(std::string_view section) const {
   return std::any_of(sections_.begin(), sections_.end(), [&](const Section& s) {
-    return s.hasHeader && IniNamesEqual(s.name, Trim(section));
+    return s.hasHeader && equal_ignoring_case(s.name, trim_blanks_and_line_ends(section));
   });
 }
 
 std::vector<IniFile::Entry> IniFile::SectionEntries(std::string_view section) const {
   std::vector<Entry> out;
   for (const Section& s : sections_) {
-    if (!s.hasHeader || !IniNamesEqual(s.name, Trim(section))) continue;
+    if (!s.hasHeader || !equal_ignoring_case(s.name, trim_blanks_and_line_ends(section))) continue;
     for (const Line& l : s.lines)
       if (l.isEntry) out.emplace_back(l.key, l.value);
   }
@@ -170,7 +158,7 @@ std::vector<std::string> IniFile::SectionNames() const {
   for (const Section& s : sections_) {
     if (!s.hasHeader) continue;
     const bool seen = std::any_of(out.begin(), out.end(),
-                                  [&](const std::string& n) { return IniNamesEqual(n, s.name); });
+                                  [&](const std::string& n) { return equal_ignoring_case(n, s.name); });
     if (!seen) out.push_back(s.name);
   }
   return out;

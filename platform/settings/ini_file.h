@@ -57,6 +57,3 @@ private:
 
   std::vector<Section> sections_;
 };
-
-// ASCII-only case-insensitive equality of names.
-bool IniNamesEqual(std::string_view a, std::string_view b);

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "platform/settings/atomic_file.h"
+#include "libs/common/files/staged_file.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ CachedFile& Load(const std::string& path) {
 }
 
 bool Store(const std::string& path, CachedFile& c) {
-  if (!ReplaceFileAtomically(path, c.ini.Serialize())) {
+  if (!tabrix::common::replace_file_contents(path, c.ini.Serialize(), tabrix::common::FileAccess::OwnerOnly)) {
     Cache().erase(path);  // the edit did not reach the file: forget it
     return false;
   }

@@ -1,18 +1,18 @@
 #include "platform/settings/registry_store.h"
 
+#include "libs/common/text/text_helpers.h"
 #include "platform/settings/ini_file.h"
 #include "platform/settings/profile_file.h"
 #include "platform/settings/settings_folder.h"
+
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::starts_with_ignoring_case;
 
 namespace {
 
 std::string NormalKey(std::string_view key) {
   while (!key.empty() && key.back() == '\\') key.remove_suffix(1);
   return std::string(key);
-}
-
-bool StartsWithFolded(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && IniNamesEqual(s.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ bool RegistryStore::DeleteKey(std::string_view keyPath) {
   const std::string key = NormalKey(keyPath);
   bool ok = ProfileRemoveSection(path_, key);
   for (const std::string& name : ProfileSectionNames(path_))
-    if (StartsWithFolded(name, key + "\\")) ok = ProfileRemoveSection(path_, name) && ok;
+    if (starts_with_ignoring_case(name, key + "\\")) ok = ProfileRemoveSection(path_, name) && ok;
   return ok;
 }
 
@@ -57,12 +57,12 @@ std::vector<std::string> RegistryStore::Subkeys(std::string_view keyPath) const 
   const std::string prefix = NormalKey(keyPath) + "\\";
   std::vector<std::string> out;
   for (const std::string& name : ProfileSectionNames(path_)) {
-    if (!StartsWithFolded(name, prefix)) continue;
+    if (!starts_with_ignoring_case(name, prefix)) continue;
     std::string child = name.substr(prefix.size());
     child = child.substr(0, child.find('\\'));
     if (child.empty()) continue;
     bool seen = false;
-    for (const std::string& o : out) seen = seen || IniNamesEqual(o, child);
+    for (const std::string& o : out) seen = seen || equal_ignoring_case(o, child);
     if (!seen) out.push_back(child);
   }
   return out;
@@ -71,6 +71,6 @@ std::vector<std::string> RegistryStore::Subkeys(std::string_view keyPath) const 
 bool RegistryStore::KeyExists(std::string_view keyPath) const {
   const std::string key = NormalKey(keyPath);
   for (const std::string& name : ProfileSectionNames(path_))
-    if (IniNamesEqual(name, key) || StartsWithFolded(name, key + "\\")) return true;
+    if (equal_ignoring_case(name, key) || starts_with_ignoring_case(name, key + "\\")) return true;
   return false;
 }

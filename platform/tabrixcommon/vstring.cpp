@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/command.h"
 #include "platform/tabrixcommon/common_callback.h"
 #include "platform/tabrixcommon/word_scan.h"
 
+using tabrix::common::char_lower;
+using tabrix::common::char_upper;
 using tabrixcommon_detail::is_blank;
 
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 template <class F>
 void apply_outside_quotes(std::string& s, F f) {
@@ -74,8 +74,8 @@ int vstring::compare(const vstring& o) const {
 int vstring::compareNoCase(const vstring& o) const {
   const size_t n = std::min(s_.size(), o.s_.size());
   for (size_t i = 0; i < n; ++i) {
-    const unsigned char a = static_cast<unsigned char>(upper(s_[i]));
-    const unsigned char b = static_cast<unsigned char>(upper(o.s_[i]));
+    const unsigned char a = static_cast<unsigned char>(char_upper(s_[i]));
+    const unsigned char b = static_cast<unsigned char>(char_upper(o.s_[i]));
     if (a != b) return a < b ? -1 : 1;
   }
   return s_.size() == o.s_.size() ? 0 : (s_.size() < o.s_.size() ? -1 : 1);
@@ -86,16 +86,16 @@ int vstring::caselessEqual(const char* o) const {
   const size_t n = std::strlen(o);
   if (n != s_.size()) return 0;
   for (size_t i = 0; i < n; ++i)
-    if (upper(s_[i]) != upper(o[i])) return 0;
+    if (char_upper(s_[i]) != char_upper(o[i])) return 0;
   return 1;
 }
 
 // ---- case ----
 
-vstring& vstring::upr() { for (char& c : s_) c = upper(c); return *this; }
-vstring& vstring::lwr() { for (char& c : s_) c = lower(c); return *this; }
-vstring& vstring::uprnq() { apply_outside_quotes(s_, upper); return *this; }
-vstring& vstring::lwrnq() { apply_outside_quotes(s_, lower); return *this; }
+vstring& vstring::upr() { for (char& c : s_) c = char_upper(c); return *this; }
+vstring& vstring::lwr() { for (char& c : s_) c = char_lower(c); return *this; }
+vstring& vstring::uprnq() { apply_outside_quotes(s_, char_upper); return *this; }
+vstring& vstring::lwrnq() { apply_outside_quotes(s_, char_lower); return *this; }
 
 vstring& vstring::dlgCase() {
   if (setting_is_on("pTabrixIni->DlgLowerCase")) lwrnq();
@@ -109,7 +109,7 @@ vstring& vstring::outCase() {
 
 vstring& vstring::titleCase() {
   lwr();
-  if (!s_.empty()) s_[0] = upper(s_[0]);
+  if (!s_.empty()) s_[0] = char_upper(s_[0]);
   return *this;
 }
 
@@ -128,7 +128,7 @@ void vstring::cpy(char* buffer, size_t size) const {
 void vstring::cpyUpr(char* buffer, size_t size) const {
   cpy(buffer, size);
   if (!buffer || size == 0) return;
-  for (char* p = buffer; *p; ++p) *p = upper(*p);
+  for (char* p = buffer; *p; ++p) *p = char_upper(*p);
 }
 
 void vstring::cpyDlgCase(char* buffer, int flag, size_t size) const {
@@ -319,8 +319,8 @@ int vstring::replace_mult(const char* from, const char* to, int count, int flag)
   std::string pattern(from);
   std::string hay = s_;
   if (flag == 1) {
-    for (char& c : pattern) c = upper(c);
-    for (char& c : hay) c = upper(c);
+    for (char& c : pattern) c = char_upper(c);
+    for (char& c : hay) c = char_upper(c);
   }
   std::string out;
   size_t pos = 0;

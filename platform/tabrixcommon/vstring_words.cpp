@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "libs/common/text/text_helpers.h"
 #include "libs/common/wildcard/wildcard_kernel.h"
 #include "platform/tabrixcommon/vstring.h"
 #include "platform/tabrixcommon/word_scan.h"
+
+using tabrix::common::char_upper;
 
 namespace {
 
@@ -50,9 +53,7 @@ bool matches_any(const Words& patterns, const std::string& word) {
                      [&](const std::string& p) { return wildcard_match(p.c_str(), word.c_str()); });
 }
 
-char fold(char c, bool ignoreCase) {
-  return (ignoreCase && c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
+char fold(char c, bool ignoreCase) { return ignoreCase ? char_upper(c) : c; }
 
 // Wildcard match that records what each wildcard took.
 bool match_capture(const char* p, const char* t, std::vector<std::string>& caps) {

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
+#include "libs/common/text/text_helpers.h"
 #include "platform/ui/message_box.h"
+
+using tabrix::common::upper_outside_quotes;
 
 namespace {
 
@@ -61,16 +63,6 @@ public:
   void Beep() override { ui_host().Beep(); }
 };
 HostMessageService host_service;
-
-std::string upper_outside_quotes(const std::string& text) {
-  std::string out = text;
-  bool quoted = false;
-  for (char& c : out) {
-    if (c == '"') quoted = !quoted;
-    if (!quoted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return out;
-}
 
 }  // namespace
 

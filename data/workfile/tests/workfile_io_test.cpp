@@ -2,8 +2,11 @@
 // back value for value, a second save gives the same bytes, and damaged files, failed saves and
 // broken-off saves never crash and never lose the old file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <bit>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -316,6 +319,41 @@ TEST_F(WorkfileIo, AFailedSaveLeavesTheOldFileByteForByte) {
   ClearError();
   EXPECT_EQ(read_all(path), before);
   EXPECT_EQ(dir.EntryCount(), files);  // no temporary file stays behind
+}
+
+// A save writes a new file beside the old one and renames it into place: the file keeps the mode
+// of the one it replaces and reads back, and a device that refuses the bytes leaves the old one.
+TEST_F(WorkfileIo, ASaveOverAFileKeepsItsModeAndReadsBack) {
+  std::unique_ptr<workbook> book = make_book({Kind::Quarterly});
+  const std::string path = dir.File("shared.wf1");
+  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  const size_t files = dir.EntryCount();
+  ::chmod(path.c_str(), 0664);
+  dynamic_cast<series*>(book->PageAt(0)->FindObject("X", 0, false))->SetValue(0, 99.5);
+  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring(""))) << ErrorCode();
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(dir.EntryCount(), files);
+  std::unique_ptr<workbook> back = open_workbook(vstring(path));
+  ASSERT_NE(back, nullptr) << ErrorCode();
+  expect_same_page(*book->PageAt(0), *back->PageAt(0), true);
+
+  const std::vector<uint8_t> before = read_all(path);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 256;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool saved_again = save_workbook(*book, vstring(path), vstring(""));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(saved_again);
+  EXPECT_EQ(ErrorCode(), kErrWriting);
+  ClearError();
+  EXPECT_EQ(read_all(path), before);
+  EXPECT_EQ(dir.EntryCount(), files);
 }
 
 TEST_F(WorkfileIo, AUserBreakFailsTheSaveAndKeepsTheOldFile) {

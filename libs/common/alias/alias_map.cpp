@@ -7,26 +7,17 @@
 #include "libs/common/hash/hash.h"
 #include "libs/common/streams/file_handle.h"
 #include "libs/common/streams/ram_file.h"
+#include "libs/common/text/text_helpers.h"
 
 namespace tabrix::common {
 namespace {
 
+// A view into the line, not a copy: the parser slices each line without allocating.
 std::string_view strip(std::string_view s, const char* blanks = " \t") {
   const size_t a = s.find_first_not_of(blanks);
   if (a == std::string_view::npos) return {};
   const size_t b = s.find_last_not_of(blanks);
   return s.substr(a, b - a + 1);
-}
-
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // The name of a header line for loading: without the leading '[' and trailing ']' and blanks.
@@ -193,7 +184,7 @@ bool alias_map::load(const work_string& file, const work_string& section) {
     const work_string line_text = f.read_line();
     const std::string_view line = strip(line_text.view(), " \t\r");
     if (line.empty() || line[0] != '[') continue;
-    if (equal_nocase(load_header_name(line), section.view())) {
+    if (equal_ignoring_case(load_header_name(line), section.view())) {
       read_entries(f, file);
       return true;
     }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "libs/common/text/text_helpers.h"
+
 namespace tabrix::cal {
 namespace {
 
@@ -21,12 +23,12 @@ int parse_name(const char* text, int length, const char* const* names, int count
   if (length < 3 || !is_alpha(text[0]) || !is_alpha(text[1]) || !is_alpha(text[2])) return -1;
   for (int i = 0; i < count; ++i) {
     const char* name = names[i];
-    if (ascii_lower(text[0]) != ascii_lower(name[0]) || ascii_lower(text[1]) != name[1] ||
-        ascii_lower(text[2]) != name[2])
+    if (common::char_lower(text[0]) != common::char_lower(name[0]) || common::char_lower(text[1]) != name[1] ||
+        common::char_lower(text[2]) != name[2])
       continue;
     int n = 3;
     int name_len = static_cast<int>(std::strlen(name));
-    while (n < length && n < name_len && is_alpha(text[n]) && ascii_lower(text[n]) == name[n]) ++n;
+    while (n < length && n < name_len && is_alpha(text[n]) && common::char_lower(text[n]) == name[n]) ++n;
     if (n < length && is_alpha(text[n])) return -1;  // the letters go on beyond the name
     used = n;
     return i + 1;
@@ -359,9 +361,9 @@ int parse_week_number(const char* text, int length, int& used) {
 void copy_with_case(char* dst, const char* src, int n, int flags) {
   for (int i = 0; i < n; ++i) {
     char c = src[i];
-    if (flags == 1) c = ascii_upper(c);
-    else if (flags == 2) c = ascii_lower(c);
-    else if (flags == 4) c = i == 0 ? ascii_upper(c) : ascii_lower(c);
+    if (flags == 1) c = common::char_upper(c);
+    else if (flags == 2) c = common::char_lower(c);
+    else if (flags == 4) c = i == 0 ? common::char_upper(c) : common::char_lower(c);
     dst[i] = c;
   }
 }

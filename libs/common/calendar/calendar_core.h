@@ -131,8 +131,6 @@ inline constexpr int kPadZero = 16;
 // blanks; returns the characters written, 0 when the buffer is too short (nothing written).
 int format_uint(char* buffer, int length, int64_t value, int width, int flags);
 
-inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 inline bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "libs/common/calendar/date_repr.h"
+#include "libs/common/text/text_helpers.h"
 
 namespace tabrix::cal {
 namespace {
@@ -33,7 +34,7 @@ bool is_ampm_exact(const Text& s, int i, bool& pm) {
 
 bool is_ampm_any(const Text& s, int i, bool& pm) {
   if (i + 2 > s.n) return false;
-  char a = ascii_upper(s.at(i)), m = ascii_upper(s.at(i + 1));
+  char a = common::char_upper(s.at(i)), m = common::char_upper(s.at(i + 1));
   if (m != 'M' || (a != 'A' && a != 'P')) return false;
   if (is_alpha(s.at(i + 2))) return false;
   pm = a == 'P';
@@ -104,7 +105,7 @@ int parse_zone_designator(const char* text, int length, int& used, bool compact)
     int n = static_cast<int>(std::strlen(z.name));
     if (n > s.n) continue;
     int i = 0;
-    while (i < n && ascii_upper(s.at(i)) == z.name[i]) ++i;
+    while (i < n && common::char_upper(s.at(i)) == z.name[i]) ++i;
     if (i == n) {
       used = n;
       return z.minutes;
@@ -131,7 +132,7 @@ int tokenize_date(const char* text, int length, bool blank, DateTokens& tk) {
       i += k;
       if (k <= 2 && is_alpha(s.at(i)) && is_alpha(s.at(i + 1))) {
         const char* suf = ordinal_suffix(static_cast<int>(v));
-        if (ascii_lower(s.at(i)) == suf[0] && ascii_lower(s.at(i + 1)) == suf[1]) i += 2;
+        if (common::char_lower(s.at(i)) == suf[0] && common::char_lower(s.at(i + 1)) == suf[1]) i += 2;
       }
     } else if (i < s.n && is_alpha(c)) {
       if (mode == Mode::kPeriod) return -1;
@@ -161,7 +162,7 @@ int tokenize_date(const char* text, int length, bool blank, DateTokens& tk) {
         i = j;
         continue;
       }
-      char u = ascii_upper(d);
+      char u = common::char_upper(d);
       if (u == '/' || u == '-' || u == '\\') mode = Mode::kDate;
       else if (u == ':' || u == '.' || is_freq_letter(d)) mode = Mode::kPeriod;
       else break;
@@ -306,7 +307,7 @@ bool parse_free_date(FreeDateResult& r, const char* text, int length, bool want_
   if (s.at(i) == '@') {
     const char* now = "@NOW";
     for (int k = 0; k < 4; ++k)
-      if (ascii_upper(s.at(i + k)) != now[k] || i + k >= s.n) return fail(r);
+      if (common::char_upper(s.at(i + k)) != now[k] || i + k >= s.n) return fail(r);
     r.date = clock_now(false);
     r.unit = FreqMillisecond;
     i += 4;
@@ -315,7 +316,7 @@ bool parse_free_date(FreeDateResult& r, const char* text, int length, bool want_
     return true;
   }
   const bool undated = spec && spec->unit == FreqUndated;
-  if (undated && ascii_upper(s.at(i)) == 'U') ++i;
+  if (undated && common::char_upper(s.at(i)) == 'U') ++i;
   DateTokens tk;
   int pos = tokenize_date(s.t + i, s.n - i, blank, tk);
   if (pos < 0) return fail(r);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "libs/common/calendar/date_parse.h"
+#include "libs/common/text/text_helpers.h"
 
 namespace tabrix::cal {
 namespace {
@@ -318,7 +319,7 @@ DateTextStatus format_date(int day, int ms, const char* pattern, char* buffer, i
       }
       case Tok::kFreqLetter: {
         char s = (spec && freq_delimiter) ? freq_letter(spec->unit) : ':';
-        if (t.case_flags == 2) s = ascii_lower(s);
+        if (t.case_flags == 2) s = common::char_lower(s);
         ok = o.put_char(s);
         break;
       }
@@ -360,9 +361,9 @@ struct Scanner {
 int parse_roman(const char* s, int len, int& used) {
   int total = 0, prev = 0;
   int n = 0;
-  while (n < len && (ascii_upper(s[n]) == 'I' || ascii_upper(s[n]) == 'V' || ascii_upper(s[n]) == 'X')) ++n;
+  while (n < len && (common::char_upper(s[n]) == 'I' || common::char_upper(s[n]) == 'V' || common::char_upper(s[n]) == 'X')) ++n;
   for (int i = n - 1; i >= 0; --i) {
-    char c = ascii_upper(s[i]);
+    char c = common::char_upper(s[i]);
     int v = c == 'I' ? 1 : (c == 'V' ? 5 : 10);
     total += v < prev ? -v : v;
     if (v > prev) prev = v;
@@ -428,7 +429,7 @@ DateTextStatus scan_date(CalDate& out, const char* pattern, const char* text, in
         ok = s.digits(2, dom);
         if (ok) {
           const char* suf = ordinal_suffix(dom);
-          for (int i = 0; i < 2 && ascii_lower(s.at(0)) == suf[i] && s.left() > 0; ++i) ++s.pos;
+          for (int i = 0; i < 2 && common::char_lower(s.at(0)) == suf[i] && s.left() > 0; ++i) ++s.pos;
         }
         break;
       }
@@ -477,9 +478,9 @@ DateTextStatus scan_date(CalDate& out, const char* pattern, const char* text, in
       case Tok::kAmPm:
       case Tok::kAmPmLetter: {
         if (t.lower) s.skip_blanks();
-        char c = ascii_upper(s.at(0));
+        char c = common::char_upper(s.at(0));
         ok = s.left() > 0 && (c == 'A' || c == 'P');
-        if (ok && t.kind == Tok::kAmPm) ok = s.left() > 1 && ascii_upper(s.at(1)) == 'M';
+        if (ok && t.kind == Tok::kAmPm) ok = s.left() > 1 && common::char_upper(s.at(1)) == 'M';
         if (ok) {
           ampm = c == 'A' ? 1 : 2;
           s.pos += t.kind == Tok::kAmPm ? 2 : 1;
@@ -597,7 +598,7 @@ int date_component_of(CalDate date, const char* code, const FreqGrid* spec, bool
   int id = 0, len = 0;
   for (const Code& c : kCodes) {
     int n = static_cast<int>(std::strlen(c.name)), i = 0;
-    while (i < n && ascii_upper(code[i]) == c.name[i]) ++i;
+    while (i < n && common::char_upper(code[i]) == c.name[i]) ++i;
     if (i == n) {
       id = c.id;
       len = n;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "libs/common/text/text_helpers.h"
+
 namespace tabrix::cal {
 namespace {
 
@@ -501,7 +503,7 @@ int freq_from_name(const char* text, int length) {
   if (length < 0) length = static_cast<int>(std::strlen(text));
   if (length == 0 || length > 32) return 0;
   char up[33];
-  for (int i = 0; i < length; ++i) up[i] = ascii_upper(text[i]);
+  for (int i = 0; i < length; ++i) up[i] = common::char_upper(text[i]);
   up[length] = 0;
   for (const UnitWord& w : kUnitWords)
     if (std::strcmp(w.word, up) == 0) return w.unit;

@@ -1,10 +1,10 @@
 #pragma once
-// Replacing a file so that a failed write never loses the old one: the new content goes to a
-// temporary file in the target's folder, is flushed to the device (fsync) and renamed over the
-// target; the folder is synced so the rename survives a crash.
+// The library's face of the staged file (libs/common/files/staged_file.h): a replacement written
+// through a file_handle, whose failures throw the library's exceptions.
 #include <cstdint>
-#include <string>
+#include <memory>
 
+#include "libs/common/files/staged_file.h"
 #include "libs/common/streams/file_handle.h"
 #include "libs/common/workstring/work_string.h"
 
@@ -25,23 +25,12 @@ class replacement_file {
 
  private:
   work_string target_;
-  work_string temp_path_;
   bool replace_existing_;
-  bool committed_ = false;
-  file_handle* file_ = nullptr;
+  StagedFile staged_;
+  std::unique_ptr<file_handle> file_;
 };
 
 // Writes `size` bytes as the new content of `path` through a replacement_file.
 void atomic_replace_file(const work_string& path, const void* data, int64_t size);
-
-// The folder holding `path` ("." for a bare name). fsync of that folder makes a rename or a new
-// entry in it survive a crash; it is best effort, the file's own data being synced already.
-std::string folder_of_path(const std::string& path);
-// Creates an empty temporary file beside `target` (".name.XXXXXX" in its folder) with the
-// target's permissions, or those of a new file under the process umask (not the owner-only ones
-// of a temporary file), so the file renamed over the target reads as any file written in place.
-// Returns the descriptor and sets temp_path, or -1 with errno set.
-int create_temp_beside(const std::string& target, std::string& temp_path);
-void sync_folder_of(const std::string& path);
 
 }  // namespace tabrix::common

@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "libs/common/files/atomic_replace.h"
 #include "libs/common/streams/stream_errors.h"
 #include "libs/common/text/byte_search.h"
 
@@ -26,19 +25,19 @@ unbuffered_file::unbuffered_file(const work_string& name, int32_t create_mode, i
   const std::string path = name.str();
   if (path.empty()) throw db_exception(117, name_);
   replacing_ = writable_ && create_mode == 3;
-  std::string open_path = path;
   int flags = O_CLOEXEC | (writable_ ? O_WRONLY : O_RDONLY);
-  if (replacing_) {
-    open_path = path + ".part" + std::to_string(getpid());
-    flags |= O_CREAT | O_TRUNC;
-    name_ = work_string(std::string_view(open_path));
-  } else if (create_mode == 1) {
+  if (create_mode == 1) {
     flags |= O_CREAT | O_EXCL;
   } else if (create_mode == 2) {
     flags |= O_CREAT;
   }
-  for (int32_t waited = 0;; waited += 250) {
-    fd_ = ::open(open_path.c_str(), flags, 0666);
+  if (replacing_) {
+    // A private temporary beside the target: nothing else holds it, so no lock is waited for.
+    if (!staged_.open(path, FileAccess::LikeTarget)) throw_open_error(errno, target_, true, "uf");
+    fd_ = staged_.descriptor();
+  }
+  for (int32_t waited = 0; fd_ < 0; waited += 250) {
+    fd_ = ::open(path.c_str(), flags, 0666);
     if (fd_ < 0) throw_open_error(errno, target_, true, "uf");
     struct flock fl {};
     fl.l_type = writable_ ? F_WRLCK : F_RDLCK;
@@ -251,33 +250,26 @@ void unbuffered_file::close() {
   try {
     if (writable_) {
       flush_block();
-      if (ftruncate(fd, buffer_position_) != 0 || fsync(fd) != 0) throw file_io_failed(target_);
+      if (ftruncate(fd, buffer_position_) != 0 || (!replacing_ && fsync(fd) != 0)) throw file_io_failed(target_);
     }
   } catch (...) {
-    ::close(fd);
     fd_ = -1;
-    if (replacing_) ::unlink(name_.c_str());
+    if (replacing_) staged_.abandon();
+    else ::close(fd);
     throw;
   }
   fd_ = -1;
-  if (::close(fd) != 0) {
-    if (replacing_) ::unlink(name_.c_str());
-    throw file_io_failed(target_);
-  }
   if (replacing_) {
-    if (::rename(name_.c_str(), target_.c_str()) != 0) {
-      ::unlink(name_.c_str());
-      throw file_io_failed(target_);
-    }
-    sync_folder_of(target_.str());
+    if (!staged_.commit()) throw file_io_failed(target_);
+  } else if (::close(fd) != 0) {
+    throw file_io_failed(target_);
   }
 }
 
 unbuffered_file::~unbuffered_file() {
   if (fd_ < 0) return;
   if (std::uncaught_exceptions() > unwinding_at_start_) {  // interrupted: keep the old file
-    ::close(fd_);
-    if (replacing_) ::unlink(name_.c_str());
+    if (!replacing_) ::close(fd_);  // a replacement's temporary goes with staged_
     return;
   }
   try {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "libs/common/files/staged_file.h"
 #include "libs/common/streams/stream_interfaces.h"
 
 namespace tabrix::common {
@@ -51,6 +52,7 @@ class unbuffered_file : public resizeable_stream {
 
   work_string name_;
   work_string target_;  // the file a create-mode-3 writer replaces
+  StagedFile staged_;   // the replacement a create-mode-3 writer writes
   int fd_ = -1;
   int32_t writable_;
   std::vector<char> buffer_;

@@ -4,6 +4,7 @@
 
 #include "libs/common/calendar/calendar_core.h"
 #include "libs/common/calendar/date_text.h"
+#include "libs/common/text/text_helpers.h"
 
 namespace tabrix::cal {
 
@@ -24,7 +25,7 @@ bool starts_with_word(const char* text, int length, const char* word) {
   int n = static_cast<int>(std::strlen(word));
   if (length < n) return false;
   for (int k = 0; k < n; ++k)
-    if (ascii_lower(text[k]) != word[k]) return false;
+    if (common::char_lower(text[k]) != word[k]) return false;
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "libs/common/calendar/date_parse.h"
 #include "libs/common/numfmt/num_format.h"
+#include "libs/common/text/text_helpers.h"
 
 namespace tabrix::common {
 namespace {
@@ -24,8 +25,7 @@ double na() { return cal::na_double(); }
 
 bool is_na_mark(const std::string& s) {
   if (s == ".") return true;
-  return s.size() == 2 && std::tolower(static_cast<unsigned char>(s[0])) == 'n' &&
-         std::tolower(static_cast<unsigned char>(s[1])) == 'a';
+  return equal_ignoring_case(s, "na");
 }
 
 // A number under the general format, with the decimal comma when asked.

@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "libs/common/text/text_helpers.h"
 
@@ -11,10 +10,6 @@ namespace tabrix::net {
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 // Header texts must stay on one line.
 bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -191,7 +186,7 @@ bool http_client::read_response_header() {
       err_.set(kBadHeader);
       return false;
     }
-    std::string name = lower(common::trim_spaces_and_tabs(std::string_view(line).substr(0, colon)));
+    std::string name = common::lower_ascii(common::trim_spaces_and_tabs(std::string_view(line).substr(0, colon)));
     std::string value = line.substr(colon + 1);
     value.erase(0, value.find_first_not_of(" \t") == std::string::npos ? value.size() : value.find_first_not_of(" \t"));
     for (;;) {
@@ -205,7 +200,7 @@ bool http_client::read_response_header() {
 }
 
 std::string http_client::get_response_field(std::string_view name) const {
-  auto it = response_fields_.find(lower(common::trim_spaces_and_tabs(name)));
+  auto it = response_fields_.find(common::lower_ascii(common::trim_spaces_and_tabs(name)));
   return it == response_fields_.end() ? std::string() : it->second;
 }
 
@@ -233,7 +228,7 @@ bool http_client::read_body(std::string& body) {
     }
     raw.resize(static_cast<size_t>(expected));
   }
-  std::string encoding = lower(common::trim_spaces_and_tabs(get_response_field("content-encoding")));
+  std::string encoding = common::lower_ascii(common::trim_spaces_and_tabs(get_response_field("content-encoding")));
   if (encoding.empty() || encoding == "identity") {
     body = std::move(raw);
     return true;

@@ -1,13 +1,11 @@
 #include "libs/common/net/internet_fetch.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <mutex>
 
+#include "libs/common/files/staged_file.h"
 #include "libs/common/net/pac_proxy.h"
 
 namespace tabrix::net {
@@ -190,36 +188,18 @@ bool internet_fetch(const FetchSink& sink, std::string_view url, bool use_cache,
 
 bool internet_fetch_to_file(const std::string& path, std::string_view url, bool use_cache,
                             const FetchOptions& options, NetError& err) {
-  std::string temp = path + ".partXXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
+  common::StagedFile file;
+  if (!file.open(path, common::FileAccess::LikeTarget)) {
     err.set(kWebServer, "cannot create '" + path + "'");
     return false;
   }
-  FetchSink sink = [fd](const char* data, size_t size) {
-    while (size > 0) {
-      ssize_t n = ::write(fd, data, size);
-      if (n <= 0) return false;
-      data += n;
-      size -= static_cast<size_t>(n);
-    }
-    return true;
-  };
-  bool ok = internet_fetch(sink, url, use_cache, options, err);
-  if (ok && (fsync(fd) != 0)) {
+  FetchSink sink = [&file](const char* data, size_t size) { return file.write(std::string_view(data, size)); };
+  if (!internet_fetch(sink, url, use_cache, options, err)) return false;
+  if (!file.commit()) {
     err.set(kWebServer, "cannot write '" + path + "'");
-    ok = false;
+    return false;
   }
-  if (::close(fd) != 0 && ok) {
-    err.set(kWebServer, "cannot write '" + path + "'");
-    ok = false;
-  }
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    err.set(kWebServer, "cannot write '" + path + "'");
-    ok = false;
-  }
-  if (!ok) std::remove(temp.c_str());
-  return ok;
+  return true;
 }
 
 }  // namespace tabrix::net

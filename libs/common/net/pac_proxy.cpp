@@ -9,13 +9,6 @@ namespace {
 
 bool is_https(std::string_view url) { return common::equal_ignoring_case(url.substr(0, 8), "https://"); }
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 }  // namespace
 
 bool pac_script_arguments(std::string_view url, std::string& script_url, std::string& host) {
@@ -35,7 +28,7 @@ bool pac_script_arguments(std::string_view url, std::string& script_url, std::st
     name = authority.substr(0, authority.find(':'));
   }
   if (name.empty()) return false;
-  host = lower_ascii(name);
+  host = common::lower_ascii(name);
   std::string_view rest = url.substr(end);
   rest = rest.substr(0, rest.find('#'));
   script_url = std::string(url.substr(0, start)) + std::string(authority) + (is_https(url) ? "/" : std::string(rest));

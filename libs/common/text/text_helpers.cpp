@@ -18,6 +18,12 @@ void trim_blanks(const char*& text, int32_t& length) {
   while (length > 0 && text[length - 1] == ' ') --length;
 }
 
+std::string trim_any_of(std::string_view s, std::string_view blanks) {
+  const size_t a = s.find_first_not_of(blanks);
+  if (a == std::string_view::npos) return std::string();
+  return std::string(s.substr(a, s.find_last_not_of(blanks) - a + 1));
+}
+
 struct appender {
   char* out;
   int32_t size;
@@ -76,6 +82,7 @@ int32_t number_words(char* destination, int32_t size, uint32_t value) {
 }
 
 char char_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char char_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string upper_ascii(std::string_view text) {
   std::string out(text);
@@ -84,8 +91,7 @@ std::string upper_ascii(std::string_view text) {
 }
 
 char* str_lower_inplace(char* text) {
-  for (char* p = text; *p; ++p)
-    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+  for (char* p = text; *p; ++p) *p = char_lower(*p);
   return text;
 }
 
@@ -132,8 +138,12 @@ unsigned char fold_accent_1252(unsigned char c) {
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (char_lower(a[i]) != char_lower(b[i])) return false;
   return true;
+}
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && equal_ignoring_case(text.substr(0, prefix.size()), prefix);
 }
 
 std::string trim_white_space(std::string_view s) {
@@ -143,12 +153,9 @@ std::string trim_white_space(std::string_view s) {
   return std::string(s.substr(a, b - a));
 }
 
-std::string trim_spaces_and_tabs(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-  return std::string(s.substr(a, b - a));
-}
+std::string trim_spaces_and_tabs(std::string_view s) { return trim_any_of(s, " \t"); }
+std::string trim_blanks_and_line_ends(std::string_view s) { return trim_any_of(s, " \t\r\n"); }
+std::string trim_spaces(std::string_view s) { return trim_any_of(s, " "); }
 
 std::string hex_byte_text(uint8_t value) {
   char text[3];
@@ -194,34 +201,27 @@ void unquote_field(char* destination, int32_t width, const char* text, int32_t l
 
 std::string lower_ascii(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : out) c = char_lower(c);
   return out;
 }
 
 namespace {
 
-template <class CaseOf>
-std::string case_outside_quotes(std::string_view text, CaseOf case_of) {
+std::string case_outside_quotes(std::string_view text, char (*case_of)(char)) {
   std::string out;
   out.reserve(text.size());
   bool quoted = false;
   for (char c : text) {
     if (c == '"') quoted = !quoted;
-    out += quoted ? c : static_cast<char>(case_of(static_cast<unsigned char>(c)));
+    out += quoted ? c : case_of(c);
   }
   return out;
 }
 
 }  // namespace
 
-std::string upper_outside_quotes(std::string_view text) {
-  return case_outside_quotes(text, [](unsigned char c) { return std::toupper(c); });
-}
-
-std::string lower_outside_quotes(std::string_view text) {
-  return case_outside_quotes(text, [](unsigned char c) { return std::tolower(c); });
-}
+std::string upper_outside_quotes(std::string_view text) { return case_outside_quotes(text, char_upper); }
+std::string lower_outside_quotes(std::string_view text) { return case_outside_quotes(text, char_lower); }
 
 std::vector<std::string> split_words(std::string_view text, WordRules rules) {
   std::vector<std::string> out;

@@ -13,8 +13,9 @@ namespace tabrix::common {
 int32_t number_words(char* destination, int32_t size, uint32_t value);
 
 // Texts are UTF-8 inside: case changes touch ASCII letters only, so multi-byte characters stay
-// intact.
+// intact, whatever the locale.
 char char_upper(char c);
+char char_lower(char c);
 char* str_lower_inplace(char* text);
 char* str_upper_inplace(char* text);
 // A copy with the ASCII letters upper-cased.
@@ -31,10 +32,15 @@ std::string hex_byte_text(uint8_t value);
 // Equality of two texts with ASCII letters compared without case (keywords, names of options,
 // sections and drivers).
 bool equal_ignoring_case(std::string_view a, std::string_view b);
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix);
 // The text without leading and trailing white space (isspace), or without leading and trailing
-// spaces and tabs only (protocol lines, where other control bytes are kept).
+// spaces and tabs only (protocol lines, where other control bytes are kept), or spaces, tabs,
+// carriage returns and line feeds (a line with its ending), or spaces only (fixed-width fields,
+// where a tab is data).
 std::string trim_white_space(std::string_view s);
 std::string trim_spaces_and_tabs(std::string_view s);
+std::string trim_blanks_and_line_ends(std::string_view s);
+std::string trim_spaces(std::string_view s);
 std::string lower_ascii(std::string_view text);
 // The text with its letters outside double-quoted parts in upper (lower) case; what is quoted
 // stays as written.

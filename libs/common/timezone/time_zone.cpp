@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "libs/common/text/text_helpers.h"
+
 namespace tabrix::cal {
 
 namespace {
@@ -21,12 +23,6 @@ bool at_end(const char* text, int length, int i) { return i >= length || text[i]
 
 bool effective_not_after(const CalDate& effective, const CalDate& date) {
   return effective.day < date.day || (effective.day == date.day && effective.ms <= date.ms);
-}
-
-std::string lower_ascii(std::string_view s, size_t limit) {
-  std::string out(s.substr(0, std::min(s.size(), limit)));
-  for (char& c : out) c = ascii_lower(c);
-  return out;
 }
 
 // h[:mm[:ss]] after a transition date; characters read, 0 when none.
@@ -75,7 +71,7 @@ int dst_period_parse(const char* text, int length, DstPeriod& period) {
   int i = transition_rule_parse(text, length, period.start);
   if (i == 0) return 0;
   i = skip_blanks(text, length, i);
-  if (i + 1 < length && ascii_lower(text[i]) == 't' && ascii_lower(text[i + 1]) == 'o' &&
+  if (i + 1 < length && common::char_lower(text[i]) == 't' && common::char_lower(text[i + 1]) == 'o' &&
       (i + 2 >= length || !is_alpha(text[i + 2])))
     i += 2;
   int n = transition_rule_parse(text + i, length - i, period.end);
@@ -264,7 +260,7 @@ void TimeZone::set_name(std::string_view name) {
     if (close != std::string_view::npos) i = close + 1;
   }
   while (i < key.size() && key[i] == ' ') ++i;
-  key_ = lower_ascii(key.substr(i), kMaxNameLength);
+  key_ = common::lower_ascii(key.substr(i, kMaxNameLength));
 }
 
 void TimeZone::add_rule(const TzRule& rule) {
@@ -450,7 +446,7 @@ bool TzTable::list_to_text(std::string& out, std::string_view sep) const {
 
 int TzTable::find(std::string_view name, bool remember) {
   if (name.empty()) return kLocal;
-  std::string key = lower_ascii(name, kMaxNameLength);
+  std::string key = common::lower_ascii(name.substr(0, kMaxNameLength));
   if (key == "utc") return kUtc;
   for (int slot : recent_)
     if (slot >= 0 && slot < count() && zones_[static_cast<size_t>(slot)]->match_key().find(key) != std::string::npos)

@@ -4,6 +4,7 @@ namespace tabrix::common {
 
 namespace {
 
+// Its own ASCII fold: libs/common/text sits above this kernel (through the streams and files).
 char fold(char c, bool caseless) {
   return caseless && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }

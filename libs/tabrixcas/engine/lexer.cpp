@@ -6,7 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixcas/engine/symbol_table.h"
+
+using tabrix::common::equal_ignoring_case;
 
 namespace tabrix::cas {
 
@@ -21,13 +24,6 @@ bool is_name_char(int c) {
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_hex(int c) { return c < 128 && std::isxdigit(c); }
 
-bool iequals(const std::string& a, const char* b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
-  return true;
-}
 }  // namespace
 
 double na_value() { return std::bit_cast<double>(uint64_t{0xFFF8000000000000ull}); }
@@ -189,19 +185,19 @@ Token Lexer::next_token() {
       scratch_.push_back(static_cast<char>(current_));
       advance();
     }
-    if (iequals(scratch_, "true") || iequals(scratch_, "false")) {
+    if (equal_ignoring_case(scratch_, "true") || equal_ignoring_case(scratch_, "false")) {
       t.kind = TK_BOOL;
-      t.int_value = iequals(scratch_, "true") ? 1 : 0;
-    } else if (iequals(scratch_, "na")) {
+      t.int_value = equal_ignoring_case(scratch_, "true") ? 1 : 0;
+    } else if (equal_ignoring_case(scratch_, "na")) {
       t.kind = TK_REAL;
       t.real_value = na_value();
-    } else if (iequals(scratch_, "@inf")) {
+    } else if (equal_ignoring_case(scratch_, "@inf")) {
       t.kind = TK_REAL;
       t.real_value = std::numeric_limits<double>::infinity();
-    } else if (iequals(scratch_, "and")) {
+    } else if (equal_ignoring_case(scratch_, "and")) {
       t.kind = TK_OPERATOR;
       t.int_value = OP_AND;
-    } else if (iequals(scratch_, "or")) {
+    } else if (equal_ignoring_case(scratch_, "or")) {
       t.kind = TK_OPERATOR;
       t.int_value = OP_OR;
     } else {

@@ -1,9 +1,12 @@
 #include "libs/tabrixio/framework/format_table.h"
 
-#include <cctype>
 #include <sstream>
 
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/dataset_factory.h"
+
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::trim_spaces;
 
 namespace tabrix::io {
 namespace {
@@ -35,20 +38,6 @@ constexpr ds_format_record kFormats[] = {
     {-1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr},
 };
 
-std::string trim_blanks(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return s.substr(a, b - a);
-}
-
-bool iequals(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 }  // namespace
 
 int32_t format_count() {
@@ -76,7 +65,7 @@ std::string format_description(int32_t code) {
 }
 
 std::string clean_dataset_name(const std::string& name) {
-  std::string s = trim_blanks(name);
+  std::string s = trim_spaces(name);
   size_t a = 0, b = s.size();
   while (a < b && s[a] == '"') ++a;
   while (b > a && s[b - 1] == '"') --b;
@@ -84,8 +73,8 @@ std::string clean_dataset_name(const std::string& name) {
 }
 
 bool is_data_source_name(const std::string& name) {
-  if (iequals(name, "<clipboard>")) return true;
-  return name.size() == 29 && iequals(name.substr(0, 12), "<dataobject:") && name.back() == '>';
+  if (equal_ignoring_case(name, "<clipboard>")) return true;
+  return name.size() == 29 && equal_ignoring_case(name.substr(0, 12), "<dataobject:") && name.back() == '>';
 }
 
 bool identify_format(const std::string& raw_name, int32_t* code) {
@@ -99,7 +88,7 @@ bool identify_format(const std::string& raw_name, int32_t* code) {
     *code = found;
     return true;
   }
-  const std::string extension = trim_blanks(name.substr(dot + 1));
+  const std::string extension = trim_spaces(name.substr(dot + 1));
   for (int32_t i = 0; i < format_count(); ++i) {
     const ds_format_record& r = kFormats[i];
     if (r.flags & kFormatNoExtensionMatch) continue;
@@ -107,8 +96,8 @@ bool identify_format(const std::string& raw_name, int32_t* code) {
     std::string pattern;
     bool matched = false;
     while (std::getline(patterns, pattern, ';')) {
-      pattern = trim_blanks(pattern);
-      if (pattern.size() > 2 && iequals(pattern.substr(2), extension)) matched = true;
+      pattern = trim_spaces(pattern);
+      if (pattern.size() > 2 && equal_ignoring_case(pattern.substr(2), extension)) matched = true;
     }
     if (!matched) continue;
     if (r.code == 104 && !probe_format(104, name)) continue;

@@ -9,7 +9,12 @@
 #include <memory>
 
 #include "libs/common/odbc/odbc_connection.h"
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/io_error_state.h"
+
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::lower_ascii;
+using tabrix::common::trim_blanks_and_line_ends;
 
 namespace tabrix::io {
 namespace {
@@ -17,18 +22,8 @@ namespace {
 constexpr const char* kAccessNew = "Microsoft Access Driver (*.mdb, *.accdb)";
 constexpr const char* kAccessOld = "Microsoft Access Driver (*.mdb)";
 
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
-  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool ends_with_caseless(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && lower(s.substr(s.size() - tail.size())) == tail;
+  return s.size() >= tail.size() && equal_ignoring_case(s.substr(s.size() - tail.size()), tail);
 }
 
 bool file_exists(const std::string& path) {
@@ -39,7 +34,7 @@ bool file_exists(const std::string& path) {
 // A connection-string value: one holding ';', braces or edge blanks is braced (a '}' inside
 // doubled), so that no value can add attributes of its own.
 std::string attribute_value(const std::string& v) {
-  const bool plain = v.find_first_of(";{}") == std::string::npos && trimmed(v) == v;
+  const bool plain = v.find_first_of(";{}") == std::string::npos && trim_blanks_and_line_ends(v) == v;
   if (plain) return v;
   std::string out = "{";
   for (char c : v) {
@@ -96,7 +91,7 @@ void build_access(odbc_connect_spec& spec, const std::string& name, int32_t mode
   const bool has_new = odbc::odbc_is_driver_installed(kAccessNew);
   if (!has_new && !odbc::odbc_is_driver_installed(kAccessOld)) raise(1801, kAccessNew);
   const std::string driver = has_new ? kAccessNew : kAccessOld;
-  std::string path = trimmed(name);
+  std::string path = trim_blanks_and_line_ends(name);
   const bool accdb = ends_with_caseless(path, ".accdb");
   if (accdb && !has_new) raise(1801, kAccessNew);
   if (!accdb && !ends_with_caseless(path, ".mdb")) path += ".mdb";
@@ -125,7 +120,7 @@ void read_query_file(odbc_connect_spec& spec, const std::string& path) {
   if (!in) raise(104, path);
   std::string lines[4];
   int n = 0;
-  for (; n < 4 && std::getline(in, lines[n]); ++n) lines[n] = trimmed(lines[n]);
+  for (; n < 4 && std::getline(in, lines[n]); ++n) lines[n] = trim_blanks_and_line_ends(lines[n]);
   if (n < 1 || lines[0] != "XLODBC") raise(1500, path);
   if (n < 2 || lines[1] != "1") raise(1501, path);
   spec.connection_string = lines[2];
@@ -142,7 +137,7 @@ void odbc_connect_spec::build(int32_t format, const std::string& name, int32_t m
       constexpr const char* kSas = "SAS Universal ODBC Driver";
       require_driver(kSas);
       if (mode != 0 || read_write) raise(1900, "SAS");
-      std::string path = trimmed(name);
+      std::string path = trim_blanks_and_line_ends(name);
       for (char& c : path)
         if (c == '/') c = '\\';
       if (!file_exists(path)) raise(104, path);
@@ -150,19 +145,19 @@ void odbc_connect_spec::build(int32_t format, const std::string& name, int32_t m
       break;
     }
     case 107: {
-      const std::string path = trimmed(name);
+      const std::string path = trim_blanks_and_line_ends(name);
       if (!(mode == 0 || (mode == 2 && file_exists(path)))) raise(1900, "ODBC DSN");
       connection_string = "FILEDSN=" + attribute_value(path) + login_parts(user_id, password);
       break;
     }
     case 108:
       if (mode != 0 || read_write) raise(1900, "ODBC Query");
-      read_query_file(*this, trimmed(name));
+      read_query_file(*this, trim_blanks_and_line_ends(name));
       break;
     case 109: connection_string = name; break;
     case 110: {
       require_driver("SQL Server");
-      const std::string database = trimmed(name);
+      const std::string database = trim_blanks_and_line_ends(name);
       std::string text = "DRIVER={SQL Server}";
       if (!second.empty()) text += "; SERVER=" + attribute_value(second);
       if (user_id.empty()) text += "; TRUSTED_CONNECTION=Yes";
@@ -183,7 +178,7 @@ void odbc_connect_spec::build(int32_t format, const std::string& name, int32_t m
       if (!second.empty()) text += "; DBQ=" + attribute_value(second);
       if (!user_id.empty()) text += login_parts(user_id, password);
       connection_string = text;
-      const std::string schema = trimmed(name);
+      const std::string schema = trim_blanks_and_line_ends(name);
       if (!schema.empty()) {
         // A schema name that is no plain identifier is double-quoted, so it stays a name.
         std::string quoted = schema;
@@ -201,7 +196,7 @@ void odbc_connect_spec::build(int32_t format, const std::string& name, int32_t m
       std::string text = "DRIVER={IBM DB2 ODBC DRIVER}";
       if (!second.empty()) text += "; DSN=" + attribute_value(second);
       text += login_parts(user_id, password);
-      const std::string schema = trimmed(name);
+      const std::string schema = trim_blanks_and_line_ends(name);
       if (!schema.empty()) text += "; CURRENTSCHEMA=" + attribute_value(schema);
       connection_string = text;
       break;
@@ -211,7 +206,7 @@ void odbc_connect_spec::build(int32_t format, const std::string& name, int32_t m
 }
 
 void odbc_connect_spec::apply_driver_settings(const std::string& driver_file) {
-  const std::string d = lower(trimmed(driver_file));
+  const std::string d = lower_ascii(trim_blanks_and_line_ends(driver_file));
   if (d == "odbcjt32.dll") return;
   if (d == "sqlsrv32.dll" || d == "sqlncli.dll" || d == "sqlncli10.dll") {
     hidden_schemas = "INFORMATION_SCHEMA";

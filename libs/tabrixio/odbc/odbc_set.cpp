@@ -3,33 +3,25 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include <cctype>
 #include <cstring>
 #include <ctime>
 
 #include "libs/common/messages/host_channel.h"
 #include "libs/common/mpint/odbc_numeric.h"
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/dataset_factory.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/odbc/query_agent.h"
+
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::trim_blanks_and_line_ends;
+using tabrix::common::upper_ascii;
 
 namespace tabrix::io {
 namespace {
 
 constexpr int kLongTextWidth = 1024;
 constexpr size_t kNumericTextSize = 80;
-
-std::string trimmed(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
-  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool equal_caseless(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
 
 [[noreturn]] void raise_odbc(const odbc::OdbcError& e) { raise(e.code ? e.code : odbc::kOdbcError, e.argument); }
 
@@ -39,7 +31,7 @@ bool is_query_text(const std::string& text) {
   if (text.size() >= 2 && text.front() == '{' && text.back() == '}') return true;
   if (text.size() >= 3 && (text[0] == 'q' || text[0] == 'Q') && text[1] == ')') return true;
   const size_t end = text.find_first_of(" ,<>=()\t\r\n");
-  const std::string word = upper(text.substr(0, end));
+  const std::string word = upper_ascii(text.substr(0, end));
   static const char* const kWords[] = {"SELECT", "INSERT", "DELETE", "UPDATE", "CREATE", "ALTER",  "DROP",
                                        "BEGIN",  "COMMIT", "ROLLBACK", "GRANT", "REVOKE", "CALL", "EXECUTE"};
   for (const char* w : kWords)
@@ -169,7 +161,7 @@ void OdbcSet::cache_table_names() {
   for (size_t start = 0; !spec_.hidden_schemas.empty() && start <= spec_.hidden_schemas.size();) {
     size_t end = spec_.hidden_schemas.find(',', start);
     if (end == std::string::npos) end = spec_.hidden_schemas.size();
-    hidden.push_back(trimmed(spec_.hidden_schemas.substr(start, end - start)));
+    hidden.push_back(trim_blanks_and_line_ends(spec_.hidden_schemas.substr(start, end - start)));
     start = end + 1;
   }
   table_names_.clear();
@@ -184,7 +176,7 @@ void OdbcSet::cache_table_names() {
     if (type != "TABLE" && type != "VIEW" && type != "SYNONYM" && type != "ALIAS") continue;
     bool skip = false;
     if (schema_present)
-      for (const std::string& h : hidden) skip = skip || equal_caseless(h, schema);
+      for (const std::string& h : hidden) skip = skip || equal_ignoring_case(h, schema);
     if (skip) continue;
     std::string name;
     if (!cat.empty() && cat != current_catalog) {
@@ -214,7 +206,7 @@ bool OdbcSet::table_exists(const std::string& name) {
   tables_cached_ = false;
   cache_table_names();
   for (const std::string& t : table_names_)
-    if (equal_caseless(t, name)) return true;
+    if (equal_ignoring_case(t, name)) return true;
   return false;
 }
 
@@ -241,7 +233,7 @@ bool OdbcSet::get_table_info(std::string& name, std::string& description, int32_
 
 void OdbcSet::delete_table(const std::string& table, int32_t must_exist) {
   if (!columns_.empty() || !write_table_.empty()) raise(1904);
-  const std::string name = trimmed(table);
+  const std::string name = trim_blanks_and_line_ends(table);
   if (!dialect_.is_legal_name(name)) raise_name_error(1901, name, dbms_name_);
   if (statement_->execute_direct("DROP TABLE " + make_quoted_identifier(name), SQL_CURSOR_STATIC)) {
     statement_->close();
@@ -258,7 +250,7 @@ void OdbcSet::delete_table(const std::string& table, int32_t must_exist) {
 
 void OdbcSet::open_table(const std::string& table, int32_t mode, int32_t) {
   if (!columns_.empty() || !write_table_.empty()) raise(1904);
-  std::string text = trimmed(table);
+  std::string text = trim_blanks_and_line_ends(table);
   if (is_data_table_name(text)) text.clear();
   if (mode == 0) {
     std::string named;

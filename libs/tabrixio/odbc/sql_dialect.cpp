@@ -5,7 +5,11 @@
 
 #include <cctype>
 
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/io_error_state.h"
+
+using tabrix::common::trim_blanks_and_line_ends;
+using tabrix::common::upper_ascii;
 
 namespace tabrix::io {
 namespace {
@@ -33,12 +37,7 @@ constexpr const char* kOdbcReservedWords =
 
 bool ascii_alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
-std::string upper_trimmed(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
-  std::string out = a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string upper_trimmed(const std::string& s) { return upper_ascii(trim_blanks_and_line_ends(s)); }
 
 // A part that already is a well-formed double-quoted identifier: every quote inside is doubled.
 bool is_quoted_identifier(const std::string& part) {

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "libs/common/calendar/date_parse.h"
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/spreadsheet/spreadsheet_file.h"
+
+using tabrix::common::trim_blanks_and_line_ends;
 
 namespace tabrix::io {
 namespace {
@@ -13,15 +16,8 @@ constexpr size_t kCandidateLength = 31;
 
 }  // namespace
 
-std::string trim_cell_text(const std::string& text) {
-  size_t a = 0, b = text.size();
-  while (a < b && (text[a] == ' ' || text[a] == '\t' || text[a] == '\r' || text[a] == '\n')) ++a;
-  while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t' || text[b - 1] == '\r' || text[b - 1] == '\n')) --b;
-  return text.substr(a, b - a);
-}
-
 bool parse_number_text(const std::string& raw, double& out) {
-  const std::string t = trim_cell_text(raw);
+  const std::string t = trim_blanks_and_line_ends(raw);
   if (t.empty()) return false;
   const char* b = t.data();
   if (*b == '+') ++b;
@@ -30,7 +26,7 @@ bool parse_number_text(const std::string& raw, double& out) {
 }
 
 bool parse_date_cell_text(const std::string& raw, double& out) {
-  const std::string t = trim_cell_text(raw);
+  const std::string t = trim_blanks_and_line_ends(raw);
   double number;
   if (t.empty() || parse_number_text(t, number)) return false;
   cal::FreeDateResult r;

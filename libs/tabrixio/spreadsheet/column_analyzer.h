@@ -11,7 +11,6 @@ namespace tabrix::io {
 bool parse_number_text(const std::string& text, double& out);
 // A text that reads as a date (day number with the time as fraction); pure numbers are no dates.
 bool parse_date_cell_text(const std::string& text, double& out);
-std::string trim_cell_text(const std::string& text);
 
 class column_analyzer {
  public:

@@ -15,6 +15,8 @@
 #include "libs/tabrixio/spreadsheet/open_spreadsheet_file.h"
 #include "libs/tabrixio/text/file_options.h"
 
+using tabrix::common::trim_blanks_and_line_ends;
+
 namespace tabrix::io {
 namespace {
 
@@ -147,7 +149,7 @@ std::vector<int32_t> parse_format_string(const std::string& raw) {
 }
 
 XLSet::XLSet(const open_request& r) : format_(r.code) {
-  if (trim_cell_text(r.name).empty()) raise(1912);
+  if (trim_blanks_and_line_ends(r.name).empty()) raise(1912);
   const bool refresh = equal_ignoring_case(r.text1, "refresh");
   stored_extent_ = r.int13 != 0;
   const bool builtin_xlsx = r.flag14 != 0;
@@ -317,7 +319,7 @@ void XLSet::read_options(const std::string& text, bool writing) {
     apply_default_attribute_names();
   }
   if (has("na")) {
-    na_text_ = trim_cell_text(value("na"));
+    na_text_ = trim_blanks_and_line_ends(value("na"));
     na_automatic_ = false;
   } else {
     na_text_ = "#N/A";
@@ -412,7 +414,8 @@ std::string XLSet::cell_text(int32_t kind, const void* value, int32_t length) co
   if (!value) return std::string();
   switch (kind) {
     case kCellText: {
-      std::string t = trim_cell_text(std::string(static_cast<const char*>(value), static_cast<size_t>(std::max(length, 0))));
+      std::string t = trim_blanks_and_line_ends(
+          std::string(static_cast<const char*>(value), static_cast<size_t>(std::max(length, 0))));
       if (!na_text_.empty() && t == na_text_) t.clear();
       return t;
     }
@@ -432,7 +435,7 @@ void XLSet::open_table(const std::string& table, int32_t mode, int32_t) {
   if (!open_table_name_.empty()) raise(1904);
   const bool writing = mode == 1;
   writing_ = writing;
-  std::string text = trim_cell_text(table);
+  std::string text = trim_blanks_and_line_ends(table);
   if (is_data_table_name(text)) text.clear();
   // A sheet or defined name exactly as listed opens even when it does not read as options
   // ("My data", "Sheet 2").
@@ -490,9 +493,10 @@ void XLSet::analyse_columns() {
       const void* value;
       while (next_cell(kind, value, length, p)) {
         if (p < 0 || p >= P || !value) continue;
-        const std::string text = kind == kCellText ? trim_cell_text(std::string(static_cast<const char*>(value),
-                                                                             static_cast<size_t>(std::max(length, 0))))
-                                                   : std::string();
+        const std::string text =
+            kind == kCellText ? trim_blanks_and_line_ends(
+                                    std::string(static_cast<const char*>(value), static_cast<size_t>(std::max(length, 0))))
+                              : std::string();
         analyzers_[static_cast<size_t>(p)].add_cell(kind, text);
       }
     }
@@ -579,7 +583,7 @@ void XLSet::analyse_columns() {
       seek_line(k);
       int32_t kind, length, p;
       const void* value;
-      if (next_cell(kind, value, length, p) && value) name = trim_cell_text(cell_text(kind, value, length));
+      if (next_cell(kind, value, length, p) && value) name = trim_blanks_and_line_ends(cell_text(kind, value, length));
       if (name.empty()) name = "Attribute" + std::to_string(++attribute_number);
     }
   }
@@ -721,10 +725,10 @@ void XLSet::set_var(const ds_variable& var, int32_t index) {
   require_open();
   if (index < 0 || index >= static_cast<int32_t>(columns_.size())) raise(1911);
   ds_variable& col = columns_[static_cast<size_t>(index)];
-  col.name = trim_cell_text(var.name);
-  col.label = trim_cell_text(var.label);
-  col.remark = trim_cell_text(var.remark);
-  col.value_map = trim_cell_text(var.value_map);
+  col.name = trim_blanks_and_line_ends(var.name);
+  col.label = trim_blanks_and_line_ends(var.label);
+  col.remark = trim_blanks_and_line_ends(var.remark);
+  col.value_map = trim_blanks_and_line_ends(var.value_map);
   if (!var.att_values.empty()) col.att_values = var.att_values;
   const int32_t t = var.spec.type;
   if (t >= 1 && t <= 3) col.spec.type = 2, col.spec.width = std::max(var.spec.width, 1);

@@ -1,13 +1,10 @@
 #include "libs/tabrixio/spreadsheet/xlsx_package_parts.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-#include "libs/common/files/atomic_replace.h"
+#include "libs/common/files/staged_file.h"
 #include "libs/tabrixio/excel/zip_archive.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/spreadsheet/text_encoding.h"
@@ -133,26 +130,14 @@ void write_zip_replacing(const std::string& path, bool replace_existing,
                          const std::function<void(zip_writer&)>& fill) {
   std::error_code ec;
   if (!replace_existing && fs::exists(path, ec)) raise(106, path);
-  std::string temp;
-  const int fd = common::create_temp_beside(path, temp);
-  if (fd < 0) raise(103, path);
-  ::close(fd);
-  try {
-    zip_writer zip(temp);
+  common::StagedFile staged;
+  if (!staged.open(path, common::FileAccess::LikeTarget)) raise(103, path);
+  {
+    zip_writer zip(staged.path());
     fill(zip);
     zip.close();
-    const int sync_fd = ::open(temp.c_str(), O_RDONLY);
-    if (sync_fd < 0 || ::fsync(sync_fd) != 0) {
-      if (sync_fd >= 0) ::close(sync_fd);
-      raise(103, path);
-    }
-    ::close(sync_fd);
-    if (std::rename(temp.c_str(), path.c_str()) != 0) raise(103, path);
-  } catch (...) {
-    std::remove(temp.c_str());
-    throw;
   }
-  common::sync_folder_of(path);
+  if (!staged.commit()) raise(103, path);
 }
 
 }  // namespace tabrix::io

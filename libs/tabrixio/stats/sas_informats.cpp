@@ -11,8 +11,12 @@
 #include "libs/common/calendar/calendar_core.h"
 #include "libs/common/encodings/ebcdic.h"
 #include "libs/common/encodings/foreign_floats.h"
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/stats/stat_text.h"
+
+using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 namespace tabrix::io {
 namespace {
@@ -70,17 +74,10 @@ void put_double(uint8_t* out, int32_t size, double v) {
 
 double pow10(int32_t d) { return std::pow(10.0, d); }
 
-std::string trimmed(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return std::string(s.substr(a, b - a));
-}
-
 // A number written in text: blanks around it, an optional sign, digits with one decimal mark,
 // an optional exponent. Without a decimal mark the decimals scale it down.
 bool read_number_text(std::string text, int32_t decimals, char decimal_mark, double& v) {
-  text = trimmed(text);
+  text = trim_white_space(text);
   if (text.empty()) return false;
   bool negative = false;
   if (text.size() >= 2 && text.front() == '(' && text.back() == ')') negative = true, text = text.substr(1, text.size() - 2);
@@ -168,7 +165,7 @@ double seconds_of_time(const std::vector<std::string>& g, size_t at, const std::
 }
 
 double decode_date(int32_t code, const std::string& raw) {
-  const std::string text = trimmed(raw);
+  const std::string text = trim_white_space(raw);
   const date_parts p = split_date(text);
   const auto& g = p.digits;
   auto all_digits = [&](size_t n) { return text.size() == n && std::all_of(text.begin(), text.end(), ::isdigit); };
@@ -297,7 +294,7 @@ bool decode_informat_field(uint8_t* out, int32_t size, int32_t code, int16_t wid
       case 4: s.resize(text.size()); common::ebcdic_to_ascii(reinterpret_cast<uint8_t*>(s.data()), b, n); break;
       case 5: s = text, std::replace(s.begin(), s.end(), '\0', ' '); break;
       case 6: {
-        s = trimmed(text);
+        s = trim_white_space(text);
         if (s.size() >= 2 && (s[0] == '\'' || s[0] == '"') && s.back() == s[0]) {
           const char q = s[0];
           std::string inner;
@@ -422,7 +419,7 @@ bool decode_informat_field(uint8_t* out, int32_t size, int32_t code, int16_t wid
     case 33:
     case 34: {
       const int base = code == 32 ? 2 : code == 33 ? 8 : 16;
-      std::string digits = trimmed(text);
+      std::string digits = trim_white_space(text);
       if (code == 34 && width == 16 && digits.size() == 16) {
         uint8_t bytes[8];
         for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(std::stoul(digits.substr(static_cast<size_t>(2 * i), 2), nullptr, 16));

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/stats/stat_text.h"
+
+using tabrix::common::trim_spaces;
 
 namespace tabrix::io {
 
 std::string sas_oledb_library_of(const std::string& raw) {
-  std::string name = trim_blanks(raw);
+  std::string name = trim_spaces(raw);
   std::replace(name.begin(), name.end(), '\\', '/');
   const size_t slash = name.rfind('/');
   return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);

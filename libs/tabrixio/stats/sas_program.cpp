@@ -4,9 +4,13 @@
 #include <cstring>
 
 #include "libs/common/errors/db_exception.h"
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/stats/sas_informats.h"
 #include "libs/tabrixio/stats/stat_text.h"
+
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::upper_ascii;
 
 namespace tabrix::io {
 namespace {
@@ -228,8 +232,8 @@ void sas_program::infile_statement() {
         static const char* const formats[] = {"F", "V", "N", "S", "P", "S370V", "S370VB", "S370VBS"};
         int32_t found = -1;
         for (int32_t i = 0; i < 8; ++i)
-          if (iequals(value.name, formats[i])) found = i;
-        if (iequals(value.name, "D")) found = 1;
+          if (equal_ignoring_case(value.name, formats[i])) found = i;
+        if (equal_ignoring_case(value.name, "D")) found = 1;
         if (found < 0) syntax("unregcognized option value 'recfm=" + value.name + "'");
         infile_.record_format = found;
         break;
@@ -263,9 +267,13 @@ void sas_program::attribute_statement(int32_t statement_kind) {
       advance(kFlagsList);
       if (token_.is_op(kOpEquals)) {
         if (statement_kind == 0) {
-          kind = iequals(name, "LENGTH") ? 1 : iequals(name, "LABEL") ? 2 : iequals(name, "INFORMAT") ? 3 : iequals(name, "FORMAT") ? 4 : -1;
+          kind = equal_ignoring_case(name, "LENGTH")     ? 1
+                 : equal_ignoring_case(name, "LABEL")    ? 2
+                 : equal_ignoring_case(name, "INFORMAT") ? 3
+                 : equal_ignoring_case(name, "FORMAT")   ? 4
+                                                         : -1;
           if (kind < 0) syntax("unknown/unsupported attribute '" + name + "'");
-        } else if (iequals(name, "DEFAULT")) {
+        } else if (equal_ignoring_case(name, "DEFAULT")) {
           is_default = true;
         } else {
           list.push_back(name);

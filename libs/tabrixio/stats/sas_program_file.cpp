@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/stats/sas_informats.h"
 #include "libs/tabrixio/stats/stat_text.h"
+
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::trim_spaces;
 
 namespace tabrix::io {
 
@@ -46,8 +50,9 @@ bool sas_program_file::get_table_info(std::string& name, std::string& descriptio
 
 void sas_program_file::open_table(const std::string& table, int32_t, int32_t) {
   if (open_ != -1) raise(1904);
-  const std::string name = trim_blanks(table);
-  if (name.empty() || is_data_table_name(name) || (!program_->output_set().empty() && iequals(name, program_->output_set()))) {
+  const std::string name = trim_spaces(table);
+  if (name.empty() || is_data_table_name(name) ||
+      (!program_->output_set().empty() && equal_ignoring_case(name, program_->output_set()))) {
     const sas_infile_settings& s = program_->infile();
     if (s.record_format != 0 && s.record_format != 1 && s.record_format != 2) raise(1920, "specified recfm option");
     if (s.source.empty()) raise(1902, name);
@@ -69,7 +74,7 @@ void sas_program_file::open_table(const std::string& table, int32_t, int32_t) {
   }
   const auto& sets = program_->value_sets();
   for (size_t i = 0; i < sets.size(); ++i) {
-    if (!iequals(sets[i].name, name)) continue;
+    if (!equal_ignoring_case(sets[i].name, name)) continue;
     row_cells_.clear();
     row_cells_.push_back(std::make_unique<ds_cell>());
     row_cells_.push_back(std::make_unique<ds_cell>());

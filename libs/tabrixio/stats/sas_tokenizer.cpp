@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/stats/stat_text.h"
+
+using tabrix::common::equal_ignoring_case;
 
 namespace tabrix::io {
 namespace {
@@ -43,7 +46,7 @@ void set_number_value(sas_token& t, double v, bool as_integer) {
 
 }  // namespace
 
-bool sas_token::is_name(const char* keyword) const { return kind == sas_token_kind::name && iequals(name, keyword); }
+bool sas_token::is_name(const char* keyword) const { return kind == sas_token_kind::name && equal_ignoring_case(name, keyword); }
 
 std::string sas_token::text() const {
   char buffer[64];

@@ -7,9 +7,14 @@
 
 #include "libs/common/encodings/foreign_floats.h"
 #include "libs/common/messages/host_channel.h"
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/format_table.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/stats/stat_text.h"
+
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::trim_spaces;
+using tabrix::common::upper_ascii;
 
 namespace tabrix::io {
 namespace {
@@ -149,7 +154,7 @@ void sasport_file::scan_members() {
     if (r.compare(0, 74, kMemberHeader, 0, 74) != 0) file_->fail(1500);
     if (at + 320 > size) file_->fail(1500);
     if (record_at(at + 80).compare(0, 78, kDescriptorHeader, 0, 78) != 0) file_->fail(1500);
-    members_.push_back(member{trim_blanks(record_at(at + 160).substr(8, 8)), at});
+    members_.push_back(member{trim_spaces(record_at(at + 160).substr(8, 8)), at});
     // The next member begins at the next record that is a member header.
     at += 320;
     while (at + 80 <= size) {
@@ -172,9 +177,9 @@ void sasport_file::scan_members() {
 
 int32_t sasport_file::find_member(const std::string& raw) {
   scan_members();
-  const std::string name = trim_blanks(raw).substr(0, 8);
+  const std::string name = trim_spaces(raw).substr(0, 8);
   for (size_t i = 0; i < members_.size(); ++i)
-    if (iequals(members_[i].name, name)) return static_cast<int32_t>(i);
+    if (equal_ignoring_case(members_[i].name, name)) return static_cast<int32_t>(i);
   return -1;
 }
 
@@ -209,7 +214,7 @@ void sasport_file::prepare_variables() {
 
 void sasport_file::open_table(const std::string& table, int32_t mode, int32_t) {
   if (open_member_ != -1 || writing_) raise(1904);
-  std::string name = trim_blanks(table);
+  std::string name = trim_spaces(table);
   if (is_data_table_name(name)) name.clear();
   if (name.empty()) raise(1912);
   if (mode == 0) {
@@ -312,7 +317,7 @@ void sasport_file::delete_table(const std::string& table, int32_t must_exist) {
   if (open_member_ != -1 || writing_) close_table();
   const int32_t index = find_member(table);
   if (index < 0) {
-    if (must_exist) raise(1902, trim_blanks(table));
+    if (must_exist) raise(1902, trim_spaces(table));
     return;
   }
   const int64_t c = members_[static_cast<size_t>(index)].offset;
@@ -359,8 +364,8 @@ void sasport_file::get_var(ds_variable& out, int32_t index) {
   const xpt_variable& v = vars_[static_cast<size_t>(index)];
   static const int32_t kTypes[4] = {23, 26, 28, 31};
   out.reset();
-  out.name = trim_blanks(v.name);
-  out.label = trim_blanks(v.label);
+  out.name = trim_spaces(v.name);
+  out.label = trim_spaces(v.label);
   if (v.type == 1) out.spec.type = kTypes[v.date_kind], out.spec.width = 8;
   else if (v.type == 2) out.spec.type = 1, out.spec.width = v.length;
   else file_->fail(1500);
@@ -374,7 +379,7 @@ void sasport_file::set_var_count(int32_t count) {
 
 void sasport_file::set_var(const ds_variable& var, int32_t index) {
   if (index < 0 || index >= static_cast<int32_t>(vars_.size())) raise(1911);
-  const std::string name = trim_blanks(var.name);
+  const std::string name = trim_spaces(var.name);
   bool legal = !name.empty() && name.size() <= 8 && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_');
   for (char ch : name) legal = legal && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_');
   if (!legal) raise(1908, name + ";" + format_description(103));

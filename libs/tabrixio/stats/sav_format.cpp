@@ -7,8 +7,12 @@
 #include <cstring>
 #include <map>
 
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/stats/stat_text.h"
+
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::upper_ascii;
 
 namespace tabrix::io {
 
@@ -247,7 +251,7 @@ void sav_reader::read_dictionary() {
     if (!int_at(n) || !text_at(n, name) || !int_at(width) || !int_at(count) || count < 0) f.fail(1500);
     sav_variable* target = nullptr;
     for (auto& v : dict_.vars)
-      if (iequals(v.name, name) || iequals(v.short_name, name)) target = &v;
+      if (equal_ignoring_case(v.name, name) || equal_ignoring_case(v.short_name, name)) target = &v;
     for (int32_t k = 0; k < count; ++k) {
       std::string value, label;
       if (!int_at(n) || !text_at(n, value) || !int_at(width) || !text_at(width, label)) f.fail(1500);

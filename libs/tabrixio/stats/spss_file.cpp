@@ -6,11 +6,16 @@
 #include <filesystem>
 
 #include "libs/common/messages/host_channel.h"
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/format_table.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/stats/spss_io.h"
 #include "libs/tabrixio/stats/spss_values.h"
 #include "libs/tabrixio/stats/stat_text.h"
+
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::trim_spaces;
+using tabrix::common::upper_ascii;
 
 namespace tabrix::io {
 
@@ -50,7 +55,7 @@ bool spss_name_is_legal(const std::string& name) {
 }
 
 SpssFile::SpssFile(const std::string& raw_name, int32_t create_mode, int32_t access_mode)
-    : access_(access_mode), name_(trim_blanks(raw_name)) {
+    : access_(access_mode), name_(trim_spaces(raw_name)) {
   system_missing();
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -200,7 +205,7 @@ void SpssFile::build_column_buffers() {
 
 void SpssFile::open_table(const std::string& table, int32_t mode, int32_t) {
   if (open_ != -1) raise(1904);
-  const std::string name = trim_blanks(table);
+  const std::string name = trim_spaces(table);
   if (name.empty() || is_data_table_name(name)) {
     build_column_buffers();
     open_ = 0;
@@ -275,7 +280,7 @@ void SpssFile::close_table() {
 
 void SpssFile::get_open_table_info(std::string& text, int32_t* value) {
   require_table();
-  text = open_ == 0 ? trim_blanks(file_label_) : std::string();
+  text = open_ == 0 ? trim_spaces(file_label_) : std::string();
   int d = 0, y = 0, h = 0, mi = 0, s = 0;
   char month[4] = {};
   *value = 0;
@@ -343,7 +348,7 @@ void SpssFile::set_var(const ds_variable& var, int32_t index) {
   require_table();
   if (open_ != 0) return;
   if (index < 0 || index >= static_cast<int32_t>(vars_.size())) raise(1911);
-  const std::string name = trim_blanks(var.name);
+  const std::string name = trim_spaces(var.name);
   if (!spss_name_is_legal(name)) raise(1908, name + ";" + format_description(101));
   spss_var_record v;
   v.name = name;
@@ -379,7 +384,7 @@ void SpssFile::set_var(const ds_variable& var, int32_t index) {
   else if (t == 28 || t == 29) numeric(21, 12, 0, 2);
   else if (t == 24 || t == 25 || (t >= 30 && t <= 32)) numeric(22, 20, 0, 3);
   else raise(1909, name + ";" + format_description(101));
-  v.value_label_name = trim_blanks(var.value_map);
+  v.value_label_name = trim_spaces(var.value_map);
   vars_[static_cast<size_t>(index)] = std::move(v);
   build_column_buffers();
 }
@@ -405,7 +410,7 @@ void SpssFile::commit_header() {
   for (const written_table& t : written_) {
     std::vector<const char*> names;
     for (const auto& v : vars_)
-      if (v.type == 0 && iequals(v.value_label_name, t.name)) names.push_back(v.name.c_str());
+      if (v.type == 0 && equal_ignoring_case(v.value_label_name, t.name)) names.push_back(v.name.c_str());
     if (names.empty()) continue;
     std::vector<double> values;
     std::vector<const char*> labels;

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "libs/common/errors/db_exception.h"
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/stats/sav_format.h"
 #include "libs/tabrixio/stats/stat_text.h"
+
+using tabrix::common::equal_ignoring_case;
 
 namespace tabrix::io::spssio {
 namespace {
@@ -65,7 +68,7 @@ void copy_text(char* out, size_t size, const std::string& text) {
 sav_variable* variable(session* s, const char* name) {
   if (!s || !name) return nullptr;
   for (auto& v : s->dict.vars)
-    if (iequals(v.name, name)) return &v;
+    if (equal_ignoring_case(v.name, name)) return &v;
   return nullptr;
 }
 

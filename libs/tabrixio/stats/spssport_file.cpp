@@ -6,12 +6,16 @@
 #include <limits>
 
 #include "libs/common/messages/host_channel.h"
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/format_table.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/stats/por_numbers.h"
 #include "libs/tabrixio/stats/spss_file.h"
 #include "libs/tabrixio/stats/spss_values.h"
 #include "libs/tabrixio/stats/stat_text.h"
+
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::trim_spaces;
 
 namespace tabrix::io {
 namespace {
@@ -230,7 +234,7 @@ void spssport_file::read_header() {
       for (int64_t i = 0; i < n; ++i) {
         const std::string name = read_string();
         for (auto& v : vars_)
-          if (iequals(v.name, name)) {
+          if (equal_ignoring_case(v.name, name)) {
             v.label_set = static_cast<int32_t>(tables_.size());
             width = v.width;
             break;
@@ -353,7 +357,7 @@ void spssport_file::write_header() {
   for (const auto& t : written_) {
     std::vector<std::string> names;
     for (const auto& v : vars_)
-      if (iequals(v.value_label_name, t.name)) names.push_back(v.name);
+      if (equal_ignoring_case(v.value_label_name, t.name)) names.push_back(v.name);
     if (names.empty()) continue;
     put_char('D');
     put_integer(static_cast<int64_t>(names.size()));
@@ -396,7 +400,7 @@ void spssport_file::build_cells() {
 void spssport_file::open_table(const std::string& table, int32_t mode, int32_t) {
   if (open_ != -1) raise(1904);
   open_mode_ = mode == 3 ? 1 : mode;
-  const std::string name = trim_blanks(table);
+  const std::string name = trim_spaces(table);
   if (name.empty() || is_data_table_name(name)) {
     if (mode == 0) {
       if (!header_present_) raise(1902, table);
@@ -453,7 +457,7 @@ void spssport_file::close_table() {
 
 void spssport_file::get_open_table_info(std::string& text, int32_t* value) {
   require_table();
-  text = trim_blanks(file_label_);
+  text = trim_spaces(file_label_);
   *value = 0;
   int y, m, d, h, mi, s;
   if (std::sscanf((date_.substr(0, 8) + time_.substr(0, 6)).c_str(), "%4d%2d%2d%2d%2d%2d", &y, &m, &d, &h, &mi, &s) == 6)
@@ -510,7 +514,7 @@ void spssport_file::set_var(const ds_variable& var, int32_t index) {
   require_table();
   if (open_ != 0) return;
   if (index < 0 || index >= static_cast<int32_t>(vars_.size())) raise(1911);
-  const std::string name = trim_blanks(var.name);
+  const std::string name = trim_spaces(var.name);
   if (!spss_name_is_legal(name)) raise(1908, name + ";" + format_description(102));
   por_var_record v;
   v.name = name;
@@ -536,7 +540,7 @@ void spssport_file::set_var(const ds_variable& var, int32_t index) {
     raise(1909, name + ";" + format_description(102));
   }
   v.label = var.label;
-  v.value_label_name = trim_blanks(var.value_map);
+  v.value_label_name = trim_spaces(var.value_map);
   v.defined = true;
   vars_[static_cast<size_t>(index)] = std::move(v);
   build_cells();

@@ -10,30 +10,10 @@
 
 namespace tabrix::io {
 
-std::string trim_blanks(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return s.substr(a, b - a);
-}
-
 std::string trim_right_blanks(const std::string& s) {
   size_t b = s.size();
   while (b > 0 && (s[b - 1] == ' ' || s[b - 1] == '\0')) --b;
   return s.substr(0, b);
-}
-
-bool iequals(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-std::string upper_ascii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
 }
 
 std::string field_text(const char* bytes, size_t width) {

@@ -6,10 +6,7 @@
 
 namespace tabrix::io {
 
-std::string trim_blanks(const std::string& s);
 std::string trim_right_blanks(const std::string& s);
-bool iequals(const std::string& a, const std::string& b);
-std::string upper_ascii(std::string s);
 // The bytes of a fixed field up to its first NUL.
 std::string field_text(const char* bytes, size_t width);
 // "A", "A and B", "A, B and C".

@@ -7,10 +7,14 @@
 #include <set>
 
 #include "libs/common/messages/host_channel.h"
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/format_table.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/stats/stat_text.h"
 #include "libs/tabrixio/stats/stata_dates.h"
+
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::trim_spaces;
 
 namespace tabrix::io {
 
@@ -137,7 +141,7 @@ void stata_dataset::build_data_cells() {
 
 void stata_dataset::open_table(const std::string& table, int32_t mode, int32_t) {
   if (open_ != -1) raise(1904);
-  const std::string name = trim_blanks(table);
+  const std::string name = trim_spaces(table);
   const bool write = mode == 1 || mode == 3;
   if (name.empty() || is_data_table_name(name)) {
     if (mode == 0) {
@@ -169,7 +173,7 @@ void stata_dataset::open_table(const std::string& table, int32_t mode, int32_t) 
   }
   if (mode != 0) return;
   for (size_t i = 0; i < labels_.size(); ++i) {
-    if (!iequals(labels_[i].name, name)) continue;
+    if (!equal_ignoring_case(labels_[i].name, name)) continue;
     stata_label_table& t = labels_[i];
     if (!t.loaded) load_label_table(t);
     longest_label_ = -1;
@@ -303,7 +307,7 @@ void stata_dataset::set_var(const ds_variable& var, int32_t index) {
   require_table();
   if (open_ != 0) return;
   if (index < 0 || index >= static_cast<int32_t>(vars_.size())) raise(1911);
-  const std::string name = trim_blanks(var.name);
+  const std::string name = trim_spaces(var.name);
   bool legal = !name.empty() && !reserved_name(name) && static_cast<int32_t>(name.size()) <= name_limit() &&
                (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_');
   for (size_t i = 1; legal && i < name.size(); ++i)
@@ -338,7 +342,7 @@ void stata_dataset::set_var(const ds_variable& var, int32_t index) {
   } else {
     raise(1909, name + ";" + format_description(100));
   }
-  v.value_label = trim_blanks(var.value_map).substr(0, static_cast<size_t>(name_limit()));
+  v.value_label = trim_spaces(var.value_map).substr(0, static_cast<size_t>(name_limit()));
   build_data_cells();
 }
 

@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "libs/common/messages/host_channel.h"
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/stats/stat_text.h"
 #include "libs/tabrixio/stats/stata_dates.h"
+
+using tabrix::common::trim_spaces;
+using tabrix::common::upper_ascii;
 
 namespace tabrix::io {
 namespace {
@@ -20,7 +24,7 @@ size_t label_width(int32_t r) { return r <= 105 ? 32 : 81; }
 }  // namespace
 
 int32_t stata_release_for_keyword(const std::string& keyword) {
-  const std::string k = upper_ascii(trim_blanks(keyword));
+  const std::string k = upper_ascii(trim_spaces(keyword));
   if (k == "V10") return 114;
   if (k == "V8") return 113;
   if (k == "V7/SE") return 111;

@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <mutex>
 
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::upper_ascii;
+
 namespace tabrix::io {
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 struct registry {
   std::mutex lock;
@@ -31,7 +30,7 @@ constexpr size_t kDataObjectPrefixLength = 12;
 // holds no hexadecimal digit.
 bool data_object_address(const std::string& name, uint64_t* address) {
   if (name.size() < 21 || name.front() != '<' || name.back() != '>') return false;
-  if (upper(name.substr(0, kDataObjectPrefixLength)) != kDataObjectPrefix) return false;
+  if (upper_ascii(name.substr(0, kDataObjectPrefixLength)) != kDataObjectPrefix) return false;
   uint64_t value = 0;
   size_t digits = 0;
   for (size_t i = kDataObjectPrefixLength; i + 1 < name.size() && std::isxdigit(static_cast<unsigned char>(name[i])); ++i) {
@@ -47,13 +46,13 @@ bool data_object_address(const std::string& name, uint64_t* address) {
 }  // namespace
 
 void data_object::set_data(const std::string& format, std::string bytes) {
-  offered_[upper(format)] = {format, std::move(bytes)};
+  offered_[upper_ascii(format)] = {format, std::move(bytes)};
 }
 
-bool data_object::has_format(const std::string& format) const { return offered_.count(upper(format)) != 0; }
+bool data_object::has_format(const std::string& format) const { return offered_.count(upper_ascii(format)) != 0; }
 
 const std::string* data_object::data(const std::string& format) const {
-  const auto it = offered_.find(upper(format));
+  const auto it = offered_.find(upper_ascii(format));
   return it == offered_.end() ? nullptr : &it->second.second;
 }
 
@@ -92,7 +91,7 @@ void set_clipboard_data(std::shared_ptr<const data_object> object) {
 std::shared_ptr<const data_object> bind_data_object(const std::string& name) {
   registry& r = the_registry();
   std::lock_guard<std::mutex> guard(r.lock);
-  if (upper(name) == "<CLIPBOARD>") return r.clipboard;
+  if (upper_ascii(name) == "<CLIPBOARD>") return r.clipboard;
   uint64_t address = 0;
   if (!data_object_address(name, &address)) return nullptr;
   const auto it = r.objects.find(address);

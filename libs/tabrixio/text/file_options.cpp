@@ -9,6 +9,7 @@
 #include "libs/tabrixio/text/format_selection.h"
 #include "libs/common/text/text_helpers.h"
 
+using tabrix::common::lower_ascii;
 using tabrix::common::trim_white_space;
 
 namespace tabrix::io {
@@ -23,11 +24,6 @@ constexpr const char* kKeywords[] = {
     "rawfields", "byrow",     "types",   "colheadnames", "lastcol", "emptycol"};
 
 bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 [[noreturn]] void syntax(const std::string& text) { raise(1921, text); }
 [[noreturn]] void bad_value(const std::string& name, const std::string& value) { raise(1924, name + "=" + value); }
@@ -59,7 +55,7 @@ class option_reader {
   explicit option_reader(option_map& m) : map_(m) {}
   bool has(const char* name) const { return map_.count(name) != 0; }
   const std::string& value(const char* name) const { return map_.at(name); }
-  std::string word(const char* name) const { return lower(value(name)); }
+  std::string word(const char* name) const { return lower_ascii(value(name)); }
   void set(const char* name, const std::string& v) { map_[name] = v; }
   void erase(const char* name) { map_.erase(name); }
 
@@ -82,7 +78,7 @@ void split_file_options(option_map& map, const std::string& text) {
       syntax(std::string("unexpected character '") + text[i] + "' in file option settings");
     size_t start = i;
     while (i < n && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_')) ++i;
-    const std::string name = lower(text.substr(start, i - start));
+    const std::string name = lower_ascii(text.substr(start, i - start));
     skip_white();
     if (i < n && text[i] == '=') {
       ++i;
@@ -272,7 +268,8 @@ std::string parse_file_options(text_layout& L, const std::string& text, const op
   // 1. The file name's extension, when the dot is one of the last four characters.
   std::string extension;
   const size_t dot = ctx.file_name.rfind('.');
-  if (dot != std::string::npos && ctx.file_name.size() - dot <= 4) extension = trim_white_space(lower(ctx.file_name.substr(dot + 1)));
+  if (dot != std::string::npos && ctx.file_name.size() - dot <= 4)
+    extension = trim_white_space(lower_ascii(ctx.file_name.substr(dot + 1)));
 
   option_map map;
   split_file_options(map, text);

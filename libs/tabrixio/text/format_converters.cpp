@@ -3,8 +3,11 @@
 #include <cctype>
 #include <vector>
 
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/io_error_state.h"
 #include "libs/tabrixio/text/file_options.h"
+
+using tabrix::common::char_upper;
 
 namespace tabrix::io {
 namespace {
@@ -12,7 +15,6 @@ namespace {
 [[noreturn]] void syntax(const std::string& text) { raise(1921, text); }
 
 bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 class fortran_format_translator {
  public:
@@ -88,12 +90,12 @@ class fortran_format_translator {
       while (at() == '/') out_.push_back(text_[pos_++]);
       return true;
     }
-    switch (upper(c)) {
+    switch (char_upper(c)) {
       case 'A': case 'E': case 'F': case 'G': case 'I': case 'O': case 'D': {
-        const char letter = upper(c) == 'D' ? (c == 'd' ? 'e' : 'E') : c;
+        const char letter = char_upper(c) == 'D' ? (c == 'd' ? 'e' : 'E') : c;
         ++pos_;
         out_.push_back(letter);
-        if (sign_plus_ && !reading_ && upper(c) != 'A') out_.push_back('+');
+        if (sign_plus_ && !reading_ && char_upper(c) != 'A') out_.push_back('+');
         if (!is_digit(at()))
           syntax(std::string("missing field width after '") + c + "' in fortran format statement");
         copy_digits();
@@ -109,13 +111,13 @@ class fortran_format_translator {
         return true;
       case 'T':
         out_.push_back(text_[pos_++]);
-        if (upper(at()) == 'L' || upper(at()) == 'R') out_.push_back(text_[pos_++]);
+        if (char_upper(at()) == 'L' || char_upper(at()) == 'R') out_.push_back(text_[pos_++]);
         if (!is_digit(at())) syntax("missing column count after T, TL or TR");
         copy_digits();
         return true;
       case 'S': {
         ++pos_;
-        const char next = upper(at());
+        const char next = char_upper(at());
         if (next == 'P') {
           ++pos_;
           sign_plus_ = true;
@@ -128,7 +130,7 @@ class fortran_format_translator {
       }
       case 'B':
         ++pos_;
-        if (upper(at()) == 'N' || upper(at()) == 'Z') ++pos_, no_comma_ = true;
+        if (char_upper(at()) == 'N' || char_upper(at()) == 'Z') ++pos_, no_comma_ = true;
         return true;
       case 'P':
         syntax("precision option 'kP' not supported in fortran format statement");
@@ -198,7 +200,7 @@ bool c_format_to_format(std::string& format, const std::string& spec, bool readi
       char letter;
       switch (std::tolower(static_cast<unsigned char>(type))) {
         case 'd': case 'u': letter = 'I'; break;
-        case 'e': case 'f': case 'i': case 'o': case 'x': letter = upper(type); break;
+        case 'e': case 'f': case 'i': case 'o': case 'x': letter = char_upper(type); break;
         case 'g': letter = has('#') ? 'Z' : 'G'; break;
         case 's': letter = 'A'; break;
         default:

@@ -1,15 +1,13 @@
 #include "libs/tabrixio/text/formatted_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 
-#include "libs/common/messages/host_channel.h"
 #include "libs/common/files/atomic_replace.h"
+#include "libs/common/messages/host_channel.h"
 #include "libs/tabrixio/framework/dataset_factory.h"
 #include "libs/tabrixio/framework/format_table.h"
 #include "libs/tabrixio/framework/io_error_state.h"
@@ -19,6 +17,7 @@
 #include "libs/tabrixio/text/preamble_skip.h"
 #include "libs/common/text/text_helpers.h"
 
+using tabrix::common::lower_ascii;
 using tabrix::common::trim_white_space;
 
 namespace tabrix::io {
@@ -30,15 +29,10 @@ namespace {
   raise(103, name);
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The name without blanks and a ".txt" ending, as data sources are named.
 std::string data_source_probe(const std::string& name) {
   std::string probe = trim_white_space(name);
-  if (probe.size() >= 4 && lower(probe.substr(probe.size() - 4)) == ".txt") probe.resize(probe.size() - 4);
+  if (probe.size() >= 4 && lower_ascii(probe.substr(probe.size() - 4)) == ".txt") probe.resize(probe.size() - 4);
   return probe;
 }
 
@@ -87,9 +81,7 @@ bool formatted_file::get_table_info(std::string& name, std::string& description,
 
 void formatted_file::delete_table(const std::string&, int32_t) {
   if (mode_ != 1) raise(107, name_);
-  std::FILE* f = std::fopen(name_.c_str(), "wb");
-  if (!f) raise_open_error(errno, name_);
-  std::fclose(f);
+  if (!common::replace_file_contents(name_, "", common::FileAccess::LikeTarget)) raise_open_error(errno, name_);
 }
 
 void formatted_file::require_open() const {
@@ -302,13 +294,13 @@ void formatted_file::name_columns(const std::vector<text_row>& heading) {
   const int32_t ncols = static_cast<int32_t>(columns_.size());
   int32_t generated = 0;
   for (size_t r = 0; r < heading.size(); ++r) {
-    std::string kind = lower(layout_.colhead_kinds[r]);
+    std::string kind = lower_ascii(layout_.colhead_kinds[r]);
     const text_row& row = heading[r];
     if (kind == "[get_att]") {
       std::string first = row.empty() ? std::string() : trim_white_space(row[0].text);
       if (first.empty()) first = numbered_name("Attribute", ++generated);
       layout_.colhead_kinds[r] = first;
-      kind = lower(first);
+      kind = lower_ascii(first);
     }
     for (int32_t c = 0; c < ncols; ++c) {
       ds_variable& v = columns_[static_cast<size_t>(c)];
@@ -321,7 +313,7 @@ void formatted_file::name_columns(const std::vector<text_row>& heading) {
       if (kind == "name") feed(v.name);
       else if (kind == "description") feed(v.label);
       else if (kind.empty() || kind == "[skip row]") continue;
-      else v.att_values[r] = (c == 0 && lower(text) == kind) ? std::string() : text;
+      else v.att_values[r] = (c == 0 && lower_ascii(text) == kind) ? std::string() : text;
     }
   }
   for (int32_t c = 0; c < ncols; ++c) {
@@ -584,17 +576,11 @@ void formatted_file::commit_header() {
     if (storage_type_class(v.spec.type) == 0) raise(1911);
   apply_write_options();
   if (uses_program()) open_program_write();
-  std::string pattern;
-  const int fd = common::create_temp_beside(name_, pattern);
-  if (fd < 0) raise_open_error(errno, name_);
-  out_ = fdopen(fd, "wb");
-  if (!out_) {
-    ::close(fd);
-    raise(103, name_);
-  }
-  temp_name_ = pattern;
+  if (!staged_.open(name_, common::FileAccess::LikeTarget)) raise_open_error(errno, name_);
+  out_ = staged_.stream("wb");
+  if (!out_) raise(103, name_);
   for (int32_t r = 0; r < layout_.colhead_count; ++r) {
-    const std::string kind = lower(layout_.colhead_kinds[static_cast<size_t>(r)]);
+    const std::string kind = lower_ascii(layout_.colhead_kinds[static_cast<size_t>(r)]);
     if (kind == "[skip row]") continue;
     std::vector<std::string> fields;
     if (program_) {
@@ -663,32 +649,22 @@ void formatted_file::write_row(double) {
 
 void formatted_file::finish_write() {
   if (!header_written_) commit_header();
-  std::FILE* f = out_;
   out_ = nullptr;
-  const bool ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0;
-  std::fclose(f);
-  if (!ok) {
-    std::remove(temp_name_.c_str());
-    raise(113, name_);
-  }
   if (file_) {
     std::fclose(file_);
     file_ = nullptr;
   }
-  if (std::rename(temp_name_.c_str(), name_.c_str()) != 0) {
+  if (!staged_.commit()) {
     const int err = errno;
-    std::remove(temp_name_.c_str());
-    raise_open_error(err, name_);
+    if (err == ENOENT || err == EACCES || err == EPERM) raise_open_error(err, name_);  // the rename
+    raise(113, name_);
   }
-  temp_name_.clear();
   file_ = std::fopen(name_.c_str(), "rb");
 }
 
 void formatted_file::abandon_write() {
-  if (out_) std::fclose(out_);
   out_ = nullptr;
-  if (!temp_name_.empty()) std::remove(temp_name_.c_str());
-  temp_name_.clear();
+  staged_.abandon();
 }
 
 int32_t formatted_file::get_row_count() {

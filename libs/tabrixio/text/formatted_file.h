@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/common/files/staged_file.h"
 #include "libs/tabrixio/framework/dataset.h"
 #include "libs/tabrixio/framework/dataset_factory.h"
 #include "libs/tabrixio/text/file_options.h"
@@ -102,8 +103,8 @@ class formatted_file : public Dataset {
   int32_t next_row_ = 0;                      // index of the next data row, counted from firstobs
   int32_t row_count_ = -1;
   // Writing.
-  std::string temp_name_;
-  std::FILE* out_ = nullptr;
+  common::StagedFile staged_;
+  std::FILE* out_ = nullptr;  // the stream of staged_
   char out_delimiter_ = '\t';
 };
 

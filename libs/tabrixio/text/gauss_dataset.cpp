@@ -1,7 +1,5 @@
 #include "libs/tabrixio/text/gauss_dataset.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -10,8 +8,10 @@
 #include <filesystem>
 #include <limits>
 
-#include "libs/common/files/atomic_replace.h"
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/io_error_state.h"
+
+using tabrix::common::lower_ascii;
 
 namespace tabrix::io {
 namespace {
@@ -26,9 +26,7 @@ uint32_t swap32(uint32_t v) { return __builtin_bswap32(v); }
 
 std::string header_file_name(const std::string& name) {
   if (name.size() >= 4) {
-    std::string tail = name.substr(name.size() - 4);
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (tail == ".dat") return name.substr(0, name.size() - 4) + ".dht";
+    if (lower_ascii(name.substr(name.size() - 4)) == ".dat") return name.substr(0, name.size() - 4) + ".dht";
   }
   return name + ".dht";
 }
@@ -126,15 +124,9 @@ gauss96_set::gauss96_set(const open_request& r) : name_(r.name), mode_(r.mode) {
     if (r.mode == 1) raise(1900, "Gauss Dataset file (appending to an existing dataset)");
   } else {
     if (r.mode != 1) raise(1500, name_);
-    std::string pattern;
-    const int fd = common::create_temp_beside(name_, pattern);
-    if (fd < 0) raise(errno == EACCES ? 101 : 103, name_);
-    file_ = fdopen(fd, "w+b");
-    if (!file_) {
-      ::close(fd);
-      raise(103, name_);
-    }
-    temp_name_ = pattern;
+    if (!staged_.open(name_, common::FileAccess::LikeTarget)) raise(errno == EACCES ? 101 : 103, name_);
+    file_ = staged_.stream("w+b");
+    if (!file_) raise(103, name_);
   }
 }
 
@@ -142,26 +134,19 @@ gauss96_set::~gauss96_set() {
   try {
     finish();
   } catch (const db_exception&) {
-    if (!temp_name_.empty()) std::remove(temp_name_.c_str());
+    // The unfinished replacement goes with staged_.
   }
-  if (file_) std::fclose(file_);
+  if (file_ && !staged_.active()) std::fclose(file_);
 }
 
 void gauss96_set::finish() {
-  if (temp_name_.empty()) return;
+  if (!staged_.active()) return;
   if (!header_in_place_) commit_header();
   // Rewrite the header words so the final row count is stored.
   std::fseek(file_, 80, SEEK_SET);
   write_bytes(&header_.rows, 4);
-  const bool ok = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
-  std::fclose(file_);
   file_ = nullptr;
-  if (!ok || std::rename(temp_name_.c_str(), name_.c_str()) != 0) {
-    std::remove(temp_name_.c_str());
-    temp_name_.clear();
-    raise(113, name_);
-  }
-  temp_name_.clear();
+  if (!staged_.commit()) raise(113, name_);
 }
 
 void gauss96_set::read_exact(void* out, size_t n) {
@@ -396,7 +381,7 @@ bool gauss96_set::read_row() {
 }
 
 void gauss96_set::write_row(double) {
-  if (temp_name_.empty()) raise(107, name_);
+  if (!staged_.active()) raise(107, name_);
   if (!header_in_place_) commit_header();
   for (size_t i = 0; i < vars_.size(); ++i) {
     ds_cell& cell = *row_cells_[i];

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/common/files/staged_file.h"
 #include "libs/tabrixio/framework/dataset.h"
 #include "libs/tabrixio/framework/dataset_factory.h"
 
@@ -65,8 +66,8 @@ class gauss96_set : public Dataset {
 
   std::string name_;
   int32_t mode_ = 0;
+  common::StagedFile staged_;  // writing goes here and replaces the target when the dataset closes
   std::FILE* file_ = nullptr;
-  std::string temp_name_;  // writing goes here and replaces the target when the dataset closes
   gauss_header header_;
   std::vector<variable> vars_;
   int64_t data_start_ = -1;

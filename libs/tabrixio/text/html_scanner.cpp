@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/io_error_state.h"
+
+using tabrix::common::lower_ascii;
 
 namespace tabrix::io {
 namespace {
@@ -33,11 +36,6 @@ int32_t flags_of(int32_t kind) {
 }
 
 bool is_html_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 }  // namespace
 
@@ -105,7 +103,7 @@ void html_scanner::tokenize(const std::string& page) {
         while (j < n && (std::isalnum(static_cast<unsigned char>(page[j])) || page[j] == '-' || page[j] == '.' ||
                          page[j] == ':' || page[j] == '_'))
           ++j;
-        const std::string tag = lower(page.substr(name_start, std::min<size_t>(j - name_start, 64)));
+        const std::string tag = lower_ascii(page.substr(name_start, std::min<size_t>(j - name_start, 64)));
         // Attributes up to '>' (quoted values may hold '>').
         int32_t colspan = 1;
         std::string language;
@@ -122,7 +120,7 @@ void html_scanner::tokenize(const std::string& page) {
           }
           const size_t an = j;
           while (j < n && page[j] != '=' && page[j] != '>' && !is_html_space(static_cast<unsigned char>(page[j]))) ++j;
-          const std::string attr = lower(page.substr(an, j - an));
+          const std::string attr = lower_ascii(page.substr(an, j - an));
           while (j < n && is_html_space(static_cast<unsigned char>(page[j]))) ++j;
           std::string value;
           if (j < n && page[j] == '=') {
@@ -141,7 +139,7 @@ void html_scanner::tokenize(const std::string& page) {
             }
           }
           if (attr == "colspan") colspan = std::atoi(value.c_str());
-          if (attr == "language") language = lower(value);
+          if (attr == "language") language = lower_ascii(value);
           if (attr.empty() && j < n && page[j] != '>') ++j;
         }
         if (j >= n) fail();
@@ -170,7 +168,7 @@ void html_scanner::tokenize(const std::string& page) {
             } else if ((js && page.compare(k, 2, "//") == 0) || (vb && ch == '\'')) {
               const size_t e = page.find('\n', k);
               k = e == std::string::npos ? n : e + 1;
-            } else if (ch == '<' && k + 8 <= n && lower(page.substr(k, 8)) == "</script") {
+            } else if (ch == '<' && k + 8 <= n && lower_ascii(page.substr(k, 8)) == "</script") {
               const size_t e = page.find('>', k);
               if (e == std::string::npos) break;
               i = e + 1;

@@ -4,7 +4,10 @@
 #include <cctype>
 
 #include "libs/common/messages/host_channel.h"
+#include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/io_error_state.h"
+
+using tabrix::common::char_upper;
 
 namespace tabrix::io {
 namespace {
@@ -49,7 +52,7 @@ class format_compiler {
 
  private:
   char at() const { return p_.cursor < p_.text.size() ? p_.text[p_.cursor] : '\0'; }
-  char up() const { return static_cast<char>(std::toupper(static_cast<unsigned char>(at()))); }
+  char up() const { return char_upper(at()); }
   bool digit() const { return std::isdigit(static_cast<unsigned char>(at())) != 0; }
   void skip_blanks() {
     while (at() == ' ' || at() == '\t') ++p_.cursor;

@@ -1,10 +1,12 @@
 #include "output/graph/attributes/gr_attribute_copy.h"
 
 #include <algorithm>
-#include <strings.h>
 
+#include "libs/common/text/text_helpers.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "platform/tabrixcommon/na.h"
+
+using tabrix::common::equal_ignoring_case;
 
 namespace {
 
@@ -379,6 +381,6 @@ int PresetOfTemplateName(const char* name) {
   static const char* kNames[] = {"Tabrix7", "Tabrix6", "Tabrix5", "Modern", "Reverse", "Midnight", "Spartan",
                                  "Monochrome"};
   for (int i = 0; i < 8; ++i)
-    if (name && strcasecmp(name, kNames[i]) == 0) return i + 1;
+    if (name && equal_ignoring_case(name, kNames[i])) return i + 1;
   return 0;
 }

@@ -6,12 +6,15 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_helpers.h"
 #include "output/graph/attributes/gr_mixed_layer_info.h"
 #include "output/graph/objects/gr_text_object.h"
 #include "output/graph/objects/legend.h"
 #include "output/graph/objects/line_geometry.h"
 #include "output/graph/objects/shade_line_obj.h"
 #include "output/graph_commands/graph_dc.h"
+
+using tabrix::common::upper_ascii;
 
 namespace {
 GraphAxisService* g_axisService = nullptr;
@@ -271,7 +274,7 @@ GrTextObject* Graph::SetTitle(const std::string& text, int boxSize, int flag) {
 
 namespace {
 int PositionCodeOf(std::string word) {
-  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  word = upper_ascii(word);
   static const std::pair<const char*, int> table[] = {{"L", 0},   {"R", 1},   {"B", 2},    {"BL", 9},
                                                        {"BR", 10}, {"TL", 11}, {"TR", 12},  {"ITL", 13},
                                                        {"ITR", 14}, {"IBL", 15}, {"IBR", 16}};

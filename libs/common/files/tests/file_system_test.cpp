@@ -1,8 +1,6 @@
 #include "libs/common/files/file_system.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -138,32 +136,12 @@ TEST_F(FileSystem, AtomicReplaceKeepsTheOldFileUntilCommit) {
   EXPECT_EQ(entries, 1u);
   atomic_replace_file(ws(p), "fresh", 5);
   EXPECT_EQ(read_bytes(p), "fresh");
-}
 
-// A temporary that will be renamed over a file takes that file's permissions, or those of a new
-// file under the umask, never the owner-only ones mkstemp gives.
-TEST_F(FileSystem, TemporaryBesideTakesTheTargetsPermissions) {
-  const auto mode_of = [](const std::string& path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st.st_mode & 07777;
-  };
-  const mode_t saved = ::umask(022);
-  const std::string fresh = dir.file("new.csv");
-  std::string temp;
-  int fd = create_temp_beside(fresh, temp);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
-  EXPECT_EQ(std::filesystem::path(temp).parent_path(), std::filesystem::path(fresh).parent_path());
-  EXPECT_EQ(mode_of(temp), 0644u);
-  const std::string shared = dir.file("shared.csv");
-  write_bytes(shared, "x");
-  ::chmod(shared.c_str(), 0664);
-  fd = create_temp_beside(shared, temp);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
-  EXPECT_EQ(mode_of(temp), 0664u);
-  ::umask(saved);
+  // A replacement that may not replace finds the target made meanwhile: 106, the other file stays.
+  replacement_file late(ws(dir.file("late.ini")), false);
+  write_bytes(dir.file("late.ini"), "first");
+  EXPECT_EQ(error_code_of([&] { late.commit(); }), 106);
+  EXPECT_EQ(read_bytes(dir.file("late.ini")), "first");
 }
 
 }  // namespace

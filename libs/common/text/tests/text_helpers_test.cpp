@@ -95,6 +95,44 @@ TEST(TextCase, OutsideQuotesOnly) {
   }
 }
 
+// Each trim takes its own set of blanks: what one removes another keeps as data.
+TEST(Trims, EachRemovesItsOwnBlanks) {
+  const struct {
+    const char* in;
+    const char* white_space;
+    const char* spaces_and_tabs;
+    const char* line_ends;
+    const char* spaces;
+  } cases[] = {
+      {"  a b  ", "a b", "a b", "a b", "a b"},
+      {"\t a\t", "a", "a", "a", "\t a\t"},
+      {"\r\n a \r\n", "a", "\r\n a \r\n", "a", "\r\n a \r\n"},
+      {"\v\f a \f", "a", "\v\f a \f", "\v\f a \f", "\v\f a \f"},
+      {" \t ", "", "", "", "\t"},
+      {"", "", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(trim_white_space(c.in), c.white_space) << c.in;
+    EXPECT_EQ(trim_spaces_and_tabs(c.in), c.spaces_and_tabs) << c.in;
+    EXPECT_EQ(trim_blanks_and_line_ends(c.in), c.line_ends) << c.in;
+    EXPECT_EQ(trim_spaces(c.in), c.spaces) << c.in;
+  }
+}
+
+TEST(TextCase, ComparisonsFoldAsciiLettersOnly) {
+  EXPECT_TRUE(equal_ignoring_case("Smpl @All", "SMPL @all"));
+  EXPECT_FALSE(equal_ignoring_case("\xC3\x89", "\xC3\xA9"));  // É and é stay different
+  EXPECT_FALSE(equal_ignoring_case("[", "{"));               // the bytes beside the letters
+  EXPECT_FALSE(equal_ignoring_case("ab", "abc"));
+  EXPECT_TRUE(starts_with_ignoring_case("Group g1", "GROUP"));
+  EXPECT_TRUE(starts_with_ignoring_case("x", ""));
+  EXPECT_FALSE(starts_with_ignoring_case("GR", "GROUP"));
+  EXPECT_EQ(char_lower('Q'), 'q');
+  EXPECT_EQ(char_lower('\xC9'), '\xC9');
+  EXPECT_EQ(lower_ascii("MiXeD \xC3\x89"), "mixed \xC3\x89");
+  EXPECT_EQ(upper_ascii("MiXeD \xC3\xA9"), "MIXED \xC3\xA9");
+}
+
 TEST(QuotedFields, QuoteAndUnquote) {
   char field[8];
   quote_field(field, 8, "a\"b", 3, '"', false);
