@@ -4,7 +4,7 @@
 #include <cctype>
 #include <ctime>
 
-#include "platform/ui/message_box.h"
+#include "platform/ui/ui_host.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void DatabaseClient::WritePreference(const std::string& key, const std::string& 
 }
 
 void DatabaseClient::ShowInformation(const std::string& text) {
-  message_box_service().ShowMessage(nullptr, kInformationDialog, "Tabrix", text.c_str());
+  message_box(kInformationDialog, text, 1, 0, -1, 0, nullptr);
 }
 
 std::string DatabaseClient::TodayText() const {

@@ -16,18 +16,17 @@
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
-#include "platform/ui/message_box.h"
+#include "platform/ui/ui_host.h"
 
 namespace {
 
 // Records the error messages that commands report.
-class RecordingBox final : public MessageBoxService {
+class RecordingBox final : public RecordingUiHost {
 public:
-  int ShowMessage(void*, int, const char*, const char* text) override {
-    messages.push_back(text ? text : "");
-    return 1;
+  int ShowMessageBox(const MessageBoxRequest& request) override {
+    messages.push_back(request.text);
+    return RecordingUiHost::ShowMessageBox(request);
   }
-  void Beep() override {}
   std::vector<std::string> messages;
 };
 
@@ -36,7 +35,7 @@ struct LogCommandFixture : ::testing::Test {
     ClearError();
     CurrentThreadContext().isInterfaceThread = 1;
     register_command_window_commands();
-    SetMessageBoxService(&box);
+    SetUiHost(&box);
     program_log_mode() = ProgramLogMode{};
     program_log().Clear();
     program_log().Show(&out);
@@ -46,7 +45,7 @@ struct LogCommandFixture : ::testing::Test {
   void TearDown() override {
     program_log().Show(nullptr);
     program_log_mode() = ProgramLogMode{};
-    SetMessageBoxService(nullptr);
+    SetUiHost(nullptr);
     std::filesystem::remove_all(folder);
     ClearError();
   }
