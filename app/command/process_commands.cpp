@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ostream>
 #include <cctype>
 #include <vector>
 
@@ -49,7 +48,7 @@ void cd_command(ExecutionHandler& handler, const CommandParts& parts) {
   TTabrixIni& settings = TabrixIni();
   const std::vector<std::string> words = split_command_words(parts.rest);
   if (words.empty()) {
-    if (!ExecutionHandler::ProgramRunning()) handler.Context().Out() << settings.CurrentPath() << "\n";
+    if (!ExecutionHandler::ProgramRunning()) handler.Context().Host().WriteLine(settings.CurrentPath());
     return;
   }
   const std::string target = words.front();
@@ -73,8 +72,7 @@ void cd_command(ExecutionHandler& handler, const CommandParts& parts) {
 // terminal's form of its window.
 void supportinfo_command(ExecutionHandler& handler, const CommandParts&) {
   RegistryStore registry;
-  handler.Context().Out() << SupportInfoText(program_version(), registry);
-  handler.Context().Out().flush();
+  handler.Context().Host().WriteText(SupportInfoText(program_version(), registry));
 }
 
 }  // namespace

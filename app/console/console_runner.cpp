@@ -8,6 +8,7 @@
 #include "app/command/command_capture.h"
 #include "app/command/command_editor.h"
 #include "app/command/message_log.h"
+#include "app/console/console_command_host.h"
 #include "app/console/console_status_line.h"
 #include "app/console/console_ui_host.h"
 #include "app/settings/tabrix_ini.h"
@@ -19,19 +20,19 @@
 
 namespace {
 
-// Breaks served and the program log on out while `run_commands` works through the session after
-// the start-up command; 1 when an error box was shown meanwhile.
+// The session on standard output: breaks served and the program log shown while `run_commands`
+// works through the session after the start-up command; 1 when an error box was shown meanwhile.
 template <class RunCommands>
-int run_session(ConsoleUiHost& ui, const std::string& startupCommand, std::ostream& out, std::ostream& err,
-                RunCommands run_commands) {
+int run_session(ConsoleUiHost& ui, const std::string& startupCommand, RunCommands run_commands) {
   const int errorsBefore = ui.ErrorsShown();
+  ConsoleCommandHost host(std::cout);
   set_interface_requests_served(true);
-  program_log().Show(&out);
+  program_log().Show(&host);
   {
-    ExecutionContext context(out, err);
+    ExecutionContext context(host);
     if (!startupCommand.empty()) execute_command_line(context, vstring(startupCommand), false);
     run_commands(context);
-    out.flush();
+    std::cout.flush();
   }
   program_log().Show(nullptr);
   set_interface_requests_served(false);
@@ -39,7 +40,7 @@ int run_session(ConsoleUiHost& ui, const std::string& startupCommand, std::ostre
 }
 
 int run_piped_session(ConsoleUiHost& ui, const std::string& startupCommand, std::istream* commands) {
-  return run_session(ui, startupCommand, std::cout, std::cerr, [&](ExecutionContext& context) {
+  return run_session(ui, startupCommand, [&](ExecutionContext& context) {
     if (!commands) return;
     std::string line;
     while (std::getline(*commands, line)) {
@@ -53,7 +54,7 @@ int run_piped_session(ConsoleUiHost& ui, const std::string& startupCommand, std:
 int run_terminal_session(ConsoleUiHost& ui, const std::string& startupCommand, LineEditor& editor) {
   ConsoleStatusLine statusLine(std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
   ui.SetStatusLine(&statusLine);
-  const int status = run_session(ui, startupCommand, std::cout, std::cerr, [&](ExecutionContext& context) {
+  const int status = run_session(ui, startupCommand, [&](ExecutionContext& context) {
     static ExecutionContext* session = nullptr;
     session = &context;
     set_idle_command_runner([](const std::string& line) { execute_command_line(*session, vstring(line), false); });

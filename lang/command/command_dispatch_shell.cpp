@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <ostream>
 
 #include "core/errors/break_check.h"
 #include "core/errors/error_codes.h"
@@ -173,7 +172,6 @@ void run_program(ExecutionHandler& handler, const std::vector<std::string>& word
   const bool wait = o.timeoutSeconds != 0;
   const bool capture = wait && o.mode != ShowMode::Normal;
   Child child;
-  handler.Context().Out().flush();
   if (!start(words, capture, child)) return;
   if (!wait) {
     detach(child.pid);
@@ -235,10 +233,7 @@ void run_program(ExecutionHandler& handler, const std::vector<std::string>& word
     return;
   }
   // Without a table the captured output is shown as the program's window would show it.
-  if (!out.empty()) {
-    handler.Context().Out() << out;
-    handler.Context().Out().flush();
-  }
+  if (!out.empty()) handler.Context().Host().WriteText(out);
 }
 
 bool program_words(const CommandParts& parts, std::vector<std::string>& words) {

@@ -159,7 +159,7 @@ public:
     return true;
   }
 
-  bool canAnswer = true;
+  bool canAnswer = false;            // whether CanAnswer says a user is in front
   std::deque<int> answers;           // next message-box results; empty: the default button
   std::deque<std::string> prompts;   // next prompt answers; empty: cancelled
   std::deque<std::string> files;     // next chosen files; empty: cancelled

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 #include "app/command/command_window_commands.h"
@@ -16,6 +15,7 @@
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
+#include "lang/command/recording_command_host.h"
 #include "platform/ui/ui_host.h"
 
 namespace {
@@ -38,7 +38,7 @@ struct LogCommandFixture : ::testing::Test {
     SetUiHost(&box);
     program_log_mode() = ProgramLogMode{};
     program_log().Clear();
-    program_log().Show(&out);
+    program_log().Show(&session);
     folder = std::filesystem::temp_directory_path() / ("tabrix-logcmd-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
   }
@@ -56,8 +56,8 @@ struct LogCommandFixture : ::testing::Test {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
-  std::ostringstream out, err;
-  ExecutionContext context{out, err};
+  RecordingCommandHost session;
+  ExecutionContext context{session};
   RecordingBox box;
   std::filesystem::path folder;
 };
@@ -98,7 +98,7 @@ TEST_F(LogCommandFixture, LogmsgFollowsTheLogMode) {
   Run("logmsg hidden");
   Run("logmode +logmsg");
   Run("logmsg third");
-  EXPECT_EQ(out.str(), "first\nthird\n");
+  EXPECT_EQ(session.text, "first\nthird\n");
   EXPECT_EQ(program_log().Text(), "first\r\nthird\r\n");
   Run("logmode nonsense");
   ASSERT_EQ(box.messages.size(), 1u);
@@ -109,7 +109,7 @@ TEST_F(LogCommandFixture, StatusLinesGoIntoTheLogWhenAsked) {
   Run("statusline quiet");
   Run("logmode +statusline");
   Run("statusline \"shown\"");
-  EXPECT_EQ(out.str(), "shown\n");
+  EXPECT_EQ(session.text, "shown\n");
 }
 
 TEST_F(LogCommandFixture, LogsaveWritesTextRefusesOverwriteAndAppends) {
@@ -168,7 +168,7 @@ TEST_F(LogCommandFixture, ClearerrsKeepsAProgramGoing) {
   ClearError();
   // Without CLEARERRS the second error would reach the limit and stop the run.
   EXPECT_TRUE(box.messages.empty());
-  EXPECT_NE(out.str().find("done"), std::string::npos);
+  EXPECT_NE(session.text.find("done"), std::string::npos);
 }
 
 TEST_F(LogCommandFixture, ModeSetsProgramDisplay) {
@@ -186,7 +186,7 @@ TEST_F(LogCommandFixture, ErrorsGoIntoTheLogUnlessLeftOut) {
   Run("logmode -error");
   log_error_message("left out");
   EXPECT_EQ(program_log().Text(), "bad thing\r\n");
-  EXPECT_EQ(out.str(), "");  // errors are shown on standard error, not echoed by the log
+  EXPECT_EQ(session.text, "");  // errors are shown on standard error, not echoed by the log
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #pragma once
 // Runs program texts through an execution handler over a fresh context, with the messages of
 // reported errors recorded by the UI host.
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "core/errors/error_state.h"
 #include "core/errors/interface_thread.h"
 #include "lang/command/execution_handler.h"
+#include "lang/command/recording_command_host.h"
 #include "platform/ui/ui_host.h"
 
 // The recording UI host, which also keeps the program line each message was shown for.
@@ -48,9 +48,8 @@ protected:
     return handler.Run();
   }
 
-  std::ostringstream out;
-  std::ostringstream err;
-  ExecutionContext context{out, err};
+  RecordingCommandHost session;
+  ExecutionContext context{session};
   RecordingMessageBox box;
   int loadError = 0;
 };
