@@ -187,7 +187,8 @@ void import_table_command(ExecutionHandler& handler, const CommandParts& parts) 
   if (!display.empty()) result->SetDisplayName(vstring(display));
   if (!named) {
     // Nothing keeps an untitled result: its window shows the table.
-    if (std::unique_ptr<DenseTable> view = table_of(*list, source)) handler.Context().Host().Present(*view, ObjectView{});
+    if (std::unique_ptr<DenseTable> view = table_of(*list, source))
+      handler.Context().Host().Present(*view, ObjectView{});
     return;
   }
   if (object_cmd::place_replacing(*destination, *result, name)) result.release();

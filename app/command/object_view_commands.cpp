@@ -198,7 +198,8 @@ void show_or_print(ExecutionHandler& handler, const CommandParts& parts, bool pr
     if (ObjectHolder* page = require_command_page(handler)) redirect_printed_view(*page, *view);
     return;
   }
-  handler.Context().Host().Present(*result.obj, presented_view(result, *view, print ? PresentMode::Print : PresentMode::Show));
+  const PresentMode mode = print ? PresentMode::Print : PresentMode::Show;
+  handler.Context().Host().Present(*result.obj, presented_view(result, *view, mode));
 }
 
 }  // namespace

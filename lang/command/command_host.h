@@ -3,15 +3,17 @@
 // objects (Present), prints plain lines of text (WriteText), asks the user only when MayAsk says
 // so, and reaches the OS-level UI host through Ui(). It never knows which host it has: the
 // console host (app/console) prints views as text and writes graphs to picture files, the
-// recording host below serves tests, and the desktop host (app/gui) opens windows.
+// recording host (recording_command_host.h) serves tests, and the desktop host (app/gui) opens
+// windows.
 //
-// A desktop host implements Present, which opens the view in the
-// object's window (a window per object, its view picked by the code; the built view object goes
-// into the window's pane, see ViewWindow, ViewPane and ViewHost in core/objects/view_object.h,
-// TableWindow in output/tables/table_views.h and GraphDCWindow in
-// output/graph_commands/graph_dc.h), prints it through its PrintTarget (core/objects) for
-// PresentMode::Print, and opens an untitled window for an untitled or frozen object; and
-// WriteText, which appends to the command window's output.
+// A desktop host implements Present and WriteText. Present opens the view in the object's
+// window, its view picked by the code, the built view object in the window's pane (the window
+// interfaces stay with their owners: ViewWindow, ViewPane and ViewHost in
+// core/objects/view_object.h, TableWindow in output/tables/table_views.h, GraphDCWindow in
+// output/graph_commands/graph_dc.h); an untitled or frozen object gets an untitled window.
+// PresentMode::Print goes through the host's PrintTarget, or into the file that OUTPUT redirects
+// printing to (print_redirection() in app/command/utility_commands.h; the console's writer is
+// app/console/print_file_redirection.h). WriteText appends to the command window's output.
 #include <cstdint>
 #include <string>
 #include <string_view>

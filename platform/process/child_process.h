@@ -27,7 +27,6 @@ public:
   void Detach();
 
   bool Ended() const { return ended_; }
-  bool Running() const { return pid_ >= 0; }
   // The exit code of an ended program; 128 + the signal's number when a signal ended it.
   int ExitCode() const { return exitCode_; }
   const std::string& Output() const { return output_; }

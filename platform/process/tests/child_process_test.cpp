@@ -53,7 +53,8 @@ TEST(ChildProcess, AProgramThatCannotStartSaysWhy) {
   std::string why;
   EXPECT_FALSE(child.Start({"/nonexistent/tabrix-no-such-program"}, "", true, why));
   EXPECT_FALSE(why.empty());
-  EXPECT_FALSE(child.Running());
+  EXPECT_TRUE(child.Wait(0));  // nothing to wait for
+  EXPECT_FALSE(child.Ended());
 }
 
 TEST(ChildProcess, AProgramLeftRunningIsNotWaitedFor) {
@@ -62,7 +63,7 @@ TEST(ChildProcess, AProgramLeftRunningIsNotWaitedFor) {
     ChildProcess child;
     ASSERT_TRUE(child.Start({"/bin/sleep", "5"}, "", true, why)) << why;
     EXPECT_FALSE(child.Wait(10));
-    EXPECT_TRUE(child.Running());
+    EXPECT_FALSE(child.Ended());
   }  // left running: reaped when a later program starts
   ChildProcess next;
   run(next, {"/bin/true"});
