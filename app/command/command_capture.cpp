@@ -1,6 +1,5 @@
 #include "app/command/command_capture.h"
 
-#include <ostream>
 
 #include "app/settings/tabrix_ini.h"
 #include "lang/command/command_entry.h"
@@ -52,5 +51,5 @@ void record_command(ExecutionHandler& handler, const std::string& text) {
   if (text.find_first_not_of(" \t") == std::string::npos) return;
   if (handler.InProgram() || ExecutionHandler::ProgramRunning()) return;
   add_command_capture(text);
-  if (TabrixIni().commandCapture.addToCommandWindow != 0) handler.Context().Out() << text << "\n";
+  if (TabrixIni().commandCapture.addToCommandWindow != 0) handler.Context().Host().WriteLine(text);
 }

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "platform/ui/busy_count.h"
 #include "platform/ui/line_editor.h"
+#include "platform/ui/ui_host.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ bool CommandEditor::ReadCommand(std::string& command) {
 }
 
 void CommandEditor::Enter(const std::string& typed) {
-  if (blank(typed) || busy_count() > 0) return;
+  if (blank(typed) || ui_host().Busy()) return;
   std::string command = typed;
   if (command.size() > kMaxCommandLength) {
     command.resize(kMaxCommandLength);
@@ -46,6 +46,7 @@ void CommandEditor::Enter(const std::string& typed) {
   }
   history_.Add(command, false);
   port_.AddHistory(command);
+  BusyScope busy;
   execute_(command);
 }
 

@@ -23,9 +23,9 @@ public:
   // one, the continuation mark replaced by one blank. False at the end of input (a held
   // continuation is then taken as it stands).
   bool ReadCommand(std::string& command);
-  // Runs a command as Enter does: nothing for a blank line or while the busy count is
-  // positive; otherwise the first 4000 characters go to the executor and into the history.
-  // The history keeps the line even when the command failed.
+  // Runs a command as Enter does: nothing for a blank line or while the UI host is busy;
+  // otherwise the first 4000 characters go to the executor (the host busy meanwhile) and into
+  // the history. The history keeps the line even when the command failed.
   void Enter(const std::string& command);
   // Reads and enters commands until the input ends or stop answers true after a command.
   void Run(const std::function<bool()>& stop);

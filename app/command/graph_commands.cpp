@@ -1,6 +1,5 @@
 #include "app/command/graph_commands.h"
 
-#include <ostream>
 #include <vector>
 
 #include "app/command/command_objects.h"
@@ -13,6 +12,7 @@
 #include "core/objects/nobject.h"
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
+#include "lang/command/command_host.h"
 #include "lang/command/execution_handler.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/graph_commands/graph_command_options.h"
@@ -50,10 +50,24 @@ std::unique_ptr<nobject> graph_from_object_command(ExecutionHandler& handler, co
   return make_graph_view(*obj, code, options_text(split.options), split.rest);
 }
 
-void show_graph(ExecutionHandler& handler, nobject& graph) {
-  const std::string path = present_graph(graph);
-  if (!path.empty()) handler.Context().Out() << "Graph written to " << path << "\n" << std::flush;
+// Runs "object.view(options) rest" and presents the graph view it builds as the object's view.
+void present_graph_view(ExecutionHandler& handler, const ObjectMethodSplit& split, PresentMode mode) {
+  ObjectHolder* page = require_command_page(handler);
+  if (!page) return;
+  std::unique_ptr<nobject> temporary;
+  nobject* obj = resolve_command_object(*page, split.object, true, temporary);
+  if (!obj) return;
+  ObjectView view;
+  view.code = graph_view_code(split.method);
+  std::unique_ptr<nobject> graph = make_graph_view(*obj, view.code, options_text(split.options), split.rest);
+  if (!graph || ErrorCode()) return;
+  view.built = graph.get();
+  view.mode = mode;
+  handler.Context().Host().Present(*obj, view);
 }
+
+// A graph object (or an untitled graph) shows itself.
+void show_graph(ExecutionHandler& handler, nobject& graph) { handler.Context().Host().Present(graph, ObjectView{}); }
 
 // Stores a graph under a name of the page (replacing an object of that name only when asked).
 bool store_graph(ObjectHolder& page, std::unique_ptr<nobject> graph, const std::string& name, bool overwrite) {
@@ -76,13 +90,14 @@ bool store_graph(ObjectHolder& page, std::unique_ptr<nobject> graph, const std::
   return true;
 }
 
-// DO, SHOW and PRINT of a graph view: the graph is shown; other object commands go on as before.
-void graph_aware_view_command(ExecutionHandler& handler, const CommandParts& parts, void (*fallback)(ExecutionHandler&, const CommandParts&)) {
+// DO, SHOW and PRINT of a graph view: the graph is presented (printed for PRINT); other object
+// commands go on as before.
+void graph_aware_view_command(ExecutionHandler& handler, const CommandParts& parts, PresentMode mode,
+                              void (*fallback)(ExecutionHandler&, const CommandParts&)) {
   if (ErrorCode()) return;
   ObjectMethodSplit split;
   if (!parts.rest.empty() && split_object_method(parts.rest, split) && names_graph_view_of_data(handler, split)) {
-    std::unique_ptr<nobject> graph = graph_from_object_command(handler, split);
-    if (graph && !ErrorCode()) show_graph(handler, *graph);
+    present_graph_view(handler, split, mode);
     return;
   }
   ClearErrorUnlessBreak();
@@ -90,16 +105,16 @@ void graph_aware_view_command(ExecutionHandler& handler, const CommandParts& par
 }
 
 void do_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
-  graph_aware_view_command(handler, parts, do_command);
+  graph_aware_view_command(handler, parts, PresentMode::Show, do_command);
 }
 void typed_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
-  graph_aware_view_command(handler, parts, typed_object_command);
+  graph_aware_view_command(handler, parts, PresentMode::Show, typed_object_command);
 }
 void show_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
-  graph_aware_view_command(handler, parts, show_command);
+  graph_aware_view_command(handler, parts, PresentMode::Show, show_command);
 }
 void print_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
-  graph_aware_view_command(handler, parts, print_command);
+  graph_aware_view_command(handler, parts, PresentMode::Print, print_command);
 }
 
 // FREEZE(name) of a graph view stores a graph object; other views go on as before.

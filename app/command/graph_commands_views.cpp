@@ -1,12 +1,10 @@
 #include "app/command/graph_commands_views.h"
 
-#include <filesystem>
 #include <vector>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
-#include "core/objects/object_text_views.h"
 #include "core/objects/object_view_hooks.h"
 #include "data/matrix/matrix_object.h"
 #include "data/sample/sample.h"
@@ -24,7 +22,6 @@
 #include "output/graph_commands/graph_axis_objects.h"
 #include "output/graph_commands/graph_command_options.h"
 #include "output/graph_commands/graph_draw_procedure.h"
-#include "output/graph_commands/graph_export.h"
 #include "output/graph_commands/graph_obs_labels.h"
 #include "output/graph_commands/graph_from_data.h"
 #include "output/graph_commands/graph_procedures.h"
@@ -257,29 +254,6 @@ object* run_graph_word(nobject& obj, int& code, const vstring& options, const vs
   return make_graph_view(obj, code, options.str(), text.str()).release();
 }
 
-int untitled_counter = 0;
-
-std::string picture_path(const Graph& graph) {
-  std::string base = upper_ascii(graph.GetName().str());
-  for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (base.empty()) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "graph%02d", ++untitled_counter);
-    base = buf;
-  }
-  std::error_code ec;
-  return (std::filesystem::current_path(ec) / (base + ".png")).string();
-}
-
-bool graph_text_view(nobject& obj, std::vector<std::string>& lines) {
-  auto* graph = dynamic_cast<Graph*>(&obj);
-  if (!graph) return false;
-  const std::string path = present_graph(*graph);
-  if (path.empty()) return false;
-  lines.push_back("Graph written to " + path);
-  return true;
-}
-
 // The periods of a sample object of the current page named by text, or of the sample the
 // text describes there, for shades on a graph's date axis.
 bool current_page_sample_periods(const std::string& text, std::vector<std::pair<std::string, std::string>>* periods) {
@@ -471,16 +445,6 @@ std::unique_ptr<nobject> make_graph_view(nobject& obj, int code, const std::stri
   return graph;
 }
 
-std::string present_graph(nobject& obj) {
-  auto* graph = dynamic_cast<Graph*>(&obj);
-  if (!graph || !refresh_live_graph(*graph)) return std::string();
-  const std::string path = picture_path(*graph);
-  GraphExportOptions o;
-  o.dpi = 150;
-  if (!export_graph(*graph, path, GraphFileType::Png, o)) return std::string();
-  return path;
-}
-
 std::unique_ptr<nobject> merge_graph_objects(const std::vector<nobject*>& items) {
   std::vector<Graph*> graphs;
   for (nobject* item : items) {
@@ -507,7 +471,6 @@ void link_graph_to_data(nobject& obj, const std::string& viewWord, const std::st
 void register_graph_view_hooks() {
   install_graph_axes();
   register_object_view_hook(ObjectViewHook{graph_word_code, run_graph_word});
-  register_text_view(Graph::kObjectType, graph_text_view);
   set_graph_sample_periods(current_page_sample_periods);
   set_graph_save_defaults_source(save_defaults_from_settings);
   set_live_graph_host(LiveGraphHost{check_live_sample, rebuild_live_graph});

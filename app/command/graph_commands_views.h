@@ -1,7 +1,7 @@
 #pragma once
-// The graph side of the graph commands: graph views of series and groups, graph procedures on
-// graph objects, and the picture file a shown graph becomes in the terminal. Kept apart from the
-// command handlers so that the graph model and the object-command helpers never meet in one file.
+// The graph side of the graph commands: graph views of series and groups and graph procedures on
+// graph objects. Kept apart from the command handlers so that the graph model and the
+// object-command helpers never meet in one file.
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,10 +23,5 @@ void link_graph_to_data(nobject& graph, const std::string& viewWord, const std::
 // the error set; 73 when an item is not a graph.
 std::unique_ptr<nobject> merge_graph_objects(const std::vector<nobject*>& graphs);
 
-// Writes the graph to a PNG file in the current folder (named after the graph, or "graph" with a
-// number for untitled ones) and returns the path; empty with the error set on failure.
-std::string present_graph(nobject& graph);
-
-// The axis service, the view and procedure hook of data and graph objects, and the text view of
-// graphs (their picture file).
+// The axis service and the view and procedure hook of data and graph objects.
 void register_graph_view_hooks();

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <ostream>
 #include <sstream>
 #include <vector>
 
@@ -250,7 +249,7 @@ void help_command(ExecutionHandler& handler, const CommandParts& parts) {
     return;
   }
   // A terminal has no help viewer: the address is the answer.
-  handler.Context().Out() << help_page_address(page, localHelp) << "\n";
+  handler.Context().Host().WriteLine(help_page_address(page, localHelp));
 }
 
 void register_help_commands() { register_command("HELP", help_command); }

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -191,9 +190,9 @@ void import_table_command(ExecutionHandler& handler, const CommandParts& parts) 
   if (!result || ErrorCode()) return;
   if (!display.empty()) result->SetDisplayName(vstring(display));
   if (!named) {
-    // Nothing keeps an untitled result: the terminal shows what its window would.
+    // Nothing keeps an untitled result: its window shows the table.
     if (std::unique_ptr<DenseTable> view = table_of(*list, source))
-      for (const std::string& line : view->AsText(-1, -1, -1, -1, false)) handler.Context().Out() << line << "\n";
+      handler.Context().Host().Present(*view, ObjectView{});
     return;
   }
   if (object_cmd::place_replacing(*destination, *result, name)) result.release();

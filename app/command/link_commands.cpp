@@ -9,7 +9,6 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
-#include "core/objects/object_text_views.h"
 #include "data/series/link_series.h"
 #include "data/series/series_source.h"
 #include "data/workfile/open_workbooks.h"
@@ -177,24 +176,9 @@ void wfunlink_command(ExecutionHandler& handler, const CommandParts&) {
   unlink_with_scope(handler, kLinkScopeAllPages);
 }
 
-// A link shows the values it computes as a series does, or its report while it computes none.
-bool link_text_view(nobject& obj, std::vector<std::string>& lines) {
-  auto& link = static_cast<seriesLink&>(obj);
-  link.Acquire();
-  const bool computed = link.CachedValues() != nullptr;
-  link.ReleaseLink();
-  if (!computed) {
-    for (const vstring& line : link.Report()) lines.push_back(line.str());
-    return true;
-  }
-  std::unique_ptr<series> values = link_values_copy(link);
-  return values && object_text_view(*values, lines);
-}
-
 }  // namespace
 
 void register_link_commands() {
-  register_text_view(kTypeLinkObject, link_text_view);
   register_link_object_kind();
   register_link_record_reader();
   set_source_import_runner(run_import);

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <ostream>
 
 #include "app/command/message_log.h"
 #include "app/settings/tabrix_ini.h"
@@ -133,7 +132,7 @@ void log_save(ExecutionHandler& handler, const CommandParts& parts) {
 void log_message(ExecutionHandler& handler, const CommandParts& parts) {
   if (!program_log_mode().logMessages) return;
   program_log().AddMessage(kMessageText, parts.rest, -1, true, false);
-  write_log_line(handler.Context().Out(), false, parts.rest);
+  write_log_line(handler.Context().Host(), false, parts.rest);
 }
 
 void status_line(ExecutionHandler& handler, const CommandParts& parts) {

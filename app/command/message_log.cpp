@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <ostream>
 #include <mutex>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/io_specification.h"
+#include "lang/command/command_host.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/filters/rtf_filter.h"
 
@@ -65,10 +65,7 @@ void MessageLog::AddMessage(int kind, const std::string& text, int maxLength, bo
     failed = ErrorCode() != 0;
   }
   if (failed || ErrorCode()) active_ = false;
-  if (!failed && echo && view_) {
-    *view_ << line << (lineBreak ? "\n" : "");
-    view_->flush();
-  }
+  if (!failed && echo && view_) view_->WriteText(lineBreak ? line + "\n" : line);
   (void)kind;
 }
 
@@ -86,7 +83,7 @@ void MessageLog::Clear() {
   active_ = true;
 }
 
-void MessageLog::Show(std::ostream* view) {
+void MessageLog::Show(CommandHost* view) {
   view_ = view;
   active_ = true;
 }

@@ -1,13 +1,14 @@
 #pragma once
 // MessageLog: a named text object that collects one-line messages of several kinds (program
-// output, errors, status texts). In the terminal a log is shown by echoing its messages to a
-// stream; LOGMODE picks the kinds the program log shows. Logs are listed in the LogRegistry,
+// output, errors, status texts). A log is shown by echoing its messages to a session host as
+// text; LOGMODE picks the kinds the program log shows. Logs are listed in the LogRegistry,
 // which finds them by name for the log commands.
-#include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "app/command/text_object.h"
+
+class CommandHost;
 
 // Message kinds (the colour of the line in a log window).
 enum MessageKind : int {
@@ -33,14 +34,14 @@ public:
   // Appends the message (cut to its first 1024 characters, or maxLength, followed by " ...")
   // when the log is active, and echoes it to the view when one is shown. The caller's pending
   // error is kept; an error raised meanwhile deactivates the log until the next Clear.
-  // With echo clear the message goes into the text only (errors, which the terminal already
-  // shows on standard error).
+  // With echo clear the message goes into the text only (errors, which the host already shows
+  // in their box).
   void AddMessage(int kind, const std::string& text, int maxLength = -1, bool lineBreak = true, bool echo = true);
   void AddTimeStamp();
   void Clear() override;
-  // The terminal's view of the log: messages are echoed to it (null: not shown).
-  void Show(std::ostream* view);
-  std::ostream* View() const { return view_; }
+  // The view of the log: messages are echoed to the host (null: not shown).
+  void Show(CommandHost* view);
+  CommandHost* View() const { return view_; }
   void Close() { view_ = nullptr; }
 
   // The next WriteLogFile appends (LOGSAVE's "append").
@@ -61,7 +62,7 @@ private:
   bool registered_ = false;
   bool fileAppend_ = false;
   bool appendMessages_ = false;
-  std::ostream* view_ = nullptr;
+  CommandHost* view_ = nullptr;
 };
 
 // The process-wide list of logs, found by name ignoring case and quotes ("" is the default log).

@@ -7,7 +7,6 @@
 #include "app/command/object_delete_rename.h"
 #include "app/command/object_forwarded_commands.h"
 #include "app/command/object_kind_creators.h"
-#include "app/command/object_text_view_writers.h"
 #include "app/command/object_view_commands.h"
 #include "app/command/utility_commands.h"
 #include "analysis/seasonal/seasonal_views.h"
@@ -17,7 +16,6 @@
 
 void register_object_commands() {
   register_object_kind_creators();
-  register_object_text_view_writers();
   register_object_declaration_commands();
   register_object_copy_commands();
   register_object_copyattr_commands();

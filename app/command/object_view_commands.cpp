@@ -1,20 +1,17 @@
 #include "app/command/object_view_commands.h"
 
 #include <cstdlib>
-#include <functional>
-#include <ostream>
 #include <vector>
 
 #include "app/command/command_objects.h"
 #include "app/command/object_method_split.h"
 #include "app/command/object_resolution.h"
-#include "app/command/object_text_view_writers.h"
-#include "app/command/print_file_redirection.h"
+#include "app/command/object_view_grids.h"
 #include "app/command/utility_commands.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/errors/status_line.h"
 #include "core/objects/nobject.h"
-#include "core/objects/object_text_views.h"
 #include "core/objects/type_words.h"
 #include "core/objects/view_object.h"
 #include "data/series/group_members_view.h"
@@ -36,26 +33,6 @@ using tabrix::common::upper_outside_quotes;
 using namespace object_cmd;
 
 namespace {
-
-void write_lines(std::ostream& out, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) out << line << "\n";
-  out.flush();
-}
-
-// The terminal's printer: text on the command output; pictures are rendered into files whose
-// names are written instead.
-class ConsolePrintTarget final : public PrintTarget {
-public:
-  explicit ConsolePrintTarget(std::ostream& out) : out_(out) {}
-  void PrintText(const std::vector<std::string>& lines) override { write_lines(out_, lines); }
-  void PrintPicture(viewObject& view) override {
-    std::vector<std::string> lines;
-    if (object_text_view(view, lines)) write_lines(out_, lines);
-  }
-
-private:
-  std::ostream& out_;
-};
 
 // A view freezes into the object it makes (a table, graph or spool); other objects into a table
 // of their default view.
@@ -96,11 +73,14 @@ bool view_is_temporary(const object* view, const nobject* obj) {
   return !named || named->GetName().isNull();
 }
 
+// The code of a command that named no method: the object's default view.
+constexpr int kNoMethod = 199;
+
 struct CommandResult {
   nobject* obj = nullptr;
   std::unique_ptr<nobject> temporary;
   object* view = nullptr;
-  int code = 199;
+  int code = kNoMethod;
   ~CommandResult() {
     if (view_is_temporary(view, obj)) delete view;
   }
@@ -137,73 +117,75 @@ nobject* shown_view(CommandResult& result) {
   return result.obj;
 }
 
-// A printed view under OUTPUT redirection: appended to the text or CSV file, frozen under the
-// output name (the next free name when it is taken), or added to the output spool (made when
-// missing). False when the destination does not take the view (a graph into a text file).
-bool redirect_printed_view(ObjectHolder& page, nobject& view, const std::function<void(const vstring&)>& status) {
+// What the session host is asked to present for the command's result: the object, the view code
+// the method named and the view it built (none when the object shows itself).
+ObjectView presented_view(CommandResult& result, nobject& view, PresentMode mode) {
+  ObjectView v;
+  v.mode = mode;
+  if (result.code != kNoMethod) v.code = result.code;
+  if (&view != result.obj) v.built = &view;
+  return v;
+}
+
+// A printed view under OUTPUT redirection into the page: frozen under the output name (the next
+// free name when it is taken), or added to the output spool (made when missing). Redirection
+// into files is the printer's, which the session host owns.
+void redirect_printed_view(ObjectHolder& page, nobject& view) {
   const PrintRedirection& r = print_redirection();
-  if (is_file_redirection(r.destination)) {
-    const std::string& path = r.filePath[r.destination];
-    if (!print_view_to_file(view, r.destination, path)) return false;
-    // Text and CSV files say where the output went; the document formats do not.
-    if (!ErrorCode() && (r.destination == kRedirectText || r.destination == kRedirectCsv))
-      status(vstring("Output directed to " + path));
-    return true;
-  }
   std::unique_ptr<nobject> frozen = frozen_view(view);
-  if (!frozen) return true;
+  if (!frozen) return;
   if (r.destination == 3) {
     nobject* target = page.FindObject(vstring(r.spoolName));
     if (!target) {
       auto spool = std::make_unique<SpoolViewObject>();
-      if (!place_replacing(page, *spool, r.spoolName)) return true;
+      if (!place_replacing(page, *spool, r.spoolName)) return;
       target = spool.release();
     }
     auto* spool = dynamic_cast<SpoolViewObject*>(target);
     if (!spool) {
       SetErrorText(kErrWrongType, vstring(r.spoolName), vstring());
-      return true;
+      return;
     }
     std::unique_ptr<nobject> member(frozen.release());
-    if (spool->AddMember(member)) status(vstring("Output directed to " + r.spoolName));
-    return true;
+    if (spool->AddMember(member)) show_status_message(vstring("Output directed to " + r.spoolName));
+    return;
   }
   const std::string name = page.FindObject(vstring(r.frozenName)) ? page.NextFreeName(vstring(r.frozenName)).str()
                                                                   : r.frozenName;
-  if (!place_replacing(page, *frozen, name)) return true;
+  if (!place_replacing(page, *frozen, name)) return;
   frozen.release();
-  status(vstring("Output frozen as " + name));
-  return true;
+  show_status_message(vstring("Output frozen as " + name));
 }
 
-bool print_redirected() {
+bool printed_into_page() {
   const PrintRedirection& r = print_redirection();
-  return r.redirectionOn && (r.destination == 2 || r.destination == 3 || is_file_redirection(r.destination));
+  return r.redirectionOn && (r.destination == 2 || r.destination == 3);
 }
 
 // Views printed outside the PRINT command (procedures, programs) take the same redirection.
 bool redirect_view_print_of(nobject& view) {
-  if (!print_redirected()) return false;
+  if (!printed_into_page()) return false;
   ObjectHolder* page = object_environment().CurrentPage();
   if (!page) return false;
-  return redirect_printed_view(*page, view, [](const vstring& text) { object_environment().StatusMessage(text); });
+  redirect_printed_view(*page, view);
+  return true;
 }
 
 bool redirect_view_print(viewObject& view) { return redirect_view_print_of(view); }
 
-// A spool member on the terminal's printer: the redirection takes it, else its text view goes
-// to the command output.
+// A spool member printed: the redirection into the page takes it, else the session host prints
+// it.
 bool print_spool_member(nobject& member) {
   if (redirect_view_print_of(member)) return ErrorCode() == 0;
-  auto* context = dynamic_cast<ExecutionContext*>(&evaluator_host());
-  if (!context) {
+  ExecutionHandler* handler = ExecutionHandler::Current();
+  if (!handler) {
     SetError(kErrNoPrinter);
     return false;
   }
-  std::vector<std::string> lines;
-  if (!object_text_view(member, lines)) return false;
-  write_lines(context->Out(), lines);
-  return true;
+  ObjectView view;
+  view.mode = PresentMode::Print;
+  handler->Context().Host().Present(member, view);
+  return ErrorCode() == 0;
 }
 
 void show_or_print(ExecutionHandler& handler, const CommandParts& parts, bool print) {
@@ -217,37 +199,21 @@ void show_or_print(ExecutionHandler& handler, const CommandParts& parts, bool pr
     PrintSpool(*spool);
     return;
   }
-  if (print && print_redirected()) {
-    ObjectHolder* page = require_command_page(handler);
-    if (!page || redirect_printed_view(*page, *view, [&handler](const vstring& text) { handler.Context().StatusLine(text); }))
-      return;
-  }
-  if (auto* printable = dynamic_cast<viewObject*>(view); print && printable) {
-    ConsolePrintTarget target(handler.Context().Out());
-    printable->Print(&target);
+  if (print && printed_into_page()) {
+    if (ObjectHolder* page = require_command_page(handler)) redirect_printed_view(*page, *view);
     return;
   }
-  write_object_view(handler, *view);
+  const PresentMode mode = print ? PresentMode::Print : PresentMode::Show;
+  handler.Context().Host().Present(*result.obj, presented_view(result, *view, mode));
 }
 
 }  // namespace
 
-bool write_object_view(ExecutionHandler& handler, nobject& obj) {
-  // Views without a text form of their own (list views) show what they print.
-  if (auto* view = dynamic_cast<viewObject*>(&obj); view && !has_text_view(obj.TypeCode())) {
-    ConsolePrintTarget target(handler.Context().Out());
-    view->Print(&target);
-    return ErrorCode() == 0;
-  }
-  std::vector<std::string> lines;
-  if (!object_text_view(obj, lines)) return false;
-  write_lines(handler.Context().Out(), lines);
-  return true;
-}
-
-void present_untitled_object(ExecutionHandler& handler, std::unique_ptr<nobject> obj) {
+void present_untitled_object(ExecutionHandler& handler, std::unique_ptr<nobject> obj, PresentMode mode) {
   if (!obj || ErrorCode()) return;
-  write_object_view(handler, *obj);
+  ObjectView view;
+  view.mode = mode;
+  handler.Context().Host().Present(*obj, view);
   // An untitled equation stays, as its window would, for the commands that act on the current
   // equation (RESIDS, FORECAST, TEST ...).
   if (obj->TypeCode() != kObjEquation) return;
@@ -265,7 +231,8 @@ void typed_object_command(ExecutionHandler& handler, const CommandParts& parts) 
   CommandResult result;
   if (!run_object_command(handler, parts.rest, result) || handler.InProgram()) return;
   // Typed at the prompt, a view shows at once, as the object's window would show it.
-  if (auto* view = dynamic_cast<nobject*>(result.view)) write_object_view(handler, *view);
+  if (auto* view = dynamic_cast<nobject*>(result.view))
+    handler.Context().Host().Present(*result.obj, presented_view(result, *view, PresentMode::Show));
 }
 
 void show_command(ExecutionHandler& handler, const CommandParts& parts) {
@@ -318,7 +285,7 @@ void freeze_command(ExecutionHandler& handler, const CommandParts& parts) {
   std::unique_ptr<nobject> frozen = frozen_view(*view);
   if (!frozen) return;
   if (name.empty()) {
-    present_untitled_object(handler, std::move(frozen));
+    present_untitled_object(handler, std::move(frozen), PresentMode::Freeze);
     return;
   }
   if (page->FindObject(vstring(name)) == result.obj) {

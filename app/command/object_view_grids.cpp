@@ -4,7 +4,11 @@
 #include <functional>
 #include <memory>
 
+#include "app/command/text_object.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
+#include "data/matrix/scalar_string_objects.h"
 #include "data/series/alpha_series.h"
 #include "data/series/alpha_vector.h"
 #include "data/series/link_series.h"
@@ -15,7 +19,9 @@
 #include "data/sample/sample.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
+#include "estimation/equation/equation.h"
 #include "lang/command/execution_handler_context.h"
+#include "output/tables/dense_sheet.h"
 
 void TextGrid::Put(size_t row, size_t col, const std::string& text, bool number) {
   if (cells.size() <= row) {
@@ -171,3 +177,64 @@ bool object_view_grid(nobject& obj, TextGrid& grid) {
   return alpha_vector_grid(obj, grid) || matrix_grid(obj, grid) || series_grid(obj, grid) || group_grid(obj, grid) || value_map_grid(obj, grid);
 }
 
+
+std::unique_ptr<DenseSheet> grid_table(const TextGrid& grid) {
+  const size_t columns = grid.Columns();
+  auto sheet = std::make_unique<DenseSheet>(static_cast<int>(std::max<size_t>(columns, 1)),
+                                            static_cast<int>(std::max<size_t>(grid.cells.size(), 1)));
+  std::vector<size_t> widths(columns, 0);
+  for (const auto& row : grid.cells)
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+  for (size_t c = 0; c < columns; ++c) sheet->SetColWidth(static_cast<int>(c), static_cast<int>((widths[c] + 3) * 10));
+  for (size_t r = 0; r < grid.cells.size(); ++r)
+    for (size_t c = 0; c < grid.cells[r].size(); ++c) {
+      const std::string& text = grid.cells[r][c];
+      if (text.empty()) continue;
+      const bool right = grid.numeric[r][c] || (r == 0 && c > 0);
+      sheet->SetText(static_cast<int>(c), static_cast<int>(r), right ? std::string(widths[c] - text.size(), ' ') + text : text);
+    }
+  // The texts carry their own alignment.
+  sheet->SetJust(0, 0, static_cast<int>(columns) - 1, static_cast<int>(grid.cells.size()) - 1, cellflag::kJustLeft, true);
+  return sheet;
+}
+
+bool object_view_lines(nobject& obj, std::vector<std::string>& lines) {
+  if (auto* s = dynamic_cast<Scalar*>(&obj)) {
+    lines = {program_number_text(s->Value())};
+  } else if (auto* s = dynamic_cast<StringObj*>(&obj)) {
+    lines = {s->Text().str()};
+  } else if (auto* s = dynamic_cast<sample*>(&obj)) {
+    lines = {s->GetSpec(true).str()};
+  } else if (auto* text = dynamic_cast<TextObject*>(&obj)) {
+    lines = text->Lines();
+  } else if (auto* eq = dynamic_cast<Equation*>(&obj); eq && !eq->HasValidEstimates()) {
+    lines = {eq->Spec().empty() ? std::string("Equation not estimated") : eq->Spec()};
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<Table> object_view_as_table(nobject& obj) {
+  if (auto* table = dynamic_cast<Table*>(&obj)) return std::unique_ptr<Table>(table->MakeFrozenCopy());
+  // An object whose current view is a table of its own (an equation's output) freezes that table.
+  std::unique_ptr<nobject> view(obj.MakeView(-2, 0, nullptr));
+  if (auto* table = dynamic_cast<Table*>(view.get())) {
+    view.release();
+    return std::unique_ptr<Table>(table);
+  }
+  ClearError();
+  // Spreadsheet views keep their cells; other views become one line per row.
+  TextGrid grid;
+  if (object_view_grid(obj, grid)) return grid_table(grid);
+  std::vector<std::string> lines;
+  if (!object_view_lines(obj, lines)) {
+    const std::string name = obj.GetName().isNull() ? std::string("The untitled object") : obj.GetName().str();
+    SetErrorText(kErrNamedMessage,
+                 vstring(name + ": Views of " + obj.TypeWord().str() + " objects cannot be made into a table"),
+                 vstring());
+    return nullptr;
+  }
+  for (size_t i = 0; i < lines.size(); ++i) grid.Put(i, 0, lines[i], false);
+  return grid_table(grid);
+}

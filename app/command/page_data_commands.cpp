@@ -25,7 +25,6 @@
 #include "data/workfile/page_restructure_checks.h"
 #include "data/workfile/page_stack.h"
 #include "libs/common/text/text_helpers.h"
-#include "platform/ui/message_box.h"
 #include "platform/ui/ui_host.h"
 #include "data/workfile/workbook.h"
 #include "data/workfile/workfile_create.h"
@@ -249,8 +248,7 @@ void pagestack(ExecutionHandler&, const CommandParts& parts) {
   workfile* page = stack_page(source, request, *book, &missing);
   finish_destination(book, page, made);
   if (page && !missing.isNull() && !running_program())
-    message_box_service().ShowMessage(nullptr, kMsgOk, "Tabrix",
-                                      ("No source series were found for " + missing.str()).c_str());
+    message_box(kMsgOk, "No source series were found for " + missing.str(), 1, 0, -1, 0, nullptr);
 }
 
 void pageunstack(ExecutionHandler&, const CommandParts& parts) {

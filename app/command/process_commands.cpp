@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cctype>
 #include <ostream>
 #include <vector>
 
@@ -44,7 +45,7 @@ void cd_command(ExecutionHandler& handler, const CommandParts& parts) {
   TTabrixIni& settings = TabrixIni();
   const std::vector<std::string> words = split_command_words(parts.rest);
   if (words.empty()) {
-    if (!ExecutionHandler::ProgramRunning()) handler.Context().Out() << settings.CurrentPath() << "\n";
+    if (!ExecutionHandler::ProgramRunning()) handler.Context().Host().WriteLine(settings.CurrentPath());
     return;
   }
   const std::string target = words.front();
@@ -68,8 +69,7 @@ void cd_command(ExecutionHandler& handler, const CommandParts& parts) {
 // terminal's form of its window.
 void supportinfo_command(ExecutionHandler& handler, const CommandParts&) {
   RegistryStore registry;
-  handler.Context().Out() << SupportInfoText(program_version(), registry);
-  handler.Context().Out().flush();
+  handler.Context().Host().WriteText(SupportInfoText(program_version(), registry));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "app/command/readwrite_commands.h"
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,7 @@
 namespace {
 
 // READ(options) file series... and WRITE(options) file series...: the file name keeps its case;
-// what the run had to report (the READ.LOG lines, shortened names) goes to the command output.
+// what the run had to report (the READ.LOG lines, shortened names) goes to the session host.
 void read_or_write(ExecutionHandler& handler, const CommandParts& parts, bool write) {
   if (ErrorCode() || require_workfile(true, true)) return;
   workfile* page = current_workfile();
@@ -25,9 +24,9 @@ void read_or_write(ExecutionHandler& handler, const CommandParts& parts, bool wr
   ForeignRunResult result;
   read_write_foreign(target, options, write, parts.rest, parts.options, result);
   if (!result.report.empty()) {
-    std::ostream& out = handler.Context().Out();
-    out << "READ.LOG\n";
-    for (const std::string& line : result.report) out << line << "\n";
+    std::string text = "READ.LOG\n";
+    for (const std::string& line : result.report) text += line + "\n";
+    handler.Context().Host().WriteText(text);
   }
 }
 

@@ -28,13 +28,13 @@ using tabrix::common::upper_outside_quotes;
 
 namespace {
 
-void smpl(ExecutionHandler&, const CommandParts& parts) {
+void smpl(ExecutionHandler& handler, const CommandParts& parts) {
   if (require_open_workbook()) return;
   std::string text = upper_outside_quotes(trim_spaces_and_tabs(parts.rest));
   sample& current = *current_workfile()->CurrentSample();
   if (text.empty()) {
-    // Typed at a terminal the user is asked for the sample; a program cannot be asked.
-    if (!should_show_dialog()) return SetError(kErrBatchIncomplete);
+    // Typed, the user is asked for the sample; a program cannot be asked.
+    if (!handler.Context().Host().MayAsk()) return SetError(kErrBatchIncomplete);
     CommandParts asked = parts;
     if (CommandProcessor::PromptForArguments("Sample", "Sample range pairs (or sample object to copy)",
                                              current.GetSpec(true).str(), asked) != kAnswerOk)

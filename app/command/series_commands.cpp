@@ -18,6 +18,7 @@
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/command_options.h"
+#include "lang/command/execution_handler.h"
 #include "libs/common/text/text_helpers.h"
 #include "platform/ui/ui_host.h"
 
@@ -44,12 +45,12 @@ std::string genr_sample_text(const CommandParts& parts) {
   return {};
 }
 
-void genr(ExecutionHandler&, const CommandParts& parts) {
+void genr(ExecutionHandler& handler, const CommandParts& parts) {
   if (require_open_workbook()) return;
   std::string equation = upper_outside_quotes(trim_spaces_and_tabs(parts.rest));
   if (equation.empty()) {
-    // Typed at a terminal the user is asked for the equation; a program cannot be asked.
-    if (!should_show_dialog()) return SetError(kErrBatchIncomplete);
+    // Typed, the user is asked for the equation; a program cannot be asked.
+    if (!handler.Context().Host().MayAsk()) return SetError(kErrBatchIncomplete);
     CommandParts asked = parts;
     if (CommandProcessor::PromptForArguments("Generate Series by Equation", "Enter equation", "", asked) != kAnswerOk)
       return;

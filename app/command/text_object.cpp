@@ -10,9 +10,9 @@
 #include "core/objects/disk_buffer.h"
 #include "core/objects/io_specification.h"
 #include "core/objects/object_creators.h"
-#include "core/objects/object_text_views.h"
 #include "core/objects/object_transfer.h"
 #include "core/objects/workio_file.h"
+#include "output/filters/text_object_lines.h"
 
 namespace {
 
@@ -348,19 +348,25 @@ object* read_text_record(diskBuffer& buffer, workIOFile& file, bool) {
 void register_text_object_kind() {
   register_object_creator(kObjText, [](const ObjectCreateRequest&) -> nobject* { return new TextObject(0, 0); });
   register_record_reader(kRecordText, read_text_record);
-  // The terminal shows a text object as its lines.
-  register_text_view(kObjText, [](nobject& obj, std::vector<std::string>& lines) {
+  // The output filters write a text object's lines.
+  set_text_object_line_reader([](nobject& obj, std::vector<std::string>& lines) {
     auto* text = dynamic_cast<TextObject*>(&obj);
     if (!text) return false;
-    const std::string_view t = text->Text();
-    size_t from = 0;
-    while (from < t.size()) {
-      size_t end = t.find_first_of("\r\n", from);
-      if (end == std::string_view::npos) end = t.size();
-      lines.emplace_back(t.substr(from, end - from));
-      if (end + 1 < t.size() && t[end] == '\r' && t[end + 1] == '\n') ++end;
-      from = end + 1;
-    }
+    lines = text->Lines();
     return true;
   });
+}
+
+std::vector<std::string> TextObject::Lines() const {
+  std::vector<std::string> lines;
+  const std::string_view t = Text();
+  size_t from = 0;
+  while (from < t.size()) {
+    size_t end = t.find_first_of("\r\n", from);
+    if (end == std::string_view::npos) end = t.size();
+    lines.emplace_back(t.substr(from, end - from));
+    if (end + 1 < t.size() && t[end] == '\r' && t[end + 1] == '\n') ++end;
+    from = end + 1;
+  }
+  return lines;
 }

@@ -53,6 +53,8 @@ public:
   int CurrentLine();
   int LineOfOffset(int n) const;
   int OffsetOfLine(int line) const;
+  // Every line as it stands (blank ones too), without its line break.
+  std::vector<std::string> Lines() const;
 
   // ---- files ----
   virtual bool ReadFile(const std::string& path, bool normalize, bool report, bool checkText);

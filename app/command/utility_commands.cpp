@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/command/command_objects.h"
-#include "app/command/print_file_redirection.h"
 #include "app/settings/tabrix_ini.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
@@ -45,6 +44,11 @@ bool false_option(const CommandParts& parts, bool zeroToo) {
 }
 
 }  // namespace
+
+bool is_file_redirection(int destination) {
+  return destination == kRedirectRtf || destination == kRedirectText || destination == kRedirectCsv ||
+         destination == kRedirectLatex || destination == kRedirectMarkdown;
+}
 
 PrintRedirection& print_redirection() {
   static PrintRedirection settings;

@@ -8,6 +8,10 @@
 class ExecutionHandler;
 struct CommandParts;
 
+// Destination kinds of the redirection record that are files (2 is a frozen table, 3 a spool).
+inline constexpr int kRedirectRtf = 0, kRedirectText = 1, kRedirectCsv = 4, kRedirectLatex = 5, kRedirectMarkdown = 6;
+bool is_file_redirection(int destination);
+
 // Where printed views go (the printer object's redirection fields).
 struct PrintRedirection {
   bool printerOff = false;

@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,12 +71,14 @@ vstring workfile_path_of(const std::string& word) {
   return ensure_extension(name, resolve_workfile_extension(name, false) == kFileKeyedWorkfile ? ".wf2" : ".wf1");
 }
 
-void wfopen_file(const CommandParts& parts) {
+void wfopen_file(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
-  const std::vector<std::string> words = split_command_words(parts.rest);
+  std::vector<std::string> words = split_command_words(parts.rest);
   if (words.empty()) {
-    SetError(kErrNoFileName);
-    return;
+    // Typed without a file, the open dialog asks for one.
+    std::string chosen;
+    if (!handler.Context().Host().AskForFile({false, "Open", "Workfile|*.wf1;*.wf2"}, kErrNoFileName, chosen)) return;
+    words.push_back(chosen);
   }
   const vstring path = workfile_path_of(words.front());
   int format = -1;
@@ -131,9 +132,9 @@ bool selected_open_copy(const CommandParts& parts) {
   return false;
 }
 
-void wfopen(ExecutionHandler&, const CommandParts& parts) {
+void wfopen(ExecutionHandler& handler, const CommandParts& parts) {
   if (selected_open_copy(parts)) return;
-  wfopen_file(parts);
+  wfopen_file(handler, parts);
 }
 
 // Saving over the file a workfile was only partly read from drops what could not be read: a
@@ -158,11 +159,10 @@ void wfsave(ExecutionHandler& handler, const CommandParts& parts) {
   workbook& book = *current_workbook();
   const std::vector<std::string> words = split_command_words(parts.rest);
   std::string target = words.empty() ? book.Path().str() : words.front();
-  if (target.empty()) {
-    // Only the save dialog could name an untitled workfile.
-    SetError(kErrBatchIncomplete);
+  // Only the save dialog can name an untitled workfile.
+  if (target.empty() &&
+      !handler.Context().Host().AskForFile({true, "Save As", "Workfile|*.wf1;*.wf2"}, kErrBatchIncomplete, target))
     return;
-  }
   // The type picks the writer; the other options go to it.
   std::vector<std::string> kept = parts.options;
   remove_option("type=", kept);
@@ -222,7 +222,7 @@ void wfselect(ExecutionHandler&, const CommandParts& parts) {
 
 // WFUSE name[::page] [page]: the open workfile of that name, else the workfile file, with the
 // page made current.
-void wfuse(ExecutionHandler&, const CommandParts& parts) {
+void wfuse(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
   const std::vector<std::string> words = split_command_words(parts.rest);
   if (words.empty()) {
@@ -251,7 +251,7 @@ void wfuse(ExecutionHandler&, const CommandParts& parts) {
     }
     CommandParts open = parts;
     open.rest = "\"" + file + "\"";
-    wfopen_file(open);
+    wfopen_file(handler, open);
     if (ErrorCode()) return;
     book = current_workbook();
     if (!book) return;
@@ -346,15 +346,15 @@ void pagesave(ExecutionHandler&, const CommandParts& parts) {
   RestoreError(saved);
 }
 
-// WFSTATS [name] [(out=table)]: the workfile's statistics as text on the command output, and as
-// a table object of the current page when an output name is given.
+// WFSTATS [name] [(out=table)]: the workfile's statistics as a table the session host shows,
+// kept as a table object of the current page when an output name is given.
 void wfstats(ExecutionHandler& handler, const CommandParts& parts) {
   if (require_open_workbook()) return;
   const std::vector<std::string> words = split_command_words(parts.rest);
   if (!words.empty() && !select_open_workfile(vstring(words.front()))) return;
   std::unique_ptr<DenseTable> table = workbook_statistics_table(*current_workbook());
   if (!table) return;
-  for (const std::string& line : table->AsText(-1, -1, -1, -1, false)) handler.Context().Out() << line << "\n";
+  handler.Context().Host().Present(*table, ObjectView{});
   const std::string out = upper_ascii(option_value(parts, "OUT"));
   workfile* page = current_workfile();
   if (out.empty() || !page) return;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,7 +61,7 @@ void show_listing(ExecutionHandler& handler, const CommandParts& parts, workfile
   // A column is widened (never narrowed) to its longest text and a gap: widths are tenths of a character.
   for (int c = 0; c < columns; ++c)
     table->SetColWidth(c, std::max(table->GetColWidth(c), static_cast<int>(widest[static_cast<size_t>(c)] + 2) * 10));
-  for (const std::string& line : table->AsText(-1, -1, -1, -1, false)) handler.Context().Out() << line << "\n";
+  handler.Context().Host().Present(*table, ObjectView{});
   const std::string out = upper_ascii(option_value(parts, "out"));
   if (out.empty() || ErrorCode()) return;
   if (object_cmd::place_replacing(page, *table, out)) table.release();

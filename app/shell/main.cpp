@@ -1,39 +1,32 @@
 // The tabrix program: reads its command line, does the job of a switch and ends, or loads the
-// settings and runs the start-up command (a program file) through the command executor; commands
-// piped in on standard input run one line at a time; at a terminal the command window reads
-// typed commands with line editing and recall.
+// settings and picks the host that runs the start-up command (a program file) and the session:
+// the console host, at a terminal or with commands piped in.
 #include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/command/command_capture.h"
-#include "app/command/command_editor.h"
 #include "app/command/processor_state.h"
+#include "app/console/console_runner.h"
+#include "app/console/console_ui_host.h"
 #include "app/settings/settings_services.h"
 #include "app/settings/tabrix_ini.h"
 #include "app/shell/command_line.h"
 #include "app/shell/command_line_actions.h"
-#include "app/shell/console_runner.h"
 #include "app/shell/console_connection.h"
 #include "app/shell/startup_features.h"
 #include "app/shell/subsystem_startup.h"
 #include "core/errors/interface_thread.h"
-#include "lang/command/command_entry.h"
 #include "lang/command/matrix_functions.h"
 #include "platform/settings/registry_store.h"
-#include "platform/ui/line_editor.h"
 
-int main(int argc, char** argv) {
-  StartConsoleInterfaceThread();
-  set_program_version(TABRIX_VERSION);
-  const std::vector<std::string> args(argv + 1, argv + argc);
+namespace {
 
+int run_program(const std::vector<std::string>& args, const std::string& programName, ConsoleUiHost& ui) {
   CommandLineContext context;
-  context.programName = std::filesystem::path(argv[0]).filename().string();
+  context.programName = programName;
   context.version = TABRIX_VERSION;
   std::error_code ec;
   context.currentFolder = std::filesystem::current_path(ec).string();
@@ -70,26 +63,19 @@ int main(int argc, char** argv) {
   set_program_display_verbose(plan.programEchoMode != 0 ? plan.programEchoMode < 0
                                                          : settings.options.verbosePrograms != 0);
 
-  const bool piped = !isatty(STDIN_FILENO);
-  if (!piped && !plan.exitAfterStartup) {
-    std::unique_ptr<LineEditor> editor = make_terminal_line_editor(kCommandHistoryCapacity);
-    if (editor) {
-      int status = 0;
-      {
-        ConsoleStatusLine statusLine(std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
-        status = run_terminal_session(plan.startupCommand, *editor, std::cout, std::cerr);
-      }
-      // The capture window's file: the commands the executor captured in this session.
-      for (const std::string& line : command_capture()) capture_store().AddCommand(line, false);
-      if (settings.commandCapture.show && capture_store().Count() > 0) {
-        std::string why;
-        if (!capture_store().WriteFile(capture_file_path(settings.Folders().settings), &why))
-          std::cerr << "The command capture could not be saved: " << why << "\n";
-      }
-      return status;
-    }
-  }
-  if (plan.startupCommand.empty() && !piped) return 0;
-  std::istream* commands = piped && !plan.exitAfterStartup ? &std::cin : nullptr;
-  return run_console_session(plan.startupCommand, commands, std::cout, std::cerr);
+  return run_console(ui, plan.startupCommand, plan.exitAfterStartup);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  StartInterfaceThread();
+  set_program_version(TABRIX_VERSION);
+  // The desktop host is not built yet: the console host serves every run.
+  ConsoleUiHost ui(std::cerr);
+  SetUiHost(&ui);
+  const int status = run_program(std::vector<std::string>(argv + 1, argv + argc),
+                                 std::filesystem::path(argv[0]).filename().string(), ui);
+  SetUiHost(nullptr);
+  return status;
 }

@@ -10,7 +10,7 @@
 #include "core/errors/thread_context.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/interface_requests.h"
-#include "platform/ui/status_sink.h"
+#include "platform/ui/ui_host.h"
 
 namespace {
 
@@ -23,20 +23,30 @@ constexpr int kRequestClearProgress = 23;
 bool on_interface_thread() { return CurrentThreadContext().isInterfaceThread != 0; }
 
 // Off the interface thread the text is drawn by the interface thread when one serves requests.
-bool may_draw() { return !ErrorCode() && (!on_interface_thread() || status_sink()); }
+bool may_draw() { return !ErrorCode(); }
 
-// Shows a progress text; a worker's text is posted to the interface thread without waiting.
-// False when nobody draws it.
-bool show_progress_text(const std::string& text) {
-  return interface_thread_post(kRequestStatusText, [text] {
-    if (status_sink()) show_status_message(vstring(text));
+// Shows a progress text and, when known, the percentage done (below 0: none); a worker's text is
+// posted to the interface thread without waiting. False when nobody draws it.
+bool show_progress_text(const std::string& text, int percent) {
+  return interface_thread_post(kRequestStatusText, [text, percent] {
+    show_status_message(vstring(text));
+    if (percent >= 0) ui_host().SetProgress(percent);
   });
 }
 
+// Empties the status line and hides the progress.
 void clear_status_text(int code, bool immediate) {
   interface_thread_post(code, [immediate] {
-    if (StatusSink* sink = status_sink()) sink->SetText("", immediate);
+    UiHost& host = ui_host();
+    host.SetStatusText("", immediate);
+    host.SetProgress(-1);
   });
+}
+
+int percent_of(double part, double total) {
+  if (total <= 0) return -1;
+  const double p = part * 100 / total;
+  return static_cast<int>(p < 0 ? 0 : p > 100 ? 100 : p);
 }
 
 // The break check belongs to the interface thread; a worker sees a break as its pending error.
@@ -82,7 +92,8 @@ void progress_update(ProgressScope* scope, double current, double total, int64_t
   if (!may_draw()) return;
   const int64_t now = progress_clock_ms();
   if (static_cast<double>(now - last) / 1000.0 <= interval) return;
-  if (!show_progress_text(progress_text(current, total, prefix, suffix, showTotal))) return;
+  const int percent = showTotal ? percent_of(current, total) : -1;
+  if (!show_progress_text(progress_text(current, total, prefix, suffix, showTotal), percent)) return;
   if (scope && scope->active && total > 0 && showTotal) scope->rangeSet = true;
   last = now;
   check_break_here();
@@ -93,7 +104,7 @@ void progress_percent(double current, double total, int64_t& last, const std::st
   const int64_t now = progress_clock_ms();
   if (now - last <= kRedrawMs) return;
   const double done = static_cast<double>(static_cast<long long>(current * 1000 / total)) / 10.0;
-  if (!show_progress_text(text + number(done) + "% done")) return;
+  if (!show_progress_text(text + number(done) + "% done", percent_of(current, total))) return;
   last = now;
   check_break_here();
 }
@@ -208,4 +219,6 @@ void ParallelProgress::Redraw() {
   nextRedraw_ = now;
   firstRedraw_ = false;
   show_status_message(vstring(Expand()));
+  const size_t grand = counters_.size() - 1;
+  ui_host().SetProgress(percent_of(static_cast<double>(counters_[grand].load()), static_cast<double>(sizes_[grand])));
 }

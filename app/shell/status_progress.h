@@ -1,6 +1,7 @@
 #pragma once
 // Status-line progress of long computations: a text such as "Iteration 12 of 500 (97%
-// remaining)" shown at most every half second, with a break check each time it is drawn.
+// remaining)" shown at most every half second, with the percentage done as the UI host's
+// progress, and a break check each time it is drawn.
 // Only the interface thread draws: other threads' texts are posted to it (drawn when it next
 // serves requests), and dropped when no interface thread serves them. ParallelProgress is the
 // form many worker threads advance together.
@@ -24,8 +25,7 @@ std::string progress_text(double current, double total, const std::string& prefi
                           bool showTotal);
 // Shows the text when more than interval seconds passed since last (milliseconds of the steady
 // clock, kept by the caller); then last = now and a break check (on the interface thread).
-// Nothing with an error pending, without a status line, or off the interface thread when none
-// serves requests.
+// Nothing with an error pending, or off the interface thread when none serves requests.
 void progress_update(ProgressScope* scope, double current, double total, int64_t& last, const std::string& prefix,
                      const std::string& suffix, bool showTotal, double interval = 0.5);
 // text + percent done + "% done", every half second.

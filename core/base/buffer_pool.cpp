@@ -1,7 +1,5 @@
 #include "core/base/buffer_pool.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -9,14 +7,11 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/memory/mapped_pages.h"
+
 namespace {
 
 constexpr size_t kHeaderBytes = 8;
-
-void* map_pages(size_t bytes) {
-  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return p == MAP_FAILED ? nullptr : p;
-}
 
 }  // namespace
 
@@ -27,7 +22,7 @@ public:
   PrivateHeap(size_t initialBytes, size_t granule, size_t maxBlock)
       : nextChunk_(initialBytes), granule_(granule), freeLists_(maxBlock / granule + 2, nullptr) {}
   ~PrivateHeap() {
-    for (auto& c : chunks_) munmap(c.first, c.second);
+    for (auto& c : chunks_) unmap_pages(c.first, c.second);
   }
   PrivateHeap(const PrivateHeap&) = delete;
   PrivateHeap& operator=(const PrivateHeap&) = delete;
@@ -123,7 +118,7 @@ void BufferPool::Free(void* payload) {
   std::memcpy(&bytes, block, kHeaderBytes);
   const PoolClass c = pool_class_of(bytes);
   if (c == PoolClass::Mapped) {
-    munmap(block, bytes + kHeaderBytes);
+    unmap_pages(block, bytes + kHeaderBytes);
     mapped_->live.fetch_sub(1);
   } else {
     heaps_[static_cast<int>(c)]->Release(block, bytes + kHeaderBytes);

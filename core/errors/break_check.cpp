@@ -2,7 +2,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "platform/ui/break_source.h"
+#include "platform/ui/ui_host.h"
 
 int32_t PumpGuard = 0;
 int32_t BreakSkipCount = 0;
@@ -31,15 +31,12 @@ int32_t CheckBreak(int32_t allowed) {
     --BreakSkipCount;
     return 0;
   }
-  BreakSource* source = break_source();
-  if (source) {
-    const bool parallel = ParallelRegionCount.load() != 0;
-    if (parallel) ParallelLock.lock();
-    PumpGuard = 1;
-    if (source->Poll(allowed, InProgram())) RaiseUserBreak();
-    PumpGuard = 0;
-    if (parallel) ParallelLock.unlock();
-  }
+  const bool parallel = ParallelRegionCount.load() != 0;
+  if (parallel) ParallelLock.lock();
+  PumpGuard = 1;
+  if (ui_host().PollBreak(allowed, InProgram())) RaiseUserBreak();
+  PumpGuard = 0;
+  if (parallel) ParallelLock.unlock();
   return ErrorCode();
 }
 

@@ -73,8 +73,8 @@ vstring& ErrorMessage(bool doubleAmpersands = false);
 vstring& SystemErrorText(bool fallback);
 
 // Reports and clears the pending error: counts it in the ErrorLog and, when the log says so,
-// shows it through the message-box service (parent: a window handle of the host, null for the
-// command window) and stops a running program.
+// shows it in an error box of the UI host (parent, a window of the design's, is not used: the
+// host places its boxes) and stops a running program.
 void ReportError(void* parent = nullptr, bool show = true);
 
 // What the error reporting needs of the command language, registered by it at start-up.

@@ -4,12 +4,10 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/errors/status_line.h"
-#include "platform/ui/message_box.h"
 #include "platform/ui/ui_host.h"
 
 namespace {
 
-constexpr int kLongErrorDialog = 40126;
 constexpr int kShortMessageMax = 120;
 
 ProgramRunHooks program_hooks;
@@ -59,7 +57,7 @@ void ErrorLog::Clear() {
   log.lastErrorCode = 0;
 }
 
-void ReportError(void* parent, bool show) {
+void ReportError(void*, bool show) {
   ErrorState& e = CurrentErrorState();
   const int32_t code = e.code;
   if (code == 0) return;
@@ -75,12 +73,14 @@ void ReportError(void* parent, bool show) {
     e.code = 0;
     ErrorLog::Count(text, code);
     if (ErrorLog::ShouldShow(code)) {
-      // The message-box service is only used from the interface thread.
+      // The UI host is only used from the interface thread.
       if (show && CurrentThreadContext().isInterfaceThread) {
-        MessageBoxService& box = message_box_service();
-        box.Beep();
-        box.ShowMessage(parent, text.len() <= kShortMessageMax ? kMsgError : kLongErrorDialog,
-                        "Error Message", text.optr());
+        UiHost& host = ui_host();
+        host.Beep();
+        MessageBoxRequest box;
+        box.templateId = text.len() <= kShortMessageMax ? kMsgError : kMsgLongError;
+        box.text = text.str();
+        host.ShowMessageBox(box);
       }
       show_status_message("");
     }

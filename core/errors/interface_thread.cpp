@@ -3,7 +3,6 @@
 #include "core/errors/error_state.h"
 #include "core/errors/scratch_strings.h"
 #include "core/errors/tabrixcommon_callback.h"
-#include "platform/ui/break_source.h"
 
 void StartInterfaceThread() {
   ThreadContext& ctx = CurrentThreadContext();
@@ -11,9 +10,4 @@ void StartInterfaceThread() {
   scratch_text();
   MainErrorState = &CurrentErrorState();
   tabrixcommon_initialize(&tabrixcommonCallback);
-}
-
-void StartConsoleInterfaceThread() {
-  StartInterfaceThread();
-  InstallConsoleBreakSource();
 }

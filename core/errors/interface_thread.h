@@ -2,5 +2,3 @@
 // Start-up of the base services on the interface (main) thread: marks the thread, allocates its
 // scratch text, records its ErrorState as MainErrorState and serves the common library.
 void StartInterfaceThread();
-// The same for the terminal program, whose user break is Ctrl+C.
-void StartConsoleInterfaceThread();

@@ -1,6 +1,6 @@
 #pragma once
-// Texts on the main window's status line, from the interface thread only (calls from other
-// threads are dropped; so are calls before the host has a status line).
+// Texts on the main window's status line (the UI host's), from the interface thread only (calls
+// from other threads are dropped).
 #include "platform/tabrixcommon/vstring.h"
 
 // A message; shown only while screen updates are allowed, throttled by the host.

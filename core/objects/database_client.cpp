@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "libs/common/text/text_helpers.h"
-#include "platform/ui/message_box.h"
+#include "platform/ui/ui_host.h"
 
 using tabrix::common::lower_ascii;
 
@@ -65,7 +65,7 @@ void DatabaseClient::WritePreference(const std::string& key, const std::string& 
 }
 
 void DatabaseClient::ShowInformation(const std::string& text) {
-  message_box_service().ShowMessage(nullptr, kInformationDialog, "Tabrix", text.c_str());
+  message_box(kInformationDialog, text, 1, 0, -1, 0, nullptr);
 }
 
 std::string DatabaseClient::TodayText() const {

@@ -35,6 +35,11 @@ private:
 
 class viewObject;
 
+// The window interfaces of views: the desktop host implements ViewPane, ViewWindow and ViewHost
+// for the object windows it opens when a view is presented (see CommandHost in
+// lang/command/command_host.h), and PrintTarget for its printer; the console host implements
+// PrintTarget only.
+
 // The pane of an object window that shows one view.
 class ViewPane {
 public:
@@ -62,8 +67,8 @@ public:
   virtual void Post(int message, int code, std::unique_ptr<object> item) = 0;
 };
 
-// Where a view prints; the printing layer implements it (the terminal's printer writes text on
-// its output and renders pictures into files).
+// Where a view prints; the host's printer implements it (the console's writes text on its output
+// and renders pictures into files).
 class PrintTarget {
 public:
   virtual ~PrintTarget() = default;

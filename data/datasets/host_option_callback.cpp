@@ -1,7 +1,5 @@
 #include "data/datasets/host_option_callback.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -30,6 +28,7 @@
 #include "data/workfile/page_structure.h"
 #include "data/workfile/workbook.h"
 #include "libs/common/text/text_helpers.h"
+#include "platform/process/process_facts.h"
 
 using tabrix::common::trim_white_space;
 using tabrix::common::upper_ascii;
@@ -299,7 +298,7 @@ int host_option_callback(void* buffer, int size, const char* request) {
   const HostSettings s = settings();
   if (key == "APPINFO") {
     std::string text = "Tabrix14 " + (s.buildDate.empty() ? compiled_date() : s.buildDate) +
-                       " (pid=" + std::to_string(static_cast<long>(getpid()));
+                       " (pid=" + std::to_string(process_id());
     if (!s.proxyPac.empty()) text += ",proxypac=" + s.proxyPac;
     if (!s.proxyServer.empty()) text += ",proxyserver=" + s.proxyServer;
     const std::string secure = s.sameProxyForSecure ? s.proxyServer : s.proxyServerSecure;

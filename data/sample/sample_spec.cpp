@@ -19,7 +19,7 @@
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "platform/tabrixcommon/na.h"
-#include "platform/ui/message_box.h"
+#include "platform/ui/ui_host.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ bool offset_frequency(const std::string& name, int& unit) {
   return unit != FreqNone && unit != FreqUndated;
 }
 
-void show_warning(const char* text) { message_box_service().ShowMessage(nullptr, 0, "Tabrix", text); }
+void show_warning(const char* text) { message_box(kMsgOk, text, 1, 0, -1, 0, nullptr); }
 
 }  // namespace
 

@@ -15,7 +15,6 @@
 #include "data/workfile/page_restructure_checks.h"
 #include "data/workfile/page_restructure_range.h"
 #include "data/workfile/page_structure.h"
-#include "platform/ui/message_box.h"
 #include "platform/ui/ui_host.h"
 
 namespace {
@@ -168,8 +167,8 @@ bool restructure_page_by_ids(workfile& page, const IdRestructureRequest& request
   WFStructure* structure = page.Structure();
   if (withFreq && structure->IsRegularDated()) {
     if (!running_program() && request.ask && !ownDates)
-      message_box_service().ShowMessage(nullptr, kMsgOk, "Tabrix",
-                                        "Date series has no duplicates or gaps.\n\nConverting to regular frequency.");
+      message_box(kMsgOk, "Date series has no duplicates or gaps.\n\nConverting to regular frequency.", 1, 0, -1, 0,
+                  nullptr);
     const FreqSpec regular = structure->Frequency();
     if (!page.Redate(regular, false)) return fail();
     if (created) drop_series(page, createdName);

@@ -25,7 +25,6 @@
 #include "data/workfile/page_restructure.h"
 #include "data/workfile/page_structure.h"
 #include "platform/tabrixcommon/na.h"
-#include "platform/ui/message_box.h"
 #include "platform/ui/ui_host.h"
 
 namespace {
@@ -440,7 +439,7 @@ bool check_id_series(workfile& page, const vstring& crossText, const vstring& da
                                 "will be a cross-section group.\n\nRemove observations containing blank strings?"
                               : "Cross-section index has NA's. If left in the workfile, NA will be a cross-section "
                                 "group.\n\nRemove observations containing NA?";
-          const int answer = message_box_service().ShowMessage(nullptr, kMsgYesNoCancel, "Tabrix", q);
+          const int answer = message_box(kMsgYesNoCancel, q, 1, 0, -1, 0, nullptr);
           if (answer == kAnswerCancel) {
             SetError(kErrSilent);
             return false;

@@ -12,7 +12,7 @@
 #include "data/series/series.h"
 #include "data/workfile/page.h"
 #include "platform/tabrixcommon/na.h"
-#include "platform/ui/message_box.h"
+#include "platform/ui/ui_host.h"
 
 namespace {
 
@@ -244,10 +244,10 @@ bool WFStructure::SetIrregular(const std::vector<IdSeriesRef>& ids, bool dated, 
   if (dated && (!freq || freq->IsEmpty() || freq->GetCode(nullptr) == kFreqCodeNone)) {
     dated = false;
     if (!InProgram())
-      message_box_service().ShowMessage(nullptr, 0, "Tabrix",
-                                        "Frequency of date series could not be determined or is not currently "
-                                        "supported by Tabrix.\n\nWorkfile will be set to an equivalent structure "
-                                        "using integer dates.");
+      message_box(kMsgOk,
+                  "Frequency of date series could not be determined or is not currently supported by Tabrix.\n\n"
+                  "Workfile will be set to an equivalent structure using integer dates.",
+                  1, 0, -1, 0, nullptr);
   }
   irregular_ = std::make_unique<WFIrregular>(*this, range_);
   irregular_->SetIds(ids, dated ? 0 : -1);

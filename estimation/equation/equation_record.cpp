@@ -6,14 +6,12 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/object_creators.h"
-#include "core/objects/object_text_views.h"
 #include "core/objects/object_transfer.h"
 #include "core/objects/type_words.h"
 #include "core/objects/workio_file.h"
 #include "estimation/equation/equation.h"
 #include "estimation/equation/record_bytes.h"
 #include "estimation/optim/opt_outcome_record.h"
-#include "output/tables/table.h"
 
 namespace {
 
@@ -217,16 +215,4 @@ void register_equation_kind() {
   register_object_creator(kObjEquation, [](const ObjectCreateRequest&) -> nobject* { return new Equation(); });
   register_record_reader(kRecordEquation, read_equation_record);
   register_opt_outcome_record();  // the optimisation outcome an estimation stores
-  register_text_view(kObjEquation, [](nobject& obj, std::vector<std::string>& lines) {
-    auto& eq = static_cast<Equation&>(obj);
-    if (!eq.HasValidEstimates()) {
-      lines.push_back(eq.Spec().empty() ? std::string("Equation not estimated") : eq.Spec());
-      return true;
-    }
-    std::unique_ptr<nobject> view = eq.MakeOutputTable();
-    auto* table = dynamic_cast<Table*>(view.get());
-    if (!table) return false;
-    for (const std::string& line : table->AsText(-1, -1, -1, -1, false)) lines.push_back(line);
-    return true;
-  });
 }

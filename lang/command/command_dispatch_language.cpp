@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -70,7 +69,7 @@ void set_error(ExecutionHandler&, const CommandParts& parts) {
 }
 
 void log_message(ExecutionHandler& handler, const CommandParts& parts) {
-  write_log_line(handler.Context().Out(), false, parts.rest);
+  write_log_line(handler.Context().Host(), false, parts.rest);
 }
 
 void status_line(ExecutionHandler& handler, const CommandParts& parts) {
@@ -98,8 +97,11 @@ void run_program(ExecutionHandler& handler, const CommandParts& parts) {
   }
   std::vector<std::string> words = split_command_words(parts.rest);
   if (words.empty()) {
-    SetError(kErrBatchIncomplete);
-    return;
+    // Typed without a file, the open dialog asks for the program.
+    std::string chosen;
+    if (!handler.Context().Host().AskForFile({false, "Run Program", "Program|*.prg"}, kErrBatchIncomplete, chosen))
+      return;
+    words.push_back(chosen);
   }
   ErrorLog& log = ErrorLog::Get();
   const int32_t callerMaximum = log.maxErrors;

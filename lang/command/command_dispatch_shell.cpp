@@ -1,20 +1,10 @@
 #include "lang/command/command_dispatch_shell.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <mutex>
-#include <ostream>
 
 #include "core/errors/break_check.h"
 #include "core/errors/error_codes.h"
@@ -24,11 +14,10 @@
 #include "lang/command/execution_handler.h"
 #include "lang/command/program_loader.h"
 #include "libs/common/text/text_helpers.h"
+#include "platform/process/child_process.h"
 
 using tabrix::common::trim_white_space;
 using tabrix::common::upper_ascii;
-
-extern char** environ;
 
 namespace {
 
@@ -43,20 +32,6 @@ struct SpawnOptions {
 };
 
 ProcessOutputTable output_table_maker;
-
-// Children started without waiting are reaped when the next program starts.
-std::mutex detached_lock;
-std::vector<pid_t> detached;
-
-void reap_detached() {
-  std::lock_guard<std::mutex> lock(detached_lock);
-  std::erase_if(detached, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
-}
-
-void detach(pid_t pid) {
-  std::lock_guard<std::mutex> lock(detached_lock);
-  detached.push_back(pid);
-}
 
 // The value of an option: the first option word that begins with the letter and holds "=",
 // else the one whose key is the long name.
@@ -94,74 +69,14 @@ SpawnOptions read_options(const CommandParts& parts, ShowMode mode, bool checkEx
   return o;
 }
 
-void drain(int& fd, std::string& into) {
-  if (fd < 0) return;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      into.append(buffer, static_cast<size_t>(got));
-      continue;
-    }
-    if (got == 0) {
-      close(fd);
-      fd = -1;
-    }
-    return;  // EAGAIN: nothing more for now
-  }
-}
-
-struct Child {
-  pid_t pid = -1;
-  int out = -1, err = -1;
-};
-
-// Starts the program; with capture its standard output and error go to pipes and its input
-// is empty. The program runs in the default folder.
-bool start(const std::vector<std::string>& words, bool capture, Child& child) {
-  std::vector<char*> argv;
-  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
-  if (capture) {
-    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
-      for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
-        if (fd >= 0) close(fd);
-      posix_spawn_file_actions_destroy(&actions);
-      SetErrorText(kErrCreateProcess, vstring(), vstring(std::strerror(errno)));
-      return false;
-    }
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-  }
+// The default folder, where the program starts (empty: the current folder).
+std::string start_folder() {
   vstring folder("");
   folder.addPathIfNone();
-  if (!folder.str().empty() && folder.str() != "/") {
-    std::string dir = folder.str();
-    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  }
-  const int rc = posix_spawnp(&child.pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (capture) {
-    close(outPipe[1]);
-    close(errPipe[1]);
-    child.out = outPipe[0];
-    child.err = errPipe[0];
-    fcntl(child.out, F_SETFL, O_NONBLOCK);
-    fcntl(child.err, F_SETFL, O_NONBLOCK);
-  }
-  if (rc != 0) {
-    if (child.out >= 0) close(child.out);
-    if (child.err >= 0) close(child.err);
-    child = Child{};
-    SetErrorText(kErrCreateProcess, vstring(words.front()), vstring(std::strerror(rc)));
-    return false;
-  }
-  return true;
+  std::string dir = folder.str();
+  if (dir.empty() || dir == "/") return {};
+  if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
 }
 
 void run_program(ExecutionHandler& handler, const std::vector<std::string>& words, const SpawnOptions& o) {
@@ -169,46 +84,25 @@ void run_program(ExecutionHandler& handler, const std::vector<std::string>& word
     SetErrorText(kErrNotImplemented, vstring("OUT"), vstring());
     return;
   }
-  reap_detached();
   const bool wait = o.timeoutSeconds != 0;
   const bool capture = wait && o.mode != ShowMode::Normal;
-  Child child;
-  handler.Context().Out().flush();
-  if (!start(words, capture, child)) return;
-  if (!wait) {
-    detach(child.pid);
+  ChildProcess child;
+  std::string why;
+  if (!child.Start(words, start_folder(), capture, why)) {
+    SetErrorText(kErrCreateProcess, vstring(words.front()), vstring(why));
     return;
   }
-  if (CheckBreak()) {
-    detach(child.pid);
-    return;
-  }
-  std::string out, err;
+  // Not waited for, or broken off at once: the program keeps running (it is reaped later).
+  if (!wait || CheckBreak()) return;
   const auto begun = std::chrono::steady_clock::now();
-  bool ended = false, statusShown = false;
-  int status = 0;
+  bool statusShown = false;
   for (;;) {
     const double waited =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     if (o.timeoutSeconds > 0 && waited >= o.timeoutSeconds) break;
     int slice = 100;
     if (o.timeoutSeconds > 0) slice = std::min(slice, std::max(1, static_cast<int>((o.timeoutSeconds - waited) * 1000)));
-    if (capture) {
-      pollfd fds[2] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
-      poll(fds, 2, slice);
-      drain(child.out, out);
-      drain(child.err, err);
-    } else {
-      usleep(static_cast<useconds_t>(slice) * 1000);
-    }
-    const pid_t done = waitpid(child.pid, &status, WNOHANG);
-    if (done == child.pid) {
-      ended = true;
-      drain(child.out, out);
-      drain(child.err, err);
-      break;
-    }
-    if (done < 0) break;
+    if (child.Wait(slice)) break;
     if (!statusShown && waited > 0.5) {
       show_status_message(vstring("Waiting for spawned process to complete..."));
       statusShown = true;
@@ -216,17 +110,13 @@ void run_program(ExecutionHandler& handler, const std::vector<std::string>& word
     if (CheckBreak()) break;
   }
   if (statusShown) show_status_message(vstring(""));
-  if (child.out >= 0) close(child.out);
-  if (child.err >= 0) close(child.err);
-  if (!ended) {
-    // The program keeps running; it is reaped later.
-    detach(child.pid);
+  if (!child.Ended()) {
     if (!ErrorCode()) SetError(kErrProcessTimeout);
     return;
   }
-  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  if (o.checkExit && code != o.expectedExit) {
-    std::string detail = trim_white_space(err.empty() ? out : err);
+  const std::string& out = child.Output();
+  if (o.checkExit && child.ExitCode() != o.expectedExit) {
+    std::string detail = trim_white_space(child.Errors().empty() ? out : child.Errors());
     SetErrorText(kErrProcessFailed, vstring(), vstring(detail.empty() ? std::string() : "- " + detail));
     return;
   }
@@ -235,10 +125,7 @@ void run_program(ExecutionHandler& handler, const std::vector<std::string>& word
     return;
   }
   // Without a table the captured output is shown as the program's window would show it.
-  if (!out.empty()) {
-    handler.Context().Out() << out;
-    handler.Context().Out().flush();
-  }
+  if (!out.empty()) handler.Context().Host().WriteText(out);
 }
 
 bool program_words(const CommandParts& parts, std::vector<std::string>& words) {
@@ -284,8 +171,7 @@ void shell_command(ExecutionHandler& handler, const CommandParts& parts) {
   std::vector<std::string> words = split_command_words(parts.rest);
   if (words.empty()) {
     // The user's own shell, in the terminal.
-    const char* shell = std::getenv("SHELL");
-    words.push_back(shell && *shell ? shell : "/bin/sh");
+    words.push_back(user_shell());
     const SpawnOptions o = read_options(parts, ShowMode::Normal, false);
     if (!ErrorCode()) run_program(handler, words, o);
     return;

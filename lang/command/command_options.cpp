@@ -1,10 +1,7 @@
 #include "lang/command/command_options.h"
 
-#include <unistd.h>
-
 #include <cctype>
 
-#include "lang/command/execution_handler.h"
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::char_upper;
@@ -85,8 +82,4 @@ bool split_signed_word(std::string_view text, std::string_view& rest, std::strin
   word.assign(text.substr(begin, end - begin));
   rest = text.substr(end);
   return true;
-}
-
-bool should_show_dialog() {
-  return !ExecutionHandler::ProgramRunning() && isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
 }

@@ -30,7 +30,3 @@ bool has_paren_entry(const std::string& name, const OptionWords& entries);
 // positive is false for "-", rest is what follows the word. False (outputs unchanged) when the
 // text holds no word.
 bool split_signed_word(std::string_view text, std::string_view& rest, std::string& word, bool& positive);
-
-// The command may ask the user for what it lacks: it was typed, not run from a program (which
-// never stops to ask, PROMPT or not), and the session reads from a terminal that can answer.
-bool should_show_dialog();

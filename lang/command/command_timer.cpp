@@ -3,12 +3,11 @@
 #include <chrono>
 #include <string>
 
-#include <sys/resource.h>
-
 #include "core/base/number_text.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
+#include "platform/process/process_facts.h"
 
 namespace {
 
@@ -18,12 +17,6 @@ constexpr const char* kSecondsFormat = "g.12";
 int64_t steady_milliseconds() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-int64_t user_cpu_microseconds() {
-  rusage usage{};
-  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
-  return static_cast<int64_t>(usage.ru_utime.tv_sec) * 1000000 + usage.ru_utime.tv_usec;
 }
 
 std::string seconds_text(double seconds) { return number_to_text(seconds, kSecondsFormat).str(); }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "lang/command/command_host.h"
+
 namespace {
 
 std::atomic<LogFolderSource> folder_source{nullptr};
@@ -43,7 +45,7 @@ std::string diagnostic_time_stamp(std::time_t seconds, int milliseconds) {
   return stamp;
 }
 
-void write_log_line(std::ostream& console, bool timeStamp, const std::string& text) {
+void write_log_line(CommandHost& host, bool timeStamp, const std::string& text) {
   std::string line;
   if (timeStamp) {
     const auto now = std::chrono::system_clock::now();
@@ -52,7 +54,6 @@ void write_log_line(std::ostream& console, bool timeStamp, const std::string& te
   }
   line += text;
   line += '\n';
-  console << line;
-  console.flush();
+  host.WriteText(line);
   append_to_log_file(line);
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The diagnostic log writer: a line to the session's console, with a copy appended to
+// The diagnostic log writer: a line to the session host, with a copy appended to
 // "TabrixLog.out" in the settings folder so that it outlives the session.
 #include <ctime>
-#include <ostream>
 #include <string>
+
+class CommandHost;
 
 // Where the settings live (empty while there are none); the application sets it at start-up.
 using LogFolderSource = std::string (*)();
@@ -13,6 +14,6 @@ void set_diagnostic_log_folder(LogFolderSource source);
 // milliseconds without leading zeros, the year and a blank.
 std::string diagnostic_time_stamp(std::time_t seconds, int milliseconds);
 
-// Writes the text as a line (after the time stamp when asked) to console, flushed, and appends
-// the same to the log file; a log file that cannot be opened is passed over.
-void write_log_line(std::ostream& console, bool timeStamp, const std::string& text);
+// Writes the text as a line (after the time stamp when asked) to the host, and appends the same
+// to the log file; a log file that cannot be opened is passed over.
+void write_log_line(CommandHost& host, bool timeStamp, const std::string& text);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ostream>
 
 #include "core/errors/status_line.h"
 #include "data/matrix/matrix_object.h"
@@ -35,6 +34,37 @@ constexpr int kMemberTwoArgumentClass = 265;
 std::vector<nobject*>* local_objects(const std::vector<ProgramPage::Frame>& frames) {
   return frames.empty() ? nullptr : frames.back().locals;
 }
+
+// A matrix, vector or other numeric object as rows of numbers, one line per row.
+std::string matrix_rows_text(object& obj) {
+  auto* m = dynamic_cast<vmatrix*>(&obj);
+  if (!m) return obj.TypeWord().str() + "\n";
+  std::string text;
+  for (int r = 0; r < m->Rows(); ++r) {
+    for (int c = 0; c < m->Cols(); ++c) {
+      const double* v = m->Element(c, r);
+      text += (c ? "\t" : "") + program_number_text(v ? *v : dNA);
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+// A series as its observations of the page's current sample, one line each: the observation's
+// label, a tab and the value (the text of an alpha series).
+std::string series_rows_text(series& s) {
+  workfile* page = s.Page();
+  if (!page) return {};
+  const sample* current = page->CurrentSample();
+  const auto* alpha = dynamic_cast<const seriesAlpha*>(&s);
+  std::string text;
+  for (int t = 0; t < page->ObsCount(); ++t) {
+    if (current && !current->IsIncluded(t)) continue;
+    text += page->ObsText(t).str() + "\t" + (alpha ? alpha->Get(t).str() : program_number_text(s.Value(t))) + "\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 bool ProgramPage::Contains(const nobject& obj) const {
@@ -122,7 +152,6 @@ bool ProgramPage::DeleteObject(const vstring& name) {
   return true;
 }
 
-ExecutionContext::ExecutionContext(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 ExecutionContext::~ExecutionContext() = default;
 
 ObjectHolder* ExecutionContext::CurrentPage() {
@@ -171,53 +200,22 @@ void ExecutionContext::StatusLine(const vstring& text) {
     show_status_message(text);
     return;
   }
-  if (!text.isNull()) out_ << text.str() << "\n";
+  if (!text.isNull()) host_.WriteLine(text.str());
 }
 
+// The value of a display line, as text.
 bool ExecutionContext::ShowDefaultView(object& obj) {
-  if (auto* str = dynamic_cast<StringObj*>(&obj)) {
-    out_ << str->Text().str() << "\n";
-    return false;
-  }
-  if (auto* s = dynamic_cast<series*>(&obj)) {
-    write_series_rows(out_, *s);
-    return false;
-  }
-  write_matrix_rows(out_, obj);
+  if (auto* str = dynamic_cast<StringObj*>(&obj)) host_.WriteLine(str->Text().str());
+  else if (auto* s = dynamic_cast<series*>(&obj)) host_.WriteText(series_rows_text(*s));
+  else host_.WriteText(matrix_rows_text(obj));
   return false;
 }
 
-void ExecutionContext::LogEvaluation(const vstring& text) { out_ << text.str() << "\n"; }
+void ExecutionContext::LogEvaluation(const vstring& text) { host_.WriteLine(text.str()); }
 
 std::string program_number_text(double value) {
   if (IsNA(value)) return "NA";
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.15g", value);
   return buffer;
-}
-
-void write_matrix_rows(std::ostream& out, object& obj) {
-  auto* m = dynamic_cast<vmatrix*>(&obj);
-  if (!m) {
-    out << obj.TypeWord().str() << "\n";
-    return;
-  }
-  for (int r = 0; r < m->Rows(); ++r) {
-    for (int c = 0; c < m->Cols(); ++c) {
-      const double* v = m->Element(c, r);
-      out << (c ? "\t" : "") << program_number_text(v ? *v : dNA);
-    }
-    out << "\n";
-  }
-}
-
-void write_series_rows(std::ostream& out, series& s) {
-  workfile* page = s.Page();
-  if (!page) return;
-  const sample* current = page->CurrentSample();
-  const auto* alpha = dynamic_cast<const seriesAlpha*>(&s);
-  for (int t = 0; t < page->ObsCount(); ++t) {
-    if (current && !current->IsIncluded(t)) continue;
-    out << page->ObsText(t).str() << "\t" << (alpha ? alpha->Get(t).str() : program_number_text(s.Value(t))) << "\n";
-  }
 }

@@ -1,18 +1,17 @@
 #pragma once
 // What a run of commands works on: the page that holds the objects declared by programs and
-// typed commands, and the streams that results and messages go to. The handlers of one session
-// share it; the evaluator and the symbol layer reach it through the hooks installed here.
-#include <iosfwd>
+// typed commands, and the session host that results and questions go to. The handlers of one
+// session share it; the evaluator and the symbol layer reach it through the hooks installed here.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/objects/object_hooks.h"
+#include "lang/command/command_host.h"
 #include "lang/command/matrix_eval.h"
 #include "lang/command/name_environment.h"
 
 class ExecutionHandler;
-class series;
 
 // A page of objects. While a subroutine runs, its frame comes first: the aliases of its
 // parameters, and for a local subroutine its own objects in place of the page's. While a
@@ -61,17 +60,16 @@ private:
 
 class ExecutionContext : public NameEnvironment, public EvaluatorHost {
 public:
-  ExecutionContext(std::ostream& out, std::ostream& err);
+  explicit ExecutionContext(CommandHost& host) : host_(host) {}
   ExecutionContext(const ExecutionContext&) = delete;
   ExecutionContext& operator=(const ExecutionContext&) = delete;
   ~ExecutionContext() override;
 
   ProgramPage& Page() { return page_; }
   // While a display line ("= expression") runs, the status line texts are its result and go to
-  // the output; otherwise they go to the status line.
+  // the host as text; otherwise they go to the status line.
   void SetShowing(bool on) { showing_ = on; }
-  std::ostream& Out() { return out_; }
-  std::ostream& Err() { return err_; }
+  CommandHost& Host() { return host_; }
 
   // NameEnvironment
   bool HasWorkfile() const override { return true; }
@@ -92,14 +90,8 @@ public:
 private:
   ProgramPage page_;
   bool showing_ = false;
-  std::ostream& out_;
-  std::ostream& err_;
+  CommandHost& host_;
 };
 
-// Writes a matrix, vector or other numeric object as rows of numbers, one line per row.
-void write_matrix_rows(std::ostream& out, object& obj);
-// Writes a series as its observations of the page's current sample, one line each: the
-// observation's label, a tab and the value (the text of an alpha series).
-void write_series_rows(std::ostream& out, series& s);
 // A number as programs show it: "NA" when missing, else up to 15 significant digits.
 std::string program_number_text(double value);

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "data/matrix/matrix_object.h"
@@ -23,6 +21,7 @@
 #include "lang/command/command_timer.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
+#include "platform/process/process_facts.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"
 #include "lang/command/matrix_functions.h"
@@ -190,7 +189,7 @@ ObjectRef environment_function(Node& node) {
   switch (id) {
     case kVerNum: return number(kVersionNumber);
     case kPid: {
-      static const double pid = static_cast<double>(getpid());  // taken once, as at start-up
+      static const double pid = static_cast<double>(process_id());  // taken once, as at start-up
       return number(pid);
     }
     case kObsRange: return number(page ? page->ObsCount() : 0);

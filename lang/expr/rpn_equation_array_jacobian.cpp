@@ -16,7 +16,7 @@
 #include "lang/expr/rpn_expr_set_text.h"
 #include "lang/expr/rpn_symbol_classes.h"
 #include "platform/tabrixcommon/na.h"
-#include "platform/ui/status_sink.h"
+#include "core/errors/status_line.h"
 
 namespace {
 
@@ -26,9 +26,7 @@ struct TableDeleter {
   void operator()(mathsymtable* t) const { mathsymtable_destroy(t); }
 };
 
-void show_status(const std::string& text) {
-  if (StatusSink* sink = status_sink()) sink->SetText(text.c_str(), false);
-}
+void show_status(const std::string& text) { show_status_message(vstring(text)); }
 
 std::string variable_text(const RPNOperand& v) {
   return v.lag == 0 ? v.name : v.name + "(" + std::to_string(v.lag) + ")";

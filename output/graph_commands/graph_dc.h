@@ -16,7 +16,8 @@ class GraphPen;
 class GraphBrush;
 class GraphFont;
 
-// The window a window device draws into; the window framework implements it.
+// The window a window device draws into; the desktop host implements it for the graph windows it
+// opens when a graph is presented (see CommandHost in lang/command/command_host.h).
 class GraphDCWindow {
  public:
   virtual ~GraphDCWindow() = default;

@@ -25,7 +25,8 @@ struct InsertDeleteChoice {
   std::string lastCell = "A1"; // the selection's last cell, the delete mode's second field
 };
 
-// The window of a table, as its views need it.
+// The window of a table, as its views need it. The desktop host implements it for the window it
+// opens when a table is presented (see CommandHost in lang/command/command_host.h).
 class TableWindow {
 public:
   virtual ~TableWindow() = default;

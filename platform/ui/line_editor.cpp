@@ -11,14 +11,14 @@
 #include <ostream>
 #include <string>
 
-#include "platform/ui/break_source.h"
+#include "platform/ui/ui_host.h"
 
 namespace {
 
 constexpr int kKillLine = 0x15;  // Ctrl+U: the editor drops the typed line
 
-// Reads a key, waking every 100 ms: a Ctrl+C (taken by the break source's signal handler) while
-// the user types clears the line instead of ending the program.
+// Reads a key, waking every 100 ms: a break (the console host takes Ctrl+C as one) while the
+// user types clears the line instead of ending the program.
 int read_key(FILE* in) {
   const int fd = fileno(in);
   for (;;) {
@@ -32,7 +32,7 @@ int read_key(FILE* in) {
       return EOF;
     }
     if (ready < 0 && errno != EINTR) return EOF;
-    if (BreakSource* breaks = break_source(); breaks && breaks->Poll(0, false)) return kKillLine;
+    if (ui_host().PollBreak(0, false)) return kKillLine;
   }
 }
 
@@ -40,7 +40,7 @@ int read_key(FILE* in) {
 class TerminalLineEditor final : public LineEditor {
 public:
   explicit TerminalLineEditor(int historySize) {
-    rl_catch_signals = 0;  // SIGINT stays with the break source
+    rl_catch_signals = 0;  // SIGINT stays with the host's break
     rl_getc_function = read_key;
     using_history();
     stifle_history(historySize);

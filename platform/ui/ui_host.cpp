@@ -1,13 +1,10 @@
 #include "platform/ui/ui_host.h"
 
-#include <unistd.h>
-
 #include <atomic>
+#include "libs/common/text/text_helpers.h"
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-
-#include "libs/common/text/text_helpers.h"
-#include "platform/ui/message_box.h"
 
 using tabrix::common::upper_outside_quotes;
 
@@ -32,7 +29,7 @@ const std::vector<MessageBoxTemplate>& templates() {
       {40726, "Tabrix", {1, 7}, true},
       {40186, "Tabrix", {1}, false},
       {kMsgError, "Error Message", {1}, false},
-      {40126, "Error Message", {1}, false},
+      {kMsgLongError, "Error Message", {1}, false},
       {16505, "Error Message", {1, 410}, false},
       {40621, "Tabrix Error Message", {1}, false},
       {40131, "Overwrite or Merge", {6, 165, 7}, false},
@@ -43,26 +40,40 @@ const std::vector<MessageBoxTemplate>& templates() {
   return list;
 }
 
-int default_answer(int templateId) {
-  const MessageBoxTemplate* t = message_box_template(templateId);
-  return t && !t->buttons.empty() ? t->buttons.front() : kAnswerOk;
-}
-
-ConsoleUiHost console_host;
-std::atomic<UiHost*> installed{nullptr};
-
-// The error reporting's plain message service, carried to the installed host.
-class HostMessageService final : public MessageBoxService {
+// Nobody in front: what the program does before a host is installed.
+class NoUserHost final : public UiHost {
 public:
-  int ShowMessage(void*, int dialogId, const char* caption, const char* text) override {
-    MessageBoxRequest r;
-    r.templateId = message_box_template(dialogId) ? dialogId : kMsgError;
-    r.text = text ? text : "";
-    return ui_host().ShowMessageBox(r);
+  int ShowMessageBox(const MessageBoxRequest& request) override { return default_answer(request.templateId); }
+  bool PromptText(int, const std::string&, std::string&) override { return false; }
+  FileChoice ChooseFile(const FileRequest&, std::string&) override { return FileChoice::Unavailable; }
+  bool CanAnswer() const override { return false; }
+  void Beep() override {}
+  void SetStatusText(const std::string&, bool) override {}
+  void SetProgress(int) override {}
+  void BeginBusy() override { busy_.fetch_add(1); }
+  void EndBusy() override {
+    int now = busy_.load();
+    while (now > 0 && !busy_.compare_exchange_weak(now, now - 1)) {
+    }
   }
-  void Beep() override { ui_host().Beep(); }
+  bool Busy() const override { return busy_.load() > 0; }
+  bool PollBreak(int, bool) override { return false; }
+  bool SetClipboardText(const std::string& text) override {
+    clipboard_ = text;
+    return true;
+  }
+  bool ClipboardText(std::string& text) override {
+    text = clipboard_;
+    return true;
+  }
+
+private:
+  std::atomic<int> busy_{0};
+  std::string clipboard_;
 };
-HostMessageService host_service;
+
+NoUserHost no_user;
+std::atomic<UiHost*> installed{nullptr};
 
 }  // namespace
 
@@ -72,15 +83,19 @@ const MessageBoxTemplate* message_box_template(int id) {
   return nullptr;
 }
 
-UiHost& ui_host() {
-  UiHost* h = installed.load();
-  return h ? *h : console_host;
+int default_answer(int templateId) {
+  const MessageBoxTemplate* t = message_box_template(templateId);
+  return t && !t->buttons.empty() ? t->buttons.front() : kAnswerOk;
 }
 
-void SetUiHost(UiHost* host) {
-  installed.store(host);
-  SetMessageBoxService(host ? &host_service : nullptr);
+bool is_error_template(int templateId) { return templateId == kMsgError || templateId == kMsgLongError; }
+
+UiHost& ui_host() {
+  UiHost* h = installed.load();
+  return h ? *h : no_user;
 }
+
+void SetUiHost(UiHost* host) { installed.store(host); }
 
 int message_box(int templateId, const std::string& text, int, int, int timeout, int checkState, const char* checkCaption) {
   MessageBoxRequest r;
@@ -101,47 +116,6 @@ int prompt_one_edit(int templateId, std::string& text, bool keepCase, bool requi
   return kAnswerOk;
 }
 
-int ConsoleUiHost::ShowMessageBox(const MessageBoxRequest& request) {
-  const MessageBoxTemplate* t = message_box_template(request.templateId);
-  std::fprintf(stderr, "%s: %s\n", t ? t->caption : "Tabrix", request.text.c_str());
-  std::fflush(stderr);
-  return default_answer(request.templateId);
-}
-
-bool ConsoleUiHost::PromptText(int, const std::string& caption, std::string& text) {
-  if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) return false;
-  std::fprintf(stderr, "%s%s%s%s: ", caption.empty() ? "Enter text" : caption.c_str(), text.empty() ? "" : " [",
-               text.c_str(), text.empty() ? "" : "]");
-  std::fflush(stderr);
-  char* line = nullptr;
-  size_t size = 0;
-  const ssize_t n = getline(&line, &size, stdin);
-  std::string answer = n > 0 ? std::string(line, static_cast<size_t>(n)) : std::string();
-  std::free(line);
-  if (n < 0) {
-    std::fputc('\n', stderr);
-    return false;
-  }
-  while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
-  if (!answer.empty()) text = answer;
-  return true;
-}
-
-void ConsoleUiHost::SetStatusText(const std::string& text) {
-  if (text.empty()) return;
-  std::fprintf(stderr, "%s\n", text.c_str());
-}
-
-bool ConsoleUiHost::SetClipboardText(const std::string& text) {
-  clipboard_ = text;
-  return true;
-}
-
-bool ConsoleUiHost::ClipboardText(std::string& text) {
-  text = clipboard_;
-  return true;
-}
-
 int RecordingUiHost::ShowMessageBox(const MessageBoxRequest& request) {
   boxes.push_back(request);
   if (answers.empty()) return default_answer(request.templateId);
@@ -157,9 +131,18 @@ bool RecordingUiHost::PromptText(int, const std::string&, std::string& text) {
   return true;
 }
 
-bool RecordingUiHost::ChooseFile(bool, const std::string&, std::string& path) {
-  if (files.empty()) return false;
+FileChoice RecordingUiHost::ChooseFile(const FileRequest& request, std::string& path) {
+  fileRequests.push_back(request);
+  if (files.empty()) return FileChoice::Cancelled;
   path = files.front();
   files.pop_front();
-  return true;
+  return FileChoice::Chosen;
+}
+
+bool RecordingUiHost::PollBreak(int allowedMessage, bool) {
+  ++breakPolls;
+  lastAllowedMessage = allowedMessage;
+  const bool requested = breakNext;
+  breakNext = false;
+  return requested;
 }

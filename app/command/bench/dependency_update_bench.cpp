@@ -3,7 +3,6 @@
 // one observation of the chain.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
 #include <string>
 
 #include "app/command/application_commands.h"
@@ -12,6 +11,7 @@
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
+#include "lang/command/recording_command_host.h"
 #include "lang/expr/sample_condition_engine.h"
 
 namespace {
@@ -37,8 +37,8 @@ struct Session {
     ExecutionHandler handler(context, false);
     run_command(handler, vstring(line));
   }
-  std::ostringstream out, err;
-  ExecutionContext context{out, err};
+  RecordingCommandHost session;
+  ExecutionContext context{session};
 };
 
 void BM_AssignmentReachingAChain(benchmark::State& state) {

@@ -4,21 +4,21 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 #include "app/settings/tabrix_ini.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
+#include "lang/command/recording_command_host.h"
 
 namespace {
 
 // Recorded commands join the session's captured lines; the setting echoes them on the command
 // window's output; programs record nothing.
 TEST(RecordCommandTest, CapturesAndEchoesUnderTheSetting) {
-  std::ostringstream out, err;
-  ExecutionContext context{out, err};
+  RecordingCommandHost session;
+  ExecutionContext context{session};
   const int saved = TabrixIni().commandCapture.addToCommandWindow;
   clear_command_capture();
   struct Case {
@@ -35,12 +35,12 @@ TEST(RecordCommandTest, CapturesAndEchoesUnderTheSetting) {
   };
   for (const Case& c : cases) {
     clear_command_capture();
-    out.str("");
+    session.text.clear();
     TabrixIni().commandCapture.addToCommandWindow = c.echo;
     ExecutionHandler handler(context, c.inProgram);
     record_command(handler, c.text);
     EXPECT_EQ(!command_capture().empty(), c.captured) << c.text << " program " << c.inProgram;
-    EXPECT_EQ(out.str(), c.echoed) << c.text << " echo " << c.echo;
+    EXPECT_EQ(session.text, c.echoed) << c.text << " echo " << c.echo;
   }
   TabrixIni().commandCapture.addToCommandWindow = saved;
   clear_command_capture();

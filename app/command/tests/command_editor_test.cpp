@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/busy_count.h"
 #include "platform/ui/line_editor.h"
+#include "platform/ui/ui_host.h"
 
 namespace {
 
@@ -87,15 +87,22 @@ TEST_F(EditorFixture, ExactLimitIsNotCut) {
   EXPECT_TRUE(notices.str().empty());
 }
 
-TEST_F(EditorFixture, NothingRunsWhileBusy) {
+TEST_F(EditorFixture, NothingRunsWhileBusyAndTheHostIsBusyWhileACommandRuns) {
+  RecordingUiHost host;
+  SetUiHost(&host);
   {
     BusyScope busy;
     Run({"logmsg a"});
   }
   EXPECT_TRUE(executed.empty());
-  EXPECT_EQ(busy_count(), 0);
-  Run({"logmsg b"});
-  EXPECT_EQ(executed, (std::vector<std::string>{"logmsg b"}));
+  EXPECT_FALSE(host.Busy());
+  port = std::make_unique<ScriptedPort>(std::vector<std::string>{"logmsg b"});
+  bool busyWhileRunning = false;
+  CommandEditor watching(*port, [&](const std::string&) { busyWhileRunning = host.Busy(); }, notices);
+  watching.Run(nullptr);
+  EXPECT_TRUE(busyWhileRunning);
+  EXPECT_FALSE(host.Busy());
+  SetUiHost(nullptr);
 }
 
 TEST_F(EditorFixture, HistoryKeepsTheLast30IncludingDuplicates) {

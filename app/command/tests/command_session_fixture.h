@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
+#include "lang/command/recording_command_host.h"
 
 class CommandSessionTest : public ::testing::Test {
 protected:
@@ -43,6 +43,6 @@ protected:
     return out;
   }
 
-  std::ostringstream out, err;
-  ExecutionContext context{out, err};
+  RecordingCommandHost session;
+  ExecutionContext context{session};
 };

@@ -31,7 +31,7 @@ TEST_F(CopyBetweenWorkfiles, ByDateWithFrequencyConversion) {
   ASSERT_EQ(Run("series s = 4 * (@trend + 1)"), 0);  // 4 8 12
   ASSERT_EQ(Run("wfcreate(wf=quarterly) q 2000q1 2002q4"), 0);
   ASSERT_EQ(Run("series x = @trend"), 0);  // 0 .. 11
-  ASSERT_EQ(Run("copy yearly::s quarterly::s"), 0) << err.str();
+  ASSERT_EQ(Run("copy yearly::s quarterly::s"), 0) << ErrorMessage().str();
   ASSERT_EQ(Run("copy(c=linearl) yearly::s quarterly::sl"), 0);
   EXPECT_EQ(Values("S"), (std::vector<double>{4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12}));
   // Linear through the fourth quarters: a quarter of the way on each quarter.
@@ -52,7 +52,7 @@ TEST_F(CopyBetweenWorkfiles, EveryObjectByAPattern) {
   ASSERT_EQ(Run("series s = 1 + @trend"), 0);
   ASSERT_EQ(Run("series u = 10"), 0);
   ASSERT_EQ(Run("wfcreate(wf=quarterly) q 2000q1 2001q4"), 0);
-  ASSERT_EQ(Run("copy yearly::* quarterly::*"), 0) << err.str();
+  ASSERT_EQ(Run("copy yearly::* quarterly::*"), 0) << ErrorMessage().str();
   EXPECT_EQ(Values("S"), (std::vector<double>{1, 1, 1, 1, 2, 2, 2, 2}));
   EXPECT_EQ(Values("U"), std::vector<double>(8, 10.0));
 }
@@ -63,7 +63,7 @@ TEST_F(CopyBetweenWorkfiles, MatchMergeByIdentifiers) {
   ASSERT_EQ(Run("series v = @trend"), 0);            // 0 .. 5
   ASSERT_EQ(Run("wfcreate(wf=households) u 4"), 0);
   ASSERT_EQ(Run("series id = @trend"), 0);  // 0 1 2 3
-  ASSERT_EQ(Run("copy people::v households::vm id id"), 0) << err.str();
+  ASSERT_EQ(Run("copy people::v households::vm id id"), 0) << ErrorMessage().str();
   ASSERT_EQ(Run("copy(c=max) people::v households::vx id id"), 0);
   const std::vector<double> mean = Values("VM"), most = Values("VX");
   ASSERT_EQ(mean.size(), 4u);
@@ -151,7 +151,7 @@ TEST_F(CopyByIndicator, MatchesIndependentSolutions) {
   };
   for (const IndicatorCopyCase& c : cases) {
     SCOPED_TRACE(c.command);
-    ASSERT_EQ(Run(c.command), 0) << err.str();
+    ASSERT_EQ(Run(c.command), 0) << ErrorMessage().str();
     ExpectNear(c.name, c.expected);
   }
   // FETCH distributes by the same implementation.

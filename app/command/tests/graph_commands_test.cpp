@@ -1,11 +1,9 @@
 // Graph views, GRAPH, FREEZE of graph views and graph procedures run through the command
-// dispatch on an open workfile; shown graphs become PNG files in the current folder.
+// dispatch on an open workfile; shown graphs go to the session host.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "app/command/graph_commands.h"
@@ -20,8 +18,11 @@
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
+#include "lang/command/recording_command_host.h"
 #include "lang/expr/sample_condition_engine.h"
+#include "core/objects/type_words.h"
 #include "output/graph/core/graph.h"
+#include "output/graph_commands/graph_command_options.h"
 #include "platform/canvas/cairo_canvas.h"
 #include "platform/ui/ui_host.h"
 
@@ -58,7 +59,7 @@ class GraphCommandsTest : public ::testing::Test {
   }
   int32_t Run(const std::string& line) {
     ClearError();
-    out.str("");
+    session.presented.clear();
     ExecutionHandler handler(context, false);
     run_command(handler, vstring(line));
     return ErrorCode();
@@ -66,24 +67,36 @@ class GraphCommandsTest : public ::testing::Test {
   Graph* GraphObject(const char* name) {
     return dynamic_cast<Graph*>(current_workfile()->FindObject(vstring(name), 0, false));
   }
-  bool PngOfSize(const fs::path& p) {
-    canvas::Image img;
-    return canvas::CairoCanvas::ReadPng(p.string(), &img) && img.width > 100 && img.height > 100;
+  // The one object the last command presented, with the type of the view it built (0: none).
+  std::string Presented() const {
+    if (session.presented.size() != 1) return std::to_string(session.presented.size()) + " presentations";
+    const RecordingCommandHost::Presentation& p = session.presented.front();
+    return p.name + " " + std::to_string(p.typeCode) + " " + std::to_string(p.builtTypeCode) +
+           (p.mode == PresentMode::Print ? " printed" : " shown");
   }
 
   fs::path folder, previous;
-  std::ostringstream out, err;
-  ExecutionContext context{out, err};
+  RecordingCommandHost session;
+  ExecutionContext context{session};
 };
 
-TEST_F(GraphCommandsTest, SeriesViewIsWrittenAsAPicture) {
+TEST_F(GraphCommandsTest, GraphViewsArePresentedAsTheViewsOfTheirData) {
+  const std::string graph = " " + std::to_string(Graph::kObjectType);
+  const struct {
+    const char* command;
+    std::string presented;
+  } cases[] = {
+      {"do y.line", "Y " + std::to_string(kObjSeries) + graph + " shown"},
+      {"show g.scat", "G " + std::to_string(kObjGroup) + graph + " shown"},
+      {"print g.scat", "G " + std::to_string(kObjGroup) + graph + " printed"},
+      {"line y x", graph + " 0 shown"},  // an untitled graph of its own
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run(c.command), 0) << c.command;
+    EXPECT_EQ(Presented(), c.presented) << c.command;
+  }
   ASSERT_EQ(Run("do y.line"), 0);
-  EXPECT_EQ(out.str(), "Graph written to " + (folder / "graph01.png").string() + "\n");
-  EXPECT_TRUE(PngOfSize(folder / "graph01.png"));
-  ASSERT_EQ(Run("show g.scat"), 0);
-  EXPECT_TRUE(PngOfSize(folder / "graph02.png"));
-  ASSERT_EQ(Run("line y x"), 0);
-  EXPECT_TRUE(PngOfSize(folder / "graph03.png"));
+  EXPECT_EQ(session.presented.front().viewCode, graph_view_code("LINE"));
 }
 
 TEST_F(GraphCommandsTest, GraphCommandStoresANamedGraph) {
@@ -91,7 +104,7 @@ TEST_F(GraphCommandsTest, GraphCommandStoresANamedGraph) {
   Graph* gr = GraphObject("GR");
   ASSERT_NE(gr, nullptr);
   EXPECT_TRUE(gr->IsMultiple());
-  EXPECT_TRUE(PngOfSize(folder / "gr.png"));
+  EXPECT_EQ(Presented(), "GR " + std::to_string(Graph::kObjectType) + " 0 shown");
   ASSERT_EQ(Run("graph gb.bar y"), 0);
   ASSERT_NE(GraphObject("GB"), nullptr);
   EXPECT_TRUE(GraphObject("GB")->HasType(0x20));
@@ -124,9 +137,7 @@ TEST_F(GraphCommandsTest, MergeAndNewDeclarations) {
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->IsMultiple(), c.panels > 0);
     if (c.panels > 0) EXPECT_EQ(made->CountSubGraphs(), c.panels);
-    std::string file = c.name;
-    for (char& ch : file) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    EXPECT_TRUE(PngOfSize(folder / (file + ".png")));
+    EXPECT_EQ(Presented(), c.name + (" " + std::to_string(Graph::kObjectType)) + " 0 shown");
   }
   // The copy is a graph of its own, with the source's kind; series become lines.
   EXPECT_NE(GraphObject("GONE"), GraphObject("G2"));
@@ -194,7 +205,7 @@ TEST_F(GraphCommandsTest, DualScalesByLetter) {
 TEST_F(GraphCommandsTest, OptionErrorsStopTheCommand) {
   EXPECT_EQ(Run("do y.line(contract=foo)"), 1775);
   EXPECT_EQ(Run("do y.scat"), 1767);
-  EXPECT_FALSE(fs::exists(folder / "graph01.png"));
+  EXPECT_TRUE(session.presented.empty());
 }
 
 }  // namespace

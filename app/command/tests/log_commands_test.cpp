@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 #include "app/command/command_window_commands.h"
@@ -16,18 +15,18 @@
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
-#include "platform/ui/message_box.h"
+#include "lang/command/recording_command_host.h"
+#include "platform/ui/ui_host.h"
 
 namespace {
 
 // Records the error messages that commands report.
-class RecordingBox final : public MessageBoxService {
+class RecordingBox final : public RecordingUiHost {
 public:
-  int ShowMessage(void*, int, const char*, const char* text) override {
-    messages.push_back(text ? text : "");
-    return 1;
+  int ShowMessageBox(const MessageBoxRequest& request) override {
+    messages.push_back(request.text);
+    return RecordingUiHost::ShowMessageBox(request);
   }
-  void Beep() override {}
   std::vector<std::string> messages;
 };
 
@@ -36,17 +35,17 @@ struct LogCommandFixture : ::testing::Test {
     ClearError();
     CurrentThreadContext().isInterfaceThread = 1;
     register_command_window_commands();
-    SetMessageBoxService(&box);
+    SetUiHost(&box);
     program_log_mode() = ProgramLogMode{};
     program_log().Clear();
-    program_log().Show(&out);
+    program_log().Show(&session);
     folder = std::filesystem::temp_directory_path() / ("tabrix-logcmd-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
   }
   void TearDown() override {
     program_log().Show(nullptr);
     program_log_mode() = ProgramLogMode{};
-    SetMessageBoxService(nullptr);
+    SetUiHost(nullptr);
     std::filesystem::remove_all(folder);
     ClearError();
   }
@@ -57,8 +56,8 @@ struct LogCommandFixture : ::testing::Test {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
-  std::ostringstream out, err;
-  ExecutionContext context{out, err};
+  RecordingCommandHost session;
+  ExecutionContext context{session};
   RecordingBox box;
   std::filesystem::path folder;
 };
@@ -99,7 +98,7 @@ TEST_F(LogCommandFixture, LogmsgFollowsTheLogMode) {
   Run("logmsg hidden");
   Run("logmode +logmsg");
   Run("logmsg third");
-  EXPECT_EQ(out.str(), "first\nthird\n");
+  EXPECT_EQ(session.text, "first\nthird\n");
   EXPECT_EQ(program_log().Text(), "first\r\nthird\r\n");
   Run("logmode nonsense");
   ASSERT_EQ(box.messages.size(), 1u);
@@ -110,7 +109,7 @@ TEST_F(LogCommandFixture, StatusLinesGoIntoTheLogWhenAsked) {
   Run("statusline quiet");
   Run("logmode +statusline");
   Run("statusline \"shown\"");
-  EXPECT_EQ(out.str(), "shown\n");
+  EXPECT_EQ(session.text, "shown\n");
 }
 
 TEST_F(LogCommandFixture, LogsaveWritesTextRefusesOverwriteAndAppends) {
@@ -169,7 +168,7 @@ TEST_F(LogCommandFixture, ClearerrsKeepsAProgramGoing) {
   ClearError();
   // Without CLEARERRS the second error would reach the limit and stop the run.
   EXPECT_TRUE(box.messages.empty());
-  EXPECT_NE(out.str().find("done"), std::string::npos);
+  EXPECT_NE(session.text.find("done"), std::string::npos);
 }
 
 TEST_F(LogCommandFixture, ModeSetsProgramDisplay) {
@@ -187,7 +186,7 @@ TEST_F(LogCommandFixture, ErrorsGoIntoTheLogUnlessLeftOut) {
   Run("logmode -error");
   log_error_message("left out");
   EXPECT_EQ(program_log().Text(), "bad thing\r\n");
-  EXPECT_EQ(out.str(), "");  // errors are shown on standard error, not echoed by the log
+  EXPECT_EQ(session.text, "");  // errors are shown on standard error, not echoed by the log
 }
 
 }  // namespace

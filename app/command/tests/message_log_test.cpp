@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "core/errors/error_state.h"
+#include "lang/command/recording_command_host.h"
 
 namespace {
 
@@ -50,15 +49,15 @@ TEST_F(LogFixture, AMessageWrittenWithAnErrorPendingDeactivatesTheLog) {
 
 TEST_F(LogFixture, ShownLogsEchoUnlessAskedNotTo) {
   MessageLog log(false);
-  std::ostringstream view;
+  RecordingCommandHost view;
   log.Show(&view);
   log.AddMessage(kMessageText, "one");
   log.AddMessage(kMessageError, "two", -1, true, false);
-  EXPECT_EQ(view.str(), "one\n");
+  EXPECT_EQ(view.text, "one\n");
   EXPECT_EQ(log.Text(), "one\r\ntwo\r\n");
   log.Close();
   log.AddMessage(kMessageText, "three");
-  EXPECT_EQ(view.str(), "one\n");
+  EXPECT_EQ(view.text, "one\n");
 }
 
 TEST_F(LogFixture, TitleFollowsTheAppendMessagesToggle) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "app/command/object_command_registration.h"
@@ -17,6 +16,7 @@
 #include "data/workfile/workbook.h"
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
+#include "lang/command/recording_command_host.h"
 
 class ObjectCommandFixture : public ::testing::Test {
 protected:
@@ -44,7 +44,8 @@ protected:
   // Runs one command line through the dispatch; the error stays for the test to read.
   int32_t Run(const std::string& line) {
     ClearError();
-    out.str("");
+    session.presented.clear();
+    session.text.clear();
     ExecutionHandler handler(context, false);
     run_command(handler, vstring(line));
     return ErrorCode();
@@ -75,6 +76,6 @@ protected:
 
   workbook* book = nullptr;  // the current workfile
   workfile* page = nullptr;
-  std::ostringstream out, err;
-  ExecutionContext context{out, err};
+  RecordingCommandHost session;
+  ExecutionContext context{session};
 };

@@ -2,7 +2,6 @@
 
 #include "app/command/object_forwarded_commands.h"
 #include "app/command/tests/object_command_fixture.h"
-#include "core/objects/object_text_views.h"
 #include "core/objects/type_words.h"
 #include "lang/expr/object_type_registration.h"
 
@@ -35,13 +34,6 @@ private:
 
 class ForwardedTest : public ObjectCommandFixture {
 protected:
-  void SetUp() override {
-    ObjectCommandFixture::SetUp();
-    register_text_view(kObjSystem, [](nobject& obj, std::vector<std::string>& lines) {
-      lines = {"view of " + obj.GetName().str()};
-      return true;
-    });
-  }
   RecordingObject* PutRecording(const char* name, int type) {
     return Put(std::make_unique<RecordingObject>(type), name);
   }
@@ -79,7 +71,9 @@ TEST_F(ForwardedTest, SeriesFormsNameTheSeriesAndShowTheView) {
   RecordingObject* x = PutRecording("X", kObjSystem);
   ASSERT_EQ(Run("HIST(b) X extra"), 0) << Message();
   EXPECT_EQ(x->calls, (std::vector<std::string>{"10|b,|extra"}));
-  EXPECT_EQ(out.str(), "view of X\n");
+  ASSERT_EQ(session.presented.size(), 1u);
+  EXPECT_EQ(session.presented[0].name, "X");
+  EXPECT_EQ(session.presented[0].viewCode, 10);
   EXPECT_EQ(Run("HIST"), 80);
 }
 

@@ -7,7 +7,17 @@
 
 namespace {
 
-using ViewTest = ObjectCommandFixture;
+// What the session host was asked to present: "name type view-code built-type mode" for each.
+class ViewTest : public ObjectCommandFixture {
+protected:
+  std::vector<std::string> Presented() const {
+    std::vector<std::string> shown;
+    for (const RecordingCommandHost::Presentation& p : session.presented)
+      shown.push_back(p.name + " " + std::to_string(p.typeCode) + " " + std::to_string(p.viewCode) + " " +
+                      std::to_string(p.builtTypeCode) + (p.mode == PresentMode::Print ? " print" : " show"));
+    return shown;
+  }
+};
 
 // The application's object environment reduced to its current page (list views need one).
 class PageEnvironment : public ObjectEnvironment {
@@ -20,28 +30,24 @@ private:
   ObjectHolder* page_;
 };
 
-TEST_F(ViewTest, ShowWritesAMatrixAsATableOfNumbers) {
-  auto m = std::make_unique<Matrix>(2, 2);
-  *m->Element(0, 0) = 1;
-  *m->Element(1, 0) = 2.5;
-  *m->Element(0, 1) = -3;
-  *m->Element(1, 1) = 1e-20;
-  Put(std::move(m), "M");
-  ASSERT_EQ(Run("SHOW M"), 0) << Message();
-  EXPECT_EQ(out.str(),
-            "     C1      C2\n"
-            "R1    1     2.5\n"
-            "R2   -3   1e-20\n"
-            "==================\n");
-}
-
-TEST_F(ViewTest, ShowWritesSeriesAndListsByObservation) {
+TEST_F(ViewTest, ShowPresentsTheObjectsDefaultView) {
+  PutMatrix("M", 1);
   PutSeries("X", 1);
   PutSeries("Y", 10);
-  ASSERT_EQ(Run("SHOW X Y"), 0) << Message();
-  const std::string text = out.str();
-  EXPECT_EQ(text.substr(0, text.find('\n')), "obs   X    Y");
-  EXPECT_NE(text.find("\n5     5   14\n"), std::string::npos) << text;
+  const std::string group = " " + std::to_string(kObjGroup) + " -1 0 show";
+  const struct {
+    const char* command;
+    std::string presented;
+  } cases[] = {
+      {"SHOW M", "M " + std::to_string(kObjMatrix) + " -1 0 show"},
+      {"PRINT M", "M " + std::to_string(kObjMatrix) + " -1 0 print"},
+      {"SHOW X Y", group},   // an untitled list of the two
+      {"SHOW X(-1)", group},  // on a series the parentheses are a lag: a list of one expression
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Run(c.command), 0) << c.command << ": " << Message();
+    EXPECT_EQ(Presented(), std::vector<std::string>{c.presented}) << c.command;
+  }
 }
 
 TEST_F(ViewTest, AGroupMemberByNumber) {
@@ -49,10 +55,8 @@ TEST_F(ViewTest, AGroupMemberByNumber) {
   PutSeries("Y", 10);
   ASSERT_EQ(Run("GROUP G X Y"), 0) << Message();
   ASSERT_EQ(Run("SHOW G(2)"), 0) << Message();
-  EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "obs    Y");
-  // On a series the parentheses are a lag: a list of one expression.
-  ASSERT_EQ(Run("SHOW X(-1)"), 0) << Message();
-  EXPECT_NE(out.str().find("NA"), std::string::npos) << out.str();
+  ASSERT_EQ(session.presented.size(), 1u);
+  EXPECT_EQ(session.presented[0].name, "Y");
 }
 
 TEST_F(ViewTest, ListsOfDifferentKindsAreRefused) {
@@ -72,8 +76,16 @@ TEST_F(ViewTest, DeclaredTablesShowInTheirTextForm) {
   t->SetText(0, 0, "left");
   t->SetText(1, 2, "right");
   ASSERT_EQ(Run("PRINT T"), 0) << Message();
-  // The table's own layout: ten characters a column, texts centred.
-  EXPECT_EQ(out.str(), "   left\n\n            right\n====================\n");
+  EXPECT_EQ(Presented(), std::vector<std::string>{"T " + std::to_string(kObjTable) + " -1 0 print"});
+}
+
+TEST_F(ViewTest, FreezeWithoutANamePresentsTheFrozenTable) {
+  PutMatrix("M", 2);
+  ASSERT_EQ(Run("FREEZE M"), 0) << Message();
+  ASSERT_EQ(session.presented.size(), 1u);
+  EXPECT_EQ(session.presented[0].name, "");
+  EXPECT_EQ(session.presented[0].typeCode, kObjTable);
+  EXPECT_EQ(session.presented[0].mode, PresentMode::Freeze);
 }
 
 TEST_F(ViewTest, FreezeMakesATableOfTheView) {
@@ -103,7 +115,9 @@ TEST_F(ViewTest, ForwardedProceduresRunOnTheObject) {
 TEST_F(ViewTest, ShowWithTheDefaultViewName) {
   PutMatrix("M", 1);
   ASSERT_EQ(Run("SHOW M.DEFAULT"), 0) << Message();
-  EXPECT_NE(out.str().find("R2"), std::string::npos);
+  ASSERT_EQ(session.presented.size(), 1u);
+  EXPECT_EQ(session.presented[0].name, "M");
+  EXPECT_NE(session.presented[0].viewCode, ObjectView::kDefault);  // the view the word names
 }
 
 TEST_F(ViewTest, DisplayOfATableShowsPrintsAndFreezesACopy) {
@@ -112,14 +126,14 @@ TEST_F(ViewTest, DisplayOfATableShowsPrintsAndFreezesACopy) {
   auto* t = dynamic_cast<Table*>(Find("T"));
   ASSERT_TRUE(t);
   t->SetText(0, 0, "left");
-  ASSERT_EQ(Run("PRINT T"), 0) << Message();
-  const std::string printed = out.str();
-  out.str("");
+  // The display builds a copy of the table as M's view.
   ASSERT_EQ(Run("SHOW M.DISPLAY T"), 0) << Message();
-  EXPECT_EQ(out.str(), printed);
-  out.str("");
+  ASSERT_EQ(session.presented.size(), 1u);
+  EXPECT_EQ(session.presented[0].name, "M");
+  EXPECT_EQ(session.presented[0].builtTypeCode, kObjTable);
   ASSERT_EQ(Run("PRINT M.DISPLAY T"), 0) << Message();
-  EXPECT_EQ(out.str(), printed);
+  ASSERT_EQ(session.presented.size(), 1u);
+  EXPECT_EQ(session.presented[0].mode, PresentMode::Print);
   ASSERT_EQ(Run("FREEZE(T2) M.DISPLAY T"), 0) << Message();
   auto* frozen = dynamic_cast<Table*>(Find("T2"));
   ASSERT_TRUE(frozen);
@@ -135,9 +149,9 @@ TEST_F(ViewTest, TheMembersViewOfAGroupIsATableOfItsMembers) {
   PutSeries("Y", 10);
   ASSERT_EQ(Run("GROUP G X Y(-1)"), 0) << Message();
   ASSERT_EQ(Run("SHOW G.MEMBERS"), 0) << Message();
-  const std::string text = out.str();
-  EXPECT_EQ(text.substr(0, text.find('\n')), "# NAME                 DESCRIPTION");
-  EXPECT_NE(text.find("Y(-1)"), std::string::npos) << text;
+  ASSERT_EQ(session.presented.size(), 1u);
+  EXPECT_EQ(session.presented[0].name, "G");
+  EXPECT_NE(session.presented[0].builtTypeCode, 0);  // the list view of the members
   ASSERT_EQ(Run("FREEZE(GM) G.MEMBERS"), 0) << Message();
   auto* frozen = dynamic_cast<Table*>(Find("GM"));
   ASSERT_TRUE(frozen);

@@ -1,7 +1,6 @@
 // PAGESTRUCT re-dating, re-ranging and unstructuring the current page, from programs.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "app/command/series_commands.h"
@@ -15,6 +14,7 @@
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
+#include "lang/command/recording_command_host.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ protected:
   }
   workfile& Page() { return *current_workfile(); }
   double X(int i) { return dynamic_cast<series*>(Page().FindObject(vstring("X"), 0, false))->Value(i); }
-  std::ostringstream out, err;
-  ExecutionContext context{out, err};
+  RecordingCommandHost session;
+  ExecutionContext context{session};
 };
 
 TEST_F(PageStructCommandTest, FrequencyAndStartRedateKeepingTheValues) {

@@ -2,7 +2,6 @@
 // the new observations.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "app/command/series_commands.h"
@@ -14,6 +13,7 @@
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
+#include "lang/command/recording_command_host.h"
 #include "platform/tabrixcommon/na.h"
 #include "platform/ui/ui_host.h"
 
@@ -41,8 +41,8 @@ protected:
     auto* s = dynamic_cast<series*>(current_workfile()->FindObject(vstring(name), 0, false));
     return s ? s->Value(i) : -999;
   }
-  std::ostringstream out, err;
-  ExecutionContext context{out, err};
+  RecordingCommandHost session;
+  ExecutionContext context{session};
 };
 
 TEST_F(RangeCommandsTest, RangeOnAnUndatedPageTakesACount) {

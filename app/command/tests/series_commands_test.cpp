@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
+#include "lang/command/recording_command_host.h"
 #include "lang/expr/sample_condition_engine.h"
 #include "platform/tabrixcommon/na.h"
 #include "platform/ui/ui_host.h"
@@ -76,8 +76,8 @@ protected:
   std::string File(const char* name) { return (folder / name).string(); }
 
   std::filesystem::path folder;
-  std::ostringstream out, err;
-  ExecutionContext context{out, err};
+  RecordingCommandHost session;
+  ExecutionContext context{session};
 };
 
 TEST_F(WorkfileCommandsTest, FormulasFollowTheirInputs) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -17,6 +16,7 @@
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
+#include "lang/command/recording_command_host.h"
 
 namespace {
 
@@ -56,8 +56,8 @@ protected:
 
   std::filesystem::path folder;
   int savedSetting = 0;
-  std::ostringstream out, err;
-  ExecutionContext context{out, err};
+  RecordingCommandHost session;
+  ExecutionContext context{session};
 };
 
 TEST_F(TerminalCommandsTest, WfopenOfAnOpenWorkfileSelectsItWhenDuplicatesArePrevented) {

@@ -51,7 +51,7 @@ TEST_F(UtilityTest, PrintedViewsFollowTheRedirection) {
   ASSERT_EQ(Run("OUTPUT myout"), 0) << Message();
   ASSERT_EQ(Run("PRINT M"), 0) << Message();
   ASSERT_EQ(Run("PRINT M"), 0) << Message();
-  EXPECT_EQ(out.str(), "");
+  EXPECT_TRUE(session.presented.empty());
   EXPECT_TRUE(dynamic_cast<Table*>(Find("MYOUT")));
   EXPECT_TRUE(dynamic_cast<Table*>(Find("MYOUT01")));
   ASSERT_EQ(Run("OUTPUT(S) sp1"), 0) << Message();
@@ -60,12 +60,16 @@ TEST_F(UtilityTest, PrintedViewsFollowTheRedirection) {
   auto* spool = dynamic_cast<SpoolViewObject*>(Find("SP1"));
   ASSERT_TRUE(spool);
   EXPECT_EQ(spool->Count(), 2);
-  // SHOW is not printing: it still writes the view.
+  EXPECT_TRUE(session.presented.empty());
+  // SHOW is not printing: it still shows the view.
   ASSERT_EQ(Run("SHOW M"), 0) << Message();
-  EXPECT_NE(out.str().find("R2"), std::string::npos);
+  ASSERT_EQ(session.presented.size(), 1u);
+  EXPECT_EQ(session.presented[0].mode, PresentMode::Show);
   ASSERT_EQ(Run("OUTPUT OFF"), 0);
   ASSERT_EQ(Run("PRINT M"), 0) << Message();
-  EXPECT_NE(out.str().find("R2"), std::string::npos);
+  ASSERT_EQ(session.presented.size(), 1u);
+  EXPECT_EQ(session.presented[0].name, "M");
+  EXPECT_EQ(session.presented[0].mode, PresentMode::Print);
 }
 
 TEST_F(UtilityTest, SetSizeTakesOnlySizesFromOneTo5000) {

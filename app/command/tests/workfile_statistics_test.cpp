@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "app/command/workfile_commands.h"
@@ -19,6 +18,8 @@
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
+#include "lang/command/recording_command_host.h"
+#include "core/objects/type_words.h"
 #include "output/tables/dense_table.h"
 
 namespace {
@@ -52,8 +53,8 @@ protected:
       if (t.CellText(col, r, false) == text) return r;
     return -1;
   }
-  std::ostringstream out, err;
-  ExecutionContext context{out, err};
+  RecordingCommandHost session;
+  ExecutionContext context{session};
 };
 
 TEST_F(WorkfileStatisticsTest, UndatedPageOfThreeSeries) {
@@ -127,17 +128,16 @@ TEST_F(WorkfileStatisticsTest, PanelPageNamesItsIdentifiers) {
   EXPECT_EQ(t->CellText(1, 8, false), "Panel dimension: 2 x 20");
 }
 
-TEST_F(WorkfileStatisticsTest, CommandPrintsTheTable) {
+TEST_F(WorkfileStatisticsTest, CommandPresentsTheTable) {
   workfile& page = Open("wfcreate u 5");
   Add(page, std::make_unique<series>(page), "Y");
   Add(page, std::make_unique<Scalar>(1.0), "S");
   ExecutionHandler handler(context, true);
   run_command(handler, vstring("wfstats"));
   EXPECT_EQ(ErrorCode(), 0);
-  const std::string text = out.str();
-  EXPECT_NE(text.find("Workfile Statistics"), std::string::npos);
-  EXPECT_NE(text.find("Unstructured/Undated"), std::string::npos);
-  EXPECT_NE(text.find("Total"), std::string::npos);
+  ASSERT_EQ(session.presented.size(), 1u);
+  EXPECT_EQ(session.presented[0].name, "");  // untitled: no OUT name was given
+  EXPECT_EQ(session.presented[0].typeCode, kObjTable);
 }
 
 }  // namespace

@@ -33,22 +33,4 @@ TEST(ConsoleLogStreamTest, WritesToTheConsoleAndAppendsToTheLog) {
   EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 }
 
-TEST(ConsoleStatusLineTest, ShowsInPlaceOnATerminalAndWipesBeforeOutput) {
-  std::ostringstream out, err;
-  {
-    ConsoleStatusLine line(out, err, true);
-    line.SetText("working\n1", true);
-    out << "result\n";
-    line.SetText("", true);
-  }
-  EXPECT_EQ(err.str(), "\rworking 1\x1b[K\r\x1b[K");
-  EXPECT_EQ(out.str(), "result\n");
-  std::ostringstream pipedOut, pipedErr;
-  {
-    ConsoleStatusLine line(pipedOut, pipedErr, false);
-    line.SetText("working", true);
-  }
-  EXPECT_EQ(pipedErr.str(), "");  // piped sessions keep their output unchanged
-}
-
 }  // namespace

@@ -8,23 +8,23 @@
 
 #include "core/errors/thread_context.h"
 #include "lang/command/interface_requests.h"
-#include "platform/ui/status_sink.h"
+#include "platform/ui/ui_host.h"
 
 namespace {
 
-class RecordingSink final : public StatusSink {
-public:
-  void SetText(const char* text, bool) override { texts.push_back(text ? text : ""); }
-  std::vector<std::string> texts;
-};
-
+// The status texts and progress the UI host receives.
 struct ProgressFixture : ::testing::Test {
   void SetUp() override {
     CurrentThreadContext().isInterfaceThread = 1;
-    SetStatusSink(&sink);
+    SetUiHost(&host);
   }
-  void TearDown() override { SetStatusSink(nullptr); }
-  RecordingSink sink;
+  void TearDown() override { SetUiHost(nullptr); }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& [text, immediate] : host.statusTexts) texts.push_back(text);
+    return texts;
+  }
+  RecordingUiHost host;
 };
 
 TEST(ProgressText, CountOfTotalWithPercentRemaining) {
@@ -38,11 +38,12 @@ TEST_F(ProgressFixture, UpdateDrawsOnlyAfterTheInterval) {
   progress_begin(scope);
   int64_t last = progress_clock_ms();
   progress_update(&scope, 1, 10, last, "R ", "", true);
-  EXPECT_TRUE(sink.texts.empty());
+  EXPECT_TRUE(Texts().empty());
   last -= 1000;
   progress_update(&scope, 1, 10, last, "R ", "", true);
-  ASSERT_EQ(sink.texts.size(), 1u);
-  EXPECT_EQ(sink.texts[0], "R 2 of 10 (90% remaining)");
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_EQ(Texts()[0], "R 2 of 10 (90% remaining)");
+  EXPECT_EQ(host.progress, std::vector<int>{10});
   EXPECT_TRUE(scope.rangeSet);
   progress_end(scope);
   EXPECT_FALSE(scope.active);
@@ -56,7 +57,7 @@ TEST_F(ProgressFixture, WorkerThreadsDrawNothing) {
     EXPECT_EQ(last, 0);
   });
   worker.join();
-  EXPECT_TRUE(sink.texts.empty());
+  EXPECT_TRUE(Texts().empty());
 }
 
 // A worker's texts wait, in order, for the interface thread's next serve; the worker never
@@ -72,20 +73,22 @@ TEST_F(ProgressFixture, WorkerTextsArePostedToTheServingInterfaceThread) {
     check_user_break(true);
   });
   worker.join();
-  EXPECT_TRUE(sink.texts.empty());
+  EXPECT_TRUE(Texts().empty());
   EXPECT_EQ(serve_interface_requests(), 3);
-  EXPECT_EQ(sink.texts, (std::vector<std::string>{"W 2 of 10 (90% remaining)", "P 25% done", ""}));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"W 2 of 10 (90% remaining)", "P 25% done", ""}));
+  EXPECT_EQ(host.progress, (std::vector<int>{10, 25, -1}));  // the cleared status line hides the progress
   set_interface_requests_served(false);
 }
 
 TEST_F(ProgressFixture, PercentDone) {
   int64_t last = 0;
   progress_percent(1, 3, last, "Done ");
-  ASSERT_EQ(sink.texts.size(), 1u);
-  EXPECT_EQ(sink.texts[0], "Done 33.3% done");
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_EQ(Texts()[0], "Done 33.3% done");
+  EXPECT_EQ(host.progress, std::vector<int>{33});
   last = 0;
   progress_percent(1, 0, last, "Done ");  // a zero total does nothing
-  EXPECT_EQ(sink.texts.size(), 1u);
+  EXPECT_EQ(Texts().size(), 1u);
 }
 
 TEST_F(ProgressFixture, SingleLevelPlaceholders) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <thread>
 
 #include "core/base/tests/error_test_support.h"
@@ -12,7 +11,7 @@ using BreakCheckTest = ErrorProtocolTest;
 
 TEST_F(BreakCheckTest, ABreakBecomesCodeOne) {
   EXPECT_EQ(CheckBreak(), 0);
-  breaks.breakNext = true;
+  host.breakNext = true;
   EXPECT_EQ(CheckBreak(), kErrUserBreak);
   EXPECT_EQ(ErrorCode(), kErrUserBreak);
   EXPECT_EQ(PumpGuard, 0);
@@ -26,26 +25,26 @@ TEST_F(BreakCheckTest, OnlyTheInterfaceThreadPolls) {
   });
   worker.join();
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(breaks.polls, 0);
+  EXPECT_EQ(host.breakPolls, 0);
 }
 
 TEST_F(BreakCheckTest, SkipCountAndGuardPreventPolling) {
   BreakSkipCount = 2;
-  breaks.breakNext = true;
+  host.breakNext = true;
   EXPECT_EQ(CheckBreak(), 0);
   EXPECT_EQ(CheckBreak(), 0);
-  EXPECT_EQ(breaks.polls, 0);
+  EXPECT_EQ(host.breakPolls, 0);
   EXPECT_EQ(BreakSkipCount, 0);
   PumpGuard = 1;
   EXPECT_EQ(CheckBreak(), 0);
-  EXPECT_EQ(breaks.polls, 0);
+  EXPECT_EQ(host.breakPolls, 0);
   PumpGuard = 0;
   EXPECT_EQ(CheckBreak(), kErrUserBreak);
 }
 
 TEST_F(BreakCheckTest, PassesTheAllowedMessage) {
   CheckBreak(15);
-  EXPECT_EQ(breaks.lastAllowed, 15);
+  EXPECT_EQ(host.lastAllowedMessage, 15);
 }
 
 TEST_F(BreakCheckTest, DeferredSectionsRaiseTheBreakWhenTheyEnd) {
@@ -53,7 +52,7 @@ TEST_F(BreakCheckTest, DeferredSectionsRaiseTheBreakWhenTheyEnd) {
     BreakDeferScope outer;
     {
       BreakDeferScope inner;
-      breaks.breakNext = true;
+      host.breakNext = true;
       EXPECT_EQ(CheckBreak(), 0);
       EXPECT_EQ(BreakPending, 1);
     }
@@ -65,10 +64,10 @@ TEST_F(BreakCheckTest, DeferredSectionsRaiseTheBreakWhenTheyEnd) {
 
 TEST_F(BreakCheckTest, ABreakWhileAnErrorIsPendingChangesNothing) {
   SetError(15);
-  breaks.breakNext = true;
+  host.breakNext = true;
   EXPECT_EQ(CheckBreak(), 15);
   ++BreakDeferDepth;
-  breaks.breakNext = true;
+  host.breakNext = true;
   CheckBreak();
   EXPECT_EQ(BreakPending, 0);
   BreakDeferEnd();
@@ -81,7 +80,7 @@ TEST_F(BreakCheckTest, ABreakStopsIdleParallelWorkers) {
   WorkerErrorStates[0] = &idle;
   WorkerErrorStates[3] = &failed;
   ParallelRegionCount = 1;
-  breaks.breakNext = true;
+  host.breakNext = true;
   CheckBreak();
   ParallelRegionCount = 0;
   WorkerErrorStates[0] = nullptr;
@@ -89,15 +88,4 @@ TEST_F(BreakCheckTest, ABreakStopsIdleParallelWorkers) {
   EXPECT_EQ(idle.code, kErrUserBreak);
   EXPECT_EQ(failed.code, 15);
   EXPECT_EQ(ErrorCode(), kErrUserBreak);
-}
-
-TEST_F(BreakCheckTest, ConsoleInterruptBecomesABreak) {
-  InstallConsoleBreakSource();
-  EXPECT_EQ(CheckBreak(), 0);
-  std::raise(SIGINT);
-  EXPECT_EQ(CheckBreak(), kErrUserBreak);
-  ClearError();
-  EXPECT_EQ(CheckBreak(), 0) << "one interrupt, one break";
-  RequestConsoleBreak();
-  EXPECT_EQ(CheckBreak(), kErrUserBreak);
 }

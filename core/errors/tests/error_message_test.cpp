@@ -87,18 +87,18 @@ using ReportErrorTest = ErrorProtocolTest;
 TEST_F(ReportErrorTest, ShowsCountsClearsAndStopsOutsideAProgram) {
   SetErrorText(6, "X", "");
   ReportError();
-  ASSERT_EQ(box.shown.size(), 1u);
-  EXPECT_EQ(box.shown[0].dialogId, 40125);
-  EXPECT_EQ(box.shown[0].caption, "Error Message");
-  EXPECT_EQ(box.shown[0].text, "X is not defined.");
-  EXPECT_EQ(box.beeps, 1);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].templateId, 40125);
+  EXPECT_STREQ(message_box_template(host.boxes[0].templateId)->caption, "Error Message");
+  EXPECT_EQ(host.boxes[0].text, "X is not defined.");
+  EXPECT_EQ(host.beeps, 1);
   EXPECT_EQ(ErrorCode(), 0);
   EXPECT_EQ(ErrorLog::Get().errorCount, 1);
   EXPECT_EQ(ErrorLog::Get().lastErrorCode, 6);
   EXPECT_EQ(ErrorLog::Get().lastErrorText, "X is not defined.");
   EXPECT_EQ(ErrorLog::Get().stopCode, 6);
-  ASSERT_FALSE(status.texts.empty());
-  EXPECT_EQ(status.texts.back().first, "");
+  ASSERT_FALSE(host.statusTexts.empty());
+  EXPECT_EQ(host.statusTexts.back().first, "");
 }
 
 TEST_F(ReportErrorTest, SilentAndCancelledCodesAreOnlyCleared) {
@@ -107,12 +107,12 @@ TEST_F(ReportErrorTest, SilentAndCancelledCodesAreOnlyCleared) {
     SetError(code);
     ReportError();
     EXPECT_EQ(ErrorCode(), 0);
-    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(host.boxes.empty());
     EXPECT_EQ(ErrorLog::Get().errorCount, 0);
     EXPECT_EQ(ErrorLog::Get().stopCode, 0);
   }
   ReportError();  // nothing pending
-  EXPECT_TRUE(box.shown.empty());
+  EXPECT_TRUE(host.boxes.empty());
 }
 
 TEST_F(ReportErrorTest, LongMessagesGoToTheLargerDialog) {
@@ -120,20 +120,20 @@ TEST_F(ReportErrorTest, LongMessagesGoToTheLargerDialog) {
   for (auto [nameLength, dialog] : {std::pair{98, 40125}, std::pair{99, 40126}}) {
     SetErrorText(15, std::string(static_cast<size_t>(nameLength), 'N'), "");
     ReportError();
-    ASSERT_FALSE(box.shown.empty());
-    EXPECT_EQ(box.shown.back().text.size(), static_cast<size_t>(nameLength + 22));
-    EXPECT_EQ(box.shown.back().dialogId, dialog);
+    ASSERT_FALSE(host.boxes.empty());
+    EXPECT_EQ(host.boxes.back().text.size(), static_cast<size_t>(nameLength + 22));
+    EXPECT_EQ(host.boxes.back().templateId, dialog);
   }
 }
 
 TEST_F(ReportErrorTest, WithoutShowItStillCountsClearsTheStatusAndStops) {
   SetError(15);
   ReportError(nullptr, false);
-  EXPECT_TRUE(box.shown.empty());
+  EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(ErrorLog::Get().errorCount, 1);
   EXPECT_EQ(ErrorLog::Get().stopCode, 15);
-  ASSERT_FALSE(status.texts.empty());
-  EXPECT_EQ(status.texts.back().first, "");
+  ASSERT_FALSE(host.statusTexts.empty());
+  EXPECT_EQ(host.statusTexts.back().first, "");
 }
 
 namespace {
@@ -154,13 +154,13 @@ TEST_F(ReportErrorTest, InsideAProgramTheLogDecides) {
 
   SetError(15);
   ReportError();
-  EXPECT_TRUE(box.shown.empty()) << "below the maximum";
+  EXPECT_TRUE(host.boxes.empty()) << "below the maximum";
   EXPECT_EQ(ErrorLog::Get().stopCode, 0);
   EXPECT_EQ(recorded_line, -1);
 
   SetError(4);  // always stops
   ReportError();
-  EXPECT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(ErrorLog::Get().stopCode, 4);
 
   ErrorLog::ResetCount();
@@ -169,7 +169,7 @@ TEST_F(ReportErrorTest, InsideAProgramTheLogDecides) {
   ErrorLog::Get().maxErrors = 1;
   SetError(15);
   ReportError();
-  EXPECT_EQ(box.shown.size(), 2u) << "with the maximum of 1 every error shows";
+  EXPECT_EQ(host.boxes.size(), 2u) << "with the maximum of 1 every error shows";
   EXPECT_EQ(ErrorLog::Get().stopCode, 15);
   in_program = false;
 }
@@ -178,7 +178,7 @@ TEST_F(ReportErrorTest, OffTheInterfaceThreadItCountsButShowsNothing) {
   CurrentThreadContext().isInterfaceThread = 0;
   SetError(15);
   ReportError();
-  EXPECT_TRUE(box.shown.empty());
+  EXPECT_TRUE(host.boxes.empty());
   EXPECT_EQ(ErrorLog::Get().errorCount, 1);
   EXPECT_EQ(ErrorCode(), 0);
 }

@@ -76,14 +76,14 @@ bool allowed() { return updates_allowed; }
 TEST_F(StatusLineTest, MessagesReachTheHostFromTheInterfaceThreadOnly) {
   show_status_message("Estimating");
   show_status_progress("50%", 0.5);
-  ASSERT_EQ(status.texts.size(), 2u);
-  EXPECT_EQ(status.texts[0], (std::pair<std::string, bool>{"Estimating", false}));
-  EXPECT_EQ(status.texts[1], (std::pair<std::string, bool>{"50%", true}));
+  ASSERT_EQ(host.statusTexts.size(), 2u);
+  EXPECT_EQ(host.statusTexts[0], (std::pair<std::string, bool>{"Estimating", false}));
+  EXPECT_EQ(host.statusTexts[1], (std::pair<std::string, bool>{"50%", true}));
   on_fresh_thread([] {
     show_status_message("from a worker");
     show_status_progress("from a worker", 0);
   });
-  EXPECT_EQ(status.texts.size(), 2u);
+  EXPECT_EQ(host.statusTexts.size(), 2u);
 }
 
 TEST_F(StatusLineTest, FrozenScreenStopsMessagesButNotProgress) {
@@ -92,6 +92,6 @@ TEST_F(StatusLineTest, FrozenScreenStopsMessagesButNotProgress) {
   show_status_message("hidden");
   show_status_progress("shown", 0);
   SetScreenUpdateAllowedHook(nullptr);
-  ASSERT_EQ(status.texts.size(), 1u);
-  EXPECT_EQ(status.texts[0].first, "shown");
+  ASSERT_EQ(host.statusTexts.size(), 1u);
+  EXPECT_EQ(host.statusTexts[0].first, "shown");
 }

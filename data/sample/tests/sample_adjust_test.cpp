@@ -97,8 +97,8 @@ TEST_F(SampleAdjustTest, ContinuousStretchesAndBinaryValues) {
   EXPECT_TRUE(s.MakeContinuous(true));
   EXPECT_EQ(included(s), stretch(3, 5));
   EXPECT_EQ(s.Spec().str(), "4 6");
-  ASSERT_EQ(status.texts.size(), 1u);
-  EXPECT_EQ(status.texts[0], "Procedure requires continuous Sample - Adjusting");
+  ASSERT_EQ(status.Texts().size(), 1u);
+  EXPECT_EQ(status.Texts()[0], "Procedure requires continuous Sample - Adjusting");
   EXPECT_FALSE(s.MakeContinuous(true));
   x->SetValue(0, 0);
   x->SetValue(1, 1);

@@ -162,8 +162,8 @@ TEST_F(SampleSpecTest, FailedRetryFallsBackToTheWholePageWithItsOwnText) {
   ClearError();
   EXPECT_EQ(s.Spec().str(), "@ALL");
   EXPECT_EQ(s.Count(), 11);
-  ASSERT_EQ(status.texts.size(), 1u);
-  EXPECT_NE(status.texts[0].find("1998 2000 IF X>0"), std::string::npos);
+  ASSERT_EQ(status.Texts().size(), 1u);
+  EXPECT_NE(status.Texts()[0].find("1998 2000 IF X>0"), std::string::npos);
 }
 
 TEST_F(SampleSpecTest, OutsideWordsWarnOrFail) {
@@ -186,13 +186,13 @@ TEST_F(SampleSpecTest, PageChangeThatWidensTheSampleIsReported) {
   ASSERT_TRUE(page.Resize(20));  // 1990-2009: the text still applies
   EXPECT_EQ(current->Spec().str(), "1996 2000");
   EXPECT_EQ(current->Count(), 5);
-  EXPECT_TRUE(status.texts.empty());
+  EXPECT_TRUE(status.Texts().empty());
   ASSERT_TRUE(page.Resize(4));  // 1990-1993: no longer
   EXPECT_EQ(ErrorCode(), 0);
   EXPECT_EQ(current->Spec().str(), "@ALL");
   EXPECT_EQ(current->Count(), 4);
-  ASSERT_EQ(status.texts.size(), 1u);
-  EXPECT_NE(status.texts[0].find("1996 2000"), std::string::npos);
+  ASSERT_EQ(status.Texts().size(), 1u);
+  EXPECT_NE(status.Texts()[0].find("1996 2000"), std::string::npos);
 }
 
 TEST_F(SampleSpecTest, ConditionsExcludeNaAndZero) {
@@ -227,8 +227,8 @@ TEST_F(SampleSpecTest, EvaluationErrorsExcludeAndAreReportedOnce) {
   ASSERT_TRUE(s.Set("if log(x)>0", 0, false));
   EXPECT_EQ(ErrorCode(), 0);
   EXPECT_EQ(included(s), std::vector<int>({0, 2, 4}));
-  ASSERT_EQ(status.texts.size(), 1u);
-  EXPECT_NE(status.texts[0].find("in sample IF condition."), std::string::npos);
+  ASSERT_EQ(status.Texts().size(), 1u);
+  EXPECT_NE(status.Texts()[0].find("in sample IF condition."), std::string::npos);
 }
 
 TEST_F(SampleSpecTest, StoredSpecificationsKeepTheirConditions) {

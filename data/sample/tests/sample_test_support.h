@@ -12,7 +12,7 @@
 #include "data/series/series.h"
 #include "data/workfile/page.h"
 #include "platform/tabrixcommon/na.h"
-#include "platform/ui/status_sink.h"
+#include "platform/ui/ui_host.h"
 
 namespace sample_test {
 
@@ -99,21 +99,25 @@ private:
 };
 
 // Records the status line (the test runs as the interface thread).
-class RecordingStatus : public StatusSink {
+class RecordingStatus {
 public:
   RecordingStatus() {
     wasInterface_ = CurrentThreadContext().isInterfaceThread;
     CurrentThreadContext().isInterfaceThread = 1;
-    SetStatusSink(this);
+    SetUiHost(&host_);
   }
   ~RecordingStatus() {
-    SetStatusSink(nullptr);
+    SetUiHost(nullptr);
     CurrentThreadContext().isInterfaceThread = wasInterface_;
   }
-  void SetText(const char* text, bool) override { texts.emplace_back(text); }
-  std::vector<std::string> texts;
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& [text, immediate] : host_.statusTexts) texts.push_back(text);
+    return texts;
+  }
 
 private:
+  RecordingUiHost host_;
   int32_t wasInterface_ = 0;
 };
 

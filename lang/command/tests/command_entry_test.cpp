@@ -92,7 +92,7 @@ TEST_F(BraceSubstitution, NamesInBraces) {
 
 TEST_F(BraceSubstitution, ProgramVariablesInsideAProgram) {
   EXPECT_TRUE(RunText("%s = \"ab\"\n!n = 3\nlogmsg {%s} {!n} %s !n !undefined \"%s\"\n"));
-  EXPECT_EQ(out.str(), "ab 3 \"ab\" 3 !undefined \"%s\"\n");
+  EXPECT_EQ(session.text, "ab 3 \"ab\" 3 !undefined \"%s\"\n");
 }
 
 TEST_F(BraceSubstitution, TypedLinesThatCannotRun) {

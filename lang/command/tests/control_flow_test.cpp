@@ -76,9 +76,9 @@ TEST_F(ControlFlowRun, LoopForms) {
       {"scalar k = 0\nfor k = 1 to 3\nnext\n= k\n", "Scalar K = 4\n"},
   };
   for (const auto& c : cases) {
-    out.str("");
+    session.text.clear();
     EXPECT_TRUE(RunText(c.program)) << c.program;
-    EXPECT_EQ(out.str(), c.output) << c.program;
+    EXPECT_EQ(session.text, c.output) << c.program;
   }
   EXPECT_TRUE(box.messages.empty());
 }
@@ -88,14 +88,14 @@ TEST_F(ControlFlowRun, ReturnFromNestedLoopsGoesBackToTheCaller) {
       "subroutine s\nfor !i = 1 to 3\nwhile 1\nreturn\nwend\nnext\nendsub\n"
       "call s\nlogmsg back\nfor !j = 1 to 2\ncall s\nnext\nlogmsg j {!j}\n";
   EXPECT_TRUE(RunText(program));
-  EXPECT_EQ(out.str(), "back\nj 3\n");
+  EXPECT_EQ(session.text, "back\nj 3\n");
 }
 
 TEST_F(ControlFlowRun, TemporaryScalarArgumentsKeepTheirValues) {
   const char* program =
       "subroutine show(scalar !a, scalar !b)\n= 100 + 200\nlogmsg {!a} {!b}\nendsub\ncall show(1 + 1, 2 * 5)\n";
   EXPECT_TRUE(RunText(program));
-  EXPECT_EQ(out.str(), "Scalar  = 300\n2 10\n");
+  EXPECT_EQ(session.text, "Scalar  = 300\n2 10\n");
 }
 
 TEST_F(ControlFlowRun, ArgumentErrors) {
@@ -123,7 +123,7 @@ TEST_F(ControlFlowRun, ArgumentErrors) {
 
 TEST_F(ControlFlowRun, ErrorsBelowTheMaximumAreCountedAndTheRunGoesOn) {
   EXPECT_FALSE(RunText("setmaxerrs 2\nx = nothing\nlogmsg on\ny = nothing\nlogmsg off\n"));
-  EXPECT_EQ(out.str(), "on\n");
+  EXPECT_EQ(session.text, "on\n");
   ASSERT_EQ(box.messages.size(), 1u);
   EXPECT_NE(box.lines[0].find("Y = NOTHING"), std::string::npos);
 }
@@ -132,13 +132,13 @@ TEST_F(ControlFlowRun, LocalSubroutineVariablesAndObjectsStayInside) {
   const char* program =
       "subroutine local s\n!v = 5\nscalar inner = 2\nlogmsg {!v}\nendsub\n!v = 1\ncall s\nlogmsg {!v}\n";
   EXPECT_TRUE(RunText(program));
-  EXPECT_EQ(out.str(), "5\n1\n");
+  EXPECT_EQ(session.text, "5\n1\n");
   EXPECT_EQ(context.Page().FindObject("INNER"), nullptr);
 }
 
 TEST_F(ControlFlowRun, ProgramArguments) {
   EXPECT_TRUE(RunText("logmsg {%0}-{%1}\n", {"first", "second"}));
-  EXPECT_EQ(out.str(), "first-second\n");
+  EXPECT_EQ(session.text, "first-second\n");
 }
 
 }  // namespace

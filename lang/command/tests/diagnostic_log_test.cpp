@@ -1,4 +1,5 @@
-// The diagnostic log writer: its time stamps, the console line and the copy in the log file.
+// The diagnostic log writer: its time stamps, the line to the session host and the copy in the
+// log file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,10 +8,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "lang/command/diagnostic_log.h"
+#include "lang/command/recording_command_host.h"
 
 namespace {
 
@@ -48,11 +49,11 @@ TEST(DiagnosticTimeStamp, CtimeTextWithMillisecondsAndYear) {
   EXPECT_EQ(diagnostic_time_stamp(1799053200, 0), "Mon Jan  4 09:00:00.0 2027 ");
 }
 
-TEST_F(DiagnosticLogTest, LinesGoToTheConsoleAndAreAppendedToTheLog) {
-  std::ostringstream console;
+TEST_F(DiagnosticLogTest, LinesGoToTheHostAndAreAppendedToTheLog) {
+  RecordingCommandHost console;
   write_log_line(console, false, "first");
   write_log_line(console, false, "second");
-  EXPECT_EQ(console.str(), "first\nsecond\n");
+  EXPECT_EQ(console.text, "first\nsecond\n");
   EXPECT_EQ(LogText(), "first\nsecond\n");
   struct stat st;
   ASSERT_EQ(::stat(LogFile().c_str(), &st), 0);
@@ -60,9 +61,9 @@ TEST_F(DiagnosticLogTest, LinesGoToTheConsoleAndAreAppendedToTheLog) {
 }
 
 TEST_F(DiagnosticLogTest, StampedLineStartsWithTheTimeOfDay) {
-  std::ostringstream console;
+  RecordingCommandHost console;
   write_log_line(console, true, "stamped");
-  const std::string line = console.str();
+  const std::string line = console.text;
   // "Www Mmm dd hh:mm:ss.m yyyy stamped\n"
   ASSERT_GT(line.size(), 27u);
   EXPECT_EQ(line[13], ':');
@@ -71,14 +72,14 @@ TEST_F(DiagnosticLogTest, StampedLineStartsWithTheTimeOfDay) {
   EXPECT_EQ(LogText(), line);
 }
 
-TEST_F(DiagnosticLogTest, MissingFolderOrNoSettingsLeaveOnlyTheConsole) {
-  std::ostringstream console;
+TEST_F(DiagnosticLogTest, MissingFolderOrNoSettingsLeaveOnlyTheHost) {
+  RecordingCommandHost console;
   std::filesystem::remove_all(g_folder);
   write_log_line(console, false, "a");
   EXPECT_FALSE(std::filesystem::exists(LogFile()));
   set_diagnostic_log_folder(nullptr);
   write_log_line(console, false, "b");
-  EXPECT_EQ(console.str(), "a\nb\n");
+  EXPECT_EQ(console.text, "a\nb\n");
 }
 
 }  // namespace

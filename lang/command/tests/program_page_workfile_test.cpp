@@ -4,7 +4,6 @@
 
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "data/series/series.h"
 #include "data/workfile/page.h"
 #include "lang/command/execution_handler_context.h"
+#include "lang/command/recording_command_host.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ protected:
   }
 
   workfile page;
-  std::ostringstream out, err;
-  ExecutionContext context{out, err};
+  RecordingCommandHost session;
+  ExecutionContext context{session};
 };
 
 TEST_F(ProgramPageWorkfileTest, ObjectsGoToTheCurrentWorkfilePage) {

@@ -1,7 +1,6 @@
 #pragma once
 // Runs program texts through an execution handler over a fresh context, with the messages of
-// reported errors recorded in place of the console's message box.
-#include <sstream>
+// reported errors recorded by the UI host.
 #include <string>
 #include <vector>
 
@@ -10,16 +9,17 @@
 #include "core/errors/error_state.h"
 #include "core/errors/interface_thread.h"
 #include "lang/command/execution_handler.h"
-#include "platform/ui/message_box.h"
+#include "lang/command/recording_command_host.h"
+#include "platform/ui/ui_host.h"
 
-class RecordingMessageBox : public MessageBoxService {
+// The recording UI host, which also keeps the program line each message was shown for.
+class RecordingMessageBox : public RecordingUiHost {
 public:
-  int ShowMessage(void*, int, const char*, const char* text) override {
-    messages.push_back(text ? text : "");
+  int ShowMessageBox(const MessageBoxRequest& request) override {
+    messages.push_back(request.text);
     lines.push_back(ErrorLineText().str());
-    return 1;
+    return RecordingUiHost::ShowMessageBox(request);
   }
-  void Beep() override {}
   std::vector<std::string> messages;
   std::vector<std::string> lines;
 };
@@ -27,13 +27,13 @@ public:
 class ProgramRunTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    StartConsoleInterfaceThread();
+    StartInterfaceThread();
     ClearError();
     ErrorLog::Get().maxErrors = 1;
-    SetMessageBoxService(&box);
+    SetUiHost(&box);
   }
   void TearDown() override {
-    SetMessageBoxService(nullptr);
+    SetUiHost(nullptr);
     ErrorLog::Get().maxErrors = 1;
     ClearError();
   }
@@ -48,9 +48,8 @@ protected:
     return handler.Run();
   }
 
-  std::ostringstream out;
-  std::ostringstream err;
-  ExecutionContext context{out, err};
+  RecordingCommandHost session;
+  ExecutionContext context{session};
   RecordingMessageBox box;
   int loadError = 0;
 };

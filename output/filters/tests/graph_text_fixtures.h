@@ -1,29 +1,28 @@
 #pragma once
-// Members that the filters write besides tables: a text object holding lines (the text view is
-// what the filters read, as the real text object registers it), and a small line graph.
+// Members that the filters write besides tables: a text object holding lines (read through the
+// line reader, as the real text object installs it), and a small line graph.
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/objects/nobject.h"
-#include "core/objects/object_text_views.h"
 #include "core/objects/type_words.h"
 #include "data/sample/calendar_base.h"
 #include "output/graph/core/graph.h"
+#include "output/filters/text_object_lines.h"
 #include "output/graph_commands/graph_axis_objects.h"
 
 class LinesText : public nobject {
 public:
   explicit LinesText(std::vector<std::string> lines, const std::string& name = "TXT") : lines_(std::move(lines)) {
     SetName(vstring(name), false);
-    if (!has_text_view(kObjText))
-      register_text_view(kObjText, [](nobject& obj, std::vector<std::string>& out) {
-        auto* text = dynamic_cast<LinesText*>(&obj);
-        if (!text) return false;
-        out = text->lines_;
-        return true;
-      });
+    set_text_object_line_reader([](nobject& obj, std::vector<std::string>& out) {
+      auto* text = dynamic_cast<LinesText*>(&obj);
+      if (!text) return false;
+      out = text->lines_;
+      return true;
+    });
   }
   int TypeCode() const override { return kObjText; }
   nobject* Copy() override { return new LinesText(lines_, GetName().str()); }

@@ -1,12 +1,11 @@
 // The user-interface host port: default answers, scripted answers and prompts.
 #include <gtest/gtest.h>
 
-#include "platform/ui/message_box.h"
 #include "platform/ui/ui_host.h"
 
 namespace {
 
-TEST(UiHost, ConsoleAnswersWithTheDefaultButton) {
+TEST(UiHost, WithNobodyInFrontBoxesTakeTheDefaultButton) {
   SetUiHost(nullptr);
   struct Case {
     int templateId, answer;
@@ -27,10 +26,6 @@ TEST(UiHost, RecordingHostScriptsAnswersAndRecordsCalls) {
   EXPECT_EQ(host.boxes[0].timeout, 5);
   EXPECT_EQ(host.boxes[0].checkCaption, "Don't show again");
   EXPECT_EQ(host.boxes[1].timeout, 0);
-  // The error reporting's plain service reaches the same host.
-  message_box_service().ShowMessage(nullptr, kMsgError, "Error Message", "boom");
-  ASSERT_EQ(host.boxes.size(), 3u);
-  EXPECT_EQ(host.boxes[2].text, "boom");
   SetUiHost(nullptr);
 }
 

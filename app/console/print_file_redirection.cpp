@@ -1,14 +1,15 @@
-#include "app/command/print_file_redirection.h"
+#include "app/console/print_file_redirection.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "app/command/utility_commands.h"
+#include "app/console/console_text_views.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
-#include "core/objects/object_text_views.h"
 #include "core/objects/type_words.h"
 #include "output/filters/csv_filter.h"
 #include "output/filters/latex_filter.h"
@@ -40,7 +41,7 @@ bool write_plain(nobject& view, int destination, DiskSpool& out) {
     CSVFilter().WriteTable(out, *table, whole_table(*table));
   } else {
     std::vector<std::string> lines;
-    if (!object_text_view(view, lines)) return false;
+    if (!console_text_view(view, lines)) return false;
     for (const std::string& line : lines) out.Write(line + "\r\n");
   }
   out.Puts("\r\n\r\n\r\n");
@@ -79,17 +80,12 @@ void write_through_filter(nobject& view, int destination, bool continuing, DiskS
     filter->WriteTextObject(out, view, 1.0, 0, true);
   } else {
     std::vector<std::string> lines;
-    if (object_text_view(view, lines)) filter->WriteTextLines(out, lines);
+    if (console_text_view(view, lines)) filter->WriteTextLines(out, lines);
   }
   filter->EndDocument(out);
 }
 
 }  // namespace
-
-bool is_file_redirection(int destination) {
-  return destination == kRedirectRtf || destination == kRedirectText || destination == kRedirectCsv ||
-         destination == kRedirectLatex || destination == kRedirectMarkdown;
-}
 
 bool print_view_to_file(nobject& view, int destination, const std::string& path) {
   const bool plain = destination == kRedirectText || destination == kRedirectCsv;

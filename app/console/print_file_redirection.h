@@ -1,16 +1,12 @@
 #pragma once
-// Printed views redirected by OUTPUT into a file: text (T), CSV (V), RTF (R), LaTeX (X) or
-// Markdown (M).
+// The console's printer when OUTPUT redirects printing into a file: text (T), CSV (V), RTF (R),
+// LaTeX (X) or Markdown (M).
 #include <string>
 
 class nobject;
 
-// Destination kinds of the redirection record that are files.
-inline constexpr int kRedirectRtf = 0, kRedirectText = 1, kRedirectCsv = 4, kRedirectLatex = 5, kRedirectMarkdown = 6;
-
-bool is_file_redirection(int destination);
-
-// Appends the view to the file of the destination. Text and CSV take tables as their text (CSV
+// Appends the view to the file of the destination (a file destination of the redirection record,
+// see PrintRedirection). Text and CSV take tables as their text (CSV
 // through its filter) and other views as their text, but not graphs (false: they print as
 // usual). RTF and LaTeX continue the document the file holds (a new file gets the document's
 // header), Markdown appends; they take graphs as pictures, tables, text objects and spools. True

@@ -1,0 +1,104 @@
+#include "app/console/console_runner.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+
+#include "app/command/command_capture.h"
+#include "app/command/command_editor.h"
+#include "app/command/message_log.h"
+#include "app/console/console_command_host.h"
+#include "app/console/console_status_line.h"
+#include "app/console/console_ui_host.h"
+#include "app/settings/tabrix_ini.h"
+#include "app/shell/idle_processing.h"
+#include "lang/command/command_entry.h"
+#include "lang/command/execution_handler_context.h"
+#include "lang/command/interface_requests.h"
+#include "platform/ui/line_editor.h"
+
+namespace {
+
+// The session on standard output: breaks served and the program log shown while `run_commands`
+// works through the session after the start-up command; 1 when an error box was shown meanwhile.
+template <class RunCommands>
+int run_session(ConsoleUiHost& ui, const std::string& startupCommand, RunCommands run_commands) {
+  const int errorsBefore = ui.ErrorsShown();
+  ConsoleCommandHost host(std::cout);
+  set_interface_requests_served(true);
+  program_log().Show(&host);
+  {
+    ExecutionContext context(host);
+    if (!startupCommand.empty()) execute_command_line(context, vstring(startupCommand), false);
+    run_commands(context);
+    std::cout.flush();
+  }
+  program_log().Show(nullptr);
+  set_interface_requests_served(false);
+  return ui.ErrorsShown() > errorsBefore ? 1 : 0;
+}
+
+int run_piped_session(ConsoleUiHost& ui, const std::string& startupCommand, std::istream* commands) {
+  return run_session(ui, startupCommand, [&](ExecutionContext& context) {
+    if (!commands) return;
+    std::string line;
+    while (std::getline(*commands, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      execute_command_line(context, vstring(line), true);
+      if (run_idle_work()) break;
+    }
+  });
+}
+
+int run_terminal_session(ConsoleUiHost& ui, const std::string& startupCommand, LineEditor& editor) {
+  ConsoleStatusLine statusLine(std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+  ui.SetStatusLine(&statusLine);
+  const int status = run_session(ui, startupCommand, [&](ExecutionContext& context) {
+    static ExecutionContext* session = nullptr;
+    session = &context;
+    set_idle_command_runner([](const std::string& line) { execute_command_line(*session, vstring(line), false); });
+    CommandEditor commands(
+        editor,
+        [&](const std::string& line) {
+          note_activity();
+          // A Ctrl+C pressed at the prompt must not break the command typed after it.
+          ui.PollBreak(0, false);
+          execute_command_line(context, vstring(line), true);
+          std::cout.flush();
+          // The prompt starts on a clean line.
+          statusLine.Wipe();
+        },
+        std::cerr);
+    commands.Run([] { return run_idle_work(); });
+    set_idle_command_runner(nullptr);
+    session = nullptr;
+  });
+  ui.SetStatusLine(nullptr);
+  return status;
+}
+
+// The capture window's file: the commands the executor captured in this session.
+void save_command_capture() {
+  const TTabrixIni& settings = TabrixIni();
+  for (const std::string& line : command_capture()) capture_store().AddCommand(line, false);
+  if (!settings.commandCapture.show || capture_store().Count() == 0) return;
+  std::string why;
+  if (!capture_store().WriteFile(capture_file_path(settings.Folders().settings), &why))
+    std::cerr << "The command capture could not be saved: " << why << "\n";
+}
+
+}  // namespace
+
+int run_console(ConsoleUiHost& ui, const std::string& startupCommand, bool exitAfterStartup) {
+  const bool piped = !isatty(STDIN_FILENO);
+  if (!piped && !exitAfterStartup) {
+    if (std::unique_ptr<LineEditor> editor = make_terminal_line_editor(kCommandHistoryCapacity)) {
+      const int status = run_terminal_session(ui, startupCommand, *editor);
+      save_command_capture();
+      return status;
+    }
+  }
+  if (startupCommand.empty() && !piped) return 0;
+  return run_piped_session(ui, startupCommand, piped && !exitAfterStartup ? &std::cin : nullptr);
+}

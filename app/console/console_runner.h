@@ -1,0 +1,12 @@
+#pragma once
+// The console host's sessions: program files and piped commands run through the command
+// executor with results on standard output and error messages on standard error; at a terminal
+// the command window reads typed commands with line editing and recall.
+#include <string>
+
+class ConsoleUiHost;
+
+// Runs the start-up command (such as RUN "file" arguments, when given) and then, unless the run
+// ends after it, the commands typed at the terminal or piped in on standard input. Returns 0, or
+// 1 when an error was shown (a program stopped on an error, or a command failed).
+int run_console(ConsoleUiHost& ui, const std::string& startupCommand, bool exitAfterStartup);
