@@ -164,4 +164,4 @@ void importattr_command(ExecutionHandler&, const CommandParts& parts) {
   import_attributes(*page, spec);
 }
 
-void register_attribute_import_command() { register_command("IMPORTATTR", importattr_command); }
+void register_attribute_import_command() { register_command("IMPORTATTR", importattr_command, kOptionsNotYetDeclared); }

@@ -26,7 +26,7 @@ void ls_command(ExecutionHandler& handler, const CommandParts& parts) {
     return;
   }
   auto eq = std::make_unique<Equation>();
-  if (!eq->EstimateLS(*page, parts.options, parts.rest, "")) return;
+  if (!eq->EstimateLS(*page, parts.options.Words(), parts.rest, "")) return;
   present_untitled_object(handler, std::move(eq));
 }
 
@@ -38,7 +38,7 @@ void tsls_command(ExecutionHandler& handler, const CommandParts& parts) {
     return;
   }
   auto eq = std::make_unique<Equation>();
-  if (!eq->EstimateTSLS(*page, parts.options, parts.rest, "")) return;
+  if (!eq->EstimateTSLS(*page, parts.options.Words(), parts.rest, "")) return;
   present_untitled_object(handler, std::move(eq));
 }
 
@@ -49,12 +49,12 @@ void other_estimator(ExecutionHandler&, const CommandParts&) {
 }  // namespace
 
 void register_estimation_commands() {
-  register_command("LS", ls_command);
+  register_command("LS", ls_command, kOptionsNotYetDeclared);
   // NLS is least squares of an expression specification.
-  register_command("NLS", ls_command);
-  register_command("TSLS", tsls_command);
+  register_command("NLS", ls_command, kOptionsNotYetDeclared);
+  register_command("TSLS", tsls_command, kOptionsNotYetDeclared);
   for (const char* word : {"ARCH", "BINARY", "LOGIT", "PROBIT", "CENSORED", "TOBIT", "COUNT",
                            "ORDERED", "GMM", "GLM", "QREG", "ROBUSTLS", "STEPLS", "BREAKLS", "THRESHOLD",
                            "SWITCHREG", "COINTREG", "ARDL", "MIDAS", "ENET", "HECKIT", "LIML", "FUNCOEF", "DID"})
-    register_command(word, other_estimator);
+    register_command(word, other_estimator, kOptionsNotYetDeclared);
 }

@@ -141,7 +141,7 @@ void freeze_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
   }
   bool overwrite = false;
   std::string name;
-  for (const std::string& option : parts.options) {
+  for (const std::string& option : parts.options.Words()) {
     const std::string upper = upper_ascii(option);
     const size_t eq = upper.find('=');
     if (eq != std::string::npos && trim_spaces_and_tabs(upper.substr(0, eq)) == "MODE") {
@@ -242,7 +242,7 @@ void graph_command(ExecutionHandler& handler, const CommandParts& parts) {
   std::unique_ptr<nobject> temporary;
   nobject* data = resolve_command_object(*page, args, false, temporary);
   if (!data) return;
-  std::vector<std::string> options = parts.options;
+  std::vector<std::string> options = parts.options.Words();
   options.insert(options.end(), methodOptions.begin(), methodOptions.end());
   std::unique_ptr<nobject> graph = make_graph_view(*data, code, options_text(options), std::string());
   if (!graph || ErrorCode()) return;
@@ -264,7 +264,7 @@ void standalone_graph_command(ExecutionHandler& handler, const CommandParts& par
   std::unique_ptr<nobject> temporary;
   nobject* data = resolve_command_object(*page, parts.rest, false, temporary);
   if (!data) return;
-  std::unique_ptr<nobject> graph = make_graph_view(*data, graph_view_code(parts.word), options_text(parts.options), "");
+  std::unique_ptr<nobject> graph = make_graph_view(*data, graph_view_code(parts.word), options_text(parts.options.Words()), "");
   if (graph && !ErrorCode()) show_graph(handler, *graph);
 }
 
@@ -272,14 +272,14 @@ void standalone_graph_command(ExecutionHandler& handler, const CommandParts& par
 
 void register_graph_commands() {
   register_graph_view_hooks();
-  register_command("DO", do_graph_aware);
-  register_command("DO_", typed_graph_aware);
-  register_command("SHOW", show_graph_aware);
-  register_command("PRINT", print_graph_aware);
-  register_command("FREEZE", freeze_graph_aware);
-  register_command("GRAPH", graph_command);
+  register_command("DO", do_graph_aware, kOptionsNotYetDeclared);
+  register_command("DO_", typed_graph_aware, kOptionsNotYetDeclared);
+  register_command("SHOW", show_graph_aware, kOptionsNotYetDeclared);
+  register_command("PRINT", print_graph_aware, kOptionsNotYetDeclared);
+  register_command("FREEZE", freeze_graph_aware, kOptionsNotYetDeclared);
+  register_command("GRAPH", graph_command, kOptionsNotYetDeclared);
   for (const char* word : {"LINE", "BAR", "SPIKE", "AREA", "HILO", "ERRBAR", "PIE", "SCAT", "SCATPAIR", "XYLINE",
                            "XYPAIR", "XYBAR", "XYAREA", "DOT", "BAND", "MIXED", "BUBBLE", "XYERRBAR", "SCATMAT"}) {
-    register_command(word, standalone_graph_command);
+    register_command(word, standalone_graph_command, kOptionsNotYetDeclared);
   }
 }

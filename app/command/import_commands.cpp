@@ -21,7 +21,7 @@ namespace {
 // page of the current workfile; with no workfile open, into a new workfile.
 void import_command(ExecutionHandler&, const CommandParts& parts) {
   if (ErrorCode()) return;
-  std::vector<std::string> options = parts.options;
+  std::vector<std::string> options = parts.options.Words();
   const bool asPage = remove_option("aspage", options);
   if (parts.rest.empty() && options.empty()) {
     SetError(kErrNoFileName);
@@ -35,7 +35,7 @@ void import_command(ExecutionHandler&, const CommandParts& parts) {
 }  // namespace
 
 void open_foreign_workfile(const CommandParts& parts, const std::string& path) {
-  std::vector<std::string> options = parts.options;
+  std::vector<std::string> options = parts.options.Words();
   // The path as WFOPEN settled it, then what followed it (a table or range, @-keywords).
   std::string text = "\"" + path + "\"";
   const size_t first = parts.rest.find_first_of(" \t", parts.rest[0] == '"' ? parts.rest.find('"', 1) : 0);
@@ -66,5 +66,5 @@ HostSettings host_settings() {
 
 void register_import_commands() {
   set_host_settings_reader(host_settings);
-  register_command("IMPORT", import_command);
+  register_command("IMPORT", import_command, kOptionsNotYetDeclared);
 }

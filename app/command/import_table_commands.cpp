@@ -144,7 +144,7 @@ workfile* destination_page(const DatasetSpec& spec) {
 
 void import_table_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode() || require_open_workbook()) return;
-  std::vector<std::string> options = parts.options;
+  std::vector<std::string> options = parts.options.Words();
   bool present = false;
   const std::string name = upper_ascii(take_option(options, "name", present));
   const std::string display = take_option(options, "display", present);
@@ -199,5 +199,5 @@ void import_table_command(ExecutionHandler& handler, const CommandParts& parts) 
 }
 
 void register_import_table_commands() {
-  for (const char* word : {"IMPORTMAT", "IMPORTSVEC", "IMPORTTBL"}) register_command(word, import_table_command);
+  for (const char* word : {"IMPORTMAT", "IMPORTSVEC", "IMPORTTBL"}) register_command(word, import_table_command, kOptionsNotYetDeclared);
 }

@@ -182,10 +182,10 @@ void register_link_commands() {
   register_link_object_kind();
   register_link_record_reader();
   set_source_import_runner(run_import);
-  register_command("LINK", link_declare);
-  register_command("UNLINK", unlink_objects_command);
-  register_command("PAGEREFRESH", pagerefresh_command);
-  register_command("WFREFRESH", wfrefresh_command);
-  register_command("PAGEUNLINK", pageunlink_command);
-  register_command("WFUNLINK", wfunlink_command);
+  register_command("LINK", link_declare, kOptionsNotYetDeclared);
+  register_command("UNLINK", unlink_objects_command, kOptionsNotYetDeclared);
+  register_command("PAGEREFRESH", pagerefresh_command, kOptionsNotYetDeclared);
+  register_command("WFREFRESH", wfrefresh_command, kOptionsNotYetDeclared);
+  register_command("PAGEUNLINK", pageunlink_command, kOptionsNotYetDeclared);
+  register_command("WFUNLINK", wfunlink_command, kOptionsNotYetDeclared);
 }

@@ -30,7 +30,7 @@ std::string unquote(const std::string& s) {
 }
 
 // The log the command names: the "name" option when options were given, else the default log.
-std::string log_name_of(const CommandParts& parts) { return parts.options.empty() ? std::string() : option_value(parts, "name"); }
+std::string log_name_of(const CommandParts& parts) { return parts.options.Words().empty() ? std::string() : option_value(parts, "name"); }
 
 void log_not_found(const std::string& name) { SetErrorText(kErrNotFound, vstring("Log name " + name), vstring()); }
 
@@ -44,7 +44,7 @@ void log_clear(ExecutionHandler&, const CommandParts& parts) {
   MessageLog* log = find_log(name);
   if (!log) return log_not_found(name);
   log->Clear();
-  const std::string file = parts.options.empty() ? std::string() : option_value(parts, "filename");
+  const std::string file = parts.options.Words().empty() ? std::string() : option_value(parts, "filename");
   if (file.empty()) return;
   if (std::remove(file.c_str()) != 0 && (errno == EACCES || errno == EPERM))
     SetErrorText(kErrUnableToDelete, vstring(file), vstring());
@@ -106,7 +106,7 @@ void log_save(ExecutionHandler& handler, const CommandParts& parts) {
   file = unquote(file);
   log->SetFileAppend(has_option(parts, "append"));
   std::string type = "text";
-  for (const std::string& o : parts.options) {
+  for (const std::string& o : parts.options.Words()) {
     const size_t eq = o.find('=');
     if (eq != std::string::npos && lower_ascii(trim_white_space(o.substr(0, eq))) == "type") {
       type = lower_ascii(trim_white_space(unquote(trim_white_space(o.substr(eq + 1)))));
@@ -205,12 +205,12 @@ void log_status_text(const std::string& text) {
 }
 
 void register_log_commands() {
-  register_command("LOGCLEAR", log_clear);
-  register_command("LOGCLOSE", log_close);
-  register_command("LOGSAVE", log_save);
-  register_command("LOGMSG", log_message);
-  register_command("STATUSLINE", status_line);
-  register_command("LOGMODE", log_mode);
+  register_command("LOGCLEAR", log_clear, kOptionsNotYetDeclared);
+  register_command("LOGCLOSE", log_close, kOptionsNotYetDeclared);
+  register_command("LOGSAVE", log_save, kOptionsNotYetDeclared);
+  register_command("LOGMSG", log_message, kOptionsNotYetDeclared);
+  register_command("STATUSLINE", status_line, kOptionsNotYetDeclared);
+  register_command("LOGMODE", log_mode, kOptionsNotYetDeclared);
   set_program_line_listener([](const vstring& text) { log_program_line(text.str()); });
   set_diagnostic_log_folder([] { return TabrixIni().Folders().settings; });
 }

@@ -145,9 +145,9 @@ void convert_matrix_series(const ConversionRequest& request) {
 // The command's arguments: the words in parentheses, or else the words after the command.
 // Source and target are required: fewer than two words is a syntax error (empty result).
 std::vector<std::string> arguments(const CommandParts& parts) {
-  std::vector<std::string> words = parts.options;
+  std::vector<std::string> words = parts.options.Words();
   std::string word;
-  for (char c : parts.options.empty() ? parts.rest + " " : std::string()) {
+  for (char c : parts.options.Words().empty() ? parts.rest + " " : std::string()) {
     if (c == ',' || std::isspace(static_cast<unsigned char>(c))) {
       if (!word.empty()) words.push_back(word);
       word.clear();
@@ -192,7 +192,7 @@ void mtos_command(ExecutionHandler&, const CommandParts& parts) {
 }
 
 void register_matrix_series_commands() {
-  register_command("STOM", stom_command);
-  register_command("STOMNA", stom_command);
-  register_command("MTOS", mtos_command);
+  register_command("STOM", stom_command, kOptionsNotYetDeclared);
+  register_command("STOMNA", stom_command, kOptionsNotYetDeclared);
+  register_command("MTOS", mtos_command, kOptionsNotYetDeclared);
 }

@@ -257,7 +257,7 @@ std::string link_options_of(const CommandParts& parts) {
   static const char* const kKeys[] = {"C", "CONVERT", "CONTRACT", "SMPL", "NACAT", "INDEXES", "QUANT", "QUANTILE",
                                       "RHO", "PROPNAS"};
   std::string out;
-  for (const std::string& option : parts.options) {
+  for (const std::string& option : parts.options.Words()) {
     const std::string key = upper_ascii(trim_spaces_and_tabs(option.substr(0, option.find('='))));
     for (const char* k : kKeys)
       if (key == k) out += (out.empty() ? "" : ",") + option;
@@ -312,7 +312,7 @@ namespace {
 bool copy_imported_objects(workfile& source, workfile& destination, const std::vector<std::string>& options) {
   CommandParts parts;
   parts.word = "COPY";
-  parts.options = options;
+  parts.options.Fill(options, kOptionsNotYetDeclared, "COPY");
   ObjectLocation from, to;
   from.page = &source;
   from.name = "*";
@@ -328,6 +328,6 @@ bool copy_imported_objects(workfile& source, workfile& destination, const std::v
 }  // namespace
 
 void register_object_copy_commands() {
-  register_command("COPY", copy_command);
+  register_command("COPY", copy_command, kOptionsNotYetDeclared);
   set_import_object_copier(copy_imported_objects);
 }

@@ -77,4 +77,4 @@ void copyattr_command(ExecutionHandler& handler, const CommandParts& parts) {
   destination->MarkModified();
 }
 
-void register_object_copyattr_commands() { register_command("COPYATTR", copyattr_command); }
+void register_object_copyattr_commands() { register_command("COPYATTR", copyattr_command, kOptionsNotYetDeclared); }

@@ -174,14 +174,14 @@ void forward_series(ExecutionHandler& handler, const Declaration& d, const Comma
     return;
   }
   std::string line = word;
-  if (!parts.options.empty() && !isNew) line += "(" + options_text(parts.options) + ")";
+  if (!parts.options.Words().empty() && !isNew) line += "(" + options_text(parts.options.Words()) + ")";
   run_command(handler, vstring(line + " " + (isNew ? rest_after_first_word(parts.rest) : parts.rest)));
 }
 
 bool parse_declaration(const CommandParts& parts, bool isNew, Declaration& d) {
   std::string rest = parts.rest;
   std::string word = parts.word;
-  d.sizes = parts.options;
+  d.sizes = parts.options.Words();
   if (isNew) {
     const std::vector<std::string> words = object_command_words(rest);
     word = words.empty() ? std::string() : upper_ascii(words.front());
@@ -290,5 +290,5 @@ void register_object_declaration_commands() {
   for (const char* word : {"NEW", "GROUP", "SAMPLE", "TEXT", "SPOOL", "VALMAP", "EQUATION", "GRAPH", "MODEL",
                            "SYSTEM", "VAR", "POOL", "LOGL", "SSPACE", "STATESPACE", "FACTOR", "GEOMAP", "LINK",
                            "USEROBJ"})
-    register_command(word, declare_object_command);
+    register_command(word, declare_object_command, kOptionsNotYetDeclared);
 }

@@ -155,8 +155,8 @@ void rename_command(ExecutionHandler& handler, const CommandParts& parts) {
 }
 
 void register_object_delete_rename_commands() {
-  register_command("DELETE", delete_command);
-  register_command("D", delete_command);
-  register_command("RENAME", rename_command);
-  register_command("R", rename_command);
+  register_command("DELETE", delete_command, kOptionsNotYetDeclared);
+  register_command("D", delete_command, kOptionsNotYetDeclared);
+  register_command("RENAME", rename_command, kOptionsNotYetDeclared);
+  register_command("R", rename_command, kOptionsNotYetDeclared);
 }

@@ -252,7 +252,7 @@ void freeze_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (!page) return;
   bool overwrite = false;
   std::string name;
-  for (const std::string& option : parts.options) {
+  for (const std::string& option : parts.options.Words()) {
     const std::string upper = upper_ascii(option);
     const size_t eq = upper.find('=');
     if (eq != std::string::npos && trim_spaces_and_tabs(upper.substr(0, eq)) == "MODE") {
@@ -302,10 +302,10 @@ void register_object_view_commands() {
   register_group_members_view();
   set_view_print_redirect(&redirect_view_print);
   set_spool_member_printer(&print_spool_member);
-  register_command("DO", do_command);
-  register_command("DO_", typed_object_command);
-  register_command("SHOW", show_command);
-  register_command("PRINT", print_command);
-  register_command("FREEZE", freeze_command);
-  register_command("FIX", freeze_command);
+  register_command("DO", do_command, kOptionsNotYetDeclared);
+  register_command("DO_", typed_object_command, kOptionsNotYetDeclared);
+  register_command("SHOW", show_command, kOptionsNotYetDeclared);
+  register_command("PRINT", print_command, kOptionsNotYetDeclared);
+  register_command("FREEZE", freeze_command, kOptionsNotYetDeclared);
+  register_command("FIX", freeze_command, kOptionsNotYetDeclared);
 }

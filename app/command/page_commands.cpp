@@ -115,9 +115,9 @@ void pagerename(ExecutionHandler&, const CommandParts& parts) {
 }  // namespace
 
 void register_page_commands() {
-  register_command("PAGECREATE", pagecreate);
-  register_command("PAGESELECT", pageselect);
-  register_command("PAGESELECTID", pageselect_by_number);
-  register_command("PAGEDELETE", pagedelete);
-  register_command("PAGERENAME", pagerename);
+  register_command("PAGECREATE", pagecreate, kOptionsNotYetDeclared);
+  register_command("PAGESELECT", pageselect, kOptionsNotYetDeclared);
+  register_command("PAGESELECTID", pageselect_by_number, kOptionsNotYetDeclared);
+  register_command("PAGEDELETE", pagedelete, kOptionsNotYetDeclared);
+  register_command("PAGERENAME", pagerename, kOptionsNotYetDeclared);
 }

@@ -500,12 +500,12 @@ void pagecreate_by_ids(const CommandParts& parts) {
 }
 
 void register_page_data_commands() {
-  register_command("PAGEAPPEND", pageappend);
-  register_command("PAGECONTRACT", pagecontract);
-  register_command("PAGECOPY", pagecopy);
-  register_command("WFEXTRACT", pagecopy);
-  register_command("PAGESTACK", pagestack);
-  register_command("PAGEUNSTACK", pageunstack);
-  register_command("FETCH", fetch);
+  register_command("PAGEAPPEND", pageappend, kOptionsNotYetDeclared);
+  register_command("PAGECONTRACT", pagecontract, kOptionsNotYetDeclared);
+  register_command("PAGECOPY", pagecopy, kOptionsNotYetDeclared);
+  register_command("WFEXTRACT", pagecopy, kOptionsNotYetDeclared);
+  register_command("PAGESTACK", pagestack, kOptionsNotYetDeclared);
+  register_command("PAGEUNSTACK", pageunstack, kOptionsNotYetDeclared);
+  register_command("FETCH", fetch, kOptionsNotYetDeclared);
   register_wffilter_command();
 }

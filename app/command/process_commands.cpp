@@ -96,9 +96,9 @@ bool text_to_table(ObjectHolder* page, const std::string& name, const std::strin
 }
 
 void register_process_commands() {
-  register_command("CD", cd_command);
-  register_command("CHDIR", cd_command);
-  register_command("SUPPORTINFO", supportinfo_command);
+  register_command("CD", cd_command, kOptionsNotYetDeclared);
+  register_command("CHDIR", cd_command, kOptionsNotYetDeclared);
+  register_command("SUPPORTINFO", supportinfo_command, kOptionsNotYetDeclared);
   set_process_output_table([](ExecutionHandler& handler, const std::string& name, const std::string& text) {
     ObjectHolder* page = handler.Context().CurrentPage();
     if (!page) {

@@ -73,8 +73,8 @@ void refresh_collected(const std::vector<nobject*>& objects) {
 }  // namespace
 
 void register_range_commands() {
-  register_command("RANGE", range_command);
-  register_command("EXPAND", expand_command);
+  register_command("RANGE", range_command, kOptionsNotYetDeclared);
+  register_command("EXPAND", expand_command, kOptionsNotYetDeclared);
   set_page_recalculator(refresh_page_formulas);
   set_update_batch_refresher(refresh_collected);
 }

@@ -64,7 +64,7 @@ int compare_at(const SortKey& key, int a, int b) {
 void sort_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (require_open_workbook()) return;
   workfile& page = *current_workfile();
-  const bool descending = !parts.options.empty() && upper_ascii(parts.options.front()) == "D";
+  const bool descending = !parts.options.Words().empty() && upper_ascii(parts.options.Words().front()) == "D";
   const std::vector<std::string> names = split_command_words(parts.rest);
   if (names.empty()) {
     SetError(kErrBatchIncomplete);
@@ -101,7 +101,7 @@ void sort_command(ExecutionHandler& handler, const CommandParts& parts) {
 }  // namespace
 
 void register_sample_commands() {
-  register_command("SMPL", smpl);
-  register_command("SORT", sort_command);
-  register_command("PAGESORT", sort_command);
+  register_command("SMPL", smpl, kOptionsNotYetDeclared);
+  register_command("SORT", sort_command, kOptionsNotYetDeclared);
+  register_command("PAGESORT", sort_command, kOptionsNotYetDeclared);
 }

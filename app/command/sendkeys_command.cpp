@@ -29,7 +29,7 @@ std::string option_key(const std::string& option) {
 std::string unknown_options(const CommandParts& parts) {
   static const std::vector<std::string> known = {"wait", "wf", "page", "title"};
   std::string unknown;
-  for (const std::string& option : parts.options) {
+  for (const std::string& option : parts.options.Words()) {
     if (option.empty() || std::find(known.begin(), known.end(), option_key(option)) != known.end()) continue;
     if (!unknown.empty()) unknown += ' ';
     unknown += option;
@@ -83,6 +83,6 @@ void cloudcacheclear_command(ExecutionHandler&, const CommandParts& parts) {
 }  // namespace
 
 void register_sendkeys_commands() {
-  register_command("SENDKEYS", sendkeys_command);
-  register_command("CLOUDCACHECLEAR", cloudcacheclear_command);
+  register_command("SENDKEYS", sendkeys_command, kOptionsNotYetDeclared);
+  register_command("CLOUDCACHECLEAR", cloudcacheclear_command, kOptionsNotYetDeclared);
 }

@@ -40,7 +40,7 @@ void split_assignment(const std::string& text, std::string& name, std::string& e
 
 // The sample text of GENR: the first option that is not "R".
 std::string genr_sample_text(const CommandParts& parts) {
-  for (const std::string& o : parts.options)
+  for (const std::string& o : parts.options.Words())
     if (upper_ascii(o) != "R") return upper_outside_quotes(o);
   return {};
 }
@@ -180,10 +180,10 @@ void data_command(ExecutionHandler&, const CommandParts& parts) {
 
 void register_series_commands() {
   register_series_statistics_bridge();
-  register_command("GENR", genr);
-  register_command("SERIES", series_declaration);
-  register_command("ALPHA", alpha_declaration);
-  register_command("FRML", frml);
-  register_command("FORMULA", frml);
-  register_command("DATA", data_command);
+  register_command("GENR", genr, kOptionsNotYetDeclared);
+  register_command("SERIES", series_declaration, kOptionsNotYetDeclared);
+  register_command("ALPHA", alpha_declaration, kOptionsNotYetDeclared);
+  register_command("FRML", frml, kOptionsNotYetDeclared);
+  register_command("FORMULA", frml, kOptionsNotYetDeclared);
+  register_command("DATA", data_command, kOptionsNotYetDeclared);
 }

@@ -42,8 +42,8 @@ void certificate_switch_command(ExecutionHandler& handler, const CommandParts& p
 }
 
 void register_settings_commands() {
-  register_command("OPTSAVE", optsave_command);
-  register_command("OPTSET", optset_command);
-  register_command("IGNORECERTERROR", certificate_switch_command);
-  register_command("RESTORECERTERROR", certificate_switch_command);
+  register_command("OPTSAVE", optsave_command, kOptionsNotYetDeclared);
+  register_command("OPTSET", optset_command, kOptionsNotYetDeclared);
+  register_command("IGNORECERTERROR", certificate_switch_command, kOptionsNotYetDeclared);
+  register_command("RESTORECERTERROR", certificate_switch_command, kOptionsNotYetDeclared);
 }

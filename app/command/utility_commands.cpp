@@ -36,7 +36,7 @@ int window_extent(const std::string& word) {
 }
 
 bool false_option(const CommandParts& parts, bool zeroToo) {
-  for (const std::string& option : parts.options) {
+  for (const std::string& option : parts.options.Words()) {
     const std::string o = upper_ascii(trim_spaces_and_tabs(option));
     if (o == "FALSE" || (zeroToo && o == "0")) return true;
   }
@@ -100,7 +100,7 @@ void output_command(ExecutionHandler& handler, const CommandParts& parts) {
     r.statusText = "Output(F) = " + r.frozenName;
     return true;
   };
-  if (parts.options.empty()) {
+  if (parts.options.Words().empty()) {
     if (frozen_destination()) status(handler, r.statusText);
     return;
   }
@@ -138,7 +138,7 @@ void output_command(ExecutionHandler& handler, const CommandParts& parts) {
                       {"R", kRedirectRtf, ".rtf"},
                       {"X", kRedirectLatex, ".tex"},
                       {"M", kRedirectMarkdown, ".md"}};
-  for (const std::string& rawOption : parts.options) {
+  for (const std::string& rawOption : parts.options.Words()) {
     const std::string option = upper_ascii(trim_spaces_and_tabs(rawOption));
     bool fileOption = false;
     for (const auto& f : kFileOptions) {
@@ -239,12 +239,12 @@ void uselocalwfsave_command(ExecutionHandler& handler, const CommandParts& parts
 void param_command(ExecutionHandler&, const CommandParts& parts) { param_statement(vstring(parts.rest)); }
 
 void register_utility_commands() {
-  register_command("OUTPUT", output_command);
-  register_command("COMMANDCAP", commandcap_command);
-  register_command("GETSIZE", getsize_command);
-  register_command("SETSIZE", setsize_command);
-  register_command("USEFILEBUFFER", usefilebuffer_command);
-  register_command("USESMARTREFRESH", usesmartrefresh_command);
-  register_command("USELOCALWFSAVE", uselocalwfsave_command);
-  register_command("PARAM", param_command);
+  register_command("OUTPUT", output_command, kOptionsNotYetDeclared);
+  register_command("COMMANDCAP", commandcap_command, kOptionsNotYetDeclared);
+  register_command("GETSIZE", getsize_command, kOptionsNotYetDeclared);
+  register_command("SETSIZE", setsize_command, kOptionsNotYetDeclared);
+  register_command("USEFILEBUFFER", usefilebuffer_command, kOptionsNotYetDeclared);
+  register_command("USESMARTREFRESH", usesmartrefresh_command, kOptionsNotYetDeclared);
+  register_command("USELOCALWFSAVE", uselocalwfsave_command, kOptionsNotYetDeclared);
+  register_command("PARAM", param_command, kOptionsNotYetDeclared);
 }

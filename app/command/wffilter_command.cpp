@@ -43,4 +43,4 @@ void wffilter(ExecutionHandler& handler, const CommandParts& parts) {
 
 }  // namespace
 
-void register_wffilter_command() { register_command("WFFILTER", wffilter); }
+void register_wffilter_command() { register_command("WFFILTER", wffilter, kOptionsNotYetDeclared); }

@@ -47,4 +47,4 @@ void winclose_command(ExecutionHandler&, const CommandParts& parts) {
   }
 }
 
-void register_window_close_command() { register_command("WINCLOSE", winclose_command); }
+void register_window_close_command() { register_command("WINCLOSE", winclose_command, kOptionsNotYetDeclared); }

@@ -164,7 +164,7 @@ void wfsave(ExecutionHandler& handler, const CommandParts& parts) {
       !handler.Context().Host().AskForFile({true, "Save As", "Workfile|*.wf1;*.wf2"}, kErrBatchIncomplete, target))
     return;
   // The type picks the writer; the other options go to it.
-  std::vector<std::string> kept = parts.options;
+  std::vector<std::string> kept = parts.options.Words();
   remove_option("type=", kept);
   remove_option("t=", kept);
   std::string options;
@@ -173,7 +173,7 @@ void wfsave(ExecutionHandler& handler, const CommandParts& parts) {
                                                                            : option_value(parts, "type"));
   // A dataset-library format (by the type word or the extension): the page's series are exported.
   if (!words.empty() && names_foreign_dataset(vstring(target), vstring(type))) {
-    export_foreign_dataset(vstring(parts.rest), parts.options, nullptr);
+    export_foreign_dataset(vstring(parts.rest), parts.options.Words(), nullptr);
     return;
   }
   if (std::filesystem::path(target).extension().empty()) target += type == "JSON" ? ".wf2" : ".wf1";
@@ -322,7 +322,7 @@ void pagesave(ExecutionHandler&, const CommandParts& parts) {
                                                                            : option_value(parts, "type"));
   // A dataset-library format: the current page's series are exported.
   if (names_foreign_dataset(vstring(target), vstring(type))) {
-    export_foreign_dataset(vstring(parts.rest), parts.options, nullptr);
+    export_foreign_dataset(vstring(parts.rest), parts.options.Words(), nullptr);
     return;
   }
   if (std::filesystem::path(target).extension().empty()) target += type == "JSON" ? ".wf2" : ".wf1";
@@ -365,26 +365,26 @@ void wfstats(ExecutionHandler& handler, const CommandParts& parts) {
 }  // namespace
 
 void register_workfile_commands() {
-  register_command("WFCREATE", wfcreate);
-  register_command("CREATE", wfcreate);
-  register_command("WORKFILE", workfile_select_or_create);
-  register_command("WF", workfile_select_or_create);
-  register_command("WFOPEN", wfopen);
-  register_command("WFLOAD", wfopen);
-  register_command("LOAD", wfopen);
-  register_command("OPEN", wfopen);
-  register_command("WFSAVE", wfsave);
-  register_command("SAVE", wfsave);
-  register_command("WFCLOSE", wfclose);
-  register_command("CLOSE", wfclose);
-  register_command("WFSELECT", wfselect);
-  register_command("WFSTATS", wfstats);
-  register_command("WFDIR", wfdir_command);
-  register_command("WFDETAILS", wfdetails_command);
-  register_command("WFUSE", wfuse);
-  register_command("WFORDER", wforder);
-  register_command("PAGELOAD", pageload);
-  register_command("PAGESAVE", pagesave);
+  register_command("WFCREATE", wfcreate, kOptionsNotYetDeclared);
+  register_command("CREATE", wfcreate, kOptionsNotYetDeclared);
+  register_command("WORKFILE", workfile_select_or_create, kOptionsNotYetDeclared);
+  register_command("WF", workfile_select_or_create, kOptionsNotYetDeclared);
+  register_command("WFOPEN", wfopen, kOptionsNotYetDeclared);
+  register_command("WFLOAD", wfopen, kOptionsNotYetDeclared);
+  register_command("LOAD", wfopen, kOptionsNotYetDeclared);
+  register_command("OPEN", wfopen, kOptionsNotYetDeclared);
+  register_command("WFSAVE", wfsave, kOptionsNotYetDeclared);
+  register_command("SAVE", wfsave, kOptionsNotYetDeclared);
+  register_command("WFCLOSE", wfclose, kOptionsNotYetDeclared);
+  register_command("CLOSE", wfclose, kOptionsNotYetDeclared);
+  register_command("WFSELECT", wfselect, kOptionsNotYetDeclared);
+  register_command("WFSTATS", wfstats, kOptionsNotYetDeclared);
+  register_command("WFDIR", wfdir_command, kOptionsNotYetDeclared);
+  register_command("WFDETAILS", wfdetails_command, kOptionsNotYetDeclared);
+  register_command("WFUSE", wfuse, kOptionsNotYetDeclared);
+  register_command("WFORDER", wforder, kOptionsNotYetDeclared);
+  register_command("PAGELOAD", pageload, kOptionsNotYetDeclared);
+  register_command("PAGESAVE", pagesave, kOptionsNotYetDeclared);
   register_range_commands();
   register_dependency_updating();
   register_page_structure_commands();

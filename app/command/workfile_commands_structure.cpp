@@ -151,6 +151,6 @@ void pagestruct(ExecutionHandler&, const CommandParts& parts) {
 }  // namespace
 
 void register_page_structure_commands() {
-  register_command("PAGESTRUCT", pagestruct);
-  register_command("WFSTRUCTURE", pagestruct);
+  register_command("PAGESTRUCT", pagestruct, kOptionsNotYetDeclared);
+  register_command("WFSTRUCTURE", pagestruct, kOptionsNotYetDeclared);
 }

@@ -12,9 +12,21 @@
 
 namespace {
 
-std::map<std::string, CommandHandler>& table() {
-  static std::map<std::string, CommandHandler> handlers;
+struct Registered {
+  CommandHandler handler = nullptr;
+  const OptionTable* options = nullptr;
+};
+
+std::map<std::string, Registered>& table() {
+  static std::map<std::string, Registered> handlers;
   return handlers;
+}
+
+// The handler runs with the options filled against its table; a refused option stops it.
+void run_registered(const Registered& entry, ExecutionHandler& handler, const CommandParts& parts) {
+  CommandParts filled = parts;
+  if (!filled.options.Fill(parts.optionWords, *entry.options, parts.word)) return;
+  entry.handler(handler, filled);
 }
 
 // The language's own handlers go in first, so that handlers registered later by higher layers
@@ -46,10 +58,12 @@ const std::map<std::string, std::string>& command_aliases() {
 
 }  // namespace
 
-void register_command(const std::string& word, CommandHandler handler) {
+void register_command(const std::string& word, CommandHandler handler, const OptionTable& options) {
   ensure_language_commands();
-  table()[word] = handler;
+  table()[word] = Registered{handler, &options};
 }
+
+bool any_option_word(std::string_view) { return true; }
 
 bool has_command_handler(const std::string& word) {
   ensure_language_commands();
@@ -68,14 +82,14 @@ void dispatch_command(ExecutionHandler& handler, const CommandParts& parts) {
   }
   auto it = table().find(parts.word);
   if (it != table().end()) {
-    it->second(handler, parts);
+    run_registered(it->second, handler, parts);
     return;
   }
   if (const auto alias = command_aliases().find(parts.word); alias != command_aliases().end()) {
     if ((it = table().find(alias->second)) != table().end()) {
       CommandParts named = parts;
       named.word = alias->second;
-      it->second(handler, named);
+      run_registered(it->second, handler, named);
       return;
     }
   }

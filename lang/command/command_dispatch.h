@@ -2,13 +2,23 @@
 // The command dispatch table: command word -> handler. Words of the command keyword table that
 // have no handler here are refused with a clear error; other words are error 169.
 #include <string>
+#include <string_view>
 
 #include "lang/command/command_processor.h"
 
+#include "core/options/option_table.h"
+
 using CommandHandler = void (*)(ExecutionHandler& handler, const CommandParts& parts);
 
-// Registers (or replaces) the handler of a command word; higher layers add theirs at start-up.
-void register_command(const std::string& word, CommandHandler handler);
+// Registers (or replaces) the handler of a command word and the table of the options it accepts;
+// higher layers add theirs at start-up. Dispatch fills the command's options against the table
+// before the handler runs, so an option the table does not accept stops the command, named.
+void register_command(const std::string& word, CommandHandler handler, const OptionTable& options);
+
+// Commands whose table is still to be written take their options unchecked, as every command did
+// before tables; each goes over to its own table, and this goes with the last of them.
+bool any_option_word(std::string_view word);
+inline constexpr OptionTable kOptionsNotYetDeclared{.accepts = any_option_word};
 bool has_command_handler(const std::string& word);
 // The word is a command: a word of the command keyword table or a second name of one.
 bool names_command(const std::string& word);

@@ -107,7 +107,7 @@ void run_program(ExecutionHandler& handler, const CommandParts& parts) {
   const int32_t callerMaximum = log.maxErrors;
   // Each run from the prompt starts with its own maximum: 1 unless the options give one.
   if (!nested) log.maxErrors = 1;
-  for (const std::string& option : parts.options) {
+  for (const std::string& option : parts.options.Words()) {
     long n = 0;
     if (whole_number(option, n) && n >= 1) log.maxErrors = static_cast<int32_t>(n);
   }
@@ -116,7 +116,7 @@ void run_program(ExecutionHandler& handler, const CommandParts& parts) {
   bool completed = false;
   {
     ExecutionHandler run(handler.Context(), true, !nested);
-    run.SetOptionWords(parts.options);
+    run.SetOptionWords(parts.options.Words());
     if (run.Load(file, words)) completed = run.Run();
   }
   if (!nested) return;
@@ -171,7 +171,7 @@ bool seed_value(const std::string& text, int64_t& value) {
 void rndseed(ExecutionHandler&, const CommandParts& parts) {
   rndseed_set_evaluator(seed_value);
   std::string options;
-  for (const std::string& option : parts.options) options += (options.empty() ? "" : ",") + option;
+  for (const std::string& option : parts.options.Words()) options += (options.empty() ? "" : ",") + option;
   rndseed_command(options, parts.rest);
 }
 
@@ -193,25 +193,25 @@ void no_op(ExecutionHandler&, const CommandParts&) {}
 }  // namespace
 
 void register_language_commands() {
-  register_command("PON", print_on);
-  register_command("POFF", print_off);
-  register_command("SETMAXERRS", set_max_errors);
-  register_command("SETERRCOUNT", set_error_count);
-  register_command("CLEARERRS", clear_errors);
-  register_command("SETERR", set_error);
-  register_command("LOGMSG", log_message);
-  register_command("STATUSLINE", status_line);
-  register_command("LOGEVAL", log_evaluation);
-  register_command("SLEEP", sleep_command);
-  register_command("RNDSEED", rndseed);
-  register_command("RUN", run_program);
-  register_command("EXEC", run_program);
-  register_command("SHELL", shell_command);
-  register_command("SPAWN", spawn_command);
-  register_command("CTIME", grouping_timing);
+  register_command("PON", print_on, kOptionsNotYetDeclared);
+  register_command("POFF", print_off, kOptionsNotYetDeclared);
+  register_command("SETMAXERRS", set_max_errors, kOptionsNotYetDeclared);
+  register_command("SETERRCOUNT", set_error_count, kOptionsNotYetDeclared);
+  register_command("CLEARERRS", clear_errors, kOptionsNotYetDeclared);
+  register_command("SETERR", set_error, kOptionsNotYetDeclared);
+  register_command("LOGMSG", log_message, kOptionsNotYetDeclared);
+  register_command("STATUSLINE", status_line, kOptionsNotYetDeclared);
+  register_command("LOGEVAL", log_evaluation, kOptionsNotYetDeclared);
+  register_command("SLEEP", sleep_command, kOptionsNotYetDeclared);
+  register_command("RNDSEED", rndseed, kOptionsNotYetDeclared);
+  register_command("RUN", run_program, kOptionsNotYetDeclared);
+  register_command("EXEC", run_program, kOptionsNotYetDeclared);
+  register_command("SHELL", shell_command, kOptionsNotYetDeclared);
+  register_command("SPAWN", spawn_command, kOptionsNotYetDeclared);
+  register_command("CTIME", grouping_timing, kOptionsNotYetDeclared);
   register_timer_commands();
-  register_command("LOCAL", sample_scope);
-  register_command("GLOBAL", sample_scope);
+  register_command("LOCAL", sample_scope, kOptionsNotYetDeclared);
+  register_command("GLOBAL", sample_scope, kOptionsNotYetDeclared);
   for (const char* word : {"CH", "CHANGE", "CLOSEALL", "WINNORMAL", "WINMAXIMIZE", "WINMINIMIZE", "WINRESTORE"})
-    register_command(word, no_op);
+    register_command(word, no_op, kOptionsNotYetDeclared);
 }

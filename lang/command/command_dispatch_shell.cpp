@@ -36,7 +36,7 @@ ProcessOutputTable output_table_maker;
 // The value of an option: the first option word that begins with the letter and holds "=",
 // else the one whose key is the long name.
 std::string option_of(const CommandParts& parts, char letter, const char* name) {
-  const std::string value = get_letter_option_value(letter, parts.options);
+  const std::string value = get_letter_option_value(letter, parts.options.Words());
   return value.empty() ? option_value(parts, name) : value;
 }
 

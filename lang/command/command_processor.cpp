@@ -29,7 +29,7 @@ bool split_command(const std::string& line, CommandParts& parts) {
       if (!quoted && c == '(') ++depth;
       if (!quoted && c == ')' && depth-- == 0) break;
       if (!quoted && c == ',' && depth == 0) {
-        parts.options.push_back(trim_white_space(item));
+        parts.optionWords.push_back(trim_white_space(item));
         item.clear();
         continue;
       }
@@ -39,12 +39,7 @@ bool split_command(const std::string& line, CommandParts& parts) {
       SetErrorText(kErrSyntax, vstring(), vstring("- unmatched parenthesis in the options"));
       return false;
     }
-    if (!trim_white_space(item).empty() || !parts.options.empty()) parts.options.push_back(trim_white_space(item));
-    if (static_cast<int>(parts.options.size()) > kMaxCommandOptions) {
-      // Options past the limit would change what the command does if dropped: refuse instead.
-      SetErrorText(kErrSyntax, vstring(), vstring("- more than 50 options"));
-      return false;
-    }
+    if (!trim_white_space(item).empty() || !parts.optionWords.empty()) parts.optionWords.push_back(trim_white_space(item));
     i = j + 1;
   }
   parts.rest = trim_white_space(text.substr(i));
@@ -52,13 +47,13 @@ bool split_command(const std::string& line, CommandParts& parts) {
 }
 
 bool has_option(const CommandParts& parts, const std::string& word) {
-  for (const std::string& o : parts.options)
+  for (const std::string& o : parts.options.Words())
     if (upper_ascii(o) == upper_ascii(word)) return true;
   return false;
 }
 
 std::string option_value(const CommandParts& parts, const std::string& key) {
-  for (const std::string& o : parts.options) {
+  for (const std::string& o : parts.options.Words()) {
     const size_t eq = o.find('=');
     if (eq == std::string::npos || upper_ascii(trim_white_space(o.substr(0, eq))) != upper_ascii(key)) continue;
     std::string v = trim_white_space(o.substr(eq + 1));

@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "core/options/command_options.h"
 #include "platform/tabrixcommon/vstring.h"
 
 class ExecutionHandler;
 
-inline constexpr int kMaxCommandOptions = 50;
-
 struct CommandParts {
-  std::string word;                  // upper case
-  std::vector<std::string> options;  // as typed, trimmed
-  std::string rest;                  // as typed, trimmed
-  std::string line;                  // the whole line
+  std::string word;                      // upper case
+  std::vector<std::string> optionWords;  // the parenthesised list as typed, split and trimmed
+  CommandOptions options;                // the list filled against the command's table by dispatch
+  std::string rest;                      // as typed, trimmed
+  std::string line;                      // the whole line
 };
 
-// False, with error 14 pending, when the options are not closed or number more than 50.
+// False, with error 14 pending, when the options are not closed.
 bool split_command(const std::string& line, CommandParts& parts);
 // The option equal to word (ignoring case) is there.
 bool has_option(const CommandParts& parts, const std::string& word);

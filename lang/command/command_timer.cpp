@@ -75,8 +75,8 @@ CommandTimer& command_timer() {
 }
 
 void register_timer_commands() {
-  register_command("TIC", tic);
-  register_command("TOC", toc);
-  register_command("TIC1", tic1);
-  register_command("TOC1", toc1);
+  register_command("TIC", tic, kOptionsNotYetDeclared);
+  register_command("TOC", toc, kOptionsNotYetDeclared);
+  register_command("TIC1", tic1, kOptionsNotYetDeclared);
+  register_command("TOC1", toc1, kOptionsNotYetDeclared);
 }

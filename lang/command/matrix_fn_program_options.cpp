@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/errors/error_state.h"
+#include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
 #include "lang/command/element_args.h"
 #include "lang/command/execution_handler.h"
@@ -19,7 +20,8 @@ enum Id : int { kHasOption = 1769, kEqualOption = 1768, kOption = 1770, kGetOpti
 // The running program's option words in the form the command processor's lookups take.
 CommandParts program_options() {
   CommandParts parts;
-  if (const ExecutionHandler* handler = ExecutionHandler::Current()) parts.options = handler->OptionWords();
+  if (const ExecutionHandler* handler = ExecutionHandler::Current())
+    parts.options.Fill(handler->OptionWords(), kOptionsNotYetDeclared, "RUN");
   return parts;
 }
 
@@ -34,7 +36,7 @@ ObjectRef option_function(Node& node) {
   const CommandParts parts = program_options();
   if (id == kGetOptions) {
     std::string out;
-    for (const std::string& word : parts.options) {
+    for (const std::string& word : parts.options.Words()) {
       if (word.empty()) break;
       if (!out.empty()) out += ", ";
       out += word;
@@ -46,8 +48,8 @@ ObjectRef option_function(Node& node) {
     ElementArgs args(node, {kSpecNumber}, 1);
     return element_texts(args, [&parts](ElementArgs& a) {
       const double n = a.Number(0);
-      if (IsNA(n) || n < 1 || n > static_cast<double>(parts.options.size())) return vstring();
-      return unquoted(parts.options[static_cast<size_t>(n) - 1]);
+      if (IsNA(n) || n < 1 || n > static_cast<double>(parts.options.Words().size())) return vstring();
+      return unquoted(parts.options.Words()[static_cast<size_t>(n) - 1]);
     });
   }
   ElementArgs args(node, {kSpecText}, 1);

@@ -4,6 +4,7 @@
 
 #include "core/errors/error_codes.h"
 #include "data/matrix/scalar_string_objects.h"
+#include "lang/command/command_dispatch.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/command_processor.h"
 #include "lang/command/tests/program_run_fixture.h"
@@ -30,26 +31,27 @@ TEST(SplitCommand, WordOptionsAndRest) {
   CommandParts parts;
   ASSERT_TRUE(split_command("run(3, v) \"my prog\" a b", parts));
   EXPECT_EQ(parts.word, "RUN");
-  ASSERT_EQ(parts.options.size(), 2u);
-  EXPECT_EQ(parts.options[1], "v");
+  ASSERT_EQ(parts.optionWords.size(), 2u);
+  EXPECT_EQ(parts.optionWords[1], "v");
   EXPECT_EQ(parts.rest, "\"my prog\" a b");
+  // Quotes and parentheses keep their commas inside one option.
   ASSERT_TRUE(split_command("dbopen(p=\"x,y\", s=(a,b)) d", parts));
-  EXPECT_EQ(parts.options.size(), 2u);
-  EXPECT_EQ(option_value(parts, "P"), "x,y");
-  EXPECT_TRUE(has_option(parts, "S=(A,B)"));
+  EXPECT_EQ(parts.optionWords, (std::vector<std::string>{"p=\"x,y\"", "s=(a,b)"}));
+  ClearError();
+  EXPECT_FALSE(split_command("cmd(a, b x", parts));
+  EXPECT_EQ(ErrorCode(), kErrSyntax);
+  ClearError();
 }
 
-TEST(SplitCommand, MoreThanFiftyOptionsIsAnError) {
+TEST(SplitCommand, FillingTheOptionsRefusesMoreThanFifty) {
   std::string options;
   for (int i = 0; i < 51; ++i) options += (i ? "," : "") + std::string("o") + std::to_string(i);
   CommandParts parts;
   ClearError();
-  EXPECT_TRUE(split_command("cmd(" + options.substr(0, options.rfind(',')) + ") x", parts));
-  EXPECT_EQ(parts.options.size(), 50u);
-  EXPECT_FALSE(split_command("cmd(" + options + ") x", parts));
+  ASSERT_TRUE(split_command("cmd(" + options + ") x", parts));
+  EXPECT_EQ(parts.optionWords.size(), 51u);
+  EXPECT_FALSE(parts.options.Fill(parts.optionWords, kOptionsNotYetDeclared, parts.word));
   EXPECT_EQ(ErrorCode(), kErrSyntax);
-  ClearError();
-  EXPECT_FALSE(split_command("cmd(a, b x", parts));
   ClearError();
 }
 
