@@ -7,6 +7,7 @@
 #include "core/errors/error_state.h"
 #include "data/workfile/page.h"
 #include "estimation/equation/equation.h"
+#include "estimation/equation/least_squares_options.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
@@ -26,7 +27,7 @@ void ls_command(ExecutionHandler& handler, const CommandParts& parts) {
     return;
   }
   auto eq = std::make_unique<Equation>();
-  if (!eq->EstimateLS(*page, parts.options.Words(), parts.rest, "")) return;
+  if (!eq->EstimateLS(*page, parts.options, parts.rest, "")) return;
   present_untitled_object(handler, std::move(eq));
 }
 
@@ -38,7 +39,7 @@ void tsls_command(ExecutionHandler& handler, const CommandParts& parts) {
     return;
   }
   auto eq = std::make_unique<Equation>();
-  if (!eq->EstimateTSLS(*page, parts.options.Words(), parts.rest, "")) return;
+  if (!eq->EstimateTSLS(*page, parts.options, parts.rest, "")) return;
   present_untitled_object(handler, std::move(eq));
 }
 
@@ -49,10 +50,10 @@ void other_estimator(ExecutionHandler&, const CommandParts&) {
 }  // namespace
 
 void register_estimation_commands() {
-  register_command("LS", ls_command, kOptionsNotYetDeclared);
+  register_command("LS", ls_command, kLsOptions);
   // NLS is least squares of an expression specification.
-  register_command("NLS", ls_command, kOptionsNotYetDeclared);
-  register_command("TSLS", tsls_command, kOptionsNotYetDeclared);
+  register_command("NLS", ls_command, kLsOptions);
+  register_command("TSLS", tsls_command, kTslsOptions);
   for (const char* word : {"ARCH", "BINARY", "LOGIT", "PROBIT", "CENSORED", "TOBIT", "COUNT",
                            "ORDERED", "GMM", "GLM", "QREG", "ROBUSTLS", "STEPLS", "BREAKLS", "THRESHOLD",
                            "SWITCHREG", "COINTREG", "ARDL", "MIDAS", "ENET", "HECKIT", "LIML", "FUNCOEF", "DID"})

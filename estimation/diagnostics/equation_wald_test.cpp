@@ -30,7 +30,7 @@ int whole_stat(const EqEstimates& r, int id) {
 
 }  // namespace
 
-object* Equation::WaldTest(const vstring& text, const vstring& options, vstring* commandOut) {
+object* Equation::WaldTest(const vstring& text, const CommandOptions& options, vstring* commandOut) {
   if (ErrorCode()) return nullptr;
   if (!valid_) {
     SetError(kErrNotValidEstimates);
@@ -44,7 +44,7 @@ object* Equation::WaldTest(const vstring& text, const vstring& options, vstring*
   request.observations = whole_stat(results_, kStatObservations);
   request.coefCount = whole_stat(results_, kStatCoefficients);
   request.title = "Equation: " + (GetName().isNull() ? std::string("Untitled") : GetName().str());
-  request.options = split_option_text(options.str());
+  request.options = options;
   std::unique_ptr<DenseTable> table = ::WaldTest(request);
   if (commandOut)
     *commandOut = vstring(CommandName().str() + ".wald " + tabrix::common::lower_outside_quotes(request.restrictions));

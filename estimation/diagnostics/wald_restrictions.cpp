@@ -207,22 +207,17 @@ std::vector<std::string> SplitRestrictions(const std::string& text) {
   return out;
 }
 
-WaldDerivativeOptions WaldDerivativeOptionsFrom(const std::vector<std::string>& options) {
+WaldDerivativeOptions WaldDerivativeOptionsFrom(const CommandOptions& options) {
   WaldDerivativeOptions d;
-  for (const std::string& raw : options) {
-    const std::string w = canonical(raw);
-    if (w == "NUMERICDERIV" || w == "+NUMERICDERIV") d.analytic = false;
-    if (w == "-NUMERICDERIV") d.analytic = true;
-    if (w == "FASTDERIV" || w == "+FASTDERIV") d.fast = true;
-    if (w == "-FASTDERIV") d.fast = false;
-    if (w.rfind("DERIV=", 0) == 0) {
-      const std::string v = w.substr(6);
-      if (v.size() > 0 && v[0] == 'F') d.fast = true;
-      if (v.size() > 0 && v[0] == 'A') d.fast = false;
-      if (v.size() > 1 && v[1] == 'N') d.analytic = false;
-      if (v.size() > 1 && v[1] == 'A') d.analytic = true;
-    }
-  }
+  const std::string v = canonical(options.Value("deriv"));
+  if (v.size() > 0 && v[0] == 'F') d.fast = true;
+  if (v.size() > 0 && v[0] == 'A') d.fast = false;
+  if (v.size() > 1 && v[1] == 'N') d.analytic = false;
+  if (v.size() > 1 && v[1] == 'A') d.analytic = true;
+  if (options.Has("numericderiv") || options.Has("+numericderiv")) d.analytic = false;
+  if (options.Has("-numericderiv")) d.analytic = true;
+  if (options.Has("fastderiv") || options.Has("+fastderiv")) d.fast = true;
+  if (options.Has("-fastderiv")) d.fast = false;
   return d;
 }
 

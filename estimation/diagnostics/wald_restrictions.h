@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/options/command_options.h"
+
 // The text with every "@COEF(n)" replaced by the n-th coefficient name. Error 23 without the
 // closing parenthesis, 175 when there is no n-th name; either gives an empty text.
 std::string ExpandCoefRefs(const std::string& text, const std::vector<std::string>& coefNames);
@@ -14,12 +16,22 @@ std::string ExpandCoefRefs(const std::string& text, const std::vector<std::strin
 // rewritten as separate equalities, each trimmed.
 std::vector<std::string> SplitRestrictions(const std::string& text);
 
+// The derivative options of a Wald test. "deriv=" is read by its letters, the first F (fast) or A
+// (accurate), the second N (numeric) or A (analytic). The minus form of a signed word wins
+// whatever the order, so each sign is an entry of its own.
+inline constexpr OptionSpec kWaldDerivativeOptionSpecs[] = {
+    {.name = "numericderiv"}, {.name = "+numericderiv"}, {.name = "-numericderiv"},
+    {.name = "fastderiv"},    {.name = "+fastderiv"},    {.name = "-fastderiv"},
+    {.name = "deriv", .form = OptionForm::Value},
+};
+inline constexpr OptionTable kWaldDerivativeOptions{kWaldDerivativeOptionSpecs};
+
 struct WaldDerivativeOptions {
   bool analytic = true;  // symbolic derivatives where possible
   bool fast = false;     // one-sided numeric derivatives (else central)
 };
-// The derivative settings of the option words (NUMERICDERIV, FASTDERIV with + or -, DERIV=xy).
-WaldDerivativeOptions WaldDerivativeOptionsFrom(const std::vector<std::string>& options);
+// The derivative settings of options filled against a table that includes kWaldDerivativeOptions.
+WaldDerivativeOptions WaldDerivativeOptionsFrom(const CommandOptions& options);
 
 struct WaldRestrictions {
   std::vector<std::string> normalized;  // the simplified "left - (right)" of each restriction

@@ -25,6 +25,12 @@ struct WaldStatistics {
 // n and k give the F and t degrees of freedom; 0 for both leaves only the chi-square.
 WaldStatistics ComputeWaldStatistics(const WaldRestrictions& r, int n, int k);
 
+// The options of a Wald test: the derivative settings and PROMPT (the restriction dialog, which
+// this build does not show).
+inline constexpr OptionSpec kWaldOptionSpecs[] = {{.name = "prompt"}};
+inline constexpr const OptionTable* kWaldOptionIncludes[] = {&kWaldDerivativeOptions};
+inline constexpr OptionTable kWaldOptions{kWaldOptionSpecs, kWaldOptionIncludes};
+
 struct WaldRequest {
   std::string restrictions;             // in: the text; out: the restrictions tested
   std::vector<double> coefs;            // b
@@ -33,7 +39,7 @@ struct WaldRequest {
   int observations = 0;                 // n (0 with k = 0: no residual degrees of freedom)
   int coefCount = 0;                    // k
   std::string title;                    // the line under "Wald Test:"
-  std::vector<std::string> options;     // derivative settings
+  CommandOptions options;               // filled against a table that includes kWaldOptions
 };
 
 // The test table; null with the error pending.

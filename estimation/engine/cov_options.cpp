@@ -1,6 +1,5 @@
 #include "estimation/engine/cov_options.h"
 
-#include "estimation/optim/option_words.h"
 #include "libs/common/text/text_helpers.h"
 
 #include <cctype>
@@ -14,6 +13,7 @@
 #include "core/objects/type_words.h"
 #include "data/matrix/matrix_object.h"
 #include "data/workfile/page.h"
+#include "estimation/optim/option_aliases.h"
 
 namespace {
 
@@ -36,6 +36,7 @@ double number_of(const std::string& text) {
 
 std::string g12(double v) { return number_to_text(v, "g.12").str(); }
 
+
 bool fail(const std::string& detail) {
   SetErrorText(kErrInvalidSpecification, "", vstring(detail));
   return false;
@@ -43,29 +44,29 @@ bool fail(const std::string& detail) {
 
 }  // namespace
 
-void LsCovSettings::Read(const std::vector<std::string>& options) {
-  const std::string cov = lower_ascii(OptionValue(options, "cov"));
+void LsCovSettings::Read(const CommandOptions& options) {
+  const std::string cov = lower_ascii(options.Value("cov"));
   if (cov.empty()) {
-    if (HasOptionWord(options, "h")) method = CovMethod::White;
-    else if (HasOptionWord(options, "n")) method = CovMethod::Hac;
+    if (options.Has("h")) method = CovMethod::White;
+    else if (options.Has("n")) method = CovMethod::Hac;
   } else {
     for (int m = 0; m < 7; ++m)
       if (cov == kMethodWords[m]) method = static_cast<CovMethod>(m);
     if (cov == "huber" || cov == "sandwich") method = CovMethod::White;
     if (cov == "newey" || cov == "nw") method = CovMethod::Hac;
   }
-  const std::string info = lower_ascii(OptionValue(options, "covinfo"));
+  const std::string info = lower_ascii(options.Value("covinfo"));
   if (info == "opg" || info == "bhhh") information = 0;
   if (info == "hessian" || info == "observed" || info == "ohessian") information = 1;
   if (info == "fisher" || info == "expected" || info == "scoring" || info == "ehessian") information = 2;
-  if (HasOptionWord(options, "nodf")) dfAdjust = false;
-  if (HasOptionWord(options, "df")) dfAdjust = true;
+  if (options.Has("nodf")) dfAdjust = false;
+  if (options.Has("df")) dfAdjust = true;
 
   const bool hc = method == CovMethod::Hc || method == CovMethod::HcUser;
   const bool cr = method == CovMethod::ClusterRobust;
-  if (cr && !OptionValue(options, "crname").empty()) clusterNames = OptionValue(options, "crname");
-  const std::string hct = lower_ascii(OptionValue(options, "hctype"));
-  const std::string crt = lower_ascii(OptionValue(options, "crtype"));
+  if (cr && !options.Value("crname").empty()) clusterNames = options.Value("crname");
+  const std::string hct = lower_ascii(options.Value("hctype"));
+  const std::string crt = lower_ascii(options.Value("crtype"));
   for (int t = 0; t < 8; ++t) {
     if (hc && hct == kHcWords[t]) hcType = t;
     if (cr && crt == kCrWords[t]) crType = t;
@@ -73,33 +74,31 @@ void LsCovSettings::Read(const std::vector<std::string>& options) {
   const std::string prefix = cr ? "cr" : "hc";
   const int type = VariantType();
   if ((hc || cr) && type == 5) {
-    if (!OptionValue(options, prefix + "k1").empty()) k1 = OptionValue(options, prefix + "k1");
-    if (!OptionValue(options, prefix + "k2").empty()) k2 = OptionValue(options, prefix + "k2");
+    if (!options.Value(prefix + "k1").empty()) k1 = options.Value(prefix + "k1");
+    if (!options.Value(prefix + "k2").empty()) k2 = options.Value(prefix + "k2");
   } else if ((hc || cr) && type == 6) {
-    if (!OptionValue(options, prefix + "k").empty()) k = OptionValue(options, prefix + "k");
+    if (!options.Value(prefix + "k").empty()) k = options.Value(prefix + "k");
   } else if (UsesUserWeights()) {
-    if (!OptionValue(options, prefix + "userwt").empty()) userWeightName = OptionValue(options, prefix + "userwt");
+    if (!options.Value(prefix + "userwt").empty()) userWeightName = options.Value(prefix + "userwt");
   }
   if (method == CovMethod::Hac) {
     HacKernel named;
-    if (HacKernelFromWord(trim_white_space(OptionValue(options, "covkern")), &named)) kernel = named;
-    if (kernel == HacKernel::User) kernelWeightName = trim_white_space(OptionValue(options, "covkernwgt"));
-    const std::string bw = lower_ascii(trim_white_space(OptionValue(options, "covbw")));
+    if (HacKernelFromWord(first_written_value(options, {"covkern", "covkernel"}), &named)) kernel = named;
+    if (kernel == HacKernel::User) kernelWeightName = trim_white_space(options.Value("covkernwgt"));
+    const std::string bw = lower_ascii(first_written_value(options, {"covbw", "covb", "covband"}));
     if (!bw.empty()) bandwidth = bw;
     const int rule = BandwidthMethod();
-    const std::string lag = trim_white_space(OptionValue(options, "covnwlag"));
+    const std::string lag = trim_white_space(options.Value("covnwlag"));
     if (rule == 2 && !lag.empty() && !is_na(number_of(lag)) && number_of(lag) == std::floor(number_of(lag))) nwLag = lag;
-    const std::string offset = trim_white_space(OptionValue(options, "covbwoffset"));
+    const std::string offset = trim_white_space(options.Value("covbwoffset"));
     if (!offset.empty() && !is_na(number_of(offset))) bwOffset = offset;
-    bwInteger = HasOptionWord(options, "covbwint");
-    const std::string whiten = lower_ascii(trim_white_space(OptionValue(options, "covlag")));
+    bwInteger = options.Has("covbwint");
+    const std::string whiten = lower_ascii(first_written_value(options, {"covlag", "covlags"}));
     if (whiten == "a") {
-      const std::string info = lower_ascii(trim_white_space(OptionValue(options, "covinfosel")));
-      whitenMethod = info.empty() || info == "sic" || info == "sc" || info == "bic" ? kWhitenSic
-                     : info == "aic"                                            ? kWhitenAic
-                     : info == "hqc" || info == "hq"                            ? kWhitenHq
-                                                                                : kWhitenUnknown;
-      const std::string maxLag = trim_white_space(OptionValue(options, "covmaxlag"));
+      const std::string info = lower_ascii(trim_white_space(options.Value("covinfosel")));
+      // The choices of covinfosel: Schwarz (the default), Akaike, Hannan-Quinn.
+      whitenMethod = info == "aic" ? kWhitenAic : info == "hqc" || info == "hq" ? kWhitenHq : kWhitenSic;
+      const std::string maxLag = first_written_value(options, {"covmaxlag", "covmaxlags"});
       if (!maxLag.empty()) whitenMaxLags = maxLag;
     } else if (!whiten.empty()) {
       whitenMethod = kWhitenFixed;
@@ -190,7 +189,6 @@ bool LsCovSettings::Check() const {
                    vstring("for the user-specified number of lags (must be greater than or equal to 0)."));
       return false;
     }
-    if (whitenMethod == kWhitenUnknown) return fail("for the whitening lag method.");
     if (whitenMethod >= kWhitenAic && whitenMaxLags != "*" && !(number_of(whitenMaxLags) >= 1)) {
       SetErrorText(kErrIllegalSpecification, "", vstring("for the maximum number of lags (must be greater than 0)."));
       return false;

@@ -1,11 +1,12 @@
 #pragma once
 // The coefficient-covariance choice of a least-squares estimation, read from the equation's
-// option words: the method (ordinary, Huber-White, HAC, heteroskedasticity-consistent,
+// options: the method (ordinary, Huber-White, HAC, heteroskedasticity-consistent,
 // cluster-robust), its variant and parameters, the degrees-of-freedom adjustment and the HAC
 // kernel and bandwidth. Values stay as typed until they are checked.
 #include <string>
 #include <vector>
 
+#include "core/options/command_options.h"
 #include "estimation/engine/hac_kernels.h"
 
 class workfile;
@@ -22,7 +23,58 @@ inline constexpr int kWhitenFixed = 2;
 inline constexpr int kWhitenAic = 4;
 inline constexpr int kWhitenSic = 8;
 inline constexpr int kWhitenHq = 16;
-inline constexpr int kWhitenUnknown = 64;
+
+// The covariance options. Where a setting has several keys, the first of them in the order of
+// the table that is written wins. Words with a fixed set of values are choices; numbers that
+// only apply under their method (the HC and CR parameters, the bandwidth and lags) are checked
+// by Check, with their own messages.
+inline constexpr OptionSpec kCovarianceOptionSpecs[] = {
+    {.name = "cov", .form = OptionForm::Value, .value = OptionValueKind::Choice,
+     .choices = "ordinary white glm hac hc hcuser cr huber sandwich newey nw"},
+    // The letters of older workfiles: White and HAC, read without "cov=".
+    {.name = "h"},
+    {.name = "n"},
+    {.name = "covinfo", .form = OptionForm::Value, .value = OptionValueKind::Choice,
+     .choices = "opg bhhh hessian observed ohessian fisher expected scoring ehessian"},
+    {.name = "nodf"},
+    {.name = "df"},
+    {.name = "crname", .form = OptionForm::Value},
+    {.name = "hctype", .form = OptionForm::Value, .value = OptionValueKind::Choice,
+     .choices = "hc0 hc1 hc2 hc3 hc4 hc4m hc5 hcuser"},
+    {.name = "crtype", .form = OptionForm::Value, .value = OptionValueKind::Choice,
+     .choices = "cr0 cr1 cr2 cr3 cr4 cr4m cr5 cruser"},
+    {.name = "hck1", .form = OptionForm::Value},
+    {.name = "hck2", .form = OptionForm::Value},
+    {.name = "hck", .form = OptionForm::Value},
+    {.name = "hcuserwt", .form = OptionForm::Value},
+    {.name = "crk1", .form = OptionForm::Value},
+    {.name = "crk2", .form = OptionForm::Value},
+    {.name = "crk", .form = OptionForm::Value},
+    {.name = "cruserwt", .form = OptionForm::Value},
+    {.name = "covkern", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = kHacKernelWords},
+    {.name = "covkernel", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = kHacKernelWords},
+    {.name = "covkernwgt", .form = OptionForm::Value},
+    // A rule (fixednw, andrews, neweywest) or a number.
+    {.name = "covbw", .form = OptionForm::Value},
+    {.name = "covb", .form = OptionForm::Value},
+    {.name = "covband", .form = OptionForm::Value},
+    {.name = "covnwlag", .form = OptionForm::Value, .value = OptionValueKind::Number},
+    {.name = "covbwoffset", .form = OptionForm::Value, .value = OptionValueKind::Number},
+    {.name = "covbwint"},
+    // "a" (chosen by covinfosel) or a number of lags.
+    {.name = "covlag", .form = OptionForm::Value},
+    {.name = "covlags", .form = OptionForm::Value},
+    {.name = "covinfosel", .form = OptionForm::Value, .value = OptionValueKind::Choice,
+     .choices = "sic sc bic aic hqc hq"},
+    {.name = "covmaxlag", .form = OptionForm::Value},
+    {.name = "covmaxlags", .form = OptionForm::Value},
+    // Pre-whitening without centring, with a diagonal VAR and with row weights: accepted, not
+    // applied by this build.
+    {.name = "covnoc"},
+    {.name = "covdiag"},
+    {.name = "covrwgt", .form = OptionForm::Value},
+};
+inline constexpr OptionTable kCovarianceOptions{kCovarianceOptionSpecs};
 
 struct LsCovSettings {
   CovMethod method = CovMethod::Ordinary;
@@ -44,8 +96,8 @@ struct LsCovSettings {
   std::string whitenLags = "1";       // lags of the fixed method
   std::string whitenMaxLags = "*";    // largest lag of the criteria; "*" floor(T^(1/3))
 
-  // Reads the option words (key=value or bare words, any letter case); unknown words are ignored.
-  void Read(const std::vector<std::string>& options);
+  // Reads options filled against a table that includes kCovarianceOptions.
+  void Read(const CommandOptions& options);
   // The option words that differ from the defaults, lower case.
   std::vector<std::string> Write() const;
   // False with error 1912 ("Invalid specification") and a detail naming the fault.

@@ -43,16 +43,14 @@ bool ComputeNlsDerivativeData(workfile& page, const NlsRequest& request, NlsDeri
                               bool secondDerivatives) {
   if (ErrorCode() != 0) return false;
   out = NlsDerivativeData();
-  const OptionWords words = MakeOptionWords(request.options);
-  StandardOptiTransfer opti(&words, kOptMethodOPG, 0x1E1, request.versionStamp, request.defaults);
+  StandardOptiTransfer opti(&request.options, kOptMethodOPG, 0x1E1, request.versionStamp, request.defaults);
   opti.ResetDefaults();
   StartValueOptions start;
-  start.Read(words);
+  start.Read(request.options);
   const bool numericOnly = opti.numericDerivatives == 1;
   out.analytic = !numericOnly;
   out.fast = opti.fastDerivatives == 1;
-  for (const std::string& w : request.options)
-    if (w.size() > 6 && lower_ascii(w.substr(0, 6)) == "deriv=") out.derivOptionGiven = true;
+  out.derivOptionGiven = !request.options.Value("deriv").empty();
   std::string left, right;
   if (!SplitSpecification(request.specification.str(), left, right)) {
     SetErrorText(kErrSyntax, vstring(), request.specification);

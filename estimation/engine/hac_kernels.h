@@ -2,6 +2,7 @@
 // The kernels of long-run (HAC) covariances: their option words and names, weight functions,
 // the constants of the automatic bandwidth rules and how many lags a bandwidth uses.
 #include <string>
+#include <string_view>
 
 // Codes in the order of the kernel table.
 enum class HacKernel {
@@ -35,6 +36,10 @@ struct HacKernelInfo {
   int order;                  // characteristic exponent q of the Andrews and Newey-West statistics
   HacLagSpan span;
 };
+
+// The option words HacKernelFromWord takes, blank-separated (the choices of the kernel options).
+inline constexpr std::string_view kHacKernelWords =
+    "none bart bohman daniell parzen parz parzriesz parzgeo parzcauchy quadspec trunc thamm thann tparz user";
 
 const HacKernelInfo& KernelInfo(HacKernel kernel);
 // The kernel of an option word (any letter case; "parz" is Parzen); false when none matches.

@@ -298,11 +298,11 @@ bool EstimateNLS(workfile& page, const NlsRequest& request, EqEstimatesSink& est
   result = NlsResult();
 
   // Options: the least-squares transfer offers BFGS, Gauss-Newton, Newton-Raphson and legacy.
-  const OptionWords words = MakeOptionWords(request.options);
-  StandardOptiTransfer opti(&words, kOptMethodOPG, kLsTransferFlags, request.versionStamp, request.defaults);
+  StandardOptiTransfer opti(&request.options, kOptMethodOPG, kLsTransferFlags, request.versionStamp,
+                            request.defaults);
   opti.ResetDefaults();
   StartValueOptions start;
-  start.Read(words);
+  start.Read(request.options);
   if (!opti.Check(true)) return false;
   LsCovSettings covSettings;
   covSettings.Read(request.options);

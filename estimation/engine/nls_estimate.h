@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/options/command_options.h"
+#include "estimation/engine/cov_options.h"
 #include "estimation/engine/eq_estimates_sink.h"
 #include "estimation/engine/regression_stats.h"
 #include "estimation/optim/opt_status.h"
@@ -17,12 +19,18 @@
 class workfile;
 class series;
 
+// The options nonlinear least squares reads: the optimiser (with its iteration options), the
+// start values and the coefficient covariance.
+inline constexpr const OptionTable* kNlsOptionIncludes[] = {&kOptimizerOptions, &kStartValueOptions,
+                                                            &kCovarianceOptions};
+inline constexpr OptionTable kNlsOptions{.includes = kNlsOptionIncludes};
+
 struct NlsRequest {
   vstring specification;               // "dependent = expression in the coefficients"
   vstring sampleText;                  // empty: the whole page
   series* weights = nullptr;           // weighted least squares with these weights
   series* residSeries = nullptr;       // receives the residuals at the sample, NA elsewhere
-  std::vector<std::string> options;    // the command's option words
+  CommandOptions options;              // the command's, filled against a table including kNlsOptions
   OptimizerDefaults defaults;          // the settings-file defaults of this estimation
   std::vector<double> coefValues;      // the coefficient vector now: the starting values
   int versionStamp = 14000;            // of the equation whose options these are

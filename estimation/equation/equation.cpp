@@ -1,6 +1,5 @@
 #include "estimation/equation/equation.h"
 
-#include "estimation/optim/option_words.h"
 #include "libs/common/text/text_helpers.h"
 
 #include <algorithm>
@@ -22,9 +21,12 @@
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/equation/coefficient_views.h"
 #include "estimation/equation/equation_graphs.h"
+#include "estimation/equation/equation_forecast.h"
 #include "estimation/equation/equation_output_table.h"
+#include "estimation/equation/equation_view_options.h"
 #include "estimation/equation/equation_view_panel.h"
 #include "estimation/equation/equation_weights.h"
+#include "estimation/equation/least_squares_options.h"
 #include "estimation/equation/residual_table.h"
 #include "output/graph/core/graph.h"
 
@@ -98,6 +100,42 @@ const KeywordEntry kViewEntries[] = {
     {"FUNCOEF", 0, kEqProcOtherMethod, 0},
     {"DID", 0, kEqProcOtherMethod, 0},
 };
+
+// The table of the options of each method the equation runs itself, and the name its messages
+// give the method.
+struct MethodOptions {
+  int code;
+  const OptionTable* table;
+  const char* name;
+};
+const MethodOptions kMethodOptions[] = {
+    {kEqProcLS, &kLsOptions, "LS"},
+    {kEqProcTSLS, &kTslsOptions, "TSLS"},
+    {kEqProcForecast, &kForecastOptions, "FORECAST"},
+    {kEqProcFit, &kForecastOptions, "FIT"},
+    {kEqViewResults, &kPrintOptions, "OUTPUT"},
+    {kEqViewCovariance, &kPrintOptions, "COEFCOV"},
+    {kEqViewRepresentations, &kPrintOptions, "REPRESENT"},
+    {kEqViewConfidenceIntervals, &kConfidenceIntervalOptions, "CINTERVAL"},
+    {kEqViewVarianceInflation, &kPrintOptions, "VARINF"},
+    {kEqViewVarianceDecomposition, &kPrintOptions, "CVARDECOMP"},
+    {kEqViewScaledCoefficients, &kPrintOptions, "COEFSCALE"},
+    {kEqViewResiduals, &kResidualViewOptions, "RESIDS"},
+    {kEqViewWald, &kEquationWaldOptions, "WALD"},
+    {kEqProcMakeResids, &kMakeResidsOptions, "MAKERESIDS"},
+    {kEqViewInfluence, &kInfluenceOptions, "INFSTATS"},
+    {kEqViewInfluenceBetas, &kInfluenceOptions, "INFBETAS"},
+    {kEqViewGradients, &kDerivativeViewOptions, "GRADS"},
+    {kEqViewDerivatives, &kDerivativeViewOptions, "DERIVS"},
+    {kEqProcMakeGradients, &kMakeDerivativeOptions, "MAKEGRADS"},
+    {kEqProcMakeDerivatives, &kMakeDerivativeOptions, "MAKEDERIVS"},
+};
+
+const MethodOptions* method_options(int code) {
+  for (const MethodOptions& m : kMethodOptions)
+    if (m.code == code) return &m;
+  return nullptr;
+}
 
 const KeywordTable& view_table() {
   static const KeywordTable table{kViewEntries, static_cast<int>(sizeof kViewEntries / sizeof kViewEntries[0])};
@@ -284,13 +322,18 @@ std::string Equation::SubstitutedText() const {
   return text;
 }
 
-bool Equation::EstimateLS(workfile& page, const std::vector<std::string>& options, const std::string& specText,
+bool Equation::EstimateLS(workfile& page, const CommandOptions& options, const std::string& specText,
                           const std::string& sampleText) {
   return EstimateLinearFamily(page, "LS", options, specText, sampleText);
 }
 
 bool Equation::Reestimate(workfile& page, const std::string& sampleText) {
-  return EstimateLinearFamily(page, method_, options_, spec_, sampleText);
+  CommandOptions options;
+  return EstimationOptions(options) && EstimateLinearFamily(page, method_, options, spec_, sampleText);
+}
+
+bool Equation::EstimationOptions(CommandOptions& out) const {
+  return out.Fill(options_, estimation_options(method_), method_);
 }
 
 EqViewLayout& Equation::ViewLayout() {
@@ -298,12 +341,12 @@ EqViewLayout& Equation::ViewLayout() {
   return *viewLayout_;
 }
 
-bool Equation::EstimateTSLS(workfile& page, const std::vector<std::string>& options, const std::string& specText,
+bool Equation::EstimateTSLS(workfile& page, const CommandOptions& options, const std::string& specText,
                             const std::string& sampleText) {
   return EstimateLinearFamily(page, "TSLS", options, specText, sampleText);
 }
 
-bool Equation::EstimateLinearFamily(workfile& page, const std::string& method, const std::vector<std::string>& options,
+bool Equation::EstimateLinearFamily(workfile& page, const std::string& method, const CommandOptions& options,
                                     const std::string& specText, const std::string& sampleText) {
   if (ErrorCode() != 0) return false;
   const std::string spec = trim_white_space(specText);
@@ -318,9 +361,15 @@ bool Equation::EstimateLinearFamily(workfile& page, const std::string& method, c
     SetErrorText(kErrInsufficientInstruments, "", vstring("- no instrument list after @"));
     return false;
   }
+  if (!twoStage && options.Has("indicator")) {
+    SetErrorText(kErrNotImplemented, "", vstring("- indicator saturation"));
+    return false;
+  }
+  WeightChoice weights;
+  weights.Read(options);
   // Frequency weights: whole cases, so observation counts become their sum.
   series* freqSeries = nullptr;
-  const std::string freqName = trim_white_space(OptionValue(options, "fwgt"));
+  const std::string& freqName = weights.frequencySeries;
   if (!freqName.empty()) {
     freqSeries = dynamic_cast<series*>(page.FindObject(vstring(freqName), 0, false));
     if (!freqSeries) {
@@ -335,8 +384,6 @@ bool Equation::EstimateLinearFamily(workfile& page, const std::string& method, c
   LsCovSettings cov;
   cov.Read(options);
   if (!cov.Check() || !cov.LoadUserKernel(page)) return false;
-  WeightChoice weights;
-  if (!weights.Read(options)) return false;
   std::unique_ptr<series> weightSeries;
   if (!weights.series.empty() && !(weightSeries = MakeWeightSeries(page, weights))) return false;
   const std::string sample = sampleText.empty() ? page.CurrentSampleText().str() : sampleText;
@@ -360,7 +407,7 @@ bool Equation::EstimateLinearFamily(workfile& page, const std::string& method, c
     NlsRequest request;
     request.specification = vstring(listPart);
     request.instruments = vstring(instruments);
-    request.instrumentConstant = !HasOptionWord(options, "nocinst");
+    request.instrumentConstant = !twoStage || !options.Has("nocinst");
     request.sampleText = vstring(sample);
     request.weights = weightSeries.get();
     request.residSeries = resid;
@@ -415,7 +462,7 @@ bool Equation::EstimateLinearFamily(workfile& page, const std::string& method, c
   }
   // Derivative choices mean nothing to a linear list specification.
   std::vector<std::string> kept;
-  for (const std::string& o : options)
+  for (const std::string& o : options.Words())
     if (IsExpressionSpec(spec) || !equal_ignoring_case(trim_white_space(o.substr(0, o.find('='))), "deriv")) kept.push_back(o);
   Restore(method, kept, spec, sample, true, std::move(fresh));
   methodDetail_ = methodDetail;
@@ -425,7 +472,7 @@ bool Equation::EstimateLinearFamily(workfile& page, const std::string& method, c
 }
 
 std::unique_ptr<EqHandler> Equation::MakeListHandler(workfile& page, EqEstimatesSink& sink, const std::string& method,
-                                                     const std::string& spec, const std::vector<std::string>& options,
+                                                     const std::string& spec, const CommandOptions& options,
                                                      const std::string& sampleText) {
   if (ErrorCode() != 0) return nullptr;
   const bool twoStage = method == "TSLS";
@@ -434,13 +481,15 @@ std::unique_ptr<EqHandler> Equation::MakeListHandler(workfile& page, EqEstimates
   auto handler = std::make_unique<EqHandler>(page, sink, twoStage ? kMethodFamilyTSLS : kMethodFamilyLS);
   if (!handler->ParseListSpec(vstring(listPart), vstring(sampleText)) ||
       (twoStage &&
-       !handler->ParseInstrumentSpec(vstring(instruments), !HasOptionWord(options, "nocinst"), vstring(sampleText))))
+       !handler->ParseInstrumentSpec(vstring(instruments), !options.Has("nocinst"), vstring(sampleText))))
     return nullptr;
   return handler;
 }
 
 std::unique_ptr<EqHandler> Equation::MakeHandler(workfile& page, EqEstimatesSink& sink) const {
-  return MakeListHandler(page, sink, method_, spec_, options_, sampleText_);
+  CommandOptions options;
+  if (!EstimationOptions(options)) return nullptr;
+  return MakeListHandler(page, sink, method_, spec_, options, sampleText_);
 }
 
 bool Equation::UpdateCoefVector(workfile& page, const EqEstimates& results, const std::vector<double>& whole) {
@@ -472,25 +521,24 @@ bool Equation::UpdateCoefVector(workfile& page, const EqEstimates& results, cons
   return ErrorCode() == 0;
 }
 
-object* Equation::HandleCommand(int& code, const vstring& options, const vstring& text) {
+object* Equation::HandleCommand(int& code, const vstring& optionText, const vstring& text) {
   if (ErrorCode() != 0) return nullptr;
+  // The correlograms and the procedures common to all objects read their own options.
+  CommandOptions options;
+  if (const MethodOptions* method = method_options(code);
+      method && !options.Fill(split_option_text(optionText.str()), *method->table, method->name))
+    return nullptr;
   switch (code) {
-    case kEqProcLS: {
-      workfile* page = Page();
-      if (!page) {
-        SetError(kErrNoWorkfile);
-        return nullptr;
-      }
-      if (!EstimateLS(*page, split_option_text(options.str()), text.str(), std::string())) return nullptr;
-      return MakeOutputTable().release();
-    }
+    case kEqProcLS:
     case kEqProcTSLS: {
       workfile* page = Page();
       if (!page) {
         SetError(kErrNoWorkfile);
         return nullptr;
       }
-      if (!EstimateTSLS(*page, split_option_text(options.str()), text.str(), std::string())) return nullptr;
+      const bool estimated = code == kEqProcLS ? EstimateLS(*page, options, text.str(), std::string())
+                                               : EstimateTSLS(*page, options, text.str(), std::string());
+      if (!estimated) return nullptr;
       return MakeOutputTable().release();
     }
     case kEqProcOtherMethod:
@@ -522,8 +570,7 @@ object* Equation::HandleCommand(int& code, const vstring& options, const vstring
     case kEqViewResiduals: {
       // The first letter of the first option picks the form: t the table, n the residuals alone,
       // s the standardized residuals, anything else the actual, fitted and residual graph.
-      const std::vector<std::string> words = split_option_text(options.str());
-      const std::string first = words.empty() ? std::string() : upper_ascii(trim_white_space(words[0]));
+      const std::string first = upper_ascii(options.Positional("form"));
       const char letter = first.empty() ? 'G' : first[0];
       if (letter == 'T') {
         ResidualData data;
@@ -550,7 +597,7 @@ object* Equation::HandleCommand(int& code, const vstring& options, const vstring
       MakeDerivativeSeriesProc(code == kEqProcMakeGradients, options, text);
       return nullptr;
     default:
-      return nobject::HandleCommand(code, options, text);
+      return nobject::HandleCommand(code, optionText, text);
   }
 }
 

@@ -2,11 +2,13 @@
 // The equation workfile object: its specification text, estimation method and option words, the
 // sample it was estimated on and the estimates record. Estimation commands respecify and
 // estimate it; a failed estimation leaves it, its coefficient vector and RESID as they were.
+// Each of its methods fills the options it is given against that method's table before it runs.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/objects/nobject.h"
+#include "core/options/command_options.h"
 #include "estimation/engine/spec_texts.h"
 #include "estimation/equation/eq_estimates.h"
 
@@ -65,12 +67,14 @@ public:
 
   // Least squares of a list specification ("y c x1 x2"), or nonlinear least squares of an
   // expression ("y = c(1) + c(2)*x^c(3)"), over the sample text (the page's current sample when
-  // empty). On failure the error is pending and nothing changed.
-  bool EstimateLS(workfile& page, const std::vector<std::string>& options, const std::string& spec,
+  // empty), with options filled against kLsOptions. On failure the error is pending and nothing
+  // changed. The equation keeps the words of the options.
+  bool EstimateLS(workfile& page, const CommandOptions& options, const std::string& spec,
                   const std::string& sampleText);
   // Two-stage least squares of a list specification with its instruments after "@"
-  // ("y c x @ c z1 z2"); the constant joins the instruments unless the option "nocinst" is given.
-  bool EstimateTSLS(workfile& page, const std::vector<std::string>& options, const std::string& spec,
+  // ("y c x @ c z1 z2"), options filled against kTslsOptions; the constant joins the instruments
+  // unless the option "nocinst" is given.
+  bool EstimateTSLS(workfile& page, const CommandOptions& options, const std::string& spec,
                     const std::string& sampleText);
   // The results table ("Dependent Variable: ..."), a Table; null with error 53 without valid
   // estimates.
@@ -81,6 +85,9 @@ public:
   // Estimates the equation again with its method, options and specification over the sample
   // text, which becomes its sample.
   bool Reestimate(workfile& page, const std::string& sampleText);
+  // The option words it was estimated with, filled again against its method's table; false with
+  // the error pending when one is refused (a word of an older record that is no longer taken).
+  bool EstimationOptions(CommandOptions& out) const;
   // The layout of the view panel, made with its defaults on first use (not stored).
   EqViewLayout& ViewLayout();
 
@@ -112,13 +119,13 @@ public:
   std::unique_ptr<EqHandler> MakeHandler(workfile& page, EqEstimatesSink& sink) const;
 
   // WALD: the Wald test of the restriction text on the estimates; error 53 without estimates.
-  object* WaldTest(const vstring& text, const vstring& options, vstring* commandOut);
+  object* WaldTest(const vstring& text, const CommandOptions& options, vstring* commandOut);
 
   // Actual and fitted values over the estimation sample; false with error 53 without estimates.
   bool FittedValues(ResidualData& out) const;
   // MAKERESIDS: ordinary (or with option "s" standardized) residuals into the named series (the
   // next free RESID name when none is given).
-  bool MakeResiduals(const vstring& options, const vstring& name);
+  bool MakeResiduals(const CommandOptions& options, const vstring& name);
 
   // The saved texts of the estimated specification (empty before an estimation and for records
   // written without them).
@@ -137,11 +144,11 @@ private:
                       DerivativeTableTexts& texts) const;
   // GRADS and DERIVS: the summary table, or with option t the series by observation as a sheet,
   // with g as a multiple graph.
-  object* DerivativeView(bool gradients, const vstring& options, vstring* commandOut);
+  object* DerivativeView(bool gradients, const CommandOptions& options, vstring* commandOut);
   // MAKEGRADS and MAKEDERIVS: one series per coefficient under the given names, then DERIV01,
   // ... (GRAD01, ...); option n= keeps them as a group of that name.
-  bool MakeDerivativeSeriesProc(bool gradients, const vstring& options, const vstring& names);
-  object* Forecast(bool dynamic, const vstring& options, const vstring& text);
+  bool MakeDerivativeSeriesProc(bool gradients, const CommandOptions& options, const vstring& names);
+  object* Forecast(bool dynamic, const CommandOptions& options, const vstring& text);
   // The point forecast over the rows and, with a standard-error series asked for, its variances:
   // of a list specification (closed form without dynamics), of an expression (perturbation).
   bool ListForecast(workfile& page, const ForecastRequest& req, const std::vector<int>& index,
@@ -153,19 +160,19 @@ private:
   // Actual and fitted values of an expression specification: its left and right sides.
   bool ExpressionFittedValues(workfile& page, ResidualData& out) const;
   // The influence statistics table (and the series stored under the names given).
-  nobject* InfluenceView(const vstring& options, const vstring& text, bool dfbetas);
+  nobject* InfluenceView(const CommandOptions& options, const vstring& text, bool dfbetas);
   // Writes the coefficients into the page's coefficient vector C (made, or lengthened, when
   // needed).
   // An expression's fit gives the whole vector; a list's coefficients fill its first elements.
   // The linear families (LS, TSLS) and the nonlinear road of LS expressions.
-  bool EstimateLinearFamily(workfile& page, const std::string& method, const std::vector<std::string>& options,
+  bool EstimateLinearFamily(workfile& page, const std::string& method, const CommandOptions& options,
                             const std::string& spec, const std::string& sampleText);
   // An expression specification without its instruments (records without the saved texts: the
   // specification).
   const std::string& ExpressionText() const;
   static bool UpdateCoefVector(workfile& page, const EqEstimates& results, const std::vector<double>& whole);
   static std::unique_ptr<EqHandler> MakeListHandler(workfile& page, EqEstimatesSink& sink, const std::string& method,
-                                                    const std::string& spec, const std::vector<std::string>& options,
+                                                    const std::string& spec, const CommandOptions& options,
                                                     const std::string& sampleText);
 
   std::string method_ = "LS";

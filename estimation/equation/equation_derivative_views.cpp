@@ -15,8 +15,6 @@
 #include "estimation/engine/derivative_views.h"
 #include "estimation/equation/equation.h"
 #include "estimation/equation/equation_weights.h"
-#include "estimation/optim/option_words.h"
-#include "lang/command/command_options.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_command_options.h"
@@ -42,7 +40,7 @@ bool Equation::DerivativeData(workfile& page, bool gradients, bool secondDerivat
   }
   const bool expression = IsExpressionSpec(spec_);
   NlsRequest request;
-  request.options = options_;
+  if (!EstimationOptions(request.options)) return false;
   request.sampleText = vstring(valid_ ? sampleText_ : page.CurrentSampleText().str());
   if (expression) {
     request.specification = vstring(spec_);
@@ -62,10 +60,10 @@ bool Equation::DerivativeData(workfile& page, bool gradients, bool secondDerivat
 
   // Regression weights and frequency weights both scale the squared residuals.
   WeightChoice weights;
-  if (!weights.Read(options_)) return false;
+  weights.Read(request.options);
   std::unique_ptr<series> weightSeries;
   if (!weights.series.empty() && !(weightSeries = MakeWeightSeries(page, weights))) return false;
-  const std::string freqName = trim_white_space(OptionValue(MakeOptionWords(options_), "fwgt"));
+  const std::string& freqName = weights.frequencySeries;
   if (!freqName.empty()) {
     auto* freq = dynamic_cast<series*>(page.FindObject(vstring(freqName), 0, false));
     if (!freq) {
@@ -93,17 +91,16 @@ bool Equation::DerivativeData(workfile& page, bool gradients, bool secondDerivat
   return true;
 }
 
-object* Equation::DerivativeView(bool gradients, const vstring& options, vstring* commandOut) {
+object* Equation::DerivativeView(bool gradients, const CommandOptions& options, vstring* commandOut) {
   if (ErrorCode() != 0) return nullptr;
   workfile* page = Page();
   if (!page) {
     SetError(kErrNoWorkfile);
     return nullptr;
   }
-  const std::vector<std::string> words = split_option_text(options.str());
   // The letters "t" (spreadsheet) and "g" (graphs), either case.
-  const bool sheet = switch_option_sign('t', words) > 0;
-  const bool graph = switch_option_sign('g', words) > 0;
+  const bool sheet = options.Switch("t") > 0;
+  const bool graph = options.Switch("g") > 0;
   NlsDerivativeData data;
   DerivativeTableTexts texts;
   if (!DerivativeData(*page, gradients, false, data, texts)) return nullptr;
@@ -157,7 +154,7 @@ object* Equation::DerivativeView(bool gradients, const vstring& options, vstring
   return table.release();
 }
 
-bool Equation::MakeDerivativeSeriesProc(bool gradients, const vstring& options, const vstring& names) {
+bool Equation::MakeDerivativeSeriesProc(bool gradients, const CommandOptions& options, const vstring& names) {
   if (ErrorCode() != 0) return false;
   workfile* page = Page();
   if (!page) {
@@ -178,7 +175,7 @@ bool Equation::MakeDerivativeSeriesProc(bool gradients, const vstring& options, 
     if (!GetName().isNull()) remark += " from equation " + GetName().str();
     s->AddRemark(vstring(remark));
   }
-  const std::string group = upper_ascii(get_letter_option_value('n', split_option_text(options.str())));
+  const std::string group = upper_ascii(options.Value("n"));
   if (!group.empty()) {
     auto list = std::make_unique<series_list>(page);
     for (const std::string& name : made) list->AddSpec(vstring(name), ListParseOptions());

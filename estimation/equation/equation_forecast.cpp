@@ -1,6 +1,5 @@
 #include "estimation/equation/equation_forecast.h"
 
-#include "estimation/optim/option_words.h"
 #include "libs/common/text/text_helpers.h"
 
 #include <cctype>
@@ -170,10 +169,11 @@ std::vector<double> perturbation_variance(const ForecastRun& run, const std::vec
 
 // The innovation variance of each row: s^2, over the weight where the estimation was weighted;
 // NA where that weight is missing or not positive.
-bool innovation_variances(workfile& page, const EqEstimates& r, const std::vector<std::string>& options,
-                          std::vector<double>& out) {
-  const double se = r.summary.Get(kStatSERegression);
+bool innovation_variances(workfile& page, const Equation& eq, std::vector<double>& out) {
+  const double se = eq.Results().summary.Get(kStatSERegression);
   out.assign(static_cast<size_t>(page.ObsCount()), se * se);
+  CommandOptions options;
+  if (!eq.EstimationOptions(options)) return false;
   WeightChoice weights;
   weights.Read(options);
   if (weights.series.empty()) return true;
@@ -188,11 +188,10 @@ bool innovation_variances(workfile& page, const EqEstimates& r, const std::vecto
 
 }  // namespace
 
-bool ParseForecastRequest(bool dynamic, const std::vector<std::string>& options, const std::string& args,
-                          ForecastRequest& out) {
+bool ParseForecastRequest(bool dynamic, const CommandOptions& options, const std::string& args, ForecastRequest& out) {
   out = ForecastRequest();
   out.dynamic = dynamic;
-  const std::vector<std::string> words = SplitWords(args);
+  const std::vector<std::string> words = tabrix::common::split_words(args);
   int position = 1;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string w = upper_ascii(words[i]);
@@ -217,22 +216,15 @@ bool ParseForecastRequest(bool dynamic, const std::vector<std::string>& options,
     SetError(kErrNoForecastName);
     return false;
   }
-  out.evaluate = HasOptionWord(options, "E");
-  out.graphActuals = HasOptionWord(options, "GA");
-  out.graph = out.graphActuals || HasOptionWord(options, "G");
-  out.forecastExpression = HasOptionWord(options, "D");
-  if (HasOptionWord(options, "N")) out.coefUncertainty = false;
-  for (const std::string& o : options) {
-    const std::string u = upper_ascii(trim_white_space(o));
-    // The forecast-sample option also begins with F; it does not stand for the fill choice.
-    if (u.empty() || u[0] != 'F' || u.find('=') == std::string::npos) continue;
-    if (trim_white_space(u.substr(0, u.find('='))) == "FORCSMPL") continue;
-    const std::string v = upper_ascii(trim_white_space(u.substr(u.find('=') + 1)));
-    if (!v.empty() && v[0] == 'N') out.insertActuals = false;
-    if (!v.empty() && v[0] == 'A') out.insertActuals = true;
-    break;
-  }
-  out.sampleText = OptionValue(options, "FORCSMPL");
+  out.evaluate = options.Has("e");
+  out.graphActuals = options.Has("ga");
+  out.graph = out.graphActuals || options.Has("g");
+  out.forecastExpression = options.Has("d");
+  if (options.Has("n")) out.coefUncertainty = false;
+  const std::string fill = upper_ascii(options.Value("f"));
+  if (!fill.empty() && fill[0] == 'N') out.insertActuals = false;
+  if (!fill.empty() && fill[0] == 'A') out.insertActuals = true;
+  out.sampleText = options.Value("forcsmpl");
   return true;
 }
 
@@ -300,7 +292,7 @@ bool Equation::ListForecast(workfile& page, const ForecastRequest& req, const st
   if (req.seName.empty()) return true;
 
   std::vector<double> innovation;
-  if (!innovation_variances(page, results_, options_, innovation)) return false;
+  if (!innovation_variances(page, *this, innovation)) return false;
   if (req.dynamic && fc.HasDynamics()) {
     const ForecastRun run = [&fc](const std::vector<double>& b, const std::vector<double>* shocks) {
       return fc.Run(b, shocks);
@@ -335,7 +327,7 @@ bool Equation::ExpressionForecast(workfile& page, const ForecastRequest& req, co
   out.base = fc.Run(results_.coefs, index, nullptr);
   if (ErrorCode() != 0 || req.seName.empty()) return ErrorCode() == 0;
   std::vector<double> innovation;
-  if (!innovation_variances(page, results_, options_, innovation)) return false;
+  if (!innovation_variances(page, *this, innovation)) return false;
   const ForecastRun run = [&fc, &index](const std::vector<double>& b, const std::vector<double>* shocks) {
     return fc.Run(b, index, shocks);
   };
@@ -383,7 +375,7 @@ std::unique_ptr<nobject> EvaluationTable(workfile& page, const ForecastRequest& 
 
 }  // namespace
 
-object* Equation::Forecast(bool dynamic, const vstring& optionText, const vstring& argText) {
+object* Equation::Forecast(bool dynamic, const CommandOptions& options, const vstring& argText) {
   if (ErrorCode() != 0) return nullptr;
   if (!valid_) {
     SetError(kErrNotValidEstimates);
@@ -396,7 +388,7 @@ object* Equation::Forecast(bool dynamic, const vstring& optionText, const vstrin
   }
   workfile& page = *pagePtr;
   ForecastRequest req;
-  if (!ParseForecastRequest(dynamic, split_option_text(optionText.str()), argText.str(), req)) return nullptr;
+  if (!ParseForecastRequest(dynamic, options, argText.str(), req)) return nullptr;
   const std::string sampleText = req.sampleText.empty() ? page.CurrentSampleText().str() : req.sampleText;
   sample requested(&page, vstring(sampleText));
   if (ErrorCode() != 0) return nullptr;

@@ -72,8 +72,11 @@ class EquationResiduals final : public ResidualSource {
   // Weighted residuals have no single standard error to draw.
   bool NoResidualBand(bool standardised) const override {
     if (standardised) return false;
+    CommandOptions options;
+    if (!eq_.EstimationOptions(options)) return false;
     WeightChoice weights;
-    return weights.Read(eq_.Options()) && !weights.series.empty();
+    weights.Read(options);
+    return !weights.series.empty();
   }
   // Pearson residuals belong to the discrete-choice and count families; LS and TSLS have none.
   bool PearsonResiduals() const override { return false; }

@@ -2,7 +2,6 @@
 // observations with the largest statistics, and the series stored under the names given.
 #include <algorithm>
 
-#include "estimation/optim/option_words.h"
 #include "libs/common/text/text_helpers.h"
 #include <cctype>
 #include <cmath>
@@ -24,21 +23,23 @@
 
 namespace {
 
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::split_words;
 using tabrix::common::trim_white_space;
 using tabrix::common::upper_ascii;
 
-// Reads the statistic keywords before "@" and the storage names after it (by keyword position).
-void parse_request(const std::string& text, const std::vector<std::string>& options, bool dfbetas, InfluenceRequest& r) {
+// Reads the options (filled against kInfluenceOptions), the statistic keywords before "@" and the
+// storage names after it (by keyword position). Graphs are not drawn in this build: the view is
+// always the table.
+void parse_request(const std::string& text, const CommandOptions& options, bool dfbetas, InfluenceRequest& r) {
   r.dfbetas = dfbetas;
-  // Graphs are not drawn in this build: the view is always the table ("G" and "T" alike).
-  (void)HasOptionWord(options, "G");
-  const std::string rows = OptionValue(options, "ROWS");
-  if (rows == "50" || rows == "100" || rows == "150" || rows == "200") r.rowLimit = std::stoi(rows);
+  const std::string rows = options.Value("rows");
+  if (!rows.empty()) r.rowLimit = std::stoi(rows);
   static const char* const sortKeys[] = {"R", "RS", "DF", "DR", "COV", "H"};
-  const std::string sort = OptionValue(options, "SORT");
+  const std::string sort = options.Value("sort");
   for (int i = 0; i < 6; ++i)
-    if (sort == sortKeys[i]) r.sortKey = i;
-  r.observationOrder = !HasOptionWord(options, "SORTDISP");
+    if (equal_ignoring_case(sort, sortKeys[i])) r.sortKey = i;
+  r.observationOrder = !options.Has("sortdisp");
   const std::string t = upper_ascii(trim_white_space(text));
   if (dfbetas) {
     r.dfbetasSuffix = t;
@@ -49,8 +50,9 @@ void parse_request(const std::string& text, const std::vector<std::string>& opti
     return;
   }
   const size_t at = t.find('@');
-  const std::vector<std::string> keys = SplitWords(t.substr(0, at));
-  const std::vector<std::string> names = at == std::string::npos ? std::vector<std::string>() : SplitWords(t.substr(at + 1));
+  const std::vector<std::string> keys = split_words(t.substr(0, at));
+  const std::vector<std::string> names =
+      at == std::string::npos ? std::vector<std::string>() : split_words(t.substr(at + 1));
   static const char* const keywords[] = {"RSTUDENT", "DFFITS", "DRRESID", "COVRATIO", "HATMATRIX"};
   for (int s = 0; s < 5; ++s) {
     int position = -1;
@@ -65,19 +67,20 @@ void parse_request(const std::string& text, const std::vector<std::string>& opti
 
 }  // namespace
 
-nobject* Equation::InfluenceView(const vstring& optionText, const vstring& text, bool dfbetas) {
+nobject* Equation::InfluenceView(const CommandOptions& options, const vstring& text, bool dfbetas) {
   workfile* pagePtr = EstimatedListPage();
   if (!pagePtr) return nullptr;
   workfile& page = *pagePtr;
-  const std::vector<std::string> options = split_option_text(optionText.str());
   InfluenceRequest request;
-  parse_request(text.str(), options, dfbetas || HasOptionWord(options, "DODFBETAS"), request);
+  parse_request(text.str(), options, dfbetas || options.Has("dodfbetas"), request);
 
   // The estimation sample and regressors again; the residuals from the stored coefficients.
   EqEstimates scratch;
   EqHandler handler(page, scratch);
+  CommandOptions estimated;
+  if (!EstimationOptions(estimated)) return nullptr;
   WeightChoice weights;
-  if (!weights.Read(options_)) return nullptr;
+  weights.Read(estimated);
   std::unique_ptr<series> w;
   if (!weights.series.empty() && !(w = MakeWeightSeries(page, weights))) return nullptr;
   if (!handler.ParseListSpec(vstring(spec_)) || !handler.SetWeightSeries(w.get()) ||

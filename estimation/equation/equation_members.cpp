@@ -1,7 +1,6 @@
 // The data members of an equation (eq1.@r2, eq1.@coefs, eq1.c(2), ...).
 #include <algorithm>
 
-#include "estimation/optim/option_words.h"
 #include "libs/common/text/text_helpers.h"
 #include <cmath>
 #include <cstdlib>

@@ -1,33 +1,31 @@
 #include "estimation/equation/equation_weights.h"
 
-#include "estimation/optim/option_words.h"
-#include "libs/common/text/text_helpers.h"
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
+#include "estimation/optim/option_aliases.h"
+#include "libs/common/text/text_helpers.h"
 
+using tabrix::common::trim_white_space;
 using tabrix::common::upper_ascii;
 
-bool WeightChoice::Read(const std::vector<std::string>& options) {
-  series = upper_ascii(OptionValue(options, "W"));
-  if (series.empty()) series = upper_ascii(OptionValue(options, "WGT"));
-  if (series.empty()) series = upper_ascii(OptionValue(options, "WEIGHT"));
-  const std::string t = upper_ascii(OptionValue(options, "WTYPE"));
-  if (!t.empty()) {
-    static const char* const words[] = {"ISTDEV", "IVAR", "STDEV", "VAR"};
-    type = 0;
-    for (int i = 0; i < 4; ++i)
-      if (t == words[i]) type = i + 1;
-    if (type == 0) {
-      SetErrorText(kErrInvalidSpecification, "", vstring("(\"" + t + "\") for the weight type"));
-      return false;
-    }
-  }
-  if (upper_ascii(OptionValue(options, "WSCALE")) == "NONE") scaleToAverage = false;
-  return true;
+namespace {
+
+
+}  // namespace
+
+void WeightChoice::Read(const CommandOptions& options) {
+  series = upper_ascii(first_written_value(options, {"w", "wgt", "weight"}));
+  const std::string t = upper_ascii(first_written_value(options, {"wtype", "wgttype", "weighttype"}));
+  static const char* const words[] = {"ISTDEV", "IVAR", "STDEV", "VAR"};
+  for (int i = 0; i < 4; ++i)
+    if (t == words[i]) type = i + 1;
+  const std::string scale = upper_ascii(first_written_value(options, {"wscale", "wgtscale", "weightscale"}));
+  if (scale == "NONE") scaleToAverage = false;
+  frequencySeries = trim_white_space(options.Value("fwgt"));
 }
 
 const char* WeightChoice::TypeName() const {

@@ -1,20 +1,44 @@
 #pragma once
-// The weight options of a least-squares equation ("w=" series, "wtype=" and "wscale="): which
-// series, how its values become observation weights, and the private series of those weights.
+// The weight options of a least-squares equation ("w=" series, "wtype=" and "wscale=", and the
+// frequency weights "fwgt="): which series, how its values become observation weights, and the
+// private series of those weights.
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "core/options/command_options.h"
 
 class series;
 class workfile;
+
+// The weight options. Each setting has three keys: the first of them, in the order of the
+// table, that is written wins. The scaling "tabrix" (the default of inverse standard
+// deviations) reads as the average scaling, the only other one this build has; a user scale
+// ("scale=") is accepted and not applied.
+inline constexpr OptionSpec kWeightOptionSpecs[] = {
+    {.name = "w", .form = OptionForm::Value},
+    {.name = "wgt", .form = OptionForm::Value},
+    {.name = "weight", .form = OptionForm::Value},
+    {.name = "wtype", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "istdev ivar stdev var"},
+    {.name = "wgttype", .form = OptionForm::Value, .value = OptionValueKind::Choice,
+     .choices = "istdev ivar stdev var"},
+    {.name = "weighttype", .form = OptionForm::Value, .value = OptionValueKind::Choice,
+     .choices = "istdev ivar stdev var"},
+    {.name = "wscale", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "avg none tabrix"},
+    {.name = "wgtscale", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "avg none tabrix"},
+    {.name = "weightscale", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "avg none tabrix"},
+    {.name = "scale", .form = OptionForm::Value},
+    {.name = "fwgt", .form = OptionForm::Value},
+};
+inline constexpr OptionTable kWeightOptions{kWeightOptionSpecs};
 
 struct WeightChoice {
   std::string series;        // upper case; empty: unweighted
   int type = 1;              // 1 inverse standard deviation, 2 inverse variance, 3 standard deviation, 4 variance
   bool scaleToAverage = true;
+  std::string frequencySeries;  // as written; empty: no frequency weights
 
-  // False with error 1912 for an unknown weight type.
-  bool Read(const std::vector<std::string>& options);
+  // Reads options filled against a table that includes kWeightOptions.
+  void Read(const CommandOptions& options);
   const char* TypeName() const;
 };
 

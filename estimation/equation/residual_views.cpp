@@ -2,7 +2,6 @@
 // MAKERESIDS (ordinary or standardized residuals into a named series).
 #include <cctype>
 
-#include "estimation/optim/option_words.h"
 #include "libs/common/text/text_helpers.h"
 #include <memory>
 
@@ -95,14 +94,11 @@ bool Equation::FittedValues(ResidualData& out) const {
   return true;
 }
 
-bool Equation::MakeResiduals(const vstring& optionText, const vstring& text) {
+bool Equation::MakeResiduals(const CommandOptions& options, const vstring& text) {
   ResidualData data;
   if (!FittedValues(data)) return false;
   workfile& page = *Page();
-  const std::vector<std::string> options = split_option_text(optionText.str());
-  bool standardized = false;
-  for (const std::string& o : options)
-    if (upper_ascii(o) == "S") standardized = true;
+  const bool standardized = options.Has("s");
   std::string name = upper_ascii(text.str());
   while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
   while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.erase(0, 1);

@@ -8,6 +8,8 @@
 #include "core/base/number_text.h"
 #include "core/errors/status_line.h"
 #include "core/matrix/na.h"
+#include "estimation/optim/option_aliases.h"
+#include "lang/expr/expression_text_evaluator.h"
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::equal_ignoring_case;
@@ -26,6 +28,36 @@ const char* const kStepLabels[3] = {"Marquardt", "Dogleg", "Line Search"};
 
 std::string default_convergence_text(double v) { return number_to_text(v, "g.12").str(); }
 
+// A number or an expression of one: NA when the text does not evaluate.
+double evaluated_number(const std::string& text) {
+  const std::string t = tabrix::common::trim_white_space(text);
+  if (t.empty()) return na_value();
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (end && *end == '\0') return v;
+  // An expression: evaluated without leaving an error behind.
+  if (ErrorCode() != 0) return na_value();
+  const double e = evaluate_expression_text(t.c_str(), nullptr);
+  if (ErrorCode() != 0) {
+    ClearError();
+    return na_value();
+  }
+  return e;
+}
+
+// An integer expression: -1 when the text does not evaluate to a whole number.
+int evaluated_integer(const std::string& text) {
+  const double v = evaluated_number(text);
+  if (!std::isfinite(v) || v != std::floor(v) || v < -2147483648.0 || v > 2147483647.0) return -1;
+  return static_cast<int>(v);
+}
+
+// A word written plainly or with "+" sets the switch, with "-" clears it; the minus form wins.
+void read_signed(const CommandOptions& options, const char* bare, const char* plus, const char* minus, int& on) {
+  if (options.Has(bare) || options.Has(plus)) on = 1;
+  if (options.Has(minus)) on = 0;
+}
+
 bool fail_check(const char* message, bool report) {
   if (report) SetErrorText(kErrIllegalSpecification, vstring(), vstring(message));
   else show_status_message(vstring(std::string("Please enter a valid value ") + message));
@@ -34,54 +66,42 @@ bool fail_check(const char* message, bool report) {
 
 }  // namespace
 
-void IterationOptions::Init(const OptimizerDefaults& defaults, const OptionWords* words) {
+void IterationOptions::Init(const OptimizerDefaults& defaults, const CommandOptions* options) {
   maxIterations = std::to_string(defaults.maxIterations);
   convergence = default_convergence_text(defaults.convergence);
   showOptions = (defaults.optionBits & 4) ? 1 : 0;
-  if (words) Read(*words);
+  if (options) Read(*options);
 }
 
-void IterationOptions::Read(const OptionWords& words) {
+void IterationOptions::Read(const CommandOptions& options) {
   if (ErrorCode() != 0) return;
-  for (const char* key : {"c", "convergence", "converge", "conv"}) {
-    const std::string v = OptionValue(words, key);
-    if (!v.empty()) {
-      convergence = v;
-      break;
-    }
-  }
-  for (const char* key : {"m", "maxit", "maxiter", "maxiters"}) {
-    const std::string v = OptionValue(words, key);
-    if (!v.empty()) {
-      maxIterations = v;
-      break;
-    }
-  }
-  if (HasOptionWord(words, "showopts") || HasOptionWord(words, "+showopts")) showOptions = 1;
-  if (HasOptionWord(words, "-showopts")) showOptions = 0;
+  const std::string c = first_written_value(options, {"c", "convergence", "converge", "conv"});
+  if (!c.empty()) convergence = c;
+  const std::string m = first_written_value(options, {"m", "maxit", "maxiter", "maxiters"});
+  if (!m.empty()) maxIterations = m;
+  read_signed(options, "showopts", "+showopts", "-showopts", showOptions);
 }
 
-int IterationOptions::Write(OptionWords& words, int index, bool upper, const OptimizerDefaults& defaults) const {
-  if (ErrorCode() != 0) return index;
-  auto put = [&](const std::string& w) { index = PutOptionWord(words, index, upper ? upper_ascii(w) : w); };
-  const double c = EvalOptionText(convergence);
+void IterationOptions::Write(std::vector<std::string>& words, bool upper, const OptimizerDefaults& defaults) const {
+  if (ErrorCode() != 0) return;
+  auto put = [&](const std::string& w) { words.push_back(upper ? upper_ascii(w) : w); };
+  const double c = evaluated_number(convergence);
   if (!is_na(c) && c != defaults.convergence) put("conv=" + convergence);
-  const int m = EvalIntText(maxIterations);
+  const int m = evaluated_integer(maxIterations);
   if (m >= 0 && m != defaults.maxIterations) put("maxit=" + maxIterations);
   const int defaultShow = (defaults.optionBits & 4) ? 1 : 0;
   if (showOptions != defaultShow) put(showOptions ? "showopts" : "-showopts");
-  return index;
 }
 
 bool CheckIterationOptions(const IterationOptions& options, bool report, bool legacy) {
-  const double c = EvalOptionText(options.convergence);
+  const double c = evaluated_number(options.convergence);
   if (is_na(c) || !(c > 0)) return fail_check("for the convergence tolerance.", report);
-  const int m = EvalIntText(options.maxIterations);
+  const int m = evaluated_integer(options.maxIterations);
   if (m < 0 || (legacy && m == 0)) return fail_check("for the maximum number of iterations.", report);
   return true;
 }
 
-OptiTransfer::OptiTransfer(const OptionWords* owner, int defaultMethodCode, unsigned transferFlags, int version,
+OptiTransfer::OptiTransfer(const CommandOptions* owner, int defaultMethodCode, unsigned transferFlags, int version,
                            const OptimizerDefaults& settings)
     : defaultMethod(defaultMethodCode), versionStamp(version), flags(transferFlags), ownerOptions(owner),
       defaults(settings) {
@@ -125,8 +145,8 @@ void OptiTransfer::ResetDefaults() {
   if (ownerOptions) ReadOptions(*ownerOptions);
 }
 
-void OptiTransfer::ReadOptions(const OptionWords& words) {
-  std::string v = OptionValue(words, "optmethod");
+void OptiTransfer::ReadOptions(const CommandOptions& options) {
+  std::string v = options.Value("optmethod");
   if (!v.empty()) {
     for (int code : allowedMethods)
       if (code >= 0 && code < 10 && equal_ignoring_case(v, kMethodKeywords[code])) SetMethod(code);
@@ -141,30 +161,28 @@ void OptiTransfer::ReadOptions(const OptionWords& words) {
     }
   }
   if (method == kOptMethodLegacy) {
-    if (HasOptionWord(words, "b") && FindLegacyMethod(kLegacyBHHH) >= 0) SetLegacyMethod(kLegacyBHHH);
-    if (HasOptionWord(words, "r") && FindLegacyMethod(kLegacyNewton) >= 0) SetLegacyMethod(kLegacyNewton);
+    if (options.Has("b") && FindLegacyMethod(kLegacyBHHH) >= 0) SetLegacyMethod(kLegacyBHHH);
+    if (options.Has("r") && FindLegacyMethod(kLegacyNewton) >= 0) SetLegacyMethod(kLegacyNewton);
   } else {
-    v = OptionValue(words, "optstep");
+    v = options.Value("optstep");
     for (int i = 0; i < 3; ++i)
       if (equal_ignoring_case(v, kStepKeywords[i])) stepMethod = i;
   }
-  iteration.Read(words);
+  iteration.Read(options);
   if (method == kOptMethodLegacy) {
-    v = OptionValue(words, "deriv");
+    v = options.Value("deriv");
     if (equal_ignoring_case(v, "fn")) numericDerivatives = 1, accurateDerivatives = 0, fastDerivatives = 1;
     else if (equal_ignoring_case(v, "fa")) numericDerivatives = 0, accurateDerivatives = 0, fastDerivatives = 1;
     else if (equal_ignoring_case(v, "an")) numericDerivatives = 1, accurateDerivatives = 1, fastDerivatives = 0;
     if (flags & kOptiLegacyDerivOffered) {
-      if (HasOptionWord(words, "numericderiv") || HasOptionWord(words, "+numericderiv")) numericDerivatives = 1;
-      if (HasOptionWord(words, "-numericderiv")) numericDerivatives = 0;
-      if (HasOptionWord(words, "fastderiv") || HasOptionWord(words, "+fastderiv")) fastDerivatives = 1, accurateDerivatives = 0;
-      if (HasOptionWord(words, "-fastderiv")) accurateDerivatives = 1, fastDerivatives = 0;
+      read_signed(options, "numericderiv", "+numericderiv", "-numericderiv", numericDerivatives);
+      if (options.Has("fastderiv") || options.Has("+fastderiv")) fastDerivatives = 1, accurateDerivatives = 0;
+      if (options.Has("-fastderiv")) accurateDerivatives = 1, fastDerivatives = 0;
     } else {
       numericDerivatives = 0;
     }
   } else if (flags & kOptiNumericDerivOffered) {
-    if (HasOptionWord(words, "numericderiv") || HasOptionWord(words, "+numericderiv")) numericDerivatives = 1;
-    if (HasOptionWord(words, "-numericderiv")) numericDerivatives = 0;
+    read_signed(options, "numericderiv", "+numericderiv", "-numericderiv", numericDerivatives);
   }
 }
 
@@ -172,64 +190,58 @@ bool OptiTransfer::Check(bool report) const {
   return CheckIterationOptions(iteration, report, method == kOptMethodLegacy);
 }
 
-int OptiTransfer::WriteOptions(OptionWords& words, int index, bool upper) const {
-  if (ErrorCode() != 0) return index;
-  const int first = index;
-  index = WriteMethodOptions(words, index);
-  index = WriteLegacyOptions(words, index);
-  index = WriteIterationOptions(words, index);
-  index = WriteDerivativeOptions(words, index);
+void OptiTransfer::WriteOptions(std::vector<std::string>& words, bool upper) const {
+  if (ErrorCode() != 0) return;
+  const size_t first = words.size();
+  WriteMethodOptions(words);
+  WriteLegacyOptions(words);
+  WriteIterationOptions(words);
+  WriteDerivativeOptions(words);
   if (upper)
-    for (int i = first; i < index && i < static_cast<int>(words.size()); ++i)
-      words[static_cast<size_t>(i)] = upper_ascii(words[static_cast<size_t>(i)]);
-  return index;
+    for (size_t i = first; i < words.size(); ++i) words[i] = upper_ascii(words[i]);
 }
 
-int OptiTransfer::WriteMethodOptions(OptionWords& words, int index) const {
-  if (ErrorCode() != 0) return index;
+void OptiTransfer::WriteMethodOptions(std::vector<std::string>& words) const {
+  if (ErrorCode() != 0) return;
   if (method != defaultMethod || method == kOptMethodLegacy) {
     std::string word = method >= 0 && method < 10 ? kMethodKeywords[method] : "";
     if (method == kOptMethodOPG && bhhhSynonym) word = "bhhh";
     else if (method == kOptMethodOPG && gaussSynonym) word = "gauss";
-    index = PutOptionWord(words, index, "optmethod=" + word);
+    words.push_back("optmethod=" + word);
   }
   if (method != kOptMethodLegacy && stepMethod > 0 && stepMethod < 3)
-    index = PutOptionWord(words, index, std::string("optstep=") + kStepKeywords[stepMethod]);
-  return index;
+    words.push_back(std::string("optstep=") + kStepKeywords[stepMethod]);
 }
 
-int OptiTransfer::WriteLegacyOptions(OptionWords& words, int index) const {
-  if (ErrorCode() != 0 || method != kOptMethodLegacy) return index;
-  if (legacyMethod == kLegacyBHHH && FindLegacyMethod(kLegacyBHHH) >= 0) index = PutOptionWord(words, index, "b");
-  if (legacyMethod == kLegacyNewton && FindLegacyMethod(kLegacyNewton) >= 0) index = PutOptionWord(words, index, "r");
-  return index;
+void OptiTransfer::WriteLegacyOptions(std::vector<std::string>& words) const {
+  if (ErrorCode() != 0 || method != kOptMethodLegacy) return;
+  if (legacyMethod == kLegacyBHHH && FindLegacyMethod(kLegacyBHHH) >= 0) words.push_back("b");
+  if (legacyMethod == kLegacyNewton && FindLegacyMethod(kLegacyNewton) >= 0) words.push_back("r");
 }
 
-int OptiTransfer::WriteIterationOptions(OptionWords& words, int index) const {
-  return iteration.Write(words, index, true, defaults);
+void OptiTransfer::WriteIterationOptions(std::vector<std::string>& words) const {
+  iteration.Write(words, true, defaults);
 }
 
-int OptiTransfer::WriteDerivativeOptions(OptionWords& words, int index) const {
-  if (ErrorCode() != 0) return index;
+void OptiTransfer::WriteDerivativeOptions(std::vector<std::string>& words) const {
+  if (ErrorCode() != 0) return;
   const bool offered = method == kOptMethodLegacy ? (flags & kOptiLegacyDerivOffered) != 0
                                                   : (flags & kOptiNumericDerivOffered) != 0;
   const int defaultNumeric = (defaults.optionBits & 2) ? 1 : 0;
-  if (offered && numericDerivatives == 1 && numericDerivatives != defaultNumeric)
-    index = PutOptionWord(words, index, "numericderiv");
+  if (offered && numericDerivatives == 1 && numericDerivatives != defaultNumeric) words.push_back("numericderiv");
   const int defaultFast = (defaults.optionBits & 1) ? 1 : 0;
   if (method == kOptMethodLegacy && fastDerivatives != defaultFast)
-    index = PutOptionWord(words, index, fastDerivatives ? "fastderiv" : "-fastderiv");
-  return index;
+    words.push_back(fastDerivatives ? "fastderiv" : "-fastderiv");
 }
 
 std::string OptiTransfer::OptionText(bool upper) const {
-  OptionWords words(kOptionWordSlots);
-  const int end = WriteOptions(words, 0, upper);
+  std::vector<std::string> words;
+  WriteOptions(words, upper);
   std::string text;
-  for (int i = 0; i < end; ++i) {
-    if (words[static_cast<size_t>(i)].empty()) continue;
+  for (const std::string& word : words) {
+    if (word.empty()) continue;
     if (!text.empty()) text += ", ";
-    text += upper ? words[static_cast<size_t>(i)] : lower_ascii(words[static_cast<size_t>(i)]);
+    text += upper ? word : lower_ascii(word);
   }
   return text;
 }
@@ -258,25 +270,25 @@ unsigned OptiTransfer::OptimizerFlags() const {
   return f;
 }
 
-double OptiTransfer::Convergence() const { return EvalOptionText(iteration.convergence); }
-int OptiTransfer::MaxIterations() const { return EvalIntText(iteration.maxIterations); }
+double OptiTransfer::Convergence() const { return evaluated_number(iteration.convergence); }
+int OptiTransfer::MaxIterations() const { return evaluated_integer(iteration.maxIterations); }
 
-StandardOptiTransfer::StandardOptiTransfer(const OptionWords* owner, int defaultMethodCode, unsigned transferFlags,
+StandardOptiTransfer::StandardOptiTransfer(const CommandOptions* owner, int defaultMethodCode, unsigned transferFlags,
                                            int version, const OptimizerDefaults& settings)
     : OptiTransfer(owner, defaultMethodCode, transferFlags, version, settings) {
   allowedMethods = {kOptMethodBFGS, kOptMethodOPG, kOptMethodNewton, kOptMethodLegacy};
   allowedLegacy = {kLegacyMarquardt, kLegacyBHHH};
 }
 
-StandardNewOptiTransfer::StandardNewOptiTransfer(const OptionWords* owner, int defaultMethodCode,
+StandardNewOptiTransfer::StandardNewOptiTransfer(const CommandOptions* owner, int defaultMethodCode,
                                                  unsigned transferFlags, int version,
                                                  const OptimizerDefaults& settings)
     : OptiTransfer(owner, defaultMethodCode, transferFlags, version, settings) {
   allowedMethods = {kOptMethodBFGS, kOptMethodOPG, kOptMethodNewton};
 }
 
-void StartValueOptions::Read(const OptionWords& words) {
-  const std::string v = OptionValue(words, "s");
+void StartValueOptions::Read(const CommandOptions& options) {
+  const std::string v = options.Value("s");
   if (!v.empty()) {
     if (equal_ignoring_case(v, "r")) {
       startValues = kStartR;
@@ -290,24 +302,24 @@ void StartValueOptions::Read(const OptionWords& words) {
                                                                                                         : kStartZero;
     }
   } else {
-    startValues = HasOptionWord(words, "s") ? kStartUser : defaultStartValues;
+    startValues = options.Has("s") ? kStartUser : defaultStartValues;
   }
-  const std::string coef = OptionValue(words, "coef");
+  const std::string coef = options.Value("coef");
   if (!coef.empty()) coefName = coef.substr(0, 300);
 }
 
-int StartValueOptions::WriteStart(OptionWords& words, int index, bool upper) const {
-  if (startValues == defaultStartValues) return index;
+void StartValueOptions::WriteStart(std::vector<std::string>& words, bool upper) const {
+  if (startValues == defaultStartValues) return;
   static const char* const kWords[7] = {"s=1", "s=0.8", "s=0.5", "s=0.3", "s=0", "s", "s=R"};
-  if (startValues < 0 || startValues > 6) return index;
+  if (startValues < 0 || startValues > 6) return;
   const std::string w = kWords[startValues];
-  return PutOptionWord(words, index, upper ? upper_ascii(w) : w);
+  words.push_back(upper ? upper_ascii(w) : w);
 }
 
-int StartValueOptions::WriteCoef(OptionWords& words, int index, bool upper) const {
-  if (equal_ignoring_case(coefName, "c")) return index;
+void StartValueOptions::WriteCoef(std::vector<std::string>& words, bool upper) const {
+  if (equal_ignoring_case(coefName, "c")) return;
   const std::string w = "coef=" + coefName;
-  return PutOptionWord(words, index, upper ? upper_ascii(w) : w);
+  words.push_back(upper ? upper_ascii(w) : w);
 }
 
 double StartValueOptions::Scale() const {

@@ -4,11 +4,11 @@
 // legacy sub-method, iteration options and derivative options. Reads words, checks them, writes
 // back only what differs from the defaults, and describes the choice in one line. The defaults
 // that come from the settings file arrive in an OptimizerDefaults record, so each estimation
-// carries its own settings.
+// carries its own settings. Each reader's table of the options it reads stands beside it.
 #include <string>
 #include <vector>
 
-#include "estimation/optim/option_words.h"
+#include "core/options/command_options.h"
 
 inline constexpr int kOptMethodBFGS = 0;
 inline constexpr int kOptMethodOPG = 1;  // Gauss-Newton for least squares
@@ -33,21 +33,67 @@ struct OptimizerDefaults {
   int optionBits = 0;
 };
 
+// The iteration options. Each setting has several keys: the first of them, in the order of the
+// table, that is written wins. The tolerance and the limit are expressions, checked by
+// CheckIterationOptions. The minus form of "showopts" wins whatever the order, so each sign is
+// an entry of its own.
+inline constexpr OptionSpec kIterationOptionSpecs[] = {
+    {.name = "c", .form = OptionForm::Value},
+    {.name = "convergence", .form = OptionForm::Value},
+    {.name = "converge", .form = OptionForm::Value},
+    {.name = "conv", .form = OptionForm::Value},
+    {.name = "m", .form = OptionForm::Value},
+    {.name = "maxit", .form = OptionForm::Value},
+    {.name = "maxiter", .form = OptionForm::Value},
+    {.name = "maxiters", .form = OptionForm::Value},
+    {.name = "showopts"},
+    {.name = "+showopts"},
+    {.name = "-showopts"},
+};
+inline constexpr OptionTable kIterationOptions{kIterationOptionSpecs};
+
 struct IterationOptions {
   std::string maxIterations;  // an integer expression, as typed
   std::string convergence;    // a number expression, as typed
   int showOptions = 0;
-  void Init(const OptimizerDefaults& defaults, const OptionWords* words);
-  void Read(const OptionWords& words);
-  int Write(OptionWords& words, int index, bool upper, const OptimizerDefaults& defaults) const;
+  void Init(const OptimizerDefaults& defaults, const CommandOptions* options);
+  // Options filled against a table that includes kIterationOptions.
+  void Read(const CommandOptions& options);
+  // Appends the words of the settings that differ from the defaults.
+  void Write(std::vector<std::string>& words, bool upper, const OptimizerDefaults& defaults) const;
 };
 
 // The iteration options are valid: error 713 (report on) or the status-line message otherwise.
 bool CheckIterationOptions(const IterationOptions& options, bool report, bool legacy);
 
+// The optimiser options of the least-squares transfer (which offers BFGS, OPG/Gauss-Newton,
+// Newton-Raphson and legacy, the legacy sub-methods Marquardt and BHHH) and the iteration
+// options it reads. The derivative words with a sign are entries of their own: the minus form
+// wins whatever the order.
+inline constexpr OptionSpec kOptimizerOptionSpecs[] = {
+    {.name = "optmethod", .form = OptionForm::Value, .value = OptionValueKind::Choice,
+     .choices = "bfgs opg newton legacy bhhh gauss"},
+    {.name = "b"},
+    {.name = "r"},
+    {.name = "optstep", .form = OptionForm::Value, .value = OptionValueKind::Choice,
+     .choices = "marquardt dogleg linesearch"},
+    // The two letters: fast or accurate, numeric or analytic.
+    {.name = "deriv", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "aa an fa fn"},
+    {.name = "numericderiv"},
+    {.name = "+numericderiv"},
+    {.name = "-numericderiv"},
+    {.name = "fastderiv"},
+    {.name = "+fastderiv"},
+    {.name = "-fastderiv"},
+};
+inline constexpr const OptionTable* kOptimizerIncludes[] = {&kIterationOptions};
+inline constexpr OptionTable kOptimizerOptions{kOptimizerOptionSpecs, kOptimizerIncludes};
+
 class OptiTransfer {
 public:
-  OptiTransfer(const OptionWords* ownerOptions, int defaultMethod, unsigned flags, int versionStamp,
+  // The owner's options, filled against a table that includes kOptimizerOptions, outlive the
+  // transfer.
+  OptiTransfer(const CommandOptions* ownerOptions, int defaultMethod, unsigned flags, int versionStamp,
                const OptimizerDefaults& defaults = OptimizerDefaults());
   virtual ~OptiTransfer() = default;
 
@@ -57,13 +103,14 @@ public:
   void SetLegacyMethod(int code);
   int FindLegacyMethod(int code) const;
 
-  virtual void ReadOptions(const OptionWords& words);
+  virtual void ReadOptions(const CommandOptions& options);
   virtual bool Check(bool report) const;
-  virtual int WriteOptions(OptionWords& words, int index, bool upper) const;
-  virtual int WriteMethodOptions(OptionWords& words, int index) const;
-  virtual int WriteLegacyOptions(OptionWords& words, int index) const;
-  virtual int WriteIterationOptions(OptionWords& words, int index) const;
-  virtual int WriteDerivativeOptions(OptionWords& words, int index) const;
+  // The writers append the words of the settings that differ from the defaults.
+  virtual void WriteOptions(std::vector<std::string>& words, bool upper) const;
+  virtual void WriteMethodOptions(std::vector<std::string>& words) const;
+  virtual void WriteLegacyOptions(std::vector<std::string>& words) const;
+  virtual void WriteIterationOptions(std::vector<std::string>& words) const;
+  virtual void WriteDerivativeOptions(std::vector<std::string>& words) const;
   virtual std::string OptionText(bool upper) const;
   virtual std::string Description() const;
   virtual unsigned OptimizerFlags() const;
@@ -90,21 +137,21 @@ public:
   int versionStamp = 0;
   unsigned flags = 0;
   int resetDone = 0;
-  const OptionWords* ownerOptions = nullptr;
+  const CommandOptions* ownerOptions = nullptr;
   OptimizerDefaults defaults;
 };
 
 // Least squares and most estimators: BFGS, OPG/Gauss-Newton, Newton-Raphson and legacy.
 class StandardOptiTransfer : public OptiTransfer {
 public:
-  StandardOptiTransfer(const OptionWords* ownerOptions, int defaultMethod, unsigned flags, int versionStamp,
+  StandardOptiTransfer(const CommandOptions* ownerOptions, int defaultMethod, unsigned flags, int versionStamp,
                        const OptimizerDefaults& defaults = OptimizerDefaults());
 };
 
 // The newer methods only.
 class StandardNewOptiTransfer : public OptiTransfer {
 public:
-  StandardNewOptiTransfer(const OptionWords* ownerOptions, int defaultMethod, unsigned flags, int versionStamp,
+  StandardNewOptiTransfer(const CommandOptions* ownerOptions, int defaultMethod, unsigned flags, int versionStamp,
                           const OptimizerDefaults& defaults = OptimizerDefaults());
 };
 
@@ -117,13 +164,24 @@ inline constexpr int kStartZero = 4;
 inline constexpr int kStartUser = 5;
 inline constexpr int kStartR = 6;
 
+// "s=" a fraction of the estimator's start values (or "r"), the bare "s" the user's; "coef=" the
+// coefficient vector.
+inline constexpr OptionSpec kStartValueOptionSpecs[] = {
+    {.name = "s", .form = OptionForm::Value},
+    {.name = "s"},
+    {.name = "coef", .form = OptionForm::Value},
+};
+inline constexpr OptionTable kStartValueOptions{kStartValueOptionSpecs};
+
 struct StartValueOptions {
   int startValues = kStartEstimator;
   int defaultStartValues = kStartEstimator;
   std::string coefName = "c";
-  void Read(const OptionWords& words);
-  int WriteStart(OptionWords& words, int index, bool upper) const;
-  int WriteCoef(OptionWords& words, int index, bool upper) const;
+  // Options filled against a table that includes kStartValueOptions.
+  void Read(const CommandOptions& options);
+  // Append the word of the choice when it differs from the default.
+  void WriteStart(std::vector<std::string>& words, bool upper) const;
+  void WriteCoef(std::vector<std::string>& words, bool upper) const;
   // The factor applied to the estimator's own start values (1 for the user's, 0 for zero).
   double Scale() const;
 };

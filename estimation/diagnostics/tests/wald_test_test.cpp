@@ -12,6 +12,7 @@
 #include "data/workfile/page.h"
 #include "estimation/diagnostics/wald_restrictions.h"
 #include "estimation/diagnostics/wald_test.h"
+#include "estimation/engine/tests/filled_options.h"
 #include "output/tables/dense_table.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -37,7 +38,8 @@ protected:
     ClearError();
   }
   bool Evaluate(const std::string& text, WaldRestrictions& r, const std::vector<std::string>& options = {}) {
-    return EvaluateRestrictions(text, kCov, kNames, kCoefs, false, WaldDerivativeOptionsFrom(options), r);
+    return EvaluateRestrictions(text, kCov, kNames, kCoefs, false,
+                                WaldDerivativeOptionsFrom(filled_options(options, kWaldDerivativeOptions)), r);
   }
   std::vector<std::string> Column(DenseTable& t, int col) {
     std::vector<std::string> out;

@@ -40,7 +40,7 @@ void run(benchmark::State& state, const char* method) {
   NullEstimates sink;
   NlsRequest request;
   request.specification = vstring("y = c(1) + c(2)*x^c(3)");
-  request.options = {method};
+  request.options.Fill({method}, kNlsOptions, "NLS");
   for (auto _ : state) {
     request.coefValues = {1, 1, 1};
     NlsResult result;

@@ -8,6 +8,7 @@
 #include "core/errors/error_state.h"
 #include "core/matrix/na.h"
 #include "estimation/engine/robust_wald.h"
+#include "estimation/engine/tests/filled_options.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ protected:
 
   std::vector<double> StdErrors(const std::vector<std::string>& options) {
     LsCovSettings s;
-    s.Read(options);
+    s.Read(filled_options(options, kCovarianceOptions));
     CovarianceResult r;
     EXPECT_TRUE(CoefficientCovariance(data_, v_, s, true, r));
     last_ = r;
@@ -85,7 +86,7 @@ TEST_F(SixObservationFit, TwoWayClusteringAddsBothMiddlesLessTheirIntersection) 
   double second[6] = {1, 2, 1, 2, 1, 2};
   data_.clusters = {clusters_, second};
   LsCovSettings s;
-  s.Read({"cov=cr", "crname=g g2", "crtype=cr0"});
+  s.Read(filled_options({"cov=cr", "crname=g g2", "crtype=cr0"}, kCovarianceOptions));
   CovarianceResult r;
   ASSERT_TRUE(CoefficientCovariance(data_, v_, s, true, r));
   EXPECT_NEAR(r.cov(0, 0), -0.07959606953892673, 1e-13);
@@ -121,7 +122,7 @@ TEST_F(SixObservationFit, DescriptionLines) {
 
 TEST_F(SixObservationFit, RobustFalseGivesTheOrdinaryCovariance) {
   LsCovSettings s;
-  s.Read({"cov=hc"});
+  s.Read(filled_options({"cov=hc"}, kCovarianceOptions));
   CovarianceResult r;
   ASSERT_TRUE(CoefficientCovariance(data_, v_, s, false, r));
   EXPECT_NEAR(std::sqrt(r.cov(1, 1)), 0.26238052026582687, 1e-13);
@@ -150,7 +151,7 @@ TEST_F(SixObservationFit, InfiniteFactorsGiveNotAvailable) {
   const std::vector<double> h = Leverages(data_, v);
   EXPECT_NEAR(h[5], 1.0, 1e-12);
   LsCovSettings s;
-  s.Read({"cov=hc", "hctype=hc3"});
+  s.Read(filled_options({"cov=hc", "hctype=hc3"}, kCovarianceOptions));
   CovarianceResult r;
   ASSERT_TRUE(CoefficientCovariance(data_, v, s, true, r));
   EXPECT_TRUE(is_na(r.cov(0, 0)));
@@ -161,7 +162,7 @@ TEST_F(SixObservationFit, InfiniteFactorsGiveNotAvailable) {
   double user[6] = {1, 1, 0, 1, 1, 1};
   data_.userWeights = user;
   LsCovSettings u;
-  u.Read({"cov=hcuser", "hcuserwt=u"});
+  u.Read(filled_options({"cov=hcuser", "hcuserwt=u"}, kCovarianceOptions));
   ASSERT_TRUE(CoefficientCovariance(data_, v_, u, true, r));
   EXPECT_TRUE(is_na(r.cov(1, 1)));
 }
@@ -170,7 +171,7 @@ TEST_F(SixObservationFit, SingleClusterWithTheFiniteSampleFactorIsNotAvailable) 
   double one[6] = {4, 4, 4, 4, 4, 4};
   data_.clusters = {one};
   LsCovSettings s;
-  s.Read({"cov=cr", "crname=g"});
+  s.Read(filled_options({"cov=cr", "crname=g"}, kCovarianceOptions));
   CovarianceResult r;
   ASSERT_TRUE(CoefficientCovariance(data_, v_, s, true, r));
   EXPECT_EQ(r.clusterCounts, std::vector<int>{1});
@@ -180,7 +181,7 @@ TEST_F(SixObservationFit, SingleClusterWithTheFiniteSampleFactorIsNotAvailable) 
 
 TEST(CovOptions, ReadWriteAndCheck) {
   LsCovSettings s;
-  s.Read({"cov=hc", "hctype=hc4m", "hck1=2"});
+  s.Read(filled_options({"cov=hc", "hctype=hc4m", "hck1=2"}, kCovarianceOptions));
   EXPECT_EQ(s.method, CovMethod::Hc);
   EXPECT_EQ(s.hcType, 5);
   EXPECT_EQ(s.k1, "2");
@@ -189,10 +190,10 @@ TEST(CovOptions, ReadWriteAndCheck) {
   EXPECT_EQ(cov_param_text(s), " (k1 = 2,  k2 = 1.5)");
 
   LsCovSettings nw;
-  nw.Read({"cov=nw"});
+  nw.Read(filled_options({"cov=nw"}, kCovarianceOptions));
   EXPECT_EQ(nw.method, CovMethod::Hac);
   LsCovSettings h;
-  h.Read({"H"});
+  h.Read(filled_options({"H"}, kCovarianceOptions));
   EXPECT_EQ(h.method, CovMethod::White);
 
   struct Bad {
@@ -208,14 +209,14 @@ TEST(CovOptions, ReadWriteAndCheck) {
   for (const Bad& b : bad) {
     ClearError();
     LsCovSettings c;
-    c.Read(b.options);
+    c.Read(filled_options(b.options, kCovarianceOptions));
     EXPECT_FALSE(c.Check());
     EXPECT_EQ(ErrorCode(), 1912);
     EXPECT_NE(CurrentErrorState().detail.str().find(b.detail), std::string::npos) << CurrentErrorState().detail.str();
   }
   ClearError();
   LsCovSettings ok;
-  ok.Read({"cov=hc", "hctype=hc5", "hck=1"});
+  ok.Read(filled_options({"cov=hc", "hctype=hc5", "hck=1"}, kCovarianceOptions));
   EXPECT_TRUE(ok.Check());
   EXPECT_EQ(cov_k_text(ok), " (k=1)");
 }

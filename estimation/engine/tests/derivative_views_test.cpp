@@ -10,6 +10,7 @@
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
 #include "output/tables/dense_table.h"
+#include "estimation/engine/tests/filled_options.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ TEST_F(DerivativeViewsTest, GradientsVanishAtTheEstimates) {
   NlsRequest request;
   request.specification = vstring("y = c(1) + c(2)*x^c(3)");
   request.coefValues = {1, 1, 1};
-  request.options = {"c=1e-10"};
+  request.options = filled_options({"c=1e-10"}, kNlsOptions);
   class Sink : public EqEstimatesSink {
     void Clear() override {}
     void SetCoefficients(const DblVector&, const vstring&) override {}

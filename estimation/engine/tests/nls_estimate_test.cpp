@@ -16,6 +16,7 @@
 #include "data/workfile/page.h"
 #include "estimation/engine/eq_handler.h"
 #include "estimation/engine/summary_stat_ids.h"
+#include "estimation/engine/tests/filled_options.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ protected:
     NlsRequest request;
     request.specification = vstring(spec);
     request.coefValues = start;
-    request.options = std::move(options);
+    request.options = filled_options(options, kNlsOptions);
     request.residSeries = resid;
     return EstimateNLS(*page, request, estimates, &result);
   }
@@ -289,7 +290,7 @@ TEST_F(NlsEstimateTest, ConcurrentEstimationsKeepTheirOwnOptions) {
     NlsRequest request;
     request.specification = vstring("y = c(1) + c(2)*x^c(3)");
     request.coefValues = {1, 1, 1};
-    request.options = {"maxit=" + std::to_string(maxit), "optmethod=bfgs"};
+    request.options.Fill({"maxit=" + std::to_string(maxit), "optmethod=bfgs"}, kNlsOptions, "NLS");
     for (int i = 0; i < 20; ++i) EstimateNLS(wf, request, sink, &out);
     error = ErrorCode();
     ClearError();
@@ -317,7 +318,7 @@ TEST_F(NlsEstimateTest, LinearSpecificationAgreesWithLinearLeastSquaresUnderEver
   for (double& v : x) v = std::sqrt(v) + 0.1 * v;
   AddSeries("Y", kGoalY);
   AddSeries("X", x);
-  const std::vector<std::vector<std::string>> choices = {{}, {"cov=white"}, {"cov=hac"}, {"cov=hc", "covtype=hc3"}};
+  const std::vector<std::vector<std::string>> choices = {{}, {"cov=white"}, {"cov=hac"}, {"cov=hc", "hctype=hc3"}};
   for (const auto& options : choices) {
     SCOPED_TRACE(options.empty() ? "ordinary" : options[0]);
     ClearError();
@@ -326,7 +327,7 @@ TEST_F(NlsEstimateTest, LinearSpecificationAgreesWithLinearLeastSquaresUnderEver
     EqHandler h(*page, linearEstimates);
     ASSERT_TRUE(h.ParseListSpec(vstring("y c x")));
     LsCovSettings settings;
-    settings.Read(options);
+    settings.Read(filled_options(options, kCovarianceOptions));
     ASSERT_TRUE(h.SetCovarianceSettings(settings));
     ASSERT_TRUE(h.SetupSampleAndWeights(vstring()));
     ASSERT_TRUE(h.EstimateLinear());

@@ -53,7 +53,7 @@ TEST_F(ExpressionForecastTest, WeightedEstimationScalesTheInnovationVariance) {
   for (int t = 1; t <= 10; ++t) w.push_back(1.0 / t);
   AddSeries("W", w);
   Equation eq;
-  ASSERT_TRUE(eq.EstimateLS(page, {"w=w", "wscale=none"}, "log(y) = c(1) + c(2)*x1", "")) << ErrorCode();
+  ASSERT_TRUE(eq.EstimateLS(page, LsOptions({"w=w", "wscale=none"}), "log(y) = c(1) + c(2)*x1", "")) << ErrorCode();
   RunProc(eq, "FIT", "", "yf yse");
   ASSERT_EQ(ErrorCode(), 0);
   ExpectValues("YF", {0, 9}, {3.258014629436, 24.60817097859}, 1e-7);
@@ -151,7 +151,7 @@ TEST(ForecastCommandText, OptionsInOrderThenTheSample) {
   ForecastRequest req;
   ASSERT_TRUE(ParseForecastRequest(true, {}, "YF", req));
   EXPECT_EQ(ForecastCommandText("EQ1", req, "1 10", true), "EQ1.forecast(forcsmpl=\"1 10\") yf");
-  ASSERT_TRUE(ParseForecastRequest(false, {"f=na", "e", "n"}, "YF YSE", req));
+  ASSERT_TRUE(ParseForecastRequest(false, ForecastOptions({"f=na", "e", "n"}), "YF YSE", req));
   EXPECT_EQ(ForecastCommandText("EQ1", req, "@ALL", true), "EQ1.fit(f=na, n, e, forcsmpl=\"@all\") yf @se yse");
   EXPECT_EQ(ForecastCommandText("EQ1", req, "@ALL", false), "EQ1.fit(f=na, n, e) yf @se yse");
 }

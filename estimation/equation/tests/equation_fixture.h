@@ -7,9 +7,30 @@
 #include <vector>
 
 #include "core/errors/error_state.h"
+#include "core/options/command_options.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
+#include "estimation/equation/equation_forecast.h"
+#include "estimation/equation/least_squares_options.h"
 #include "output/tables/table.h"
+
+// Options filled against the LS (TSLS, FORECAST) table, as the command fills them. A refused word leaves
+// its error pending and the options empty, so the estimation given them fails with that error.
+inline CommandOptions LsOptions(const std::vector<std::string>& words) {
+  CommandOptions options;
+  options.Fill(words, kLsOptions, "LS");
+  return options;
+}
+inline CommandOptions TslsOptions(const std::vector<std::string>& words) {
+  CommandOptions options;
+  options.Fill(words, kTslsOptions, "TSLS");
+  return options;
+}
+inline CommandOptions ForecastOptions(const std::vector<std::string>& words) {
+  CommandOptions options;
+  options.Fill(words, kForecastOptions, "FORECAST");
+  return options;
+}
 
 class EquationPageTest : public ::testing::Test {
 protected:

@@ -149,10 +149,10 @@ TEST_F(EquationGraphsTest, ForecastGraphWithActualsAndEvaluation) {
 
 TEST(ForecastGraphOptions, GraphWordsInTheCommandText) {
   ForecastRequest req;
-  ASSERT_TRUE(ParseForecastRequest(true, {"ga", "e"}, "YF", req));
+  ASSERT_TRUE(ParseForecastRequest(true, ForecastOptions({"ga", "e"}), "YF", req));
   EXPECT_TRUE(req.graph);
   EXPECT_EQ(ForecastCommandText("EQ", req, "", false), "EQ.forecast(e, ga) yf");
-  ASSERT_TRUE(ParseForecastRequest(false, {"g"}, "YF", req));
+  ASSERT_TRUE(ParseForecastRequest(false, ForecastOptions({"g"}), "YF", req));
   EXPECT_FALSE(req.graphActuals);
   EXPECT_EQ(ForecastCommandText("EQ", req, "", false), "EQ.fit(g) yf");
 }

@@ -56,7 +56,7 @@ TEST_F(SpecTextsTest, ListSpecifications) {
 
 TEST_F(SpecTextsTest, EstimationKeepsTheTextsThroughItsRecord) {
   Equation eq;
-  ASSERT_TRUE(eq.EstimateLS(page, {"deriv=aa", "cov=white"}, "y c x pdl(z, 2, 1)", "")) << ErrorCode();
+  ASSERT_TRUE(eq.EstimateLS(page, LsOptions({"deriv=aa", "cov=white"}), "y c x pdl(z, 2, 1)", "")) << ErrorCode();
   const EqSpecTexts& t = eq.SpecTexts();
   EXPECT_EQ(t.representation, "Y = C(1) + C(2)*X + C(5)*Z + C(6)*Z(-1) + C(7)*Z(-2)");
   EXPECT_EQ(t.expandedRepresentation, t.representation);  // no group or formula series in it
@@ -70,7 +70,7 @@ TEST_F(SpecTextsTest, EstimationKeepsTheTextsThroughItsRecord) {
   EXPECT_EQ(t.Keyed()[2].first, "rpn string");
 
   Equation nonlinear;
-  ASSERT_TRUE(nonlinear.EstimateLS(page, {"deriv=aa"}, "y = c(1) + c(2)*x", "")) << ErrorCode();
+  ASSERT_TRUE(nonlinear.EstimateLS(page, LsOptions({"deriv=aa"}), "y = c(1) + c(2)*x", "")) << ErrorCode();
   EXPECT_EQ(nonlinear.SpecTexts().explicitText, "y = c(1) + c(2)*x");
   EXPECT_EQ(nonlinear.SpecTexts().coefNames, "C(1) C(2)");
   EXPECT_EQ(nonlinear.SpecTexts().dependent, "Y");

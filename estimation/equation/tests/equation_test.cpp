@@ -129,12 +129,12 @@ TEST_F(EquationTest, FailedEstimationLeavesEverythingAsBefore) {
       {"y c x1", {"cov=cr"}, 1912},                // no cluster series
       {"y c x1", {"cov=hc", "hctype=hc5", "hck=2"}, 1912},
       {"y c x1", {"w=nosuch"}, 6},
-      {"y c x1", {"wtype=bad", "w=x1"}, 1912},
+      {"y c x1", {"wtype=bad", "w=x1"}, 1401},     // refused when the options are filled
       {"y c resid", {}, 406},
   };
   for (const Case& k : cases) {
     ClearError();
-    EXPECT_FALSE(eq.EstimateLS(page, k.options, k.spec, "")) << k.spec;
+    EXPECT_FALSE(eq.EstimateLS(page, LsOptions(k.options), k.spec, "")) << k.spec;
     if (k.error) EXPECT_EQ(ErrorCode(), k.error) << k.spec;
     else EXPECT_NE(ErrorCode(), 0) << k.spec;
     ClearError();
@@ -160,7 +160,7 @@ TEST_F(EquationTest, MissingValuesLeaveTheSample) {
 // A robust covariance adds its line, the Wald F-statistic pair and keeps the ordinary F.
 TEST_F(EquationTest, RobustCovarianceInTheTable) {
   Equation eq;
-  ASSERT_TRUE(eq.EstimateLS(page, {"cov=white"}, "y c x1 x2", ""));
+  ASSERT_TRUE(eq.EstimateLS(page, LsOptions({"cov=white"}), "y c x1 x2", ""));
   const std::string text = TextOf(eq.MakeOutputTable().get());
   EXPECT_EQ(eq.Results().notes[2],
             "Huber-White-Hinkley (HC1) heteroskedasticity consistent standard errors and covariance");
@@ -174,7 +174,7 @@ TEST_F(EquationTest, RobustCovarianceInTheTable) {
 TEST_F(EquationTest, ClusteredEstimatesDropTheFStatistic) {
   AddSeries("G", {1, 1, 1, 2, 2, 2, 3, 3, 4, 4});
   Equation eq;
-  ASSERT_TRUE(eq.EstimateLS(page, {"cov=cr", "crname=g"}, "y c x1 x2", ""));
+  ASSERT_TRUE(eq.EstimateLS(page, LsOptions({"cov=cr", "crname=g"}), "y c x1 x2", ""));
   EXPECT_TRUE(is_na(eq.Results().summary.Get(kStatFStatistic)));
   EXPECT_EQ(eq.Results().clusterCounts, std::vector<int>{4});
   EXPECT_EQ(eq.Results().TestDf(), 3);
@@ -183,7 +183,7 @@ TEST_F(EquationTest, ClusteredEstimatesDropTheFStatistic) {
   EXPECT_EQ(text.find("Prob(F-statistic)"), std::string::npos);
   // An observation without a cluster value leaves the sample.
   dynamic_cast<series*>(page.FindObject(vstring("G"), 0, false))->SetValue(5, na_value());
-  ASSERT_TRUE(eq.EstimateLS(page, {"cov=cr", "crname=g"}, "y c x1 x2", ""));
+  ASSERT_TRUE(eq.EstimateLS(page, LsOptions({"cov=cr", "crname=g"}), "y c x1 x2", ""));
   EXPECT_EQ(eq.Results().summary.Get(kStatObservations), 9);
 }
 
@@ -191,8 +191,8 @@ TEST_F(EquationTest, ClusteredEstimatesDropTheFStatistic) {
 // value left from an earlier robust estimate.
 TEST_F(EquationTest, InformationMatrixChoiceLeavesNoStaleCovariance) {
   Equation eq;
-  ASSERT_TRUE(eq.EstimateLS(page, {"cov=hc", "hctype=hc3"}, "y c x1 x2", ""));
-  ASSERT_TRUE(eq.EstimateLS(page, {"covinfo=fisher"}, "y c x1 x2", ""));
+  ASSERT_TRUE(eq.EstimateLS(page, LsOptions({"cov=hc", "hctype=hc3"}), "y c x1 x2", ""));
+  ASSERT_TRUE(eq.EstimateLS(page, LsOptions({"covinfo=fisher"}), "y c x1 x2", ""));
   EXPECT_NEAR(eq.Results().StdError(2), 0.20874265, 1e-8);
 }
 
@@ -201,7 +201,7 @@ TEST_F(EquationTest, InformationMatrixChoiceLeavesNoStaleCovariance) {
 TEST_F(EquationTest, WeightedLeastSquares) {
   AddSeries("W", {1, 2, 1, 2, 1, 2, 1, 2, 1, 2});
   Equation eq;
-  ASSERT_TRUE(eq.EstimateLS(page, {"w=w", "wtype=ivar", "wscale=none"}, "y c x1", ""));
+  ASSERT_TRUE(eq.EstimateLS(page, LsOptions({"w=w", "wtype=ivar", "wscale=none"}), "y c x1", ""));
   // Independent: numpy solve of (X'WX) b = X'Wy.
   EXPECT_NEAR(eq.Results().coefs[0], 1.5145945945945946, 1e-12);
   EXPECT_NEAR(eq.Results().coefs[1], 1.4891891891891892, 1e-12);
@@ -232,18 +232,19 @@ TEST_F(EquationTest, HacWithAUserKernelVector) {
   w->SetName("W", false);
   page.AddObject(std::move(w));
   Equation eq;
-  ASSERT_TRUE(eq.EstimateLS(page, {"cov=hac", "covkern=user", "covkernwgt=w"}, "y c x1 x2", "")) << ErrorCode();
+  ASSERT_TRUE(eq.EstimateLS(page, LsOptions({"cov=hac", "covkern=user", "covkernwgt=w"}), "y c x1 x2", ""))
+      << ErrorCode();
   const double se[3] = {0.19651004076734468, 0.11422223682435433, 0.17424549729832342};
   for (int j = 0; j < 3; ++j) EXPECT_NEAR(eq.Results().StdError(j), se[j], 1e-10) << j;
   EXPECT_NE(TextOf(eq.MakeOutputTable().get()).find("User-specified kernel = W"), std::string::npos);
   Equation missing;
-  EXPECT_FALSE(missing.EstimateLS(page, {"cov=hac", "covkern=user", "covkernwgt=nosuch"}, "y c x1 x2", ""));
+  EXPECT_FALSE(missing.EstimateLS(page, LsOptions({"cov=hac", "covkern=user", "covkernwgt=nosuch"}), "y c x1 x2", ""));
   EXPECT_EQ(ErrorCode(), 6);
 }
 
 TEST_F(EquationTest, RecordRoundTrip) {
   Equation eq;
-  ASSERT_TRUE(eq.EstimateLS(page, {"cov=hac"}, "y c x1 x2", ""));
+  ASSERT_TRUE(eq.EstimateLS(page, LsOptions({"cov=hac"}), "y c x1 x2", ""));
   const std::string bytes = EncodeEquation(eq);
   Equation back;
   ASSERT_TRUE(DecodeEquation(bytes, back));

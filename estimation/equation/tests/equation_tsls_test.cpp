@@ -67,7 +67,7 @@ TEST_F(TwoStageTest, EstimatesMatchTheClosedForm) {
 
 TEST_F(TwoStageTest, WhiteCovarianceUsesTheInstrumentedRegressors) {
   Equation eq;
-  ASSERT_TRUE(eq.EstimateTSLS(page, {"cov=white"}, "y c x @ c z1 z2", ""));
+  ASSERT_TRUE(eq.EstimateTSLS(page, TslsOptions({"cov=white"}), "y c x @ c z1 z2", ""));
   // numpy: V (sum e_t^2 xh_t xh_t') V n/(n-k), V = (Xh'Xh)^-1.
   EXPECT_NEAR(eq.Results().StdError(0), 0.1606424772630219, 1e-12);
   EXPECT_NEAR(eq.Results().StdError(1), 0.02306215615302551, 1e-13);
@@ -89,7 +89,7 @@ TEST_F(TwoStageTest, InstrumentErrors) {
   for (const Case& c : cases) {
     ClearError();
     Equation eq;
-    EXPECT_FALSE(eq.EstimateTSLS(page, c.options, c.spec, "")) << c.spec;
+    EXPECT_FALSE(eq.EstimateTSLS(page, TslsOptions(c.options), c.spec, "")) << c.spec;
     if (c.code) EXPECT_EQ(ErrorCode(), c.code) << c.spec;
     else EXPECT_NE(ErrorCode(), 0) << c.spec;
   }
@@ -98,7 +98,7 @@ TEST_F(TwoStageTest, InstrumentErrors) {
 
 TEST_F(TwoStageTest, WithoutTheConstantAmongTheInstrumentsNoFStatistic) {
   Equation eq;
-  ASSERT_TRUE(eq.EstimateTSLS(page, {"nocinst"}, "y c x @ z1 z2", ""));
+  ASSERT_TRUE(eq.EstimateTSLS(page, TslsOptions({"nocinst"}), "y c x @ z1 z2", ""));
   EXPECT_TRUE(is_na(eq.Results().summary.Get(kStatSecondStageSSR)));
   EXPECT_TRUE(is_na(eq.Results().summary.Get(kStatFStatistic)));
   // An instrument given twice is dropped as linearly dependent.
@@ -122,7 +122,7 @@ TEST_F(TwoStageTest, JStatisticOfTheOveridentifyingRestrictions) {
   };
   for (const auto& c : cases) {
     Equation eq;
-    ASSERT_TRUE(eq.EstimateTSLS(page, c.options, "y c x @ z1 z2", "")) << ErrorCode();
+    ASSERT_TRUE(eq.EstimateTSLS(page, TslsOptions(c.options), "y c x @ z1 z2", "")) << ErrorCode();
     EXPECT_NEAR(eq.Results().summary.Get(kStatJStatistic), c.j, 1e-11);
     EXPECT_NEAR(eq.Results().summary.Get(kStatProbJ), c.p, 1e-12);
   }
@@ -137,7 +137,7 @@ TEST_F(TwoStageTest, JStatisticOfTheOveridentifyingRestrictions) {
 // repeated f times (numpy).
 TEST_F(TwoStageTest, FrequencyWeightsEnterTheInstrumentProjection) {
   Equation eq;
-  ASSERT_TRUE(eq.EstimateTSLS(page, {"fwgt=f"}, "y c x @ z1 z2", "")) << ErrorCode();
+  ASSERT_TRUE(eq.EstimateTSLS(page, TslsOptions({"fwgt=f"}), "y c x @ z1 z2", "")) << ErrorCode();
   const EqEstimates& r = eq.Results();
   ExpectFit(r, {1.1059294600317655, 1.5101499474290525}, {0.1343112692383761, 0.019153612942737614});
   EXPECT_NEAR(r.summary.Get(kStatJStatistic), 8.301514275789707, 1e-10);
@@ -148,7 +148,7 @@ TEST_F(TwoStageTest, FrequencyWeightsEnterTheInstrumentProjection) {
 // times), computed with numpy.
 TEST_F(TwoStageTest, FrequencyWeightsEqualExpandingTheData) {
   Equation eq;
-  ASSERT_TRUE(eq.EstimateLS(page, {"fwgt=f"}, "y c x", "")) << ErrorCode();
+  ASSERT_TRUE(eq.EstimateLS(page, LsOptions({"fwgt=f"}), "y c x", "")) << ErrorCode();
   const EqEstimates& r = eq.Results();
   ExpectFit(r, {1.06954096645028, 1.5159539373900377}, {0.13344552792002556, 0.01900974704717207});
   EXPECT_NEAR(r.summary.Get(kStatSSR), 1.7403250508099324, 1e-12);
@@ -169,10 +169,10 @@ TEST_F(TwoStageTest, FrequencyWeightsEqualExpandingTheData) {
 TEST_F(TwoStageTest, FrequencyWeightErrors) {
   AddSeries("NEG", {1, 1, 1, -1, 1, 1, 1, 1, 1, 1, 1, 1});
   Equation eq;
-  EXPECT_FALSE(eq.EstimateLS(page, {"fwgt=neg"}, "y c x", ""));
+  EXPECT_FALSE(eq.EstimateLS(page, LsOptions({"fwgt=neg"}), "y c x", ""));
   EXPECT_EQ(ErrorCode(), 1912);
   ClearError();
-  EXPECT_FALSE(eq.EstimateLS(page, {"fwgt=nosuch"}, "y c x", ""));
+  EXPECT_FALSE(eq.EstimateLS(page, LsOptions({"fwgt=nosuch"}), "y c x", ""));
   EXPECT_EQ(ErrorCode(), 6);
   ClearError();
   EXPECT_FALSE(eq.HasValidEstimates());
@@ -259,10 +259,10 @@ TEST_F(TwoStageTest, LinearExpressionEqualsTheListFit) {
   EXPECT_NEAR(expression.Results().summary.Get(kStatJStatistic), list.Results().summary.Get(kStatJStatistic), 1e-9);
   // Its robust covariance uses the fitted derivatives, as the list fit its instrumented regressors.
   Equation white;
-  ASSERT_TRUE(white.EstimateTSLS(page, {"cov=white"}, "y = c(1) + c(2)*x @ z1 z2", "")) << ErrorCode();
+  ASSERT_TRUE(white.EstimateTSLS(page, TslsOptions({"cov=white"}), "y = c(1) + c(2)*x @ z1 z2", "")) << ErrorCode();
   ExpectFit(white.Results(), list.Results().coefs, {0.1606424772630219, 0.02306215615302551});
   Equation short_of_instruments;
-  EXPECT_FALSE(short_of_instruments.EstimateTSLS(page, {"nocinst"}, "y = c(1) + c(2)*x @ z1", ""));
+  EXPECT_FALSE(short_of_instruments.EstimateTSLS(page, TslsOptions({"nocinst"}), "y = c(1) + c(2)*x @ z1", ""));
   EXPECT_EQ(ErrorCode(), 76);
   ClearError();
 }

@@ -52,7 +52,7 @@ TEST_P(EquationWorkfileTest, EstimatedAndUnestimatedEquationsRoundTrip) {
     page->AddObject(std::move(s));
   }
   auto eq = std::make_unique<Equation>();
-  ASSERT_TRUE(eq->EstimateLS(*page, {"cov=white"}, "y c x", "")) << ErrorCode();
+  ASSERT_TRUE(eq->EstimateLS(*page, LsOptions({"cov=white"}), "y c x", "")) << ErrorCode();
   const std::string expected = table_text(eq->MakeOutputTable().get());
   eq->SetName("EQ1", false);
   page->AddObject(std::move(eq));

@@ -6,11 +6,17 @@
 
 namespace {
 
+CommandOptions filled(const std::vector<std::string>& words, const OptionTable& table) {
+  CommandOptions options;
+  EXPECT_TRUE(options.Fill(words, table, "NLS")) << ErrorCode();
+  return options;
+}
+
 StandardOptiTransfer make(const std::vector<std::string>& given, int defaultMethod = kOptMethodBFGS,
                           int version = 14000) {
-  static OptionWords words;
-  words = MakeOptionWords(given);
-  StandardOptiTransfer t(&words, defaultMethod, 0x1E1, version);
+  static CommandOptions options;
+  options = filled(given, kOptimizerOptions);
+  StandardOptiTransfer t(&options, defaultMethod, 0x1E1, version);
   t.ResetDefaults();
   return t;
 }
@@ -85,17 +91,17 @@ TEST(StartValueOptionsTest, CodesAndWrittenWords) {
                {{"s=r"}, kStartR, "s=R"}};
   for (const Case& c : cases) {
     StartValueOptions s;
-    s.Read(MakeOptionWords(c.words));
+    s.Read(filled(c.words, kStartValueOptions));
     EXPECT_EQ(s.startValues, c.code);
-    OptionWords out(kOptionWordSlots);
-    s.WriteStart(out, 0, false);
-    EXPECT_EQ(out[0], c.written);
+    std::vector<std::string> out;
+    s.WriteStart(out, false);
+    EXPECT_EQ(out, *c.written ? std::vector<std::string>{c.written} : std::vector<std::string>{});
   }
   StartValueOptions s;
-  s.Read(MakeOptionWords({"coef=beta"}));
-  OptionWords out(kOptionWordSlots);
-  EXPECT_EQ(s.WriteCoef(out, 0, false), 1);
-  EXPECT_EQ(out[0], "coef=beta");
+  s.Read(filled({"coef=beta"}, kStartValueOptions));
+  std::vector<std::string> out;
+  s.WriteCoef(out, false);
+  EXPECT_EQ(out, std::vector<std::string>{"coef=beta"});
 }
 
 }  // namespace
