@@ -118,6 +118,29 @@ TEST_F(WaldTestFixture, NumericDerivativesAgreeWithAnalyticOnes) {
   }
 }
 
+// The derivative words: DERIV= by its letters, the signed words after it, their minus forms
+// winning whatever the order.
+TEST(WaldDerivativeOptions, LettersAndSignedWords) {
+  struct Case {
+    std::vector<std::string> words;
+    bool analytic, fast;
+  } cases[] = {
+      {{}, true, false},
+      {{"deriv=fn"}, false, true},
+      {{"DERIV=aa"}, true, false},
+      {{"deriv=f"}, true, true},
+      {{"deriv=fa", "numericderiv"}, false, true},
+      {{"-numericderiv", "+numericderiv"}, true, false},
+      {{"fastderiv", "-fastderiv"}, true, false},
+      {{"+fastderiv"}, true, true},
+  };
+  for (const Case& c : cases) {
+    const WaldDerivativeOptions d = WaldDerivativeOptionsFrom(filled_options(c.words, kWaldOptions));
+    EXPECT_EQ(d.analytic, c.analytic) << testing::PrintToString(c.words);
+    EXPECT_EQ(d.fast, c.fast) << testing::PrintToString(c.words);
+  }
+}
+
 TEST_F(WaldTestFixture, RepeatedRestrictionIsSingularWithoutFailing) {
   WaldRestrictions r;
   ASSERT_TRUE(Evaluate("C(2)=0, C(2)=0", r));

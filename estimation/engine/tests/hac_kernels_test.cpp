@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include "libs/common/text/text_helpers.h"
 
 namespace {
 
@@ -80,6 +85,19 @@ TEST(HacKernelTable, OptionWords) {
   EXPECT_EQ(k, HacKernel::Parzen);
   EXPECT_FALSE(HacKernelFromWord("gauss", &k));
   EXPECT_EQ(k, HacKernel::Parzen);
+}
+
+// The choices of the kernel options are exactly the words that name a kernel.
+TEST(HacKernelTable, OptionChoicesNameKernels) {
+  const std::vector<std::string> choices = tabrix::common::split_words(kHacKernelWords);
+  for (const std::string& word : choices) {
+    HacKernel k = HacKernel::Bartlett;
+    EXPECT_TRUE(HacKernelFromWord(word, &k)) << word;
+  }
+  for (int i = 0; i < kHacKernelCount; ++i) {
+    const std::string word = KernelInfo(static_cast<HacKernel>(i)).word;
+    EXPECT_NE(std::find(choices.begin(), choices.end(), word), choices.end()) << word;
+  }
 }
 
 }  // namespace

@@ -249,6 +249,36 @@ TEST(HacOptions, ReadWriteAndCheck) {
   ClearError();
 }
 
+// The second spellings of the kernel, bandwidth and whitening keys read as the first; the first
+// written wins.
+TEST(HacOptions, SecondSpellingsOfTheKeys) {
+  LsCovSettings s;
+  s.Read(filled_options({"cov=hac", "covkernel=parzen", "covband=andrews", "covlags=a", "covmaxlags=2"},
+                        kCovarianceOptions));
+  EXPECT_EQ(s.kernel, HacKernel::Parzen);
+  EXPECT_EQ(s.BandwidthMethod(), 1);
+  EXPECT_EQ(s.whitenMethod, kWhitenSic);
+  EXPECT_EQ(s.whitenMaxLags, "2");
+  LsCovSettings both;
+  both.Read(filled_options({"cov=hac", "covkernel=parzen", "covkern=thann", "covb=3", "covbw=4"}, kCovarianceOptions));
+  EXPECT_EQ(both.kernel, HacKernel::TukeyHanning);
+  EXPECT_EQ(both.UserBandwidth(), 4);
+}
+
+// Values outside a key's fixed set, or not numbers where numbers are wanted, are refused when
+// the options are filled (the method used to stay as it was, silently).
+TEST(HacOptions, ValuesOutsideTheirChoicesAreRefused) {
+  for (const char* word : {"cov=whitee", "covinfo=opgg", "hctype=hc6", "crtype=hc1", "covkern=gauss",
+                           "covinfosel=xyz", "covnwlag=four", "covbwoffset=x"}) {
+    ClearError();
+    CommandOptions o;
+    EXPECT_FALSE(o.Fill({"cov=hac", word}, kCovarianceOptions, "LS")) << word;
+    EXPECT_EQ(ErrorCode(), 1401) << word;
+    EXPECT_EQ(ErrorMessage().str(), "'" + std::string(word) + "' is an invalid option for LS.");
+  }
+  ClearError();
+}
+
 TEST(HacOptions, MaximumWhiteningLagOfTheCubeRootRule) {
   LsCovSettings s;
   EXPECT_EQ(s.MaxWhitenLags(27), 3);

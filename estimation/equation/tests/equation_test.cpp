@@ -242,6 +242,36 @@ TEST_F(EquationTest, HacWithAUserKernelVector) {
   EXPECT_EQ(ErrorCode(), 6);
 }
 
+// The LS method's option text reaches the covariance and weight readers: the estimates of the
+// two tests above.
+TEST_F(EquationTest, OptionTextOfTheMethodGivesTheSameEstimates) {
+  auto kernel = std::make_unique<Vector>(3, true);
+  (*kernel)[0] = 1;
+  (*kernel)[1] = 0.5;
+  (*kernel)[2] = 0.25;
+  kernel->SetName("KW", false);
+  page.AddObject(std::move(kernel));
+  AddSeries("W", {1, 2, 1, 2, 1, 2, 1, 2, 1, 2});
+  struct Case {
+    const char* options;
+    const char* spec;
+    std::vector<double> coefs, se;
+  } cases[] = {
+      {"cov=hac, covkern=user, covkernwgt=kw", "y c x1 x2", {},
+       {0.19651004076734468, 0.11422223682435433, 0.17424549729832342}},
+      {"W=W, WTYPE=IVAR, WSCALE=NONE", "y c x1", {1.5145945945945946, 1.4891891891891892}, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.options);
+    Equation eq;
+    ASSERT_NE(RunProc(eq, "LS", k.options, k.spec), nullptr) << ErrorMessage().str();
+    for (size_t j = 0; j < k.coefs.size(); ++j)
+      EXPECT_NEAR(eq.Results().coefs[j], k.coefs[j], 1e-9 * std::fabs(k.coefs[j])) << j;
+    for (size_t j = 0; j < k.se.size(); ++j)
+      EXPECT_NEAR(eq.Results().StdError(static_cast<int>(j)), k.se[j], 1e-9 * k.se[j]) << j;
+  }
+}
+
 TEST_F(EquationTest, RecordRoundTrip) {
   Equation eq;
   ASSERT_TRUE(eq.EstimateLS(page, LsOptions({"cov=hac"}), "y c x1 x2", ""));

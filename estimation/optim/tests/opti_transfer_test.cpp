@@ -104,4 +104,15 @@ TEST(StartValueOptionsTest, CodesAndWrittenWords) {
   EXPECT_EQ(out, std::vector<std::string>{"coef=beta"});
 }
 
+// The optimiser's words with a fixed set of values refuse any other at fill time, naming it.
+TEST(OptiTransferTest, ValuesOutsideTheirChoicesAreRefused) {
+  for (const char* word : {"optmethod=fisher", "optstep=newton", "deriv=xx"}) {
+    ClearError();
+    CommandOptions options;
+    EXPECT_FALSE(options.Fill({word}, kOptimizerOptions, "NLS")) << word;
+    EXPECT_EQ(ErrorMessage().str(), "'" + std::string(word) + "' is an invalid option for NLS.");
+  }
+  ClearError();
+}
+
 }  // namespace
