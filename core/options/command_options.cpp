@@ -15,13 +15,25 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view start) {
   return text.size() >= start.size() && equal_ignoring_case(text.substr(0, start.size()), start);
 }
 
-bool key_matches(std::string_view key, const OptionSpec& spec) {
+bool spelling_matches(std::string_view key, std::string_view name, const OptionSpec& spec) {
   switch (spec.match) {
-    case OptionMatch::Exact: return equal_ignoring_case(key, spec.name);
+    case OptionMatch::Exact: return equal_ignoring_case(key, name);
     case OptionMatch::Prefix:
-      return !key.empty() && static_cast<int>(key.size()) >= spec.abbreviation && key.size() <= spec.name.size() &&
-             starts_with_ignoring_case(spec.name, key);
-    case OptionMatch::Initial: return starts_with_ignoring_case(key, spec.name);
+      return !key.empty() && static_cast<int>(key.size()) >= spec.abbreviation && key.size() <= name.size() &&
+             starts_with_ignoring_case(name, key);
+    case OptionMatch::Initial: return starts_with_ignoring_case(key, name);
+  }
+  return false;
+}
+
+bool key_matches(std::string_view key, const OptionSpec& spec) {
+  if (spelling_matches(key, spec.name, spec)) return true;
+  std::string_view rest = spec.spellings;
+  while (!rest.empty()) {
+    const size_t blank = rest.find(' ');
+    const std::string_view spelling = rest.substr(0, blank);
+    if (!spelling.empty() && spelling_matches(key, spelling, spec)) return true;
+    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
   }
   return false;
 }

@@ -31,6 +31,9 @@ enum class OptionValueKind {
 
 struct OptionSpec {
   std::string_view name;
+  // Other spellings of the same option, blank-separated ("convergence converge conv"); readers
+  // ask by name, and the first word written in any spelling answers.
+  std::string_view spellings = {};
   OptionForm form = OptionForm::Flag;
   OptionValueKind value = OptionValueKind::Text;
   std::string_view choices = {};

@@ -13,7 +13,6 @@
 #include "core/objects/type_words.h"
 #include "data/matrix/matrix_object.h"
 #include "data/workfile/page.h"
-#include "estimation/optim/option_aliases.h"
 
 namespace {
 
@@ -83,9 +82,9 @@ void LsCovSettings::Read(const CommandOptions& options) {
   }
   if (method == CovMethod::Hac) {
     HacKernel named;
-    if (HacKernelFromWord(first_written_value(options, {"covkern", "covkernel"}), &named)) kernel = named;
+    if (HacKernelFromWord(options.Value("covkern"), &named)) kernel = named;
     if (kernel == HacKernel::User) kernelWeightName = trim_white_space(options.Value("covkernwgt"));
-    const std::string bw = lower_ascii(first_written_value(options, {"covbw", "covb", "covband"}));
+    const std::string bw = lower_ascii(options.Value("covbw"));
     if (!bw.empty()) bandwidth = bw;
     const int rule = BandwidthMethod();
     const std::string lag = trim_white_space(options.Value("covnwlag"));
@@ -93,12 +92,12 @@ void LsCovSettings::Read(const CommandOptions& options) {
     const std::string offset = trim_white_space(options.Value("covbwoffset"));
     if (!offset.empty() && !is_na(number_of(offset))) bwOffset = offset;
     bwInteger = options.Has("covbwint");
-    const std::string whiten = lower_ascii(first_written_value(options, {"covlag", "covlags"}));
+    const std::string whiten = lower_ascii(options.Value("covlag"));
     if (whiten == "a") {
       const std::string info = lower_ascii(trim_white_space(options.Value("covinfosel")));
       // The choices of covinfosel: Schwarz (the default), Akaike, Hannan-Quinn.
       whitenMethod = info == "aic" ? kWhitenAic : info == "hqc" || info == "hq" ? kWhitenHq : kWhitenSic;
-      const std::string maxLag = first_written_value(options, {"covmaxlag", "covmaxlags"});
+      const std::string maxLag = options.Value("covmaxlag");
       if (!maxLag.empty()) whitenMaxLags = maxLag;
     } else if (!whiten.empty()) {
       whitenMethod = kWhitenFixed;

@@ -51,23 +51,19 @@ inline constexpr OptionSpec kCovarianceOptionSpecs[] = {
     {.name = "crk2", .form = OptionForm::Value},
     {.name = "crk", .form = OptionForm::Value},
     {.name = "cruserwt", .form = OptionForm::Value},
-    {.name = "covkern", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = kHacKernelWords},
-    {.name = "covkernel", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = kHacKernelWords},
+    {.name = "covkern", .spellings = "covkernel",
+     .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = kHacKernelWords},
     {.name = "covkernwgt", .form = OptionForm::Value},
     // A rule (fixednw, andrews, neweywest) or a number.
-    {.name = "covbw", .form = OptionForm::Value},
-    {.name = "covb", .form = OptionForm::Value},
-    {.name = "covband", .form = OptionForm::Value},
+    {.name = "covbw", .spellings = "covb covband", .form = OptionForm::Value},
     {.name = "covnwlag", .form = OptionForm::Value, .value = OptionValueKind::Number},
     {.name = "covbwoffset", .form = OptionForm::Value, .value = OptionValueKind::Number},
     {.name = "covbwint"},
     // "a" (chosen by covinfosel) or a number of lags.
-    {.name = "covlag", .form = OptionForm::Value},
-    {.name = "covlags", .form = OptionForm::Value},
+    {.name = "covlag", .spellings = "covlags", .form = OptionForm::Value},
     {.name = "covinfosel", .form = OptionForm::Value, .value = OptionValueKind::Choice,
      .choices = "sic sc bic aic hqc hq"},
-    {.name = "covmaxlag", .form = OptionForm::Value},
-    {.name = "covmaxlags", .form = OptionForm::Value},
+    {.name = "covmaxlag", .spellings = "covmaxlags", .form = OptionForm::Value},
     // Pre-whitening without centring, with a diagonal VAR and with row weights: accepted, not
     // applied by this build.
     {.name = "covnoc"},

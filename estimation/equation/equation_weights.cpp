@@ -6,7 +6,6 @@
 #include "core/matrix/na.h"
 #include "data/series/series.h"
 #include "data/workfile/page.h"
-#include "estimation/optim/option_aliases.h"
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::trim_white_space;
@@ -18,12 +17,12 @@ namespace {
 }  // namespace
 
 void WeightChoice::Read(const CommandOptions& options) {
-  series = upper_ascii(first_written_value(options, {"w", "wgt", "weight"}));
-  const std::string t = upper_ascii(first_written_value(options, {"wtype", "wgttype", "weighttype"}));
+  series = upper_ascii(options.Value("w"));
+  const std::string t = upper_ascii(options.Value("wtype"));
   static const char* const words[] = {"ISTDEV", "IVAR", "STDEV", "VAR"};
   for (int i = 0; i < 4; ++i)
     if (t == words[i]) type = i + 1;
-  const std::string scale = upper_ascii(first_written_value(options, {"wscale", "wgtscale", "weightscale"}));
+  const std::string scale = upper_ascii(options.Value("wscale"));
   if (scale == "NONE") scaleToAverage = false;
   frequencySeries = trim_white_space(options.Value("fwgt"));
 }

@@ -15,17 +15,11 @@ class workfile;
 // deviations) reads as the average scaling, the only other one this build has; a user scale
 // ("scale=") is accepted and not applied.
 inline constexpr OptionSpec kWeightOptionSpecs[] = {
-    {.name = "w", .form = OptionForm::Value},
-    {.name = "wgt", .form = OptionForm::Value},
-    {.name = "weight", .form = OptionForm::Value},
-    {.name = "wtype", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "istdev ivar stdev var"},
-    {.name = "wgttype", .form = OptionForm::Value, .value = OptionValueKind::Choice,
-     .choices = "istdev ivar stdev var"},
-    {.name = "weighttype", .form = OptionForm::Value, .value = OptionValueKind::Choice,
-     .choices = "istdev ivar stdev var"},
-    {.name = "wscale", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "avg none tabrix"},
-    {.name = "wgtscale", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "avg none tabrix"},
-    {.name = "weightscale", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "avg none tabrix"},
+    {.name = "w", .spellings = "wgt weight", .form = OptionForm::Value},
+    {.name = "wtype", .spellings = "wgttype weighttype",
+     .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "istdev ivar stdev var"},
+    {.name = "wscale", .spellings = "wgtscale weightscale",
+     .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "avg none tabrix"},
     {.name = "scale", .form = OptionForm::Value},
     {.name = "fwgt", .form = OptionForm::Value},
 };

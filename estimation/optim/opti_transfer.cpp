@@ -8,7 +8,6 @@
 #include "core/base/number_text.h"
 #include "core/errors/status_line.h"
 #include "core/matrix/na.h"
-#include "estimation/optim/option_aliases.h"
 #include "lang/expr/expression_text_evaluator.h"
 #include "libs/common/text/text_helpers.h"
 
@@ -75,9 +74,9 @@ void IterationOptions::Init(const OptimizerDefaults& defaults, const CommandOpti
 
 void IterationOptions::Read(const CommandOptions& options) {
   if (ErrorCode() != 0) return;
-  const std::string c = first_written_value(options, {"c", "convergence", "converge", "conv"});
+  const std::string c = options.Value("c");
   if (!c.empty()) convergence = c;
-  const std::string m = first_written_value(options, {"m", "maxit", "maxiter", "maxiters"});
+  const std::string m = options.Value("m");
   if (!m.empty()) maxIterations = m;
   read_signed(options, "showopts", "+showopts", "-showopts", showOptions);
 }

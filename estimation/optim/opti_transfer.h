@@ -38,14 +38,8 @@ struct OptimizerDefaults {
 // CheckIterationOptions. The minus form of "showopts" wins whatever the order, so each sign is
 // an entry of its own.
 inline constexpr OptionSpec kIterationOptionSpecs[] = {
-    {.name = "c", .form = OptionForm::Value},
-    {.name = "convergence", .form = OptionForm::Value},
-    {.name = "converge", .form = OptionForm::Value},
-    {.name = "conv", .form = OptionForm::Value},
-    {.name = "m", .form = OptionForm::Value},
-    {.name = "maxit", .form = OptionForm::Value},
-    {.name = "maxiter", .form = OptionForm::Value},
-    {.name = "maxiters", .form = OptionForm::Value},
+    {.name = "c", .spellings = "convergence converge conv", .form = OptionForm::Value},
+    {.name = "m", .spellings = "maxit maxiter maxiters", .form = OptionForm::Value},
     {.name = "showopts"},
     {.name = "+showopts"},
     {.name = "-showopts"},

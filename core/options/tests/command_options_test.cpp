@@ -18,6 +18,7 @@ constexpr OptionTable kCovTable{kCovSpecs};
 
 constexpr OptionSpec kSpecs[] = {
     {.name = "fwgt", .form = OptionForm::Value},
+    {.name = "w", .spellings = "wgt weight", .form = OptionForm::Value},
     {.name = "m", .form = OptionForm::Value, .value = OptionValueKind::Number, .match = OptionMatch::Initial},
     {.name = "coefficients", .match = OptionMatch::Prefix, .abbreviation = 4},
     {.name = "x", .form = OptionForm::Switch},
@@ -52,6 +53,19 @@ TEST_F(CommandOptionsTest, AcceptedWordsAreReadByTheirEntries) {
   EXPECT_EQ(o.Entry("order", 2), "");
   EXPECT_EQ(o.Words().front(), "cov=White");
   EXPECT_EQ(ErrorCode(), 0);
+}
+
+TEST_F(CommandOptionsTest, EverySpellingOfAnEntryAnswersToItsName) {
+  for (const char* word : {"w=x", "WGT=x", "weight=x"}) {
+    CommandOptions o;
+    ASSERT_TRUE(o.Fill({word}, kTable, "LS")) << word;
+    EXPECT_EQ(o.Value("w"), "x") << word;
+  }
+  CommandOptions both;
+  ASSERT_TRUE(both.Fill({"weight=a", "w=b"}, kTable, "LS"));
+  EXPECT_EQ(both.Value("w"), "a");
+  EXPECT_FALSE(both.Fill({"weigh=a"}, kTable, "LS"));
+  EXPECT_EQ(ErrorCode(), kErrUnknownOption);
 }
 
 TEST_F(CommandOptionsTest, AbsentOptionsReadEmpty) {

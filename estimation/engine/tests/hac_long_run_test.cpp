@@ -249,8 +249,8 @@ TEST(HacOptions, ReadWriteAndCheck) {
   ClearError();
 }
 
-// The second spellings of the kernel, bandwidth and whitening keys read as the first; the first
-// written wins.
+// The second spellings of the kernel, bandwidth and whitening keys read as the first; of two
+// spellings written, the first word wins.
 TEST(HacOptions, SecondSpellingsOfTheKeys) {
   LsCovSettings s;
   s.Read(filled_options({"cov=hac", "covkernel=parzen", "covband=andrews", "covlags=a", "covmaxlags=2"},
@@ -261,8 +261,8 @@ TEST(HacOptions, SecondSpellingsOfTheKeys) {
   EXPECT_EQ(s.whitenMaxLags, "2");
   LsCovSettings both;
   both.Read(filled_options({"cov=hac", "covkernel=parzen", "covkern=thann", "covb=3", "covbw=4"}, kCovarianceOptions));
-  EXPECT_EQ(both.kernel, HacKernel::TukeyHanning);
-  EXPECT_EQ(both.UserBandwidth(), 4);
+  EXPECT_EQ(both.kernel, HacKernel::Parzen);
+  EXPECT_EQ(both.UserBandwidth(), 3);
 }
 
 // Values outside a key's fixed set, or not numbers where numbers are wanted, are refused when
