@@ -7,7 +7,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/base/obs_index_list.h"
-#include "core/base/sorting.h"
+#include "core/matrix/sorting.h"
 #include "core/matrix/vectors.h"
 #include "data/matrix/matrix_object.h"
 #include "data/series/series.h"

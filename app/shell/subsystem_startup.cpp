@@ -9,7 +9,7 @@
 #include "app/shell/freq_conv_methods.h"
 #include "core/errors/error_state.h"
 #include "core/base/freq_spec_current_page.h"
-#include "core/base/number_format.h"
+#include "core/matrix/number_format.h"
 #include "core/objects/db_io_specification.h"
 #include "data/datasets/host_option_callback.h"
 #include "data/matrix/group_matrix_conversions.h"

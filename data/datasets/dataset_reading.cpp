@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "core/errors/break_check.h"
-#include "core/base/date_layout.h"
+#include "core/objects/date_layout.h"
 #include "core/base/display_format.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"

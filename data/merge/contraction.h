@@ -2,7 +2,7 @@
 // Contraction: how a group of observations becomes one value, for numbers and for texts. Used by
 // the match-merge kernels (one source group per destination run) and by by-group tables (the
 // observations of one cell). The kernels take plain arrays, so any caller can use them.
-#include "core/base/str_vector.h"
+#include "core/matrix/str_vector.h"
 #include "platform/tabrixcommon/na.h"
 
 // Method codes; the words are those of the contraction option "c=".

@@ -6,7 +6,7 @@
 // so links, imports and page operations all call them.
 #include <cstdint>
 
-#include "core/base/str_vector.h"
+#include "core/matrix/str_vector.h"
 #include "data/merge/contraction.h"
 
 // Expansion methods (the words of the low-to-high conversion).

@@ -5,7 +5,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "core/base/sorting.h"
+#include "core/matrix/sorting.h"
 #include "core/distributions/dist_checks.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"

@@ -13,7 +13,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/base/grouping.h"
-#include "core/base/str_vector.h"
+#include "core/matrix/str_vector.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
 #include "data/workfile/page.h"

@@ -3,7 +3,7 @@
 // header record (type 63, 20 bytes) carries the longest length w and the text count; the data
 // block is packed in the binary form (each text followed by a zero byte unless it is exactly w
 // bytes long) and fixed in the keyed form (one zero-padded w-byte slot per text).
-#include "core/base/str_vector.h"
+#include "core/matrix/str_vector.h"
 #include "core/objects/disk_buffer.h"
 
 inline constexpr int kRecStringColumn = 63;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/base/date_layout.h"
+#include "core/objects/date_layout.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/base/grouping.h"
-#include "core/base/sorting.h"
+#include "core/matrix/sorting.h"
 
 namespace {
 

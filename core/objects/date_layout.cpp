@@ -1,4 +1,4 @@
-#include "core/base/date_layout.h"
+#include "core/objects/date_layout.h"
 
 #include <cmath>
 #include <cstring>

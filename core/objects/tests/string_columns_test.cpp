@@ -8,7 +8,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "core/base/string_columns.h"
+#include "core/objects/string_columns.h"
 #include "core/objects/workio_file.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "core/base/str_vector.h"
+#include "core/matrix/str_vector.h"
 
 #include <gtest/gtest.h>
 
-#include "core/base/tests/test_user_locale.h"
+#include "core/matrix/tests/test_user_locale.h"
 
 #include <clocale>
 #include <cstring>

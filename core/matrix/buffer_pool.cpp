@@ -1,4 +1,4 @@
-#include "core/base/buffer_pool.h"
+#include "core/matrix/buffer_pool.h"
 
 #include <sys/mman.h>
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "core/base/number_format.h"
+#include "core/matrix/number_format.h"
 
 namespace {
 

@@ -17,7 +17,7 @@ inline constexpr int kSortWithinRuns = 0x80;  // sort inside the groups given by
 //  - StrnVector / StrnVectorL: the empty string, an invalid observation or a vector without data.
 #include <cstdint>
 
-#include "core/base/str_vector.h"
+#include "core/matrix/str_vector.h"
 
 // ---- plain double arrays ----
 // Sorts values in place (ascending; reversed with bit 0).

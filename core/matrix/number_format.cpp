@@ -1,4 +1,4 @@
-#include "core/base/number_format.h"
+#include "core/matrix/number_format.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "core/base/str_vector.h"
+#include "core/matrix/str_vector.h"
 
 #include <atomic>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/base/number_format.h"
+#include "core/matrix/number_format.h"
 #include "core/matrix/na.h"
 
 // ---------------------------------------------------------------- StrnRef

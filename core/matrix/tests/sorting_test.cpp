@@ -1,8 +1,8 @@
-#include "core/base/sorting.h"
+#include "core/matrix/sorting.h"
 
 #include <gtest/gtest.h>
 
-#include "core/base/tests/test_user_locale.h"
+#include "core/matrix/tests/test_user_locale.h"
 
 #include <algorithm>
 #include <clocale>

@@ -1,4 +1,4 @@
-#include "core/base/string_columns.h"
+#include "core/objects/string_columns.h"
 
 #include <algorithm>
 #include <cstring>

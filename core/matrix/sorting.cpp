@@ -1,9 +1,9 @@
-#include "core/base/sorting.h"
+#include "core/matrix/sorting.h"
 
 #include <cmath>
 #include <utility>
 
-#include "core/base/sorting_quicksort.h"
+#include "core/matrix/sorting_quicksort.h"
 #include "core/matrix/na.h"
 #include "libs/common/select/selection.h"
 
