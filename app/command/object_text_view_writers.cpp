@@ -10,8 +10,8 @@
 #include "core/errors/error_state.h"
 #include "core/objects/object_text_views.h"
 #include "core/objects/type_words.h"
-#include "data/matrix/scalar_string_objects.h"
-#include "data/sample/sample.h"
+#include "data/workfile/matrix/scalar_string_objects.h"
+#include "data/workfile/sample/sample.h"
 #include "lang/command/execution_handler_context.h"
 #include "output/tables/dense_sheet.h"
 

@@ -4,15 +4,15 @@
 #include <functional>
 #include <memory>
 
-#include "data/matrix/matrix_object.h"
-#include "data/series/alpha_series.h"
-#include "data/series/alpha_vector.h"
-#include "data/series/link_series.h"
-#include "data/series/series.h"
-#include "data/series/value_map.h"
-#include "data/series/var_list.h"
+#include "data/workfile/matrix/matrix_object.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/alpha_vector.h"
+#include "data/workfile/series/link_series.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/value_map.h"
+#include "data/workfile/series/var_list.h"
 #include "core/base/date_settings.h"
-#include "data/sample/sample.h"
+#include "data/workfile/sample/sample.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "lang/command/execution_handler_context.h"

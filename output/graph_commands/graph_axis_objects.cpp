@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/errors/error_state.h"
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 #include "output/graph/layers/graph_layer.h"
 #include "output/graph/objects/line_geometry.h"
 #include "output/graph_commands/axis_label_geometry.h"

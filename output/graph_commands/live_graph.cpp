@@ -8,7 +8,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/series/color_map.h"
+#include "data/workfile/series/color_map.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph/core/graph.h"

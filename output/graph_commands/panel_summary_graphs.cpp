@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/errors/error_state.h"
-#include "data/merge/contraction.h"
+#include "data/workfile/match_merge/contraction.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph/attributes/gr_elem_style.h"
 #include "output/graph/attributes/gr_mixed_layer_info.h"

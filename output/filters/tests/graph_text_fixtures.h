@@ -9,7 +9,7 @@
 #include "core/objects/nobject.h"
 #include "core/objects/object_text_views.h"
 #include "core/objects/type_words.h"
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_axis_objects.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/base/freq_spec.h"
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 #include "output/graph_commands/graph_dc.h"
 #include "output/graph_commands/graph_font.h"
 #include "platform/canvas/recording_canvas.h"

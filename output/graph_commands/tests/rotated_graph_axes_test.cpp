@@ -11,7 +11,7 @@
 
 #include "core/errors/error_state.h"
 #include "core/base/freq_spec.h"
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/tests/graph_fixture.h"
 #include "output/graph_commands/axis_label_geometry.h"

@@ -1,0 +1,89 @@
+#include "data/workfile/series/alpha_make_map.h"
+
+#include <cctype>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/base/name_rules.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/value_map.h"
+#include "data/workfile/page.h"
+#include "platform/tabrixcommon/na.h"
+
+namespace {
+
+constexpr int kMakeMapNameLimit = 300;
+
+std::string upper(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return s;
+}
+std::string lower(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+// A new object name: legal and not taken.
+bool check_new_name(workfile& page, const std::string& name) {
+  if (check_object_name(name.c_str(), true, kMakeMapNameLimit) != 0) return false;
+  if (page.FindObject(vstring(name), 0, false)) {
+    SetErrorText(kErrAlreadyExists, vstring(name), vstring());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool alpha_make_map(seriesAlpha& alpha, const vstring& args, const vstring& option, vstring* commandOut) {
+  if (ErrorCode()) return false;
+  const std::string opt = option.str();
+  const size_t first = opt.find_first_not_of(" \t\"");
+  const bool byAppearance = first != std::string::npos && std::toupper(static_cast<unsigned char>(opt[first])) == 'N';
+  std::istringstream words(args.str());
+  std::string seriesName, mapName;
+  words >> seriesName >> mapName;
+  if (seriesName.empty() || mapName.empty()) {
+    // Only the dialog could ask for a missing name.
+    SetError(kErrBatchIncomplete);
+    return false;
+  }
+  seriesName = upper(seriesName);
+  mapName = upper(mapName);
+  workfile* page = alpha.Page();
+  if (!page || !check_new_name(*page, seriesName) || !check_new_name(*page, mapName)) return false;
+  if (seriesName == mapName) {
+    SetErrorText(kErrAlreadyExists, vstring(mapName), vstring());
+    return false;
+  }
+
+  auto map = std::make_unique<ValMap>();
+  if (!map->FromAlpha(alpha, !byAppearance) || ErrorCode()) return false;
+  auto numbers = std::make_unique<series>(*page);
+  for (int i = 0; i < alpha.Length() && i < numbers->Length(); ++i) {
+    const vstring text = alpha.GetText(i);
+    double v = dNA;
+    if (!text.isNull() && map->NumberForLabel(text, v)) numbers->SetValue(i, v);
+  }
+  if (!map->SetName(vstring(mapName), true) || !numbers->SetName(vstring(seriesName), true)) return false;
+  ValMap* mapRaw = map.get();
+  series* seriesRaw = numbers.get();
+  if (!page->AddObject(std::move(map))) return false;
+  if (!page->AddObject(std::move(numbers))) {
+    page->DeleteObject(vstring(mapName), 0, false);
+    return false;
+  }
+  seriesRaw->SetValueMapName(vstring(mapName));
+  seriesRaw->SetValueMap(mapRaw);
+  seriesRaw->MarkModified();
+  if (commandOut) {
+    std::string cmd = lower(alpha.GetName().str()) + ".makemap";
+    if (byAppearance) cmd += "(nosort)";
+    cmd += " " + lower(seriesName) + " " + lower(mapName);
+    *commandOut = vstring(cmd);
+  }
+  return true;
+}
