@@ -26,6 +26,7 @@
 #include "lang/expr/expression_text_evaluator.h"
 #include "lang/expr/object_type_registration.h"
 #include "lang/expr/sample_condition_engine.h"
+#include "output/filters/save_writers.h"
 #include "output/graph/records/graph_records.h"
 #include "output/spool/spool_record.h"
 #include "output/tables/cell_style_spec.h"
@@ -68,6 +69,7 @@ void StartSubsystems() {
   register_database_io_specification();
   register_table_record_reader();
   register_spool_record_readers();
+  register_filter_save_writers();
   register_graph_kind();
   register_equation_kind();
   register_application_commands();

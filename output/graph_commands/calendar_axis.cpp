@@ -13,7 +13,7 @@
 #include "output/graph/core/obs_slot_map.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph_commands/axis_label_geometry.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/graph_layer.h"
-#include "output/graph_commands/graph_element_colour_map.h"
+#include "output/graph/attributes/element_colour_map.h"
 #include "output/graph_commands/graph_option_values.h"
 #include "output/graph_commands/graph_words.h"
 #include "output/graph_commands/live_graph_sources.h"

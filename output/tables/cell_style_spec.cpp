@@ -9,7 +9,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "output/graph_commands/hls_colour.h"
+#include "output/graph/render/hls_colour.h"
 #include "platform/canvas/font_families.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph/attributes/gr_mixed_layer_info.h"
 #include "output/graph/records/graph_record_fields.h"
-#include "output/graph_commands/graph_element_colour_map.h"
+#include "output/graph/attributes/element_colour_map.h"
 
 using graph_records::GetFont;
 using graph_records::PutFont;

@@ -17,7 +17,7 @@
 #include "output/graph_commands/axis_label_geometry.h"
 #include "output/graph_commands/graph_axis_objects.h"
 #include "output/graph_commands/graph_command_options.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 #include "output/graph_commands/graph_from_data.h"
 #include "output/graph_commands/tests/axis_test_support.h"
 #include "platform/canvas/tests/golden.h"

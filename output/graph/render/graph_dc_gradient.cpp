@@ -1,8 +1,8 @@
 // Two-band gradient fills of the graph device: a colour shaded from a darker to a lighter tone.
 #include <algorithm>
 
-#include "output/graph_commands/graph_dc.h"
-#include "output/graph_commands/hls_colour.h"
+#include "output/graph/render/graph_dc.h"
+#include "output/graph/render/hls_colour.h"
 
 using canvas::Color;
 

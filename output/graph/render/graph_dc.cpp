@@ -1,13 +1,13 @@
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <numbers>
 
-#include "output/graph_commands/colour_grey.h"
-#include "output/graph_commands/graph_font.h"
-#include "output/graph_commands/graph_pen.h"
+#include "output/graph/render/colour_grey.h"
+#include "output/graph/render/graph_font.h"
+#include "output/graph/render/graph_pen.h"
 
 using canvas::Color;
 using canvas::PointF;

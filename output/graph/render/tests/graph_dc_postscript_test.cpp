@@ -8,9 +8,9 @@
 #include <numbers>
 #include <sstream>
 
-#include "output/graph_commands/graph_dc.h"
-#include "output/graph_commands/graph_font.h"
-#include "output/graph_commands/graph_pen.h"
+#include "output/graph/render/graph_dc.h"
+#include "output/graph/render/graph_font.h"
+#include "output/graph/render/graph_pen.h"
 #include "platform/canvas/cairo_canvas.h"
 #include "platform/canvas/recording_canvas.h"
 #include "platform/canvas/tests/golden.h"

@@ -1,4 +1,4 @@
-#include "output/graph_commands/hls_colour.h"
+#include "output/graph/render/hls_colour.h"
 
 #include <algorithm>
 

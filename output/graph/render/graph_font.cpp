@@ -1,6 +1,6 @@
-#include "output/graph_commands/graph_font.h"
+#include "output/graph/render/graph_font.h"
 
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 void GraphFont::Set(const GraphFontDescription& description, std::uint32_t c, GraphDC* dev) {
   device = dev;

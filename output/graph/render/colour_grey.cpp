@@ -1,4 +1,4 @@
-#include "output/graph_commands/colour_grey.h"
+#include "output/graph/render/colour_grey.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <string>
 
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "output/graph_commands/graph_dc.h"
-#include "output/graph_commands/graph_font.h"
-#include "output/graph_commands/graph_pen.h"
+#include "output/graph/render/graph_dc.h"
+#include "output/graph/render/graph_font.h"
+#include "output/graph/render/graph_pen.h"
 #include "platform/canvas/font_families.h"
 
 using canvas::Color;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "output/graph_commands/graph_dc.h"
-#include "output/graph_commands/tests/axis_test_support.h"
+#include "output/graph/render/graph_dc.h"
+#include "output/graph/render/tests/text_device.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/errors/error_state.h"
+#include "output/filters/save_writers.h"
 #include "output/tables/dense_table.h"
 #include "output/tables/table_save.h"
 #include "output/tables/table_save_options.h"
@@ -25,6 +26,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 class TableSaveTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    register_filter_save_writers();
     ClearError();
     folder = std::filesystem::temp_directory_path() / ("tabrix_table_save_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);

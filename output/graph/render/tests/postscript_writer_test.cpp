@@ -1,4 +1,4 @@
-#include "output/graph_commands/postscript_writer.h"
+#include "output/graph/render/postscript_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "output/graph_commands/graph_pen.h"
+#include "output/graph/render/graph_pen.h"
 
 namespace {
 

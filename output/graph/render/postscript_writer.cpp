@@ -1,11 +1,11 @@
-#include "output/graph_commands/postscript_writer.h"
+#include "output/graph/render/postscript_writer.h"
 
 #include <cctype>
 #include <cmath>
 #include <numbers>
 
 #include "core/base/number_text.h"
-#include "output/graph_commands/graph_pen.h"
+#include "output/graph/render/graph_pen.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "output/graph_commands/graph_pen.h"
+#include "output/graph/render/graph_pen.h"
 #include <algorithm>
 
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 GraphPen::GraphPen(std::uint32_t style, int width, std::uint32_t colour, int alpha, GraphDC* device,
                    bool forceGdiplus, double resolution) {

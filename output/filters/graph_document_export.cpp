@@ -1,4 +1,4 @@
-#include "output/graph_commands/graph_document_export.h"
+#include "output/filters/graph_document_export.h"
 
 #include <cstdio>
 #include <filesystem>

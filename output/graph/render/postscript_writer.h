@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "output/graph_commands/graph_font_description.h"
+#include "output/graph/render/graph_font_description.h"
 
 class GraphPen;
 

@@ -2,7 +2,7 @@
 // A graph font: its description, its text colour and the device it was made for.
 #include <cstdint>
 
-#include "output/graph_commands/graph_font_description.h"
+#include "output/graph/render/graph_font_description.h"
 
 class GraphDC;
 

@@ -1,10 +1,10 @@
-#include "output/graph_commands/hls_colour.h"
+#include "output/graph/render/hls_colour.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "output/graph_commands/colour_grey.h"
+#include "output/graph/render/colour_grey.h"
 
 namespace {
 
