@@ -5,7 +5,7 @@
 #include "analysis/series_procs/smooth_proc.h"
 #include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/distributions/sampling_distributions.h"
-#include "data/sample/sample.h"
+#include "data/workfile/sample/sample.h"
 #include "data/workfile/page.h"
 #include "output/tables/dense_table.h"
 #include "output/tables/table_flags.h"

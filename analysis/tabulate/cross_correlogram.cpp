@@ -6,9 +6,9 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/sample/sample.h"
-#include "data/series/series.h"
-#include "data/series/var_list.h"
+#include "data/workfile/sample/sample.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/var_list.h"
 #include "data/workfile/page.h"
 #include "output/tables/dense_table.h"
 #include "output/tables/table_flags.h"

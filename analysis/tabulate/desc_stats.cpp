@@ -8,7 +8,7 @@
 #include "core/errors/break_check.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "core/base/sorting.h"
+#include "core/matrix/sorting.h"
 #include "core/matrix/vectors.h"
 #include "platform/tabrixcommon/na.h"
 

@@ -7,11 +7,11 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/base/obs_index_list.h"
-#include "core/base/sorting.h"
+#include "core/matrix/sorting.h"
 #include "core/matrix/vectors.h"
-#include "data/matrix/matrix_object.h"
-#include "data/series/series.h"
-#include "data/series/var_list.h"
+#include "data/workfile/matrix/matrix_object.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/var_list.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "core/errors/error_state.h"
 #include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
-#include "data/series/series.h"
-#include "data/series/var_list.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/var_list.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/tables/dense_table.h"
 

@@ -10,7 +10,7 @@
 #include "core/errors/error_state.h"
 #include "core/objects/nob_label.h"
 #include "core/objects/nobject.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
 #include "libs/common/text/text_helpers.h"

@@ -4,9 +4,9 @@
 
 #include "app/command/command_objects.h"
 #include "core/errors/error_state.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
-#include "data/series/var_list.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/var_list.h"
 #include "data/workfile/page.h"
 
 using namespace object_cmd;

@@ -10,7 +10,7 @@
 #include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_words.h"
-#include "data/series/var_list.h"
+#include "data/workfile/series/var_list.h"
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"

@@ -8,8 +8,8 @@
 #include "core/errors/error_state.h"
 #include "core/objects/object_creators.h"
 #include "core/objects/type_words.h"
-#include "data/matrix/matrix_object.h"
-#include "data/matrix/scalar_string_objects.h"
+#include "data/workfile/matrix/matrix_object.h"
+#include "data/workfile/matrix/scalar_string_objects.h"
 #include "output/tables/dense_sheet.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "core/objects/nobject.h"
 #include "core/objects/type_words.h"
 #include "core/objects/view_object.h"
-#include "data/series/group_members_view.h"
+#include "data/workfile/series/group_members_view.h"
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/execution_handler.h"

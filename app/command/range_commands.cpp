@@ -8,7 +8,7 @@
 #include "app/command/workfile_command_support.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_recalculation.h"
 #include "data/workfile/page_resize.h"

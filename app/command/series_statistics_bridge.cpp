@@ -5,9 +5,9 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/matrix/scalar_string_objects.h"
-#include "data/matrix/string_value.h"
-#include "data/series/series.h"
+#include "data/workfile/matrix/scalar_string_objects.h"
+#include "data/workfile/matrix/string_value.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "lang/command/function_dispatch.h"
 #include "lang/command/keyword_tables.h"

@@ -18,7 +18,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "data/datasets/export_foreign.h"
-#include "data/series/dependency_page.h"
+#include "data/workfile/series/dependency_page.h"
 #include "data/workfile/file_types.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"

@@ -8,9 +8,9 @@
 
 #include "core/errors/error_state.h"
 #include "core/objects/type_words.h"
-#include "data/matrix/matrix_object.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
+#include "data/workfile/matrix/matrix_object.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"

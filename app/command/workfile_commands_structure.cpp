@@ -7,7 +7,7 @@
 #include "app/command/workfile_command_support.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_restructure.h"
 #include "data/workfile/page_structure.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/settings/tabrix_ini.h"
-#include "core/base/buffer_pool.h"
+#include "core/matrix/buffer_pool.h"
 #include "core/errors/tabrixcommon_callback.h"
 #include "output/filters/filter_settings.h"
 #include "platform/settings/registry_store.h"

@@ -9,15 +9,15 @@
 #include "app/shell/freq_conv_methods.h"
 #include "core/errors/error_state.h"
 #include "core/base/freq_spec_current_page.h"
-#include "core/base/number_format.h"
+#include "core/matrix/number_format.h"
 #include "core/objects/db_io_specification.h"
 #include "data/datasets/host_option_callback.h"
 #include "data/matrix/group_matrix_conversions.h"
-#include "data/merge/conversion_codes.h"
+#include "data/workfile/match_merge/conversion_codes.h"
 #include "data/merge/import_genr_hook.h"
-#include "data/series/color_map_text.h"
-#include "data/series/series.h"
-#include "data/series/series_conversion.h"
+#include "data/workfile/series/color_map_text.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/series_conversion.h"
 #include "data/workfile/data_records.h"
 #include "data/workfile/page.h"
 #include "data/workfile/string_command_bindings.h"
@@ -26,6 +26,7 @@
 #include "lang/expr/expression_text_evaluator.h"
 #include "lang/expr/object_type_registration.h"
 #include "lang/expr/sample_condition_engine.h"
+#include "output/filters/save_writers.h"
 #include "output/graph/records/graph_records.h"
 #include "output/spool/spool_record.h"
 #include "output/tables/cell_style_spec.h"
@@ -68,6 +69,7 @@ void StartSubsystems() {
   register_database_io_specification();
   register_table_record_reader();
   register_spool_record_readers();
+  register_filter_save_writers();
   register_graph_kind();
   register_equation_kind();
   register_application_commands();

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/base/number_format.h"
+#include "core/matrix/number_format.h"
 #include "core/base/value_hash.h"
 #include "core/matrix/na.h"
 

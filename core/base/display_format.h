@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "core/base/date_pair.h"
-#include "core/base/number_format.h"
+#include "core/matrix/number_format.h"
 #include "platform/tabrixcommon/vstring.h"
 
 struct FreqSpec;

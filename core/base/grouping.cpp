@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/sorting.h"
+#include "core/matrix/sorting.h"
 #include "core/base/value_hash.h"
 #include "libs/common/select/selection.h"
 

@@ -6,7 +6,7 @@
 // the run-marker bytes of the sorts (nonzero ends a run).
 #include <cstdint>
 
-#include "core/base/str_vector.h"
+#include "core/matrix/str_vector.h"
 
 // counts[c] = entries with code c (through index when given).
 void group_counts(int k, int* counts, int n, const int* codes, const int* index);

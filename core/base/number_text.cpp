@@ -12,9 +12,8 @@
 #include "core/base/display_format.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "core/base/number_format.h"
+#include "core/matrix/number_format.h"
 #include "core/errors/scratch_strings.h"
-#include "core/objects/object.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
@@ -153,12 +152,6 @@ int pop_int(vstring& text) {
   // Cut after the character that ended the digits.
   text = p < s.size() ? vstring(s.substr(p + 1)) : vstring("");
   return static_cast<int>(v);
-}
-
-void fill_doubles(bufferObject& buffer, double value) {
-  auto* values = static_cast<double*>(buffer.Data());
-  const uint64_t n = buffer.DataBytes() / sizeof(double);
-  for (uint64_t i = 0; i < n; ++i) values[i] = value;
 }
 
 namespace {

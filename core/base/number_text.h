@@ -5,8 +5,6 @@
 
 #include "platform/tabrixcommon/vstring.h"
 
-class bufferObject;
-
 // Under a format text ("g.10" when null); NA gives "NA". A text that does not parse sets error
 // 1082 and gives the empty text; a number that does not fit gives the '#' text.
 vstring& number_to_text(double x, const char* format);
@@ -25,8 +23,6 @@ vstring& blanks(int n);
 bool str_is_number_or_na(const char* text);
 // The first run of digits of text as a number; text is cut after the character that ends it.
 int pop_int(vstring& text);
-// Sets every whole double of the object's data block to value (nothing without a block).
-void fill_doubles(bufferObject& buffer, double value);
 
 // The text of a symbolic expression through the writer that the symbolic-expression layer
 // registers at start-up (it writes into a buffer and reports the size it needs).

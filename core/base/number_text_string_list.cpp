@@ -2,7 +2,6 @@
 
 #include "core/errors/error_state.h"
 #include "core/matrix/vectors.h"
-#include "core/objects/object.h"
 
 #include <string>
 
@@ -39,15 +38,6 @@ void vstrList::FromWords(const char* text) {
 void vstrList::FromLines(const char* text) {
   items_.clear();
   for (const std::string& line : split_lines(text ? text : "")) Add(vstring(line));
-}
-
-int vstring_array_from_lines(const char* text, bufferObject& array) {
-  std::vector<std::string> lines;
-  if (text && *text) lines = split_lines(text);
-  if (!array.ResizeStrings(static_cast<int64_t>(lines.size()))) return -1;
-  auto* items = static_cast<vstring*>(array.Data());
-  for (size_t i = 0; i < lines.size(); ++i) items[i] = vstring(lines[i]);
-  return static_cast<int>(lines.size());
 }
 
 int vstrList::Add(const vstring& text) {

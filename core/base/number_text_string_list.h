@@ -6,7 +6,6 @@
 #include "platform/tabrixcommon/vstring.h"
 
 class IntVector;
-class bufferObject;
 
 // The width of a text as drawn; the drawing layer passes one that measures with its current font.
 using TextWidthMeasure = std::function<int(const vstring& text)>;
@@ -43,8 +42,3 @@ public:
 private:
   std::vector<vstring> items_;
 };
-
-// The lines of text (as vstrList::FromLines) into the vstring data block of array, which ends with
-// exactly one element per line; an empty text empties it. The number of lines, or -1 when the
-// block could not grow (error 4 pending, the array unchanged).
-int vstring_array_from_lines(const char* text, bufferObject& array);

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/base/sorting.h"
+#include "core/matrix/sorting.h"
 #include "core/matrix/vectors.h"
 
 inline constexpr int kObsIndexMaxDepth = 20;

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "core/base/sorting.h"
+#include "core/matrix/sorting.h"
 #include "libs/common/hash/hash.h"
 #include "libs/common/select/selection.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "core/base/sorting.h"
+#include "core/matrix/sorting.h"
 #include "core/base/wildcard.h"
-#include "core/base/sorting_quicksort.h"
+#include "core/matrix/sorting_quicksort.h"
 
 namespace {
 

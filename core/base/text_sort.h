@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/base/str_vector.h"
+#include "core/matrix/str_vector.h"
 
 struct TextPair {
   const char* text;

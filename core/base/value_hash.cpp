@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/base/buffer_pool.h"
-#include "core/base/str_vector.h"
+#include "core/matrix/buffer_pool.h"
+#include "core/matrix/str_vector.h"
 
 namespace {
 

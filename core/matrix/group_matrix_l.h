@@ -4,7 +4,7 @@
 // (INT_MAX and INT_MIN while no column is set); `workfile` is the page's lag test, or null.
 #include <climits>
 
-#include "core/base/str_vector.h"
+#include "core/matrix/str_vector.h"
 #include "core/matrix/group_matrix.h"
 
 // The offsets high, high - 1, ..., low (none when high < low).

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/base/random_generators.h"
-#include "core/base/sorting.h"
+#include "libs/common/random/random_generators.h"
+#include "core/matrix/sorting.h"
 #include "core/matrix/bit_vector.h"
 #include "core/matrix/vector_kernels.h"
 #include "core/matrix/vectors.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/base/random_generators.h"
+#include "libs/common/random/random_generators.h"
 #include "core/matrix/blas.h"
 #include "core/matrix/dbl_matrix.h"
 #include "core/matrix/group_matrix.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/base/str_vector.h"
+#include "core/matrix/str_vector.h"
 #include "core/matrix/bit_vector.h"
 #include "core/matrix/group_matrix.h"
 #include "core/matrix/na.h"

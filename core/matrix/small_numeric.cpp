@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/base/number_format.h"
+#include "core/matrix/number_format.h"
 #include "core/matrix/blas.h"
 #include "core/matrix/na.h"
 

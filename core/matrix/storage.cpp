@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/base/buffer_pool.h"
+#include "core/matrix/buffer_pool.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 

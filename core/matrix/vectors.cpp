@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/errors/error_state.h"
-#include "core/base/sorting.h"
+#include "core/matrix/sorting.h"
 #include "core/matrix/blas.h"
 #include "core/matrix/na.h"
 #include "core/matrix/vector_kernels.h"

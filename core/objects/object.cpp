@@ -7,6 +7,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/base/number_text_string_list.h"
 #include "core/objects/object_type_records.h"
 #include "core/objects/type_words.h"
 #include "libs/common/text/text_helpers.h"
@@ -198,6 +199,21 @@ void free_buffer(bufferObject& b) {
   if (b.buffer_.block) PoolFree(b.buffer_.block);
   b.buffer_.block = nullptr;
   b.buffer_.aux = nullptr;
+}
+
+void fill_doubles(bufferObject& buffer, double value) {
+  auto* values = static_cast<double*>(buffer.Data());
+  const uint64_t n = buffer.DataBytes() / sizeof(double);
+  for (uint64_t i = 0; i < n; ++i) values[i] = value;
+}
+
+int vstring_array_from_lines(const char* text, bufferObject& array) {
+  vstrList lines;
+  if (text && *text) lines.FromLines(text);
+  if (!array.ResizeStrings(lines.Count())) return -1;
+  auto* items = static_cast<vstring*>(array.Data());
+  for (int i = 0; i < lines.Count(); ++i) items[i] = lines.Get(i);
+  return lines.Count();
 }
 
 void hold_object(bufferObject& obj) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/base/buffer_pool.h"
+#include "core/matrix/buffer_pool.h"
 #include "platform/tabrixcommon/vstring.h"
 
 class workIOFile;
@@ -154,6 +154,13 @@ protected:
   uint16_t flags_ = 0;
   int16_t useCount_ = 0;
 };
+
+// Sets every whole double of the object's data block to value (nothing without a block).
+void fill_doubles(bufferObject& buffer, double value);
+// The lines of text (as vstrList::FromLines) into the vstring data block of array, which ends with
+// exactly one element per line; an empty text empties it. The number of lines, or -1 when the
+// block could not grow (error 4 pending, the array unchanged).
+int vstring_array_from_lines(const char* text, bufferObject& array);
 
 // Marks an object as shared (flag word 1 unless bit 0 is already set).
 void hold_object(bufferObject& obj);

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/errors/error_state.h"
-#include "core/base/str_vector.h"
+#include "core/matrix/str_vector.h"
 #include "core/base/string_routines.h"
 #include "core/base/wildcard.h"
 #include "core/objects/nobject.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "core/errors/break_check.h"
-#include "core/base/date_layout.h"
+#include "core/objects/date_layout.h"
 #include "core/base/display_format.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
@@ -18,9 +18,9 @@
 #include "core/objects/vstring_tb.h"
 #include "data/datasets/series_auto_format.h"
 #include "data/merge/workfile_import.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
-#include "data/series/var_list.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/var_list.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/base/date_repr.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "libs/common/calendar/calendar_core.h"
 #include "platform/tabrixcommon/na.h"
 

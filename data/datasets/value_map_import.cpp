@@ -11,9 +11,9 @@
 #include "core/errors/status_line.h"
 #include "core/objects/vstring_tb.h"
 #include "data/datasets/dataset_reading.h"
-#include "data/series/series.h"
-#include "data/series/value_map.h"
-#include "data/series/var_list.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/value_map.h"
+#include "data/workfile/series/var_list.h"
 #include "data/workfile/page.h"
 #include "libs/common/text/text_helpers.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/matrix/na_compare.h"
+#include "data/workfile/matrix/na_compare.h"
 
 namespace {
 

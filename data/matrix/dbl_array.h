@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/objects/object.h"
-#include "data/matrix/matrix_object.h"
+#include "data/workfile/matrix/matrix_object.h"
 
 class dblArray : public bufferObject, public vmatrix {
 public:

@@ -6,7 +6,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "core/base/sorting.h"
+#include "core/matrix/sorting.h"
 
 namespace {
 

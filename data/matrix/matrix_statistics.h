@@ -4,7 +4,7 @@
 // distinct values. NA values are set aside unless a statistic counts them.
 #include <vector>
 
-#include "data/matrix/matrix_object.h"
+#include "data/workfile/matrix/matrix_object.h"
 
 // Moment flags.
 enum MomentFlag : int {

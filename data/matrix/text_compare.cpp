@@ -6,10 +6,10 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/matrix/matrix_arithmetic.h"
-#include "data/matrix/operand_errors.h"
-#include "data/series/alpha_series.h"
-#include "data/series/alpha_vector.h"
+#include "data/workfile/matrix/matrix_arithmetic.h"
+#include "data/workfile/matrix/operand_errors.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/alpha_vector.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // language's comparison operators and of the position (@IE...) and element-wise NA functions.
 #include <cstdint>
 
-#include "data/matrix/matrix_object.h"
+#include "data/workfile/matrix/matrix_object.h"
 
 class vecAlpha;
 

@@ -8,7 +8,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "core/base/sorting.h"
+#include "core/matrix/sorting.h"
 #include "data/merge/nice_bin_scale.h"
 #include "platform/tabrixcommon/na.h"
 

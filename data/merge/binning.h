@@ -5,7 +5,7 @@
 // several keys build together. Missing values form a category of their own.
 #include <cstdint>
 
-#include "core/base/str_vector.h"
+#include "core/matrix/str_vector.h"
 
 // Bits of the caller's flag word (in and out).
 inline constexpr int kBinDescending = 0x1;        // index and group sizes reversed at the end

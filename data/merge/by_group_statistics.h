@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/merge/contraction.h"
+#include "data/workfile/match_merge/contraction.h"
 
 inline constexpr int kTotalCategoryFlag = 0x400;
 

@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "core/base/grouping.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // (months inside years, days inside months). Numeric and alpha variants differ only in the key.
 #include <vector>
 
-#include "core/base/str_vector.h"
+#include "core/matrix/str_vector.h"
 
 class series;
 

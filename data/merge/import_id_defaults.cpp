@@ -3,7 +3,7 @@
 #include <string>
 
 #include "data/merge/import_plan.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "libs/common/text/text_helpers.h"

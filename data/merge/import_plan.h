@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "data/merge/import_ids.h"
-#include "data/merge/match_merge.h"
+#include "data/workfile/match_merge/match_merge.h"
 #include "data/merge/workfile_import.h"
-#include "data/sample/sample.h"
+#include "data/workfile/sample/sample.h"
 
 class series;
 class series_list;

@@ -1,7 +1,7 @@
 #include "data/merge/import_source_spec.h"
 
-#include "data/series/series.h"
-#include "data/series/series_source.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/series_source.h"
 
 vstring import_source_spec(const series& s) {
   const SeriesSourceRecord* record = series_source_of(s);

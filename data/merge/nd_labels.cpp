@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "libs/common/text/text_helpers.h"
 #include "libs/common/values/decimal_scaling.h"
 

@@ -10,8 +10,8 @@
 #include "core/errors/error_state.h"
 #include "data/merge/binning.h"
 #include "data/merge/by_group_statistics.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
 
 NdStructure::NdStructure() : d_(std::make_shared<Dims>()) { d_->strides = {1}; }
 

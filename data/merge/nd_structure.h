@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/merge/contraction.h"
+#include "data/workfile/match_merge/contraction.h"
 #include "data/merge/nd_labels.h"
 
 class series;

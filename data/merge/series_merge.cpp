@@ -12,8 +12,8 @@
 #include "core/base/date_settings.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The match-merge of one source series into one destination series: picks the kernel by the two
 // series' types (numeric or alpha), translating texts and numbers between them, and widens an
 // alpha destination to the source's texts for the length of the merge.
-#include "data/merge/match_merge.h"
+#include "data/workfile/match_merge/match_merge.h"
 
 class series;
 

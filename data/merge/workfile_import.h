@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "data/merge/contraction.h"
+#include "data/workfile/match_merge/contraction.h"
 #include "platform/tabrixcommon/vstring.h"
 
 class workbook;

@@ -1,7 +1,7 @@
 #include "data/readwrite/ff_sample.h"
 
 #include "core/errors/error_state.h"
-#include "data/sample/sample.h"
+#include "data/workfile/sample/sample.h"
 #include "data/workfile/page.h"
 
 FFsample::FFsample(workfile& page, const std::string& text) : sample_(std::make_unique<sample>(&page)) {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "data/matrix/matrix_object.h"
+#include "data/workfile/matrix/matrix_object.h"
 #include "data/readwrite/foreign_file.h"
 #include "platform/tabrixcommon/na.h"
 

@@ -4,7 +4,7 @@
 #include "core/errors/error_state.h"
 #include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
-#include "data/matrix/matrix_object.h"
+#include "data/workfile/matrix/matrix_object.h"
 #include "data/readwrite/foreign_target.h"
 #include "data/readwrite/read_write_foreign.h"
 #include "platform/tabrixcommon/vstring_array.h"

@@ -12,7 +12,7 @@
 #include "core/objects/obj_entry.h"
 #include "core/base/freq_spec.h"
 #include "core/objects/workio_file.h"
-#include "data/matrix/matrix_types.h"
+#include "data/workfile/matrix/matrix_types.h"
 
 class workfile;
 class series;

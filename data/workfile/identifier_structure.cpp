@@ -8,9 +8,9 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
-#include "data/series/series_values_monotonic.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/series_values_monotonic.h"
 #include "data/workfile/page_structure.h"
 #include "platform/tabrixcommon/na.h"
 

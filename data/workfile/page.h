@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/base/freq_spec.h"
-#include "core/base/str_vector.h"
+#include "core/matrix/str_vector.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_hooks.h"
 #include "data/workfile/identifier_structure.h"

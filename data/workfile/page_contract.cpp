@@ -6,7 +6,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
-#include "data/sample/sample.h"
+#include "data/workfile/sample/sample.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_copy_support.h"
 #include "data/workfile/page_operations.h"

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "core/errors/error_state.h"
-#include "data/sample/sample.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
-#include "data/series/var_list.h"
+#include "data/workfile/sample/sample.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/var_list.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_restructure_checks.h"
 #include "data/workfile/page_structure.h"

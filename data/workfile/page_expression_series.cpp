@@ -6,9 +6,9 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
-#include "data/series/series_formula.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/series_formula.h"
 #include "data/workfile/page.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "data/workfile/page_recalculation.h"
 
 #include "core/errors/error_state.h"
-#include "data/sample/sample.h"
+#include "data/workfile/sample/sample.h"
 #include "data/workfile/page.h"
 #include "data/workfile/update_batch.h"
 

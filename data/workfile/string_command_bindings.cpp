@@ -5,7 +5,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/string_commands.h"
-#include "data/matrix/matrix_object.h"
+#include "data/workfile/matrix/matrix_object.h"
 #include "data/workfile/page.h"
 
 namespace {

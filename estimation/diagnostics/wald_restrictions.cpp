@@ -9,7 +9,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/sample/sample.h"
+#include "data/workfile/sample/sample.h"
 #include "data/workfile/page.h"
 #include "estimation/engine/cas_handles.h"
 #include "estimation/engine/spec_derivatives.h"

@@ -11,7 +11,7 @@
 #include "core/base/number_text.h"
 #include "core/matrix/na.h"
 #include "core/objects/type_words.h"
-#include "data/matrix/matrix_object.h"
+#include "data/workfile/matrix/matrix_object.h"
 #include "data/workfile/page.h"
 
 namespace {

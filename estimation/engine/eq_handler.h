@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/matrix/dbl_matrix.h"
-#include "data/sample/sample.h"
-#include "data/series/series.h"
-#include "data/series/var_list.h"
+#include "data/workfile/sample/sample.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/var_list.h"
 #include "estimation/engine/coef_covariance.h"
 #include "estimation/engine/cov_options.h"
 #include "estimation/engine/eq_estimates_sink.h"

@@ -7,8 +7,8 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/matrix/na.h"
-#include "data/series/series.h"
-#include "data/series/var_list.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/var_list.h"
 #include "data/workfile/page.h"
 #include "libs/common/text/text_helpers.h"
 

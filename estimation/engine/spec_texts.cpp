@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "core/errors/error_state.h"
-#include "data/series/var_list.h"
+#include "data/workfile/series/var_list.h"
 #include "data/workfile/page.h"
 #include "lang/expr/expression_expander.h"
 #include "lang/expr/workfile_expr_page.h"

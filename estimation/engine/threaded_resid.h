@@ -4,8 +4,8 @@
 // the chunk results in chunk order, so it does not depend on which thread ran which chunk.
 #include <vector>
 
-#include "data/sample/sample.h"
-#include "data/series/var_list.h"
+#include "data/workfile/sample/sample.h"
+#include "data/workfile/series/var_list.h"
 
 class ThreadedMakeSResid {
 public:

@@ -9,7 +9,7 @@
 #include "core/errors/error_state.h"
 #include "core/distributions/sampling_distributions.h"
 #include "core/matrix/na.h"
-#include "data/matrix/matrix_object.h"
+#include "data/workfile/matrix/matrix_object.h"
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/equation/equation.h"
 

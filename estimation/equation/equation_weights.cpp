@@ -4,7 +4,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/matrix/na.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "libs/common/text/text_helpers.h"
 

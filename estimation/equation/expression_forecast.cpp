@@ -7,7 +7,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/matrix/na.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "lang/expr/workfile_expr_page.h"
 #include "lang/expr/rpn_compile.h"

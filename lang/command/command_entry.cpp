@@ -5,8 +5,8 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/matrix/scalar_string_objects.h"
-#include "data/matrix/string_value.h"
+#include "data/workfile/matrix/scalar_string_objects.h"
+#include "data/workfile/matrix/string_value.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/program_loader.h"
 #include "libs/common/text/text_helpers.h"

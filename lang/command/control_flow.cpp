@@ -4,8 +4,8 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/matrix/scalar_string_objects.h"
-#include "data/sample/sample.h"
+#include "data/workfile/matrix/scalar_string_objects.h"
+#include "data/workfile/sample/sample.h"
 #include "data/workfile/page.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler.h"

@@ -3,7 +3,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "lang/command/control_flow.h"
-#include "data/sample/sample.h"
+#include "data/workfile/sample/sample.h"
 #include "data/workfile/page.h"
 #include "platform/tabrixcommon/na.h"
 

@@ -4,9 +4,9 @@
 
 #include "core/errors/error_codes.h"
 #include "core/objects/vstring_tb.h"
-#include "data/series/alpha_series.h"
-#include "data/series/alpha_vector.h"
-#include "data/series/series.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/alpha_vector.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "lang/command/function_args.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/errors/error_state.h"
-#include "data/matrix/matrix_object.h"
+#include "data/workfile/matrix/matrix_object.h"
 #include "lang/command/matrix_eval.h"
 
 // Spec codes per argument position.

@@ -4,8 +4,8 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/matrix/scalar_string_objects.h"
-#include "data/matrix/string_value.h"
+#include "data/workfile/matrix/scalar_string_objects.h"
+#include "data/workfile/matrix/string_value.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_echo.h"
 #include "lang/command/command_entry.h"

@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "core/errors/status_line.h"
-#include "data/matrix/matrix_object.h"
-#include "data/matrix/scalar_string_objects.h"
-#include "data/matrix/string_value.h"
-#include "data/sample/sample.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
+#include "data/workfile/matrix/matrix_object.h"
+#include "data/workfile/matrix/scalar_string_objects.h"
+#include "data/workfile/matrix/string_value.h"
+#include "data/workfile/sample/sample.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/symbol_table.h"

@@ -7,9 +7,9 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/vstring_tb.h"
-#include "data/matrix/operand_errors.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
+#include "data/workfile/matrix/operand_errors.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // handler catches it at its edge, lets the list free what it holds and returns an empty value.
 #include <vector>
 
-#include "data/matrix/matrix_object.h"
+#include "data/workfile/matrix/matrix_object.h"
 #include "lang/command/matrix_eval.h"
 
 class series;

@@ -2,7 +2,7 @@
 // Text results of element-wise functions: an svector when an argument is vector-like, else a
 // string value; empty on error (the partly filled svector is freed).
 #include "core/errors/error_state.h"
-#include "data/series/alpha_vector.h"
+#include "data/workfile/series/alpha_vector.h"
 #include "lang/command/element_args.h"
 #include "lang/command/function_args.h"
 

@@ -1,8 +1,8 @@
 #include "lang/command/function_series_values.h"
 
-#include "data/sample/sample.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
+#include "data/workfile/sample/sample.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/objects/nobject.h"
-#include "data/matrix/scalar_string_objects.h"
+#include "data/workfile/matrix/scalar_string_objects.h"
 #include "lang/command/node.h"
 #include "platform/tabrixcommon/vstring.h"
 

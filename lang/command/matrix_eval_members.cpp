@@ -5,7 +5,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/series/alpha_vector.h"
+#include "data/workfile/series/alpha_vector.h"
 #include "lang/command/name_environment.h"
 #include "lang/command/symbol_table.h"
 

@@ -5,11 +5,11 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/matrix/matrix_arithmetic.h"
-#include "data/matrix/matrix_object.h"
-#include "data/matrix/operand_errors.h"
-#include "data/matrix/scalar_string_objects.h"
-#include "data/series/alpha_vector.h"
+#include "data/workfile/matrix/matrix_arithmetic.h"
+#include "data/workfile/matrix/matrix_object.h"
+#include "data/workfile/matrix/operand_errors.h"
+#include "data/workfile/matrix/scalar_string_objects.h"
+#include "data/workfile/series/alpha_vector.h"
 #include "lang/command/matrix_eval.h"
 #include "lang/command/symbol_table.h"
 

@@ -7,8 +7,8 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/sample/sample.h"
-#include "data/series/series.h"
+#include "data/workfile/sample/sample.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"

@@ -11,7 +11,7 @@
 #include "core/distributions/sampling_distributions.h"
 #include "core/matrix/dbl_matrix.h"
 #include "core/matrix/symm_matrix.h"
-#include "data/matrix/matrix_linear_algebra.h"
+#include "data/workfile/matrix/matrix_linear_algebra.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"
 #include "lang/command/matrix_functions.h"

@@ -11,9 +11,9 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/matrix/matrix_arithmetic.h"
-#include "data/matrix/matrix_linear_algebra.h"
-#include "data/series/series.h"
+#include "data/workfile/matrix/matrix_arithmetic.h"
+#include "data/workfile/matrix/matrix_linear_algebra.h"
+#include "data/workfile/series/series.h"
 #include "lang/command/declarations.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"

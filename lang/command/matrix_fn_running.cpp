@@ -7,9 +7,9 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/matrix/operand_errors.h"
-#include "data/sample/sample.h"
-#include "data/series/series.h"
+#include "data/workfile/matrix/operand_errors.h"
+#include "data/workfile/sample/sample.h"
+#include "data/workfile/series/series.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"
 #include "lang/command/function_series_values.h"

@@ -7,7 +7,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/matrix/matrix_linear_algebra.h"
+#include "data/workfile/matrix/matrix_linear_algebra.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_dispatch.h"
 #include "lang/command/matrix_functions.h"

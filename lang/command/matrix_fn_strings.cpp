@@ -10,7 +10,7 @@
 #include "core/base/name_rules.h"
 #include "core/base/number_text.h"
 #include "core/objects/vstring_tb.h"
-#include "data/series/alpha_vector.h"
+#include "data/workfile/series/alpha_vector.h"
 #include "lang/command/element_args.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_args_texts.h"

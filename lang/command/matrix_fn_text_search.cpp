@@ -9,9 +9,9 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/series/alpha_series.h"
-#include "data/series/alpha_vector.h"
-#include "data/series/series.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/alpha_vector.h"
+#include "data/workfile/series/series.h"
 #include "lang/command/element_args.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_args_texts.h"

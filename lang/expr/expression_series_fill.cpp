@@ -2,8 +2,8 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "lang/expr/obs_selection.h"
 #include "lang/expr/rpn_compile.h"

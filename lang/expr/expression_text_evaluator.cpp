@@ -7,8 +7,8 @@
 
 #include "core/errors/error_state.h"
 #include "core/errors/tabrixcommon_callback.h"
-#include "data/sample/sample.h"
-#include "data/series/series.h"
+#include "data/workfile/sample/sample.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "lang/expr/expr_settings.h"
 #include "lang/expr/rpn_compile.h"

@@ -6,8 +6,8 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/matrix/matrix_object.h"
-#include "data/matrix/matrix_types.h"
+#include "data/workfile/matrix/matrix_object.h"
+#include "data/workfile/matrix/matrix_types.h"
 #include "lang/expr/rpn_expr_set_text.h"
 #include "lang/expr/rpn_symbol_classes.h"
 #include "libs/tabrixcas/interface/tabrixcas.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/base/number_format.h"
+#include "core/matrix/number_format.h"
 #include "core/base/number_text.h"
 #include "core/objects/vstring_tb.h"
 #include "lang/expr/rpn_interpret.h"

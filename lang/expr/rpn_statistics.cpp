@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/base/sorting.h"
+#include "core/matrix/sorting.h"
 #include "platform/tabrixcommon/na.h"
 
 SampleMoments sample_moments(const double* x, size_t n) {

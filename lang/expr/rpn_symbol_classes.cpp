@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/errors/error_state.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "libs/common/text/text_helpers.h"
 #include "libs/tabrixcas/interface/tabrixcas.h"

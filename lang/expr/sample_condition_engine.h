@@ -1,7 +1,7 @@
 #pragma once
 // Sample IF conditions compiled and evaluated by the expression engine: the implementation of
 // the data layer's condition hook.
-#include "data/sample/sample_condition.h"
+#include "data/workfile/sample/sample_condition.h"
 
 class ExprSampleConditionCompiler : public SampleConditionCompiler {
 public:

@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "output/graph/core/graph.h"
-#include "output/graph_commands/graph_dc.h"
-#include "output/graph_commands/graph_font.h"
+#include "output/graph/render/graph_dc.h"
+#include "output/graph/render/graph_font.h"
 
 namespace {
 

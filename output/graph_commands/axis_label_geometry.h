@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "output/graph_commands/postscript_writer.h"
+#include "output/graph/render/postscript_writer.h"
 
 class Graph;
 class GraphDC;

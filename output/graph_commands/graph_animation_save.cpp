@@ -10,7 +10,7 @@
 #include "core/errors/break_check.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/sample/sample.h"
+#include "data/workfile/sample/sample.h"
 #include "data/workfile/page.h"
 #include "libs/common/files/staged_file.h"
 #include "output/graph/core/graph.h"

@@ -5,12 +5,13 @@
 #include <cstring>
 
 #include "core/errors/error_state.h"
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 #include "output/graph/layers/graph_layer.h"
 #include "output/graph/objects/line_geometry.h"
 #include "output/graph_commands/axis_label_geometry.h"
-#include "output/graph_commands/graph_dc.h"
-#include "output/graph_commands/graph_pen.h"
+#include "output/graph_commands/graph_data_members.h"
+#include "output/graph/render/graph_dc.h"
+#include "output/graph/render/graph_pen.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
@@ -621,6 +622,10 @@ void GraphAxes::DrawAxisPass(Graph& graph, int pass) {
   if (pass == 0) {
     if (auto* t = dynamic_cast<TimeScaleObject*>(graph.GetChild(kPlaceDateScale)); t && t->visible) t->DrawGridPass();
   }
+}
+
+bool GraphAxes::AxisMember(Graph& graph, MemberResult& result, const vstring& argument, int code) {
+  return graph_axis_member(graph, result, argument, code);
 }
 
 void install_graph_axes() {

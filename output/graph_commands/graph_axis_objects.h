@@ -87,6 +87,7 @@ class GraphAxes final : public GraphAxisService {
   void RebuildAxes(Graph& graph) override;
   void MapAxes(Graph& graph) override;
   void DrawAxisPass(Graph& graph, int pass) override;
+  bool AxisMember(Graph& graph, MemberResult& result, const vstring& argument, int code) override;
 };
 
 // Installs the axis service for every graph of the program.

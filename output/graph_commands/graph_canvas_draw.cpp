@@ -1,7 +1,7 @@
 #include "output/graph_commands/graph_canvas_draw.h"
 
 #include "output/graph/core/graph.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 void draw_graph_on_canvas(Graph& graph, canvas::Canvas& canvas, int width, int height, bool colour) {
   GraphDC dc;

@@ -8,7 +8,7 @@
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/graph_layer.h"
 #include "output/graph/layers/layer_type_codes.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 #include "output/graph_commands/graph_option_values.h"
 #include "output/graph_commands/graph_words.h"
 #include "platform/canvas/recording_canvas.h"
@@ -131,22 +131,19 @@ double graph_axis_position(Graph& graph, const std::string& axisWord, const std:
   return (device - (vertical ? frame.top : frame.left)) / extent * inches;
 }
 
-MemberResult& Graph::GetAttribute(MemberResult& result, const vstring& word, const vstring& argument, int code) {
-  result.Clear();
-  if (code != kMemberAxisPos && code != kMemberAxisMin && code != kMemberAxisMax) {
-    return nobject::GetAttribute(result, word, argument, code);
-  }
-  if (ErrorCode()) return result;
+bool graph_axis_member(Graph& graph, MemberResult& result, const vstring& argument, int code) {
+  if (code != kMemberAxisPos && code != kMemberAxisMin && code != kMemberAxisMax) return false;
+  if (ErrorCode()) return true;
   std::string text = argument.isNull() ? std::string() : argument.str();
   if (text.size() >= 2 && text.front() == '(' && text.back() == ')') text = text.substr(1, text.size() - 2);
   const std::vector<std::string> args = split_graph_words(text, true);
   const std::string axisWord = args.empty() ? std::string() : args[0];
   double value = dNA;
   if (code == kMemberAxisPos) {
-    value = graph_axis_position(*this, axisWord, args.size() > 1 ? args[1] : std::string());
+    value = graph_axis_position(graph, axisWord, args.size() > 1 ? args[1] : std::string());
   } else {
-    value = graph_axis_end(*this, axisWord, code == kMemberAxisMax);
+    value = graph_axis_end(graph, axisWord, code == kMemberAxisMax);
   }
   if (!ErrorCode()) result.SetNumber(value);
-  return result;
+  return true;
 }

@@ -5,6 +5,8 @@
 #include <string>
 
 class Graph;
+struct MemberResult;
+class vstring;
 
 inline constexpr int kMemberAxisPos = 1751, kMemberAxisMin = 1753, kMemberAxisMax = 1754;
 
@@ -15,3 +17,6 @@ double graph_axis_end(Graph& graph, const std::string& axisWord, bool maximum);
 // The position of a value on an axis in inches: vertical axes from the frame top, horizontal ones
 // from its left edge; a date text on the observation axis. Errors 2062 and 2060; NA on failure.
 double graph_axis_position(Graph& graph, const std::string& axisWord, const std::string& valueText);
+// The three members as the axis service answers them (GraphAxisService::AxisMember): false for any
+// other code; else true, with the value, or the error set, in result.
+bool graph_axis_member(Graph& graph, MemberResult& result, const vstring& argument, int code);

@@ -12,8 +12,8 @@
 #include "core/errors/error_state.h"
 #include "libs/common/files/staged_file.h"
 #include "output/graph/core/graph.h"
-#include "output/graph_commands/graph_dc.h"
-#include "output/graph_commands/postscript_writer.h"
+#include "output/graph/render/graph_dc.h"
+#include "output/graph/render/postscript_writer.h"
 #include "platform/canvas/cairo_canvas.h"
 #include "platform/canvas/metafile_canvas.h"
 

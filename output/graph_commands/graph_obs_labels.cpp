@@ -4,7 +4,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/graph_layer.h"

@@ -12,7 +12,6 @@
 #include "libs/common/text/text_helpers.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_animation_save.h"
-#include "output/graph_commands/graph_document_export.h"
 #include "output/graph_commands/graph_export.h"
 #include "output/graph_commands/graph_option_values.h"
 #include "output/graph_commands/graph_procedures.h"
@@ -29,6 +28,7 @@ namespace {
 constexpr double kPageWidth = 7.5;
 
 std::atomic<GraphSaveDefaultsSource> g_defaultsSource{nullptr};
+std::atomic<GraphDocumentWriter> g_documentWriter{nullptr};
 
 std::string format(const char* pattern, double x) {
   char buf[64];
@@ -116,6 +116,8 @@ std::string with_export_extension(const std::string& name, int type) {
 
 void set_graph_save_defaults_source(GraphSaveDefaultsSource source) { g_defaultsSource.store(source); }
 
+void set_graph_document_writer(GraphDocumentWriter writer) { g_documentWriter.store(writer); }
+
 GraphSaveDefaults graph_save_defaults() {
   const GraphSaveDefaultsSource source = g_defaultsSource.load();
   return source ? source() : GraphSaveDefaults{};
@@ -196,8 +198,9 @@ bool save_graph_file(Graph& graph, const GrFileSaveSpec& spec, double widthInche
     return false;
   }
   GraphFileType writer = GraphFileType::Png;
+  const GraphDocumentWriter documentWriter = g_documentWriter.load();
   const bool document = spec.type == kExportTex || spec.type == kExportMd;
-  if (!document && !writer_of(spec.type, &writer)) {
+  if (document ? !documentWriter : !writer_of(spec.type, &writer)) {
     SetErrorText(kErrGraphicsFile, vstring(), vstring(spec.fileName + " (" + export_type_extension(spec.type) +
                                                       " files are not written)"));
     return false;
@@ -213,9 +216,8 @@ bool save_graph_file(Graph& graph, const GrFileSaveSpec& spec, double widthInche
   o.transparent = spec.transparent;
   o.landscape = spec.landscape;
   o.boundingBox = spec.boundingBox;
-  const bool ok = spec.type == kExportTex  ? export_graph_tex(graph, path, o, spec.includeSpec)
-                  : spec.type == kExportMd ? export_graph_md(graph, path, o)
-                                           : export_graph(graph, path, writer, o);
+  const bool ok =
+      document ? documentWriter(graph, spec.type, path, o, spec.includeSpec) : export_graph(graph, path, writer, o);
   graph.Invalidate();
   return ok;
 }

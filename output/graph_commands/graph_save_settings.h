@@ -6,6 +6,7 @@
 #include <string>
 
 class Graph;
+struct GraphExportOptions;
 
 // Export type codes, as the "t=" words name them. SVG comes last so that the codes stored in
 // workfiles before it keep their meaning.
@@ -84,6 +85,14 @@ struct GrFileSaveSpec {
 // A record for saving this graph: the program settings, the graph's size limited to the page
 // (7.5 by 9.5 inches) and its default file name with the type's extension, lower-cased.
 GrFileSaveSpec prepare_graph_save(Graph& graph);
+
+// LaTeX and Markdown documents that show a graph (kExportTex, kExportMd; includeSpec: a whole LaTeX
+// document) are written by the output filters, which lie above the graph commands; they register
+// the writer at start-up (register_filter_save_writers in output/filters/save_writers.h). Without
+// it those types are not written.
+using GraphDocumentWriter = bool (*)(Graph& graph, int type, const std::string& path, const GraphExportOptions& options,
+                                     bool includeSpec);
+void set_graph_document_writer(GraphDocumentWriter writer);
 
 // Writes the graph as the record says, at widthInches by heightInches (either 0 or less: the
 // other follows the graph's aspect ratio; both: the graph's own size). False with the thread's

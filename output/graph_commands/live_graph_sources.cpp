@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "core/errors/error_state.h"
-#include "data/series/dependency_spec.h"
+#include "data/workfile/series/dependency_spec.h"
 #include "data/workfile/page.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/graph/core/graph.h"

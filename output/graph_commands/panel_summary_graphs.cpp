@@ -6,14 +6,14 @@
 #include <string>
 
 #include "core/errors/error_state.h"
-#include "data/merge/contraction.h"
+#include "data/workfile/match_merge/contraction.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph/attributes/gr_elem_style.h"
 #include "output/graph/attributes/gr_mixed_layer_info.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/layer_type_codes.h"
-#include "output/graph_commands/colour_grey.h"
-#include "output/graph_commands/hls_colour.h"
+#include "output/graph/render/colour_grey.h"
+#include "output/graph/render/hls_colour.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {

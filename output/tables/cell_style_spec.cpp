@@ -10,7 +10,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "libs/common/text/text_helpers.h"
-#include "output/graph_commands/hls_colour.h"
+#include "output/graph/render/hls_colour.h"
 #include "platform/canvas/font_families.h"
 
 using tabrix::common::trim_spaces_and_tabs;

@@ -1,8 +1,8 @@
 #include "output/tables/sheet_series.h"
 
 #include "core/errors/error_state.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 
 namespace {

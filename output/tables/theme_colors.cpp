@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "output/graph_commands/hls_colour.h"
+#include "output/graph/render/hls_colour.h"
 #include "platform/settings/profile_file.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/command/application_commands.h"
 #include "core/errors/error_state.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "lang/command/command_processor.h"

@@ -11,7 +11,7 @@
 #include "app/command/processor_state.h"
 #include "core/errors/error_state.h"
 #include "core/errors/thread_context.h"
-#include "data/matrix/scalar_string_objects.h"
+#include "data/workfile/matrix/scalar_string_objects.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"

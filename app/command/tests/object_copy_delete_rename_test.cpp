@@ -4,7 +4,7 @@
 
 #include "app/command/tests/object_command_fixture.h"
 #include "core/objects/type_words.h"
-#include "data/series/var_list.h"
+#include "data/workfile/series/var_list.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "app/command/tests/object_command_fixture.h"
 #include "core/errors/error_codes.h"
 #include "core/objects/type_words.h"
-#include "data/sample/sample.h"
-#include "data/series/alpha_vector.h"
-#include "data/series/var_list.h"
+#include "data/workfile/sample/sample.h"
+#include "data/workfile/series/alpha_vector.h"
+#include "data/workfile/series/var_list.h"
 
 namespace {
 

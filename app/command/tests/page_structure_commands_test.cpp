@@ -6,7 +6,7 @@
 #include "app/command/series_commands.h"
 #include "app/command/workfile_commands.h"
 #include "core/errors/error_state.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"

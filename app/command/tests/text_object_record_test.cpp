@@ -7,7 +7,7 @@
 
 #include "app/command/text_object.h"
 #include "core/errors/error_state.h"
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 #include "data/workfile/data_records.h"
 #include "data/workfile/page.h"
 #include "data/workfile/tests/workfile_test_pages.h"

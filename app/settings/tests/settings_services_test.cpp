@@ -8,7 +8,7 @@
 
 #include "app/settings/tabrix_ini.h"
 #include "app/settings/tests/test_settings_folder.h"
-#include "core/base/buffer_pool.h"
+#include "core/matrix/buffer_pool.h"
 #include "core/errors/tabrixcommon_callback.h"
 #include "output/filters/filter_settings.h"
 #include "platform/settings/registry_store.h"

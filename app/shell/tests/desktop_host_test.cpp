@@ -18,7 +18,7 @@
 #include "core/errors/error_state.h"
 #include "core/errors/interface_thread.h"
 #include "core/objects/type_words.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "lang/command/command_entry.h"

@@ -12,7 +12,6 @@
 #include "core/errors/error_state.h"
 #include "core/base/number_text.h"
 #include "core/base/number_text_scratch.h"
-#include "core/objects/object.h"
 
 namespace {
 
@@ -50,45 +49,6 @@ TEST(StringListWidest, ByMeasure) {
     EXPECT_EQ(list.WidestIndex(measure), c.index) << c.texts.size();
     EXPECT_EQ(list.Widest(measure).str(), c.index < 0 ? "" : c.texts[static_cast<size_t>(c.index)]);
   }
-}
-
-TEST(StringArrayFromLines, OneElementPerLine) {
-  struct Case {
-    const char* text;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"", {}},
-      {"one", {"one"}},
-      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-      {"a\n", {"a", ""}},
-      {"\n\n", {"", "", ""}},
-      {"x\r\n\r\ny", {"x", "", "y"}},
-  };
-  bufferObject array;
-  // Start from a longer array so that shrinking is checked as well.
-  ASSERT_EQ(vstring_array_from_lines("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12", array), 12);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    ASSERT_EQ(vstring_array_from_lines(c.text, array), static_cast<int>(c.lines.size()));
-    ASSERT_EQ(array.DataBytes(), c.lines.size() * sizeof(vstring));
-    const auto* items = static_cast<const vstring*>(array.Data());
-    for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(items[i].str(), c.lines[i]) << i;
-  }
-  EXPECT_EQ(vstring_array_from_lines(nullptr, array), 0);
-  array.ResizeStrings(0);
-}
-
-TEST(FillDoubles, EveryElementOfTheBlock) {
-  for (const double value : {2.5, -0.0, std::nan("")}) {
-    bufferObject buffer;
-    ASSERT_TRUE(buffer.ResetSize8(7));
-    fill_doubles(buffer, value);
-    const auto* values = static_cast<const double*>(buffer.Data());
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(std::memcmp(&values[i], &value, sizeof(double)), 0) << value << " at " << i;
-  }
-  bufferObject none;
-  fill_doubles(none, 1.0);
-  EXPECT_EQ(none.DataBytes(), 0u);
 }
 
 TEST(SecondScratch, GrowsKeepingTheText) {

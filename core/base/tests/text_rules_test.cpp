@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/base/tests/test_user_locale.h"
+#include "core/matrix/tests/test_user_locale.h"
 
 #include <clocale>
 #include <cstring>

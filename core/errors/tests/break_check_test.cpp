@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "core/base/tests/error_test_support.h"
+#include "core/errors/tests/error_test_support.h"
 #include "core/errors/error_codes.h"
 
 using BreakCheckTest = ErrorProtocolTest;

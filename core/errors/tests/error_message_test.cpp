@@ -5,7 +5,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/errors/message_table.h"
-#include "core/base/tests/error_test_support.h"
+#include "core/errors/tests/error_test_support.h"
 
 using ErrorMessageTest = ErrorProtocolTest;
 

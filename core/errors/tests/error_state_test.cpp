@@ -5,7 +5,7 @@
 #include <bit>
 #include <thread>
 
-#include "core/base/tests/error_test_support.h"
+#include "core/errors/tests/error_test_support.h"
 #include "core/errors/error_codes.h"
 
 using ErrorStateTest = ErrorProtocolTest;

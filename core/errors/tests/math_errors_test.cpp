@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/errors/error_state.h"
-#include "core/base/tests/error_test_support.h"
+#include "core/errors/tests/error_test_support.h"
 #include "platform/tabrixcommon/na.h"
 
 using MathErrorsTest = ErrorProtocolTest;

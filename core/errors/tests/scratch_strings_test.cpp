@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/errors/status_line.h"
-#include "core/base/tests/error_test_support.h"
+#include "core/errors/tests/error_test_support.h"
 #include "core/errors/thread_context.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/base/random_generators.h"
+#include "libs/common/random/random_generators.h"
 #include "core/matrix/bit_vector.h"
 #include "core/matrix/group_matrix.h"
 #include "core/matrix/na.h"
@@ -108,7 +108,7 @@ TEST(GroupedSorts, ShuffleStaysInsideGroups) {
   IntVector idx(IndexRange{0, 9, 1});
   ByteVector marks(10);
   for (int i = 0; i < 10; ++i) marks[i] = (i == 4 || i == 9) ? 1 : 0;
-  RndGenKnuth rng;
+  tabrix::common::RndGenKnuth rng;
   idx.ShuffleWithinGroups(marks, rng);
   std::vector<int> first(idx.data, idx.data + 5), second(idx.data + 5, idx.data + 10);
   std::sort(first.begin(), first.end());

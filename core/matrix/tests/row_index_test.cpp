@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/base/str_vector.h"
+#include "core/matrix/str_vector.h"
 #include "core/matrix/bit_vector.h"
 #include "core/matrix/group_matrix.h"
 #include "core/matrix/na.h"

@@ -20,9 +20,9 @@
 #include "data/datasets/dataset_writing.h"
 #include "data/datasets/export_foreign.h"
 #include "libs/tabrixio/interface/tabrixio.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
-#include "data/series/value_map.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/value_map.h"
 #include "data/workfile/page.h"
 #include "platform/tabrixcommon/na.h"
 

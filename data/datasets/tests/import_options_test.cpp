@@ -11,7 +11,7 @@
 #include "data/datasets/foreign_import.h"
 #include "data/datasets/host_option_callback.h"
 #include "data/merge/workfile_import.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/identifier_structure.h"
 #include "data/workfile/page.h"

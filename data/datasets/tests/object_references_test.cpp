@@ -3,7 +3,7 @@
 
 #include "core/errors/error_state.h"
 #include "data/datasets/object_references.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"

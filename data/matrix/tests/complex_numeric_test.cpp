@@ -4,8 +4,8 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "data/matrix/complex_numeric.h"
-#include "data/matrix/na_compare.h"
-#include "data/matrix/tests/matrix_test_support.h"
+#include "data/workfile/matrix/na_compare.h"
+#include "data/workfile/matrix/tests/matrix_test_support.h"
 
 namespace {
 

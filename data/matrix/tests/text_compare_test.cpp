@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/error_state.h"
-#include "data/matrix/matrix_arithmetic.h"
+#include "data/workfile/matrix/matrix_arithmetic.h"
 #include "data/matrix/text_compare.h"
-#include "data/series/alpha_series.h"
-#include "data/series/alpha_vector.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/alpha_vector.h"
 #include "data/workfile/page.h"
 
 namespace {

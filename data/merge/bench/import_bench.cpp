@@ -6,8 +6,8 @@
 
 #include "data/merge/by_group_statistics.h"
 #include "data/merge/import_plan.h"
-#include "data/series/series.h"
-#include "data/series/var_list.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/var_list.h"
 #include "data/workfile/page.h"
 
 namespace {

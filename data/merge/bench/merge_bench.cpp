@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/merge/binning.h"
-#include "data/merge/match_merge.h"
+#include "data/workfile/match_merge/match_merge.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/objects/nob_label.h"
 #include "data/merge/import_preview.h"
 #include "data/merge/tests/import_test_pages.h"
-#include "data/sample/sample.h"
+#include "data/workfile/sample/sample.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/errors/error_state.h"
 #include "data/merge/split_index.h"
 #include "data/merge/tests/import_test_pages.h"
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "core/errors/error_codes.h"
-#include "data/merge/conversion_codes.h"
+#include "data/workfile/match_merge/conversion_codes.h"
 #include "data/merge/import_genr_hook.h"
 #include "data/merge/import_source_spec.h"
 #include "data/merge/import_transfer.h"
 #include "data/merge/import_wizard_options.h"
 #include "data/merge/workfile_import.h"
 #include "data/merge/tests/import_test_pages.h"
-#include "data/series/var_list.h"
+#include "data/workfile/series/var_list.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/workbook.h"
 

@@ -10,8 +10,8 @@
 #include "core/errors/error_state.h"
 #include "data/readwrite/read_write_foreign.h"
 #include "data/readwrite/series_list_target.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "platform/tabrixcommon/na.h"
 

@@ -14,7 +14,7 @@
 #include "data/readwrite/foreign_file.h"
 #include "data/readwrite/lotus_file.h"
 #include "data/readwrite/series_list_target.h"
-#include "data/series/var_list.h"
+#include "data/workfile/series/var_list.h"
 #include "data/workfile/page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,6 +2,7 @@
 // A page of four observations made current, a scratch folder and the READ and WRITE commands'
 // road (a list target over the page through the driver).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,8 +14,8 @@
 #include "core/errors/error_state.h"
 #include "data/readwrite/read_write_foreign.h"
 #include "data/readwrite/series_list_target.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "platform/tabrixcommon/na.h"
 #include "platform/ui/ui_host.h"
@@ -26,8 +27,10 @@ protected:
     SetUiHost(&host);
     page.InitializeDated(10, "2000", 4);
     set_current_workfile(&page);
+    // The process id too: builds of other trees run the same tests at the same time.
     folder = std::filesystem::temp_directory_path() /
-             ("tabrix-rw-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+             ("tabrix-rw-" + std::to_string(::getpid()) + "-" +
+              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
   }

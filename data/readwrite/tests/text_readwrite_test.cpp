@@ -6,9 +6,9 @@
 
 #include "core/errors/error_codes.h"
 #include "data/readwrite/tests/readwrite_fixture.h"
-#include "data/matrix/matrix_object.h"
+#include "data/workfile/matrix/matrix_object.h"
 #include "data/readwrite/matrix_read_write.h"
-#include "data/sample/sample.h"
+#include "data/workfile/sample/sample.h"
 
 namespace {
 

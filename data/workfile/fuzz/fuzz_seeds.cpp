@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/errors/error_state.h"
-#include "data/sample/sample.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
+#include "data/workfile/sample/sample.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"
 #include "data/workfile/workfile_io.h"

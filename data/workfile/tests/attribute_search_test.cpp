@@ -7,7 +7,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/attribute_search.h"
 #include "data/workfile/page.h"
 #include "data/workfile/tests/page_series.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/errors/error_state.h"
-#include "data/matrix/matrix_object.h"
-#include "data/sample/sample.h"
-#include "data/series/series.h"
-#include "data/series/var_list.h"
+#include "data/workfile/matrix/matrix_object.h"
+#include "data/workfile/sample/sample.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/var_list.h"
 #include "data/workfile/object_filter.h"
 #include "data/workfile/page.h"
 

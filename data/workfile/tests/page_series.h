@@ -2,7 +2,7 @@
 // A named series of a test page, listed on it.
 #include <memory>
 
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 
 inline series* add_page_series(workfile& page, const char* name) {

@@ -10,8 +10,8 @@
 #include "core/base/date_settings.h"
 #include "core/errors/error_state.h"
 #include "core/base/obs_date_format.h"
-#include "data/sample/calendar_base.h"
-#include "data/series/series.h"
+#include "data/workfile/sample/calendar_base.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 

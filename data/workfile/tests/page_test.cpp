@@ -5,10 +5,10 @@
 
 #include "core/base/date_settings.h"
 #include "core/errors/error_state.h"
-#include "data/sample/sample.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
-#include "data/series/var_list.h"
+#include "data/workfile/sample/sample.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/var_list.h"
 #include "data/workfile/page.h"
 #include "data/workfile/tests/page_series.h"
 

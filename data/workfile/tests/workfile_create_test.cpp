@@ -7,7 +7,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"

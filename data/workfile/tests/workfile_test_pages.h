@@ -12,7 +12,7 @@
 
 #include "core/base/date_pair.h"
 #include "core/errors/error_state.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/errors/error_state.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "estimation/engine/nls_estimate.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "core/errors/error_state.h"
-#include "data/series/series.h"
-#include "data/series/var_list.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/var_list.h"
 #include "data/workfile/page.h"
 #include "output/tables/dense_table.h"
 #include "estimation/engine/tests/filled_options.h"

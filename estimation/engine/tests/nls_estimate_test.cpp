@@ -12,7 +12,7 @@
 
 #include "core/errors/error_state.h"
 #include "core/matrix/na.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "estimation/engine/eq_handler.h"
 #include "estimation/engine/summary_stat_ids.h"

@@ -7,7 +7,7 @@
 
 #include "core/errors/error_state.h"
 #include "core/matrix/threaded_range.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "platform/tabrixcommon/na.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/errors/error_state.h"
 #include "core/matrix/blas.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "estimation/equation/equation.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/errors/error_state.h"
 #include "core/options/command_options.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "estimation/equation/equation_forecast.h"
 #include "estimation/equation/least_squares_options.h"

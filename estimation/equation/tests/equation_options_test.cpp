@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/errors/error_codes.h"
-#include "data/matrix/matrix_object.h"
+#include "data/workfile/matrix/matrix_object.h"
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/equation/equation.h"
 #include "estimation/equation/equation_record.h"

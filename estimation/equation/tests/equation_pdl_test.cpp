@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "core/matrix/na.h"
-#include "data/matrix/matrix_object.h"
+#include "data/workfile/matrix/matrix_object.h"
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/equation/equation.h"
 #include "estimation/equation/equation_record.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/matrix/na.h"
-#include "data/matrix/matrix_object.h"
-#include "data/series/var_list.h"
+#include "data/workfile/matrix/matrix_object.h"
+#include "data/workfile/series/var_list.h"
 #include "output/graph/core/graph.h"
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/equation/equation_record.h"

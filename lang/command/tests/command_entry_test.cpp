@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/error_codes.h"
-#include "data/matrix/scalar_string_objects.h"
+#include "data/workfile/matrix/scalar_string_objects.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/command_processor.h"

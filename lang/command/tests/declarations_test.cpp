@@ -1,8 +1,8 @@
 #include "core/errors/error_codes.h"
 #include "core/objects/object_creators.h"
 #include "core/objects/type_words.h"
-#include "data/matrix/matrix_object.h"
-#include "data/series/alpha_vector.h"
+#include "data/workfile/matrix/matrix_object.h"
+#include "data/workfile/series/alpha_vector.h"
 #include "lang/command/declarations.h"
 #include "lang/command/tests/matrix_eval_fixture.h"
 

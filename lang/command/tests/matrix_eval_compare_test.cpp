@@ -1,4 +1,4 @@
-#include "data/series/alpha_vector.h"
+#include "data/workfile/series/alpha_vector.h"
 #include "lang/command/matrix_eval_compare.h"
 #include "lang/command/tests/matrix_eval_fixture.h"
 

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/error_state.h"
-#include "data/matrix/matrix_object.h"
-#include "data/matrix/scalar_string_objects.h"
-#include "data/matrix/string_value.h"
+#include "data/workfile/matrix/matrix_object.h"
+#include "data/workfile/matrix/scalar_string_objects.h"
+#include "data/workfile/matrix/string_value.h"
 #include "lang/command/matrix_eval.h"
 #include "lang/command/name_environment.h"
 #include "lang/command/program_symbols.h"

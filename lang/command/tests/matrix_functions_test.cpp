@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/series/alpha_vector.h"
+#include "data/workfile/series/alpha_vector.h"
 #include "lang/command/function_dispatch.h"
 #include "lang/command/tests/matrix_eval_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/errors/error_state.h"
-#include "data/matrix/scalar_string_objects.h"
-#include "data/series/series.h"
+#include "data/workfile/matrix/scalar_string_objects.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "lang/command/execution_handler_context.h"
 #include "lang/command/recording_command_host.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/errors/error_state.h"
-#include "data/series/series.h"
-#include "data/series/var_list.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/var_list.h"
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"
 #include "data/workfile/workfile_io.h"

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "core/errors/error_state.h"
-#include "data/series/alpha_series.h"
-#include "data/series/series.h"
-#include "data/series/var_list.h"
+#include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/series.h"
+#include "data/workfile/series/var_list.h"
 #include "data/workfile/page.h"
 #include "lang/expr/expression_series_fill.h"
 #include "lang/expr/rpn_compile.h"

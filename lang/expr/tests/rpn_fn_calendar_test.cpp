@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/errors/error_state.h"
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "lang/expr/rpn_equation.h"
 #include "lang/expr/rpn_evaluate.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/errors/error_state.h"
-#include "data/sample/sample.h"
-#include "data/sample/sample_condition.h"
-#include "data/series/series.h"
+#include "data/workfile/sample/sample.h"
+#include "data/workfile/sample/sample_condition.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "lang/expr/expression_text_evaluator.h"
 #include "lang/expr/rpn_equation.h"

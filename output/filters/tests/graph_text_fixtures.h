@@ -8,7 +8,7 @@
 
 #include "core/objects/nobject.h"
 #include "core/objects/type_words.h"
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 #include "output/graph/core/graph.h"
 #include "output/filters/text_object_lines.h"
 #include "output/graph_commands/graph_axis_objects.h"

@@ -6,12 +6,12 @@
 #include "core/errors/error_state.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/record_helpers.h"
-#include "data/series/color_map.h"
-#include "data/series/color_map_records.h"
+#include "data/workfile/series/color_map.h"
+#include "data/workfile/series/color_map_records.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph/attributes/gr_mixed_layer_info.h"
 #include "output/graph/records/graph_record_fields.h"
-#include "output/graph_commands/graph_element_colour_map.h"
+#include "output/graph/attributes/element_colour_map.h"
 
 using graph_records::GetFont;
 using graph_records::PutFont;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "output/graph_commands/graph_font_description.h"
+#include "output/graph/render/graph_font_description.h"
 
 struct GrFont {
   std::uint16_t index = 0;

@@ -10,7 +10,7 @@
 #include "core/objects/io_specification.h"
 #include "core/objects/workio_file.h"
 #include "output/graph/core/graph.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 #include "platform/canvas/recording_canvas.h"
 
 namespace {

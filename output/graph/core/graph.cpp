@@ -12,7 +12,7 @@
 #include "output/graph/objects/legend.h"
 #include "output/graph/objects/line_geometry.h"
 #include "output/graph/objects/shade_line_obj.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 using tabrix::common::upper_ascii;
 
@@ -33,6 +33,13 @@ Graph::Graph(std::uint64_t typeWord, GraphObject* p, const GrAttributes* templ) 
 }
 
 Graph::~Graph() { Clear(); }
+
+MemberResult& Graph::GetAttribute(MemberResult& result, const vstring& word, const vstring& argument, int code) {
+  result.Clear();
+  GraphAxisService* axes = GetGraphAxisService();
+  if (axes && axes->AxisMember(*this, result, argument, code)) return result;
+  return nobject::GetAttribute(result, word, argument, code);
+}
 
 void Graph::InitCommon(std::uint64_t typeWord) {
   const Graph* owner = parent ? parent->graph : nullptr;

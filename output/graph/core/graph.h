@@ -58,6 +58,9 @@ class GraphAxisService {
   virtual void DrawAxisPass(Graph& graph, int pass) {}
   // Draws the frame border by the "axes" code; false leaves it to the plain box.
   virtual bool DrawFrame(Graph& graph) { return false; }
+  // The axis data members of the graph (@AXISPOS, @AXISMIN, @AXISMAX): true when code is one of
+  // them, with the answer, or the error set, in result.
+  virtual bool AxisMember(Graph& graph, MemberResult& result, const vstring& argument, int code) { return false; }
 };
 void SetGraphAxisService(GraphAxisService* service);
 GraphAxisService* GetGraphAxisService();

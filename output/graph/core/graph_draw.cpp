@@ -5,7 +5,7 @@
 #include "output/graph/core/graph.h"
 #include "output/graph/objects/graph_bar.h"
 #include "output/graph/objects/line_geometry.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 bool Graph::CheckDrawInterrupt() const {
   const GraphBreakCheck check = GraphBreakCheckNow();

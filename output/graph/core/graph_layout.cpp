@@ -8,7 +8,7 @@
 #include "output/graph/objects/gr_text_object.h"
 #include "output/graph/objects/legend.h"
 #include "output/graph/objects/line_geometry.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 namespace {
 

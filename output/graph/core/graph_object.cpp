@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "output/graph/core/graph.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 int RoundLikeFormat(double v) {
   char buffer[64];

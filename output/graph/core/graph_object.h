@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "output/graph/attributes/gr_font.h"
-#include "output/graph_commands/graph_font.h"
-#include "output/graph_commands/postscript_writer.h"
+#include "output/graph/render/graph_font.h"
+#include "output/graph/render/postscript_writer.h"
 
 class GraphDC;
 using GraphDevice = GraphDC;

@@ -9,7 +9,7 @@
 #include "core/objects/disk_buffer.h"
 #include "core/objects/record_helpers.h"
 #include "output/graph/layers/layer_draw_support.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 #include "platform/tabrixcommon/na.h"
 
 // The symmetric 2x2 eigen-decomposition of LAPACK.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 #include "output/graph/layers/layer_type_codes.h"
 #include "output/graph/objects/graph_bar.h"
 #include "output/graph/records/gr_series.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "output/graph/layers/layer_draw_support.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 using namespace layer_draw;
 

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "output/graph/layers/layer_draw_support.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 #include "platform/tabrixcommon/na.h"
 #include "output/graph/objects/line_geometry.h"
 

@@ -2,7 +2,7 @@
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/graph_layer.h"
 #include "output/graph/layers/layer_draw_support.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 bool GraphLayer::BreakRequested(int obs) const {
   if (highlightSeries >= 0 || obs == 0 || obs % kBreakCheckEvery != 0) return false;

@@ -10,7 +10,7 @@
 #include "output/graph/layers/layer_draw_support.h"
 #include "output/graph/layers/obs_position_map.h"
 #include "output/graph/objects/line_geometry.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 using namespace layer_draw;
 

@@ -6,7 +6,7 @@
 
 #include "output/graph/layers/layer_draw_support.h"
 #include "output/graph/layers/pie_grid.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 #include "platform/tabrixcommon/na.h"
 
 using namespace layer_draw;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "output/graph/objects/line_geometry.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 namespace layer_draw {
 

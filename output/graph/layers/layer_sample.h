@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 
 class LayerSample : public vsample {
  public:

@@ -1,6 +1,6 @@
 #include "output/graph/layers/obs_position_map.h"
 
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/records/gr_series.h"
 

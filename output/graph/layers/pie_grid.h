@@ -1,7 +1,7 @@
 #pragma once
 // Where the pies of a pie layer stand: one pie per observation in a grid of rows and columns
 // that fills the data area, the last row centred. Drawing and hit testing share it.
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 struct PieCell {
   int left = 0, top = 0;  // the cell's bounding square, diameter wide

@@ -5,7 +5,7 @@
 
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/layer_draw_support.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 FillObj::FillObj(GraphObject* p, int a, int b) : GraphObject(p), firstSeries(a), secondSeries(b) {
   displayOption = kDisplayFill;

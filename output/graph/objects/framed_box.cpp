@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "output/graph_commands/graph_dc.h"
-#include "output/graph_commands/graph_pen.h"
+#include "output/graph/render/graph_dc.h"
+#include "output/graph/render/graph_pen.h"
 
 void DrawFramedBox(GraphDC& device, int left, int top, int right, int bottom, std::uint32_t fillColour,
                    std::uint32_t frameColour, int penWidth) {

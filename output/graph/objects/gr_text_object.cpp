@@ -6,7 +6,7 @@
 #include "output/graph/core/graph.h"
 #include "output/graph/objects/decoration_edges.h"
 #include "output/graph/objects/framed_box.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 GrTextObject::GrTextObject(GraphObject* p) : GraphObject(p) {
   if (!graph) return;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "output/graph/objects/graph_line.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 std::uint32_t GreyOfShade(int code) {
   const int g = std::max(0, code >= 0 ? 255 - 16 * code : 255 + 8 * code);

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "output/graph_commands/graph_pen.h"
-#include "output/graph_commands/postscript_writer.h"
+#include "output/graph/render/graph_pen.h"
+#include "output/graph/render/postscript_writer.h"
 
 class GraphDC;
 class GraphLine;

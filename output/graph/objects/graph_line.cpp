@@ -6,8 +6,8 @@
 
 #include "output/graph/objects/graph_draw_context.h"
 #include "output/graph/objects/line_geometry.h"
-#include "output/graph_commands/colour_grey.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/colour_grey.h"
+#include "output/graph/render/graph_dc.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "output/graph_commands/graph_pen.h"
+#include "output/graph/render/graph_pen.h"
 
 class GraphDC;
 class GraphDrawContext;

@@ -10,7 +10,7 @@
 #include "output/graph/objects/graph_bar.h"
 #include "output/graph/objects/graph_line.h"
 #include "output/graph/objects/line_geometry.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 namespace {
 constexpr int kPoint = 100;  // page units per point at 72 points per inch

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "output/graph/objects/graph_draw_context.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 
 namespace {
 constexpr double kWidthPoints[16] = {0.25, 0.375, 0.5, 0.75, 1, 1.5, 2, 2.5, 3, 4, 5, 6, 7, 8, 9, 10};

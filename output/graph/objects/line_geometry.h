@@ -1,6 +1,6 @@
 #pragma once
 // Line width codes and the small geometry helpers of graph lines, arrows and labels.
-#include "output/graph_commands/postscript_writer.h"
+#include "output/graph/render/postscript_writer.h"
 
 class GraphDrawContext;
 

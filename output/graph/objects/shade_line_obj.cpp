@@ -10,8 +10,8 @@
 #include "output/graph/core/graph.h"
 #include "output/graph/objects/graph_line.h"
 #include "output/graph/objects/line_geometry.h"
-#include "output/graph_commands/colour_grey.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/colour_grey.h"
+#include "output/graph/render/graph_dc.h"
 #include "platform/tabrixcommon/na.h"
 
 ShadeLineObj::ShadeLineObj(GraphObject* p, int axis, double lo, double hi, bool isLine) : GraphObject(p) {

@@ -7,7 +7,7 @@
 
 #include "core/errors/error_state.h"
 #include "core/objects/object_transfer.h"
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 #include "output/graph/layers/layer_sample.h"
 
 namespace graph_records {

@@ -17,7 +17,7 @@
 #include "output/graph/objects/shade_line_obj.h"
 #include "output/graph/records/graph_record_fields.h"
 #include "output/graph/records/graph_records.h"
-#include "output/graph_commands/graph_element_colour_map.h"
+#include "output/graph/attributes/element_colour_map.h"
 #include "platform/tabrixcommon/na.h"
 
 using namespace graph_records;

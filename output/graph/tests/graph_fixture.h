@@ -7,7 +7,7 @@
 
 #include "core/errors/error_state.h"
 #include "output/graph/core/graph.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 #include "platform/canvas/recording_canvas.h"
 #include "platform/tabrixcommon/na.h"
 

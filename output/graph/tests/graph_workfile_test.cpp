@@ -7,8 +7,8 @@
 #include <stdlib.h>
 
 #include "core/errors/error_state.h"
-#include "data/sample/calendar_base.h"
-#include "data/sample/sample.h"
+#include "data/workfile/sample/calendar_base.h"
+#include "data/workfile/sample/sample.h"
 #include "data/workfile/data_records.h"
 #include "data/workfile/page.h"
 #include "data/workfile/tests/workfile_test_pages.h"

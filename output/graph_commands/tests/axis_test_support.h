@@ -1,37 +1,14 @@
 #pragma once
-// Shared by the axis and text tests: a graph device with fixed text metrics, and readers of the text and
-// line calls of a recorded drawing.
+// Shared by the axis and text tests: the graph device with fixed text metrics, dated samples, and
+// readers of the text and line calls of a recorded drawing.
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/base/freq_spec.h"
-#include "data/sample/calendar_base.h"
-#include "output/graph_commands/graph_dc.h"
-#include "output/graph_commands/graph_font.h"
-#include "platform/canvas/recording_canvas.h"
-
-// A device drawing into a recording canvas with a font of size 10: every character 6 units
-// wide, lines 10 high, digits 6 wide, no leading; the font turned by escapement (tenths of a
-// degree).
-struct TextDevice {
-  explicit TextDevice(int kind = GraphDC::kWindow, int escapement = 0) {
-    dc.SetKind(kind);
-    dc.AttachDC(&rec, true);
-    dc.SetColorMode(1);
-    GraphFontDescription d;
-    d.height = -10;
-    d.faceName = "Arial";
-    d.escapement = escapement;
-    font.Set(d, 0, &dc);
-    dc.UpdateTextMetrics();
-    rec.Clear();
-  }
-  canvas::RecordingCanvas rec;
-  GraphDC dc;
-  GraphFont font;
-};
+#include "data/workfile/sample/calendar_base.h"
+#include "output/graph/render/tests/text_device.h"
 
 // A sample of a frequency ("A", "Q", …) from the first day of one month to that of another.
 inline std::unique_ptr<vsample> dated_sample(const char* frequency, int firstYear, int firstMonth, int lastYear,

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "data/sample/calendar_base.h"
-#include "output/graph_commands/graph_dc.h"
+#include "data/workfile/sample/calendar_base.h"
+#include "output/graph/render/graph_dc.h"
 #include "output/graph_commands/tests/axis_test_support.h"
 
 namespace {

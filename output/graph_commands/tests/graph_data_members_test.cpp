@@ -4,7 +4,7 @@
 
 #include "core/errors/error_state.h"
 #include "core/base/freq_spec.h"
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_axis_objects.h"
 #include "output/graph_commands/graph_from_data.h"

@@ -9,6 +9,7 @@
 #include "core/errors/error_codes.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/workio_file.h"
+#include "output/graph/attributes/element_colour_map.h"
 #include "output/graph/records/graph_records.h"
 #include "output/graph/tests/graph_fixture.h"
 #include "output/graph_commands/graph_procedures.h"

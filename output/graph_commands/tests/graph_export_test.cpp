@@ -15,7 +15,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_axis_objects.h"
 #include "platform/canvas/cairo_canvas.h"

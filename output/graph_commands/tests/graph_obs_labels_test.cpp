@@ -5,7 +5,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/layer_type_codes.h"
 #include "output/graph_commands/graph_procedures.h"

@@ -14,7 +14,7 @@
 #include "output/graph_commands/graph_export.h"
 #include "output/graph_commands/graph_from_data.h"
 #include "output/graph_commands/graph_option_values.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 #include "platform/canvas/cairo_canvas.h"
 #include "platform/canvas/recording_canvas.h"
 

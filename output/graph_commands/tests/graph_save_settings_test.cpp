@@ -138,34 +138,6 @@ std::string FileText(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// LaTeX and Markdown saves write the picture beside the document and refer to it by name.
-TEST(GraphSaveSettings, DocumentsReferToTheirPicture) {
-  auto g = SmallGraph();
-  ASSERT_NE(g, nullptr);
-  g->SetName(vstring("GR"), false);
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("tabrix_graph_save_doc_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(graph_save_procedure(*g, "T=TEX, W=4, TEXSPEC, LAND", (dir / "fig").string())) << ErrorCode();
-  const std::string tex = FileText(dir / "fig.tex");
-  EXPECT_NE(tex.find("\\documentclass"), std::string::npos) << tex;
-  EXPECT_NE(tex.find("\\begin{sidewaysfigure}"), std::string::npos) << tex;
-  EXPECT_NE(tex.find("\\includegraphics[width=4.00in]{fig.png}"), std::string::npos) << tex;
-  EXPECT_NE(tex.find("\\end{document}"), std::string::npos) << tex;
-  canvas::Image img;
-  EXPECT_TRUE(canvas::CairoCanvas::ReadPng((dir / "fig.png").string(), &img));
-  EXPECT_TRUE(graph_save_procedure(*g, "T=TEX, -TEXSPEC", (dir / "bare").string())) << ErrorCode();
-  EXPECT_EQ(FileText(dir / "bare.tex").find("documentclass"), std::string::npos);
-  EXPECT_TRUE(graph_save_procedure(*g, "T=MD", (dir / "note.md").string())) << ErrorCode();
-  EXPECT_EQ(FileText(dir / "note.md"), "![GR](note.png)\r\n");
-  EXPECT_TRUE(std::filesystem::exists(dir / "note.png"));
-  // A folder that does not exist: neither picture nor document is written.
-  EXPECT_FALSE(graph_save_procedure(*g, "T=MD", (dir / "missing" / "x.md").string()));
-  EXPECT_NE(ErrorCode(), 0);
-  ClearError();
-  std::filesystem::remove_all(dir);
-}
-
 }  // namespace
 
 // METAFILE and PS write the graph at its own size under the type's extension.

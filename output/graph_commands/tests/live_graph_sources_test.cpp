@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/error_state.h"
-#include "data/series/dependency_spec.h"
-#include "data/series/series.h"
+#include "data/workfile/series/dependency_spec.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/layer_type_codes.h"

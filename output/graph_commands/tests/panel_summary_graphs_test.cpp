@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "core/errors/error_state.h"
-#include "data/merge/contraction.h"
+#include "data/workfile/match_merge/contraction.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/layers/layer_type_codes.h"
 #include "output/graph/objects/gr_text_object.h"

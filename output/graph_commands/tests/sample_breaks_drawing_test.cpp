@@ -8,10 +8,10 @@
 
 #include "core/errors/error_state.h"
 #include "core/base/freq_spec.h"
-#include "data/sample/calendar_base.h"
+#include "data/workfile/sample/calendar_base.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_axis_objects.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 #include "output/graph_commands/graph_from_data.h"
 #include "output/graph_commands/graph_procedures.h"
 #include "platform/canvas/recording_canvas.h"

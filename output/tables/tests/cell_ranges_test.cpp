@@ -15,7 +15,7 @@ struct RangeCase {
   int c1, r1, c2, r2;
 };
 
-TEST(CellRanges, ValidForms) {
+TEST(CellRangeWords, ValidForms) {
   const RangeCase cases[] = {
       {{"B5"}, false, 1, 4, 1, 4},       {{"B"}, false, 1, -1, 1, -1},         {{"5"}, false, -1, 4, -1, 4},
       {{"B5:D9"}, false, 1, 4, 3, 8},    {{"B:D"}, false, 1, -1, 3, -1},       {{"5:8"}, false, -1, 4, -1, 7},
@@ -32,7 +32,7 @@ TEST(CellRanges, ValidForms) {
   }
 }
 
-TEST(CellRanges, Errors) {
+TEST(CellRangeWords, Errors) {
   const std::pair<std::vector<std::string>, int> cases[] = {
       {{""}, 1511}, {{"0"}, 1511}, {{"A0"}, 1511}, {{"B5:7"}, 2067}, {{"5", "2", "3"}, 1511},
       {{"B", "C4"}, 1511}, {{"@ALL"}, 1511}, {{"$3"}, 1511},
@@ -46,7 +46,7 @@ TEST(CellRanges, Errors) {
   ClearError();
 }
 
-TEST(CellRanges, TableBoundsAndAll) {
+TEST(CellRangeWords, TableBoundsAndAll) {
   DenseTable t(3, 5);
   int c1, r1, c2, r2;
   ASSERT_TRUE(ParseTableRange(t, {" @all "}, c1, r1, c2, r2, false, false, false));
@@ -59,7 +59,7 @@ TEST(CellRanges, TableBoundsAndAll) {
   EXPECT_TRUE(ParseTableRange(t, {"E1"}, c1, r1, c2, r2, false, false, true));
 }
 
-TEST(CellRanges, AddressTexts) {
+TEST(CellRangeWords, AddressTexts) {
   EXPECT_EQ(ColumnLettersOfNumber(28, false), "ab");
   EXPECT_EQ(ColumnLettersOfNumber(703, true), "AAA");
   EXPECT_EQ(RangeAddressText(0, 0, 2, 4), "a1:c5");

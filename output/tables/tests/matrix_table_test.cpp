@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/error_state.h"
-#include "data/matrix/matrix_object.h"
+#include "data/workfile/matrix/matrix_object.h"
 #include "output/tables/matrix_table.h"
 #include "platform/tabrixcommon/na.h"
 

@@ -108,7 +108,7 @@ TEST(SeriesSheets, GroupShowsOneColumnPerMember) {
 
 }  // namespace
 
-#include "data/series/series.h"
+#include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 
 namespace {

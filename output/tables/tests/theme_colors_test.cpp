@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "output/graph_commands/hls_colour.h"
+#include "output/graph/render/hls_colour.h"
 #include "output/tables/theme_colors.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // A graph stand-in for the drawing primitives: a device over a recording canvas and settings
 // that tests change directly.
 #include "output/graph/objects/graph_draw_context.h"
-#include "output/graph_commands/graph_dc.h"
+#include "output/graph/render/graph_dc.h"
 #include "platform/canvas/recording_canvas.h"
 
 class FakeGraph final : public GraphDrawContext {
