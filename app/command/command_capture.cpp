@@ -1,7 +1,7 @@
 #include "app/command/command_capture.h"
 
 
-#include "app/settings/tabrix_ini.h"
+#include "core/settings/tabrix_ini.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
@@ -51,5 +51,5 @@ void record_command(ExecutionHandler& handler, const std::string& text) {
   if (text.find_first_not_of(" \t") == std::string::npos) return;
   if (handler.InProgram() || ExecutionHandler::ProgramRunning()) return;
   add_command_capture(text);
-  if (TabrixIni().commandCapture.addToCommandWindow != 0) handler.Context().Host().WriteLine(text);
+  if (tabrix_ini().commandCapture.addToCommandWindow != 0) handler.Context().Host().WriteLine(text);
 }

@@ -2,10 +2,13 @@
 
 #include <vector>
 
+#include "app/command/command_objects.h"
+#include "app/command/object_resolution.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_view_hooks.h"
+#include "core/settings/tabrix_ini.h"
 #include "data/matrix/matrix_object.h"
 #include "data/sample/sample.h"
 #include "data/series/dependency_spec.h"
@@ -16,14 +19,11 @@
 #include "lang/expr/object_vocabulary.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/graph/core/graph.h"
-#include "app/settings/tabrix_ini.h"
-#include "app/command/command_objects.h"
-#include "app/command/object_resolution.h"
 #include "output/graph_commands/graph_axis_objects.h"
 #include "output/graph_commands/graph_command_options.h"
 #include "output/graph_commands/graph_draw_procedure.h"
-#include "output/graph_commands/graph_obs_labels.h"
 #include "output/graph_commands/graph_from_data.h"
+#include "output/graph_commands/graph_obs_labels.h"
 #include "output/graph_commands/graph_procedures.h"
 #include "output/graph_commands/graph_save_settings.h"
 #include "output/graph_commands/graph_template.h"
@@ -354,7 +354,7 @@ void install_live_graph_refresh() {
 }
 
 GraphSaveDefaults save_defaults_from_settings() {
-  const GraphSaveOptions& o = TabrixIni().graphSave;
+  const GraphSaveOptions& o = tabrix_ini().graphSave;
   GraphSaveDefaults d;
   d.type = o.type;
   d.units = o.units;

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "app/command/command_objects.h"
-#include "app/settings/tabrix_ini.h"
+#include "core/base/wildcard.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "core/base/wildcard.h"
 #include "core/objects/nobject.h"
 #include "core/objects/object_creators.h"
 #include "core/objects/type_words.h"
+#include "core/settings/tabrix_ini.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/keyword_tables.h"
@@ -237,7 +237,7 @@ void CommandCtrl::AddKeywordSection(const std::string& section, const std::strin
 
 void help_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
-  const bool localHelp = TabrixIni().options.commandExplorerLocalHelp != 0;
+  const bool localHelp = tabrix_ini().options.commandExplorerLocalHelp != 0;
   CmdMap& map = application_map();
   map.FillCommands(std::string(), program_folder(), localHelp);
   if (ErrorCode()) return;

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "app/settings/tabrix_ini.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/settings/tabrix_ini.h"
 #include "data/datasets/dataset_options.h"
 #include "data/datasets/foreign_import.h"
 #include "data/datasets/host_option_callback.h"
@@ -47,7 +47,7 @@ namespace {
 
 // What the dataset library's questions are answered from.
 HostSettings host_settings() {
-  const TTabrixIni& ini = TabrixIni();
+  const TTabrixIni& ini = tabrix_ini();
   HostSettings s;
   s.dateStyle = ini.options.dateFormat;
   s.freqInDates = ini.options.freqInDateFormat;

@@ -5,11 +5,11 @@
 #include <filesystem>
 
 #include "app/command/message_log.h"
-#include "app/settings/tabrix_ini.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/errors/status_line.h"
 #include "core/objects/type_words.h"
+#include "core/settings/tabrix_ini.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/command_echo.h"
@@ -212,5 +212,5 @@ void register_log_commands() {
   register_command("STATUSLINE", status_line, kOptionsNotYetDeclared);
   register_command("LOGMODE", log_mode, kOptionsNotYetDeclared);
   set_program_line_listener([](const vstring& text) { log_program_line(text.str()); });
-  set_diagnostic_log_folder([] { return TabrixIni().Folders().settings; });
+  set_diagnostic_log_folder([] { return tabrix_ini().Folders().settings; });
 }

@@ -9,12 +9,12 @@
 #include <ostream>
 #include <vector>
 
-#include "app/settings/tabrix_ini.h"
 #include "app/shell/cloud_path_file.h"
-#include "app/shell/command_line_actions.h"
-#include "app/shell/startup_features.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/settings/feature_switches.h"
+#include "core/settings/support_info.h"
+#include "core/settings/tabrix_ini.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/execution_handler.h"
@@ -42,7 +42,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
 // target (relative targets start from the default folder); it is saved in the settings.
 // Without an argument a typed CD shows the default folder.
 void cd_command(ExecutionHandler& handler, const CommandParts& parts) {
-  TTabrixIni& settings = TabrixIni();
+  TTabrixIni& settings = tabrix_ini();
   const std::vector<std::string> words = split_command_words(parts.rest);
   if (words.empty()) {
     if (!ExecutionHandler::ProgramRunning()) handler.Context().Host().WriteLine(settings.CurrentPath());
@@ -69,7 +69,7 @@ void cd_command(ExecutionHandler& handler, const CommandParts& parts) {
 // terminal's form of its window.
 void supportinfo_command(ExecutionHandler& handler, const CommandParts&) {
   RegistryStore registry;
-  handler.Context().Host().WriteText(SupportInfoText(program_version(), registry));
+  handler.Context().Host().WriteText(support_info_text(program_version(), registry));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/command/theme_command.h"
-#include "app/settings/tabrix_ini.h"
+#include "core/settings/tabrix_ini.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
@@ -28,11 +28,11 @@ bool confirm_overwrite(const std::string& question) {
 void optsave_command(ExecutionHandler&, const CommandParts& parts) {
   // LOGIN keeps the database logins in the copied database registry; this build keeps no
   // registry of databases, so there are no logins to copy either way.
-  TabrixIni().ChangeFolder(unquoted(parts.rest), confirm_overwrite);
+  tabrix_ini().ChangeFolder(unquoted(parts.rest), confirm_overwrite);
 }
 
 void optset_command(ExecutionHandler&, const CommandParts& parts) {
-  if (TabrixIni().UseFolder(parts.rest)) build_startup_theme();
+  if (tabrix_ini().UseFolder(parts.rest)) build_startup_theme();
 }
 
 void certificate_switch_command(ExecutionHandler& handler, const CommandParts& parts) {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/settings/tabrix_ini.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/settings/tabrix_ini.h"
 #include "lang/command/command_dispatch.h"
 #include "output/tables/theme_colors.h"
 
@@ -33,9 +33,9 @@ void ctheme_command(ExecutionHandler&, const CommandParts& parts) {
     SetErrorText(kErrNotInteger, vstring(parts.rest.empty() ? std::string("No theme") : parts.rest), vstring());
     return;
   }
-  rebuild_theme_colors(word, TabrixIni().FilePath());
+  rebuild_theme_colors(word, tabrix_ini().FilePath());
 }
 
-void build_startup_theme() { rebuild_theme_colors(-1, TabrixIni().FilePath()); }
+void build_startup_theme() { rebuild_theme_colors(-1, tabrix_ini().FilePath()); }
 
 void register_theme_commands() { register_command("CTHEME", ctheme_command, kOptionsNotYetDeclared); }

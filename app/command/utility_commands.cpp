@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/command/command_objects.h"
-#include "app/settings/tabrix_ini.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/string_commands.h"
+#include "core/settings/tabrix_ini.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler.h"
@@ -216,7 +216,7 @@ void usefilebuffer_command(ExecutionHandler& handler, const CommandParts& parts)
 
 void usesmartrefresh_command(ExecutionHandler& handler, const CommandParts& parts) {
   const bool on = !false_option(parts, true);
-  TTabrixIni& ini = TabrixIni();
+  TTabrixIni& ini = tabrix_ini();
   ini.options.useSmartRefresh = on ? 1 : 0;
   ini.WriteInt(IniSection::Options, IniKey::UseSmartRefresh, on ? 1 : 0);
   status(handler, on ? "Smart refresh has been turned on." : "Smart refresh has been turned off.");
@@ -225,7 +225,7 @@ void usesmartrefresh_command(ExecutionHandler& handler, const CommandParts& part
 void uselocalwfsave_command(ExecutionHandler& handler, const CommandParts& parts) {
   const bool on = !false_option(parts, false);
   const char* word = on ? "enabled." : "disabled.";
-  TTabrixIni& ini = TabrixIni();
+  TTabrixIni& ini = tabrix_ini();
   if ((ini.options.useLocalWfSave != 0) == on) {
     status(handler, std::string("Saving workfile to local first feature already ") + word);
     return;

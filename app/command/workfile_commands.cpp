@@ -14,9 +14,9 @@
 #include "app/command/workfile_commands_statistics.h"
 #include "app/command/workfile_commands_structure.h"
 #include "app/command/workfile_listing.h"
-#include "app/settings/tabrix_ini.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/settings/tabrix_ini.h"
 #include "data/datasets/export_foreign.h"
 #include "data/series/dependency_page.h"
 #include "data/workfile/file_types.h"
@@ -124,7 +124,7 @@ void wfopen_file(ExecutionHandler& handler, const CommandParts& parts) {
 // With "PreventDuplicateOpenWF" on, opening a workfile that is open already (by name, else by
 // path) selects the open copy instead of reading the file again.
 bool selected_open_copy(const CommandParts& parts) {
-  if (ErrorCode() || TabrixIni().windows.preventDuplicateOpenWf == 0) return false;
+  if (ErrorCode() || tabrix_ini().windows.preventDuplicateOpenWf == 0) return false;
   const std::vector<std::string> words = split_command_words(parts.rest);
   if (words.empty()) return false;
   if (select_open_workfile(vstring(words.front()))) return true;

@@ -7,9 +7,9 @@
 #include "app/command/theme_command.h"
 #include "app/shell/application_environment.h"
 #include "app/shell/freq_conv_methods.h"
-#include "core/errors/error_state.h"
 #include "core/base/freq_spec_current_page.h"
 #include "core/base/number_format.h"
+#include "core/errors/error_state.h"
 #include "core/objects/db_io_specification.h"
 #include "data/datasets/host_option_callback.h"
 #include "data/matrix/group_matrix_conversions.h"
@@ -33,7 +33,7 @@
 #include "output/tables/table_record.h"
 #include "platform/settings/common_settings_port.h"
 
-void StartSubsystems() {
+void start_subsystems() {
   // Texts sort by the user's locale; numbers are read and written the same everywhere.
   std::setlocale(LC_COLLATE, "");
   configure_number_digits(15);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "app/settings/tabrix_ini.h"
+#include "core/settings/tabrix_ini.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
@@ -19,7 +19,7 @@ namespace {
 TEST(RecordCommandTest, CapturesAndEchoesUnderTheSetting) {
   RecordingCommandHost session;
   ExecutionContext context{session};
-  const int saved = TabrixIni().commandCapture.addToCommandWindow;
+  const int saved = tabrix_ini().commandCapture.addToCommandWindow;
   clear_command_capture();
   struct Case {
     bool inProgram;
@@ -36,13 +36,13 @@ TEST(RecordCommandTest, CapturesAndEchoesUnderTheSetting) {
   for (const Case& c : cases) {
     clear_command_capture();
     session.text.clear();
-    TabrixIni().commandCapture.addToCommandWindow = c.echo;
+    tabrix_ini().commandCapture.addToCommandWindow = c.echo;
     ExecutionHandler handler(context, c.inProgram);
     record_command(handler, c.text);
     EXPECT_EQ(!command_capture().empty(), c.captured) << c.text << " program " << c.inProgram;
     EXPECT_EQ(session.text, c.echoed) << c.text << " echo " << c.echo;
   }
-  TabrixIni().commandCapture.addToCommandWindow = saved;
+  tabrix_ini().commandCapture.addToCommandWindow = saved;
   clear_command_capture();
 }
 

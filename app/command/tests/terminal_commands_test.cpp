@@ -8,8 +8,8 @@
 
 #include "app/command/sendkeys_command.h"
 #include "app/command/workfile_commands.h"
-#include "app/settings/tabrix_ini.h"
 #include "core/errors/error_state.h"
+#include "core/settings/tabrix_ini.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"
@@ -29,11 +29,11 @@ protected:
     folder = std::filesystem::path(::testing::TempDir()) /
              (std::string("terminal_commands_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder);
-    savedSetting = TabrixIni().windows.preventDuplicateOpenWf;
+    savedSetting = tabrix_ini().windows.preventDuplicateOpenWf;
     ClearError();
   }
   void TearDown() override {
-    TabrixIni().windows.preventDuplicateOpenWf = savedSetting;
+    tabrix_ini().windows.preventDuplicateOpenWf = savedSetting;
     close_all_workbooks();
     ClearError();
     std::error_code ignored;
@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(TerminalCommandsTest, WfopenOfAnOpenWorkfileSelectsItWhenDuplicatesArePrevented) {
-  TabrixIni().windows.preventDuplicateOpenWf = 1;
+  tabrix_ini().windows.preventDuplicateOpenWf = 1;
   const std::string path = SavedWorkfile("dup");
   workbook* first = current_workbook();
   ASSERT_EQ(Run("wfcreate(wf=other) u 3"), 0);
@@ -76,7 +76,7 @@ TEST_F(TerminalCommandsTest, WfopenOfAnOpenWorkfileSelectsItWhenDuplicatesArePre
 }
 
 TEST_F(TerminalCommandsTest, WfopenReadsAgainWhenDuplicatesAreAllowed) {
-  TabrixIni().windows.preventDuplicateOpenWf = 0;
+  tabrix_ini().windows.preventDuplicateOpenWf = 0;
   const std::string path = SavedWorkfile("again");
   workbook* first = current_workbook();
   ASSERT_EQ(Run("wfopen " + path), 0) << Message();
@@ -88,7 +88,7 @@ TEST_F(TerminalCommandsTest, WfopenOfAWorkfileNotOpenStillOpensItWhenDuplicatesA
   const std::string path = SavedWorkfile("closed");
   ASSERT_EQ(Run("wfclose closed"), 0);
   ASSERT_EQ(open_workbook_count(), 0);
-  TabrixIni().windows.preventDuplicateOpenWf = 1;
+  tabrix_ini().windows.preventDuplicateOpenWf = 1;
   ASSERT_EQ(Run("wfopen " + path), 0) << Message();
   EXPECT_EQ(open_workbook_count(), 1);
 }

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "app/command/tests/object_command_fixture.h"
-#include "app/settings/tests/test_settings_folder.h"
 #include "app/command/theme_command.h"
-#include "app/settings/tabrix_ini.h"
+#include "core/settings/tabrix_ini.h"
+#include "core/settings/tests/test_settings_folder.h"
 #include "output/tables/theme_colors.h"
 #include "platform/settings/profile_file.h"
 
@@ -23,7 +23,7 @@ protected:
     // A settings file of this process's own: tests run in parallel processes.
     settings_.emplace("tabrix_theme_test_" + std::to_string(::getpid()));
     settings_->UseAsSettings(settings_->path());
-    TabrixIni().InitFolders();
+    tabrix_ini().InitFolders();
     register_theme_commands();
     theme_user_choice() = ThemeUserChoice{};
   }
@@ -32,10 +32,10 @@ protected:
     set_theme_colors(ThemeColors{});
     ObjectCommandFixture::TearDown();
     settings_.reset();
-    TabrixIni().InitFolders();
+    tabrix_ini().InitFolders();
   }
   std::optional<TestSettingsFolder> settings_;
-  int StoredWord() { return ProfileReadInt(TabrixIni().FilePath(), "Options", "Tabrix 14 Theme", -99); }
+  int StoredWord() { return ProfileReadInt(tabrix_ini().FilePath(), "Options", "Tabrix 14 Theme", -99); }
 };
 
 TEST_F(ThemeCommandTest, IntegerWordRebuildsAndIsStored) {
@@ -44,7 +44,7 @@ TEST_F(ThemeCommandTest, IntegerWordRebuildsAndIsStored) {
   ASSERT_EQ(Run("CTHEME 3"), 0) << Message();
   EXPECT_EQ(theme_colors().scheme, 3);
   EXPECT_EQ(StoredWord(), 3);
-  EXPECT_EQ(ProfileReadInt(TabrixIni().FilePath(), "Options", "User Color", -1), static_cast<int>(ThemeRgb(1, 2, 3)));
+  EXPECT_EQ(ProfileReadInt(tabrix_ini().FilePath(), "Options", "User Color", -1), static_cast<int>(ThemeRgb(1, 2, 3)));
 
   // The start-up build reads the word back, as does a negative word.
   set_theme_colors(ThemeColors{});

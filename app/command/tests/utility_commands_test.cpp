@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/command/tests/object_command_fixture.h"
-#include "app/settings/tabrix_ini.h"
-#include "app/settings/tests/test_settings_folder.h"
 #include "app/command/utility_commands.h"
+#include "core/settings/tabrix_ini.h"
+#include "core/settings/tests/test_settings_folder.h"
 #include "lang/command/command_entry.h"
 #include "output/spool/spool_object.h"
 #include "output/tables/table.h"
@@ -97,17 +97,17 @@ TEST_F(UtilityTest, UseLocalWfSaveSwitchesTheStoredSetting) {
     // A settings file of this process's own: tests run in parallel processes.
     TestSettingsFolder settings("tabrix_localsave_test_" + std::to_string(::getpid()));
     settings.UseAsSettings(settings.path());
-    TabrixIni().InitFolders();
-    TabrixIni().options.useLocalWfSave = 0;
-    const auto stored = [] { return ProfileReadInt(TabrixIni().FilePath(), "Options", "UseLocalWFSave", -1); };
+    tabrix_ini().InitFolders();
+    tabrix_ini().options.useLocalWfSave = 0;
+    const auto stored = [] { return ProfileReadInt(tabrix_ini().FilePath(), "Options", "UseLocalWFSave", -1); };
     ASSERT_EQ(Run("USELOCALWFSAVE"), 0) << Message();
-    EXPECT_EQ(TabrixIni().options.useLocalWfSave, 1);
+    EXPECT_EQ(tabrix_ini().options.useLocalWfSave, 1);
     EXPECT_EQ(stored(), 1);
     ASSERT_EQ(Run("USELOCALWFSAVE(false)"), 0) << Message();
-    EXPECT_EQ(TabrixIni().options.useLocalWfSave, 0);
+    EXPECT_EQ(tabrix_ini().options.useLocalWfSave, 0);
     EXPECT_EQ(stored(), 0);
   }
-  TabrixIni().InitFolders();
+  tabrix_ini().InitFolders();
 }
 
 TEST_F(UtilityTest, CommandCapRecordsWithoutRunning) {

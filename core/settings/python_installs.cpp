@@ -1,4 +1,4 @@
-#include "app/settings/python_installs.h"
+#include "core/settings/python_installs.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,7 +46,7 @@ std::string FindLibrary(const fs::path& prefix, int major, int minor) {
 
 }  // namespace
 
-void ParsePythonTag(const std::string& tag, PythonInstall& out) {
+void parse_python_tag(const std::string& tag, PythonInstall& out) {
   out.tag = tag;
   const size_t dash = tag.find('-');
   out.versionText = tag.substr(0, dash);
@@ -63,7 +63,7 @@ void ParsePythonTag(const std::string& tag, PythonInstall& out) {
                       std::clamp(parts[2], 0, 999);
 }
 
-std::vector<PythonInstall> ListPythonInstalls(const std::vector<std::string>& programFolders) {
+std::vector<PythonInstall> list_python_installs(const std::vector<std::string>& programFolders) {
   static const std::regex kName(R"(python(\d+)\.(\d+))");
   std::vector<PythonInstall> out;
   std::vector<fs::path> seen;
@@ -85,7 +85,7 @@ std::vector<PythonInstall> ListPythonInstalls(const std::vector<std::string>& pr
       if (bitness.empty()) continue;
       seen.push_back(real);
       PythonInstall install;
-      ParsePythonTag(m[1].str() + "." + m[2].str(), install);
+      parse_python_tag(m[1].str() + "." + m[2].str(), install);
       install.executable = real.string();
       install.installFolder = real.parent_path().parent_path().string();
       install.displayName = "Python " + install.versionText;
@@ -97,7 +97,7 @@ std::vector<PythonInstall> ListPythonInstalls(const std::vector<std::string>& pr
   return out;
 }
 
-std::vector<std::string> SearchPathFolders() {
+std::vector<std::string> search_path_folders() {
   std::vector<std::string> out;
   const char* path = std::getenv("PATH");
   std::string p = path ? path : "/usr/local/bin:/usr/bin";
@@ -112,7 +112,7 @@ std::vector<std::string> SearchPathFolders() {
   return out;
 }
 
-std::string FindPython(const std::vector<PythonInstall>& installs,
+std::string find_python(const std::vector<PythonInstall>& installs,
                        const std::vector<std::string>& programFolders) {
   for (const std::string& folder : programFolders) {
     const fs::path python3 = fs::path(folder) / "python3";
@@ -126,12 +126,12 @@ std::string FindPython(const std::vector<PythonInstall>& installs,
   return installs.empty() ? std::string() : installs.front().installFolder;
 }
 
-std::string FindR(const std::vector<std::string>& candidates) {
+std::string find_r(const std::vector<std::string>& candidates) {
   for (const std::string& c : candidates)
     if (!c.empty() && IsFolder(c)) return c;
   return {};
 }
 
-std::vector<std::string> DefaultRHomes() {
+std::vector<std::string> default_r_homes() {
   return {"/usr/lib/R", "/usr/local/lib/R", "/usr/lib64/R", "/opt/R/lib/R"};
 }

@@ -1,4 +1,4 @@
-#include "app/settings/python_installs.h"
+#include "core/settings/python_installs.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <optional>
 
-#include "app/settings/tests/test_settings_folder.h"
+#include "core/settings/tests/test_settings_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +28,7 @@ TEST(PythonTag, VersionNumberAndBitness) {
   };
   for (const TagCase& c : cases) {
     PythonInstall p;
-    ParsePythonTag(c.tag, p);
+    parse_python_tag(c.tag, p);
     EXPECT_EQ(p.bitness, c.bitness) << c.tag;
     EXPECT_EQ(p.versionText, c.version) << c.tag;
     EXPECT_EQ(p.versionNumber, c.number) << c.tag;
@@ -66,7 +66,7 @@ protected:
 TEST_F(PythonInstallsTest, ListsInterpretersAndFindsTheOnePythonThreeRuns) {
   const std::vector<std::string> path{(folder_ / "shims").string(), Bin("b"),
                                       (folder_ / "links").string(), Bin("a")};
-  const auto list = ListPythonInstalls(path);
+  const auto list = list_python_installs(path);
   ASSERT_EQ(list.size(), 2u);  // the shim is skipped, the link names "a" once
   EXPECT_EQ(list[0].tag, "3.9");
   EXPECT_EQ(list[0].bitness, "32");
@@ -77,14 +77,14 @@ TEST_F(PythonInstallsTest, ListsInterpretersAndFindsTheOnePythonThreeRuns) {
   EXPECT_EQ(list[1].displayName, "Python 3.11");
   EXPECT_EQ(list[1].installFolder, (folder_ / "a").string());  // found through the link
   EXPECT_EQ(list[1].libraryName, "libpython3.11.so.1.0");
-  EXPECT_EQ(FindPython(list, {Bin("b"), Bin("a")}), (folder_ / "a").string());
-  EXPECT_EQ(FindPython(list, {Bin("b")}), (folder_ / "b").string());  // no python3: the first
-  EXPECT_EQ(FindPython({}, path), "");
+  EXPECT_EQ(find_python(list, {Bin("b"), Bin("a")}), (folder_ / "a").string());
+  EXPECT_EQ(find_python(list, {Bin("b")}), (folder_ / "b").string());  // no python3: the first
+  EXPECT_EQ(find_python({}, path), "");
 }
 
-TEST(FindR, FirstExistingFolder) {
-  EXPECT_EQ(FindR({"", "/no/such/R", "/proc", "/"}), "/proc");
-  EXPECT_EQ(FindR({"/no/such/R"}), "");
+TEST(FindRHome, FirstExistingFolder) {
+  EXPECT_EQ(find_r({"", "/no/such/R", "/proc", "/"}), "/proc");
+  EXPECT_EQ(find_r({"/no/such/R"}), "");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/shell/startup_features.h"
+#include "core/settings/feature_switches.h"
 
 #include <fstream>
 #include <iterator>

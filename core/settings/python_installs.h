@@ -18,16 +18,16 @@ struct PythonInstall {
 };
 
 // Fills bitness, versionText and versionNumber from the tag.
-void ParsePythonTag(const std::string& tag, PythonInstall& out);
+void parse_python_tag(const std::string& tag, PythonInstall& out);
 // The interpreters "pythonX.Y" in the folders, in folder order, each installation once.
-std::vector<PythonInstall> ListPythonInstalls(const std::vector<std::string>& programFolders);
+std::vector<PythonInstall> list_python_installs(const std::vector<std::string>& programFolders);
 // The folders of the PATH environment variable.
-std::vector<std::string> SearchPathFolders();
+std::vector<std::string> search_path_folders();
 // The installation folder of the interpreter that "python3" on the folders runs when it is one
 // of the list; else the first listed; else empty.
-std::string FindPython(const std::vector<PythonInstall>& installs,
+std::string find_python(const std::vector<PythonInstall>& installs,
                        const std::vector<std::string>& programFolders);
 // The R home folder: the first of the candidates that is a folder; empty when none is.
-std::string FindR(const std::vector<std::string>& candidates);
+std::string find_r(const std::vector<std::string>& candidates);
 // Where R is usually installed.
-std::vector<std::string> DefaultRHomes();
+std::vector<std::string> default_r_homes();

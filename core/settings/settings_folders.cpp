@@ -1,6 +1,6 @@
 // Folder resolution of the settings store, and the commands that copy the settings to another
 // folder and switch to the settings of another folder.
-#include "app/settings/settings_folders.h"
+#include "core/settings/settings_folders.h"
 
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/settings/tabrix_ini.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/settings/tabrix_ini.h"
 #include "libs/common/files/staged_file.h"
 #include "libs/common/text/text_helpers.h"
 #include "platform/settings/profile_file.h"
@@ -210,13 +210,13 @@ std::string TTabrixIni::FindR() const {
   if (std::optional<std::string> v =
           registry_.ReadString("HKEY_LOCAL_MACHINE\\SOFTWARE\\R-core\\R", "InstallPath"))
     candidates.push_back(*v);
-  for (const std::string& home : DefaultRHomes()) candidates.push_back(home);
-  return ::FindR(candidates);
+  for (const std::string& home : default_r_homes()) candidates.push_back(home);
+  return find_r(candidates);
 }
 
-void TTabrixIni::ListPythonInstalls() { pythonInstalls = ::ListPythonInstalls(SearchPathFolders()); }
+void TTabrixIni::ListPythonInstalls() { pythonInstalls = list_python_installs(search_path_folders()); }
 
 std::string TTabrixIni::FindPython() {
   ListPythonInstalls();
-  return ::FindPython(pythonInstalls, SearchPathFolders());
+  return find_python(pythonInstalls, search_path_folders());
 }

@@ -1,10 +1,10 @@
-#include "app/settings/settings_services.h"
+#include "app/shell/settings_services.h"
 
 #include <cstring>
 
-#include "app/settings/tabrix_ini.h"
 #include "core/base/buffer_pool.h"
 #include "core/errors/tabrixcommon_callback.h"
+#include "core/settings/tabrix_ini.h"
 #include "output/filters/filter_settings.h"
 #include "platform/settings/registry_store.h"
 
@@ -47,7 +47,7 @@ OutputFilterSettings FilterSettingsFromIni() {
 
 }  // namespace
 
-void InstallSettingsServices(TTabrixIni& ini) {
+void install_settings_services(TTabrixIni& ini) {
   static RegistryPort port;
   g_ini = &ini;
   SetRegistryStringPort(&port);

@@ -1,4 +1,4 @@
-#include "app/settings/scramble.h"
+#include "core/settings/scramble.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "app/settings/tabrix_ini.h"
+#include "core/settings/tabrix_ini.h"
 
-#include "app/settings/scramble.h"
+#include "core/settings/scramble.h"
 #include "platform/settings/profile_file.h"
 
 namespace {
@@ -9,11 +9,11 @@ constexpr const char* kNone = "none";
 constexpr size_t kScrambledLimit = 100;
 }  // namespace
 
-const char* IniSectionText(IniSection section) {
+const char* ini_section_text(IniSection section) {
   return kIniSectionTexts[static_cast<int>(section)];
 }
 
-const char* IniKeyText(IniKey key) { return kIniKeyTexts[static_cast<int>(key)]; }
+const char* ini_key_text(IniKey key) { return kIniKeyTexts[static_cast<int>(key)]; }
 
 TTabrixIni::TTabrixIni(const FolderOverrides& overrides)
     : overrides_(overrides), registry_(std::string()) {
@@ -33,30 +33,30 @@ std::string TTabrixIni::ReadString(IniSection section, IniKey key) const {
 }
 
 std::string TTabrixIni::ReadStringOr(IniSection section, IniKey key, const char* def) const {
-  return ProfileReadString(FilePath(), IniSectionText(section), IniKeyText(key), def ? def : kNone);
+  return ProfileReadString(FilePath(), ini_section_text(section), ini_key_text(key), def ? def : kNone);
 }
 
 std::string TTabrixIni::ReadStringByName(IniSection section, std::string_view key) const {
-  return ProfileReadString(FilePath(), IniSectionText(section), key, kNone);
+  return ProfileReadString(FilePath(), ini_section_text(section), key, kNone);
 }
 
 int TTabrixIni::ReadInt(IniSection section, IniKey key, int def) const {
-  return ProfileReadInt(FilePath(), IniSectionText(section), IniKeyText(key), def);
+  return ProfileReadInt(FilePath(), ini_section_text(section), ini_key_text(key), def);
 }
 
 std::vector<std::string> TTabrixIni::ReadSection(IniSection section) const {
   std::vector<std::string> lines;
-  for (const auto& [key, value] : ProfileReadSection(FilePath(), IniSectionText(section)))
+  for (const auto& [key, value] : ProfileReadSection(FilePath(), ini_section_text(section)))
     lines.push_back(key + "=" + value);
   return lines;
 }
 
 bool TTabrixIni::WriteString(IniSection section, IniKey key, std::string_view text) {
-  return WriteStringByName(section, IniKeyText(key), text);
+  return WriteStringByName(section, ini_key_text(key), text);
 }
 
 bool TTabrixIni::WriteStringByName(IniSection section, std::string_view key, std::string_view text) {
-  return ProfileWriteString(FilePath(), IniSectionText(section), key, text);
+  return ProfileWriteString(FilePath(), ini_section_text(section), key, text);
 }
 
 bool TTabrixIni::WriteInt(IniSection section, IniKey key, int value) {
@@ -64,12 +64,12 @@ bool TTabrixIni::WriteInt(IniSection section, IniKey key, int value) {
 }
 
 bool TTabrixIni::RemoveSection(IniSection section) {
-  return ProfileRemoveSection(FilePath(), IniSectionText(section));
+  return ProfileRemoveSection(FilePath(), ini_section_text(section));
 }
 
 std::string TTabrixIni::ReadScrambled(IniSection section, IniKey key) const {
   const std::optional<std::string> stored =
-      ProfileReadOptional(FilePath(), IniSectionText(section), IniKeyText(key));
+      ProfileReadOptional(FilePath(), ini_section_text(section), ini_key_text(key));
   if (!stored || stored->size() >= kScrambledLimit) return std::string();
   return unscramble_setting(*stored);
 }
@@ -78,7 +78,7 @@ bool TTabrixIni::WriteScrambled(IniSection section, IniKey key, std::string_view
   return WriteString(section, key, scramble_setting(text));
 }
 
-TTabrixIni& TabrixIni() {
+TTabrixIni& tabrix_ini() {
   static TTabrixIni instance;
   return instance;
 }

@@ -1,8 +1,8 @@
 // The recent-files list and the current data folder of the settings store.
 #include <algorithm>
 
-#include "app/settings/tabrix_ini.h"
 #include "core/errors/error_state.h"
+#include "core/settings/tabrix_ini.h"
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::upper_ascii;
@@ -47,12 +47,12 @@ void TTabrixIni::AddRecentFile(std::string_view path, bool checkType) {
     recent_[9] = remembered == entry ? std::string() : remembered;
     break;
   }
-  for (int i = 0; i < 10; ++i) WriteString(S::History, IniKeyAt(K::F0, i), recent_[i]);
+  for (int i = 0; i < 10; ++i) WriteString(S::History, ini_key_at(K::F0, i), recent_[i]);
 }
 
 void TTabrixIni::LoadRecentFiles() {
   for (int i = 0; i < 10; ++i) {
-    const std::string v = ReadString(S::History, IniKeyAt(K::F0, i));
+    const std::string v = ReadString(S::History, ini_key_at(K::F0, i));
     if (!v.empty() && v != "none") recent_[i] = v;
   }
 }

@@ -6,10 +6,10 @@
 #include <optional>
 #include <sstream>
 
-#include "app/settings/scramble.h"
-#include "app/settings/tabrix_ini.h"
-#include "app/settings/tests/test_settings_folder.h"
 #include "core/base/date_settings.h"
+#include "core/settings/scramble.h"
+#include "core/settings/tabrix_ini.h"
+#include "core/settings/tests/test_settings_folder.h"
 #include "platform/settings/profile_file.h"
 #include "platform/tabrixcommon/common_services.h"
 
@@ -51,15 +51,15 @@ protected:
 TEST(SettingsTables, NamesInEnumeratorOrder) {
   EXPECT_EQ(static_cast<int>(IniKey::Count), 326);
   EXPECT_EQ(static_cast<int>(IniSection::Count), 11);
-  EXPECT_STREQ(IniKeyText(K::Printer), "Printer");
-  EXPECT_STREQ(IniKeyText(K::F0), "F0");
-  EXPECT_STREQ(IniKeyText(IniKeyAt(K::F0, 9)), "F9");
-  EXPECT_STREQ(IniKeyText(IniKeyAt(K::COM0, 49)), "COM49");
-  EXPECT_STREQ(IniKeyText(IniKeyAt(K::CustomColor0, 15)), "Custom Color 15");
-  EXPECT_STREQ(IniKeyText(K::PathV14), "Path v14");
-  EXPECT_STREQ(IniKeyText(static_cast<IniKey>(325)), "Prefer Windows Font Encoding In PDF");
-  EXPECT_STREQ(IniSectionText(S::Printers), "Printers");
-  EXPECT_STREQ(IniSectionText(S::WatchSection), "Watch Section");
+  EXPECT_STREQ(ini_key_text(K::Printer), "Printer");
+  EXPECT_STREQ(ini_key_text(K::F0), "F0");
+  EXPECT_STREQ(ini_key_text(ini_key_at(K::F0, 9)), "F9");
+  EXPECT_STREQ(ini_key_text(ini_key_at(K::COM0, 49)), "COM49");
+  EXPECT_STREQ(ini_key_text(ini_key_at(K::CustomColor0, 15)), "Custom Color 15");
+  EXPECT_STREQ(ini_key_text(K::PathV14), "Path v14");
+  EXPECT_STREQ(ini_key_text(static_cast<IniKey>(325)), "Prefer Windows Font Encoding In PDF");
+  EXPECT_STREQ(ini_section_text(S::Printers), "Printers");
+  EXPECT_STREQ(ini_section_text(S::WatchSection), "Watch Section");
 }
 
 TEST_F(SettingsStoreTest, AccessorsReadNoneForMissingAndWriteThrough) {
@@ -335,16 +335,16 @@ TEST_F(SettingsStoreTest, CurrentPath) {
 
 TEST(CloudLocationLines, ParsedAsTheSectionHoldsThem) {
   CloudLocation loc;
-  ASSERT_TRUE(ParseCloudLocationLine("My Drive  =(type=gdrive, user=me@x, uselocalcache=0)", loc));
+  ASSERT_TRUE(parse_cloud_location_line("My Drive  =(type=gdrive, user=me@x, uselocalcache=0)", loc));
   EXPECT_EQ(loc.name, "My Drive");
   EXPECT_EQ(loc.type, "gdrive");
   EXPECT_EQ(loc.user, "me@x");
   EXPECT_FALSE(loc.useLocalCache);
-  ASSERT_TRUE(ParseCloudLocationLine("B=(type=box,rawcode=abc)", loc));
+  ASSERT_TRUE(parse_cloud_location_line("B=(type=box,rawcode=abc)", loc));
   EXPECT_EQ(loc.code, "abc");
   EXPECT_TRUE(loc.useLocalCache);
-  EXPECT_FALSE(ParseCloudLocationLine("C=(type=box", loc));  // no closing parenthesis
-  EXPECT_FALSE(ParseCloudLocationLine("D=()", loc));
+  EXPECT_FALSE(parse_cloud_location_line("C=(type=box", loc));  // no closing parenthesis
+  EXPECT_FALSE(parse_cloud_location_line("D=()", loc));
 }
 
 }  // namespace

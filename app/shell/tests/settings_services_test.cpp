@@ -1,4 +1,4 @@
-#include "app/settings/settings_services.h"
+#include "app/shell/settings_services.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/settings/tabrix_ini.h"
-#include "app/settings/tests/test_settings_folder.h"
 #include "core/base/buffer_pool.h"
 #include "core/errors/tabrixcommon_callback.h"
+#include "core/settings/tabrix_ini.h"
+#include "core/settings/tests/test_settings_folder.h"
 #include "output/filters/filter_settings.h"
 #include "platform/settings/registry_store.h"
 #include "platform/tabrixcommon/common_callback.h"
@@ -44,7 +44,7 @@ TEST_F(SettingsServicesTest, LowerLayersReadTheSettings) {
   ini.WriteString(IniSection::Options, IniKey::MDGraphFilePath, "pictures");
   ini.Load();
   ini.SetCurrentPath("/data/here", false);
-  InstallSettingsServices(ini);
+  install_settings_services(ini);
 
   vstring text("Series \"KEEP\" X");
   text.dlgCase();

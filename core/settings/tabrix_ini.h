@@ -5,7 +5,7 @@
 // holds the options as fields, loads them with their defaults and limits, and offers the group
 // loads and saves that the options pages and windows call.
 //
-// One application-wide instance lives for the whole process (TabrixIni()); option dialogs may
+// One application-wide instance lives for the whole process (tabrix_ini()); option dialogs may
 // construct short-lived working copies.
 #include <array>
 #include <functional>
@@ -13,15 +13,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings/python_installs.h"
-#include "app/settings/settings_folders.h"
-#include "app/settings/settings_tables.h"
+#include "core/settings/python_installs.h"
+#include "core/settings/settings_folders.h"
+#include "core/settings/settings_tables.h"
 #include "platform/settings/registry_store.h"
 
-const char* IniSectionText(IniSection section);
-const char* IniKeyText(IniKey key);
+const char* ini_section_text(IniSection section);
+const char* ini_key_text(IniKey key);
 // The key of a numbered run that starts at first ("F0" + 3 is "F3"); the caller keeps within it.
-inline IniKey IniKeyAt(IniKey first, int offset) {
+inline IniKey ini_key_at(IniKey first, int offset) {
   return static_cast<IniKey>(static_cast<int>(first) + offset);
 }
 
@@ -276,7 +276,7 @@ private:
 };
 
 // The application-wide store (constructed on first use).
-TTabrixIni& TabrixIni();
+TTabrixIni& tabrix_ini();
 
 // Parses one "Cloud Storage Locations" line; false for a line without a parenthesised value.
-bool ParseCloudLocationLine(std::string_view line, CloudLocation& out);
+bool parse_cloud_location_line(std::string_view line, CloudLocation& out);

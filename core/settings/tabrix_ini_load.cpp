@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/settings/scramble.h"
-#include "app/settings/tabrix_ini.h"
 #include "core/base/date_settings.h"
+#include "core/settings/scramble.h"
+#include "core/settings/tabrix_ini.h"
 #include "libs/common/text/text_helpers.h"
 #include "platform/settings/profile_file.h"
 #include "platform/tabrixcommon/common_services.h"
@@ -215,9 +215,9 @@ void TTabrixIni::LoadProxy() {
 void TTabrixIni::LoadFontGroup(IniSection section, IniKey height, FontSetting& font) const {
   // The four keys of a group follow each other: height, weight, italic, face.
   const int h = ReadInt(section, height, 0);
-  const int weight = ReadInt(section, IniKeyAt(height, 1), 400);
-  const int italic = ReadInt(section, IniKeyAt(height, 2), 0);
-  const std::string face = NoneToEmpty(ReadString(section, IniKeyAt(height, 3)));
+  const int weight = ReadInt(section, ini_key_at(height, 1), 400);
+  const int italic = ReadInt(section, ini_key_at(height, 2), 0);
+  const std::string face = NoneToEmpty(ReadString(section, ini_key_at(height, 3)));
   if (h == 0) return;
   font.height = h;
   font.weight = weight;
@@ -305,10 +305,10 @@ void TTabrixIni::SaveSnapshotOptions() {
 void TTabrixIni::LoadWindowOptions() {
   WindowOptions& w = windows;
   w.warnOnClose[0] = 1;  // workfile windows always ask
-  for (int i = 1; i < 6; ++i) w.warnOnClose[i] = ReadInt(S::Options, IniKeyAt(K::WarnWorkFile, i), 1);
+  for (int i = 1; i < 6; ++i) w.warnOnClose[i] = ReadInt(S::Options, ini_key_at(K::WarnWorkFile, i), 1);
   constexpr int kOneUntitledDefaults[6] = {1, 0, 1, 0, 1, 1};
   for (int i = 0; i < 6; ++i)
-    w.oneUntitled[i] = ReadInt(S::Options, IniKeyAt(K::OneUnWorkfile, i), kOneUntitledDefaults[i]);
+    w.oneUntitled[i] = ReadInt(S::Options, ini_key_at(K::OneUnWorkfile, i), kOneUntitledDefaults[i]);
   w.wfLowerCase = ReadInt(S::Options, K::WFLowerCase, 1);
   w.startupPage = ReadInt(S::Options, K::StartupPage, 1);
   w.tableCopyShowDialog = ReadInt(S::Options, K::TableCopyShowDlg, 1);
@@ -322,8 +322,8 @@ void TTabrixIni::LoadWindowOptions() {
 
 void TTabrixIni::SaveWindowOptions() {
   for (int i = 0; i < 6; ++i) {
-    WriteInt(S::Options, IniKeyAt(K::WarnWorkFile, i), windows.warnOnClose[i]);
-    WriteInt(S::Options, IniKeyAt(K::OneUnWorkfile, i), windows.oneUntitled[i]);
+    WriteInt(S::Options, ini_key_at(K::WarnWorkFile, i), windows.warnOnClose[i]);
+    WriteInt(S::Options, ini_key_at(K::OneUnWorkfile, i), windows.oneUntitled[i]);
   }
   WriteInt(S::Options, K::WFLowerCase, windows.wfLowerCase);
   WriteInt(S::Options, K::PreventDuplicateOpenWF, windows.preventDuplicateOpenWf);
@@ -332,18 +332,18 @@ void TTabrixIni::SaveWindowOptions() {
 
 void TTabrixIni::LoadCustomColors() {
   for (int i = 0; i < 16; ++i)
-    customColors[i] = ReadInt(S::Options, IniKeyAt(K::CustomColor0, i), kDefaultCustomColors[i]);
+    customColors[i] = ReadInt(S::Options, ini_key_at(K::CustomColor0, i), kDefaultCustomColors[i]);
 }
 
 void TTabrixIni::SaveCustomColors() {
-  for (int i = 0; i < 16; ++i) WriteInt(S::Options, IniKeyAt(K::CustomColor0, i), customColors[i]);
+  for (int i = 0; i < 16; ++i) WriteInt(S::Options, ini_key_at(K::CustomColor0, i), customColors[i]);
 }
 
 void TTabrixIni::LoadLiveStats() {
   static const char* const kDefaults[6] = {"MEAN", "STD DEV", "SUM", "OBS", "", ""};
   for (int i = 0; i < 6; ++i) {
-    const std::string s = ReadString(S::Options, IniKeyAt(K::SeriesLiveStat0, i));
-    const std::string g = ReadString(S::Options, IniKeyAt(K::GroupLiveStat0, i));
+    const std::string s = ReadString(S::Options, ini_key_at(K::SeriesLiveStat0, i));
+    const std::string g = ReadString(S::Options, ini_key_at(K::GroupLiveStat0, i));
     seriesLiveStats[i] = s == "none" ? kDefaults[i] : s;
     groupLiveStats[i] = g == "none" ? kDefaults[i] : g;
   }
@@ -434,7 +434,7 @@ void TTabrixIni::SaveFramePlacement(const FramePlacement& frame, bool minimized,
   WriteInt(S::Position, K::Max, frame.maximized ? 1 : 0);
 }
 
-bool ParseCloudLocationLine(std::string_view line, CloudLocation& out) {
+bool parse_cloud_location_line(std::string_view line, CloudLocation& out) {
   const size_t eq = line.find('=');
   if (eq == std::string_view::npos) return false;
   CloudLocation loc;
@@ -471,6 +471,6 @@ void TTabrixIni::LoadCloudLocations() {
   cloudLocations.clear();
   for (const std::string& line : ReadSection(S::CloudStorageLocations)) {
     CloudLocation loc;
-    if (ParseCloudLocationLine(line, loc)) cloudLocations.push_back(std::move(loc));
+    if (parse_cloud_location_line(line, loc)) cloudLocations.push_back(std::move(loc));
   }
 }

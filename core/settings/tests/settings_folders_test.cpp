@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/settings/tabrix_ini.h"
-#include "app/settings/tests/test_settings_folder.h"
 #include "core/errors/error_state.h"
+#include "core/settings/tabrix_ini.h"
+#include "core/settings/tests/test_settings_folder.h"
 #include "platform/settings/profile_file.h"
 #include "platform/settings/registry_store.h"
 

@@ -5,4 +5,4 @@
 class TTabrixIni;
 
 // Installs the ports over ini (kept for the process) and the program's registry file.
-void InstallSettingsServices(TTabrixIni& ini);
+void install_settings_services(TTabrixIni& ini);
