@@ -52,15 +52,18 @@ function(tabrix_layer_of folder out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# tabrix_component(<folder> SOURCES ... [DEPENDS <folder>...] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# tabrix_component(<folder> SOURCES ... [DEPENDS <folder>...] [THROUGH <shared library> <folder>...]
+#                  [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # Called in the CMakeLists.txt of <folder> (a sub-folder, from the source root, e.g.
 # libs/common/text): the folder's static library, named by tabrix_component_target. It links PUBLIC
 # to the components it declares in DEPENDS (their folders; a layer folder not yet split into
 # components stands for its whole library) and to PUBLIC_LIBS, PRIVATE to PRIVATE_LIBS (outside
-# libraries). The declaration is recorded for the layering check (cmake/check_layering.py): every
-# component whose headers the folder's code, tests or benchmarks include must be in DEPENDS.
+# libraries). The components after THROUGH are declared as well but reached through the shared
+# library that carries them, which is linked in their place. The declaration is recorded for the
+# layering check (cmake/check_layering.py): every component whose headers the folder's code, tests
+# or benchmarks include must be in DEPENDS or THROUGH.
 function(tabrix_component folder)
-  cmake_parse_arguments(C "" "" "SOURCES;DEPENDS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(C "" "" "SOURCES;DEPENDS;THROUGH;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(NOT here STREQUAL folder)
     message(FATAL_ERROR "tabrix_component(${folder}) must be declared in ${folder}/CMakeLists.txt, not in ${here}")
@@ -77,6 +80,11 @@ function(tabrix_component folder)
     tabrix_component_target(${dep} dep_target)
     target_link_libraries(${target} PUBLIC ${dep_target})
   endforeach()
+  if(C_THROUGH)
+    list(POP_FRONT C_THROUGH shared_library)
+    target_link_libraries(${target} PUBLIC ${shared_library})
+    list(APPEND C_DEPENDS ${C_THROUGH})
+  endif()
   target_link_libraries(${target} PUBLIC ${C_PUBLIC_LIBS} PRIVATE ${C_PRIVATE_LIBS})
   list(JOIN C_DEPENDS " " declared)
   set_property(GLOBAL APPEND PROPERTY TABRIX_COMPONENT_DECLARATIONS "component ${folder} ${declared}")

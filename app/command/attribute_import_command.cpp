@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/command/workfile_command_support.h"
+#include "core/base/text_sort.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "core/base/text_sort.h"
 #include "core/objects/vstring_tb.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"

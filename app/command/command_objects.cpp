@@ -1,12 +1,11 @@
 #include "app/command/command_objects.h"
 
 #include <algorithm>
-#include <cctype>
 
-#include "core/errors/error_codes.h"
-#include "core/errors/error_state.h"
 #include "core/base/name_rules.h"
 #include "core/base/wildcard.h"
+#include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "data/workfile/object_filter.h"
 #include "data/workfile/page.h"
@@ -121,40 +120,6 @@ std::string strip_quotes(const std::string& text) {
 
 bool valid_object_name(const std::string& name) {
   return !name.empty() && check_object_name(name.c_str(), false, kMaxObjectNameLength) == 0;
-}
-
-std::vector<std::string> object_command_words(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool quoted = false;
-  int depth = 0;
-  for (char c : text) {
-    if (c == '"') quoted = !quoted;
-    if (!quoted) {
-      if (c == '(') ++depth;
-      if (c == ')' && depth > 0) --depth;
-    }
-    if (!quoted && depth == 0 && std::isspace(static_cast<unsigned char>(c))) {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-      continue;
-    }
-    word += c;
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
-
-std::string rest_after_first_word(const std::string& text) {
-  const std::vector<std::string> words = object_command_words(text);
-  if (words.empty()) return std::string();
-  const size_t at = text.find(words.front());
-  std::string rest = text.substr(at + words.front().size());
-  const size_t first = rest.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::string();
-  rest.erase(0, first);
-  rest.erase(rest.find_last_not_of(" \t") + 1);
-  return rest;
 }
 
 bool command_in_program() { return ExecutionHandler::ProgramRunning(); }

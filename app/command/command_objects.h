@@ -43,10 +43,6 @@ bool apply_name_pattern(const std::string& name, const std::string& source, cons
 std::string strip_quotes(const std::string& text);
 // The object-name rules (a letter or "_" first, then letters, digits, "_" and "$"; not reserved).
 bool valid_object_name(const std::string& name);
-// The blank-separated words of a text; quoted parts and parentheses stay in one word.
-std::vector<std::string> object_command_words(const std::string& text);
-// The text after the first word (trimmed).
-std::string rest_after_first_word(const std::string& text);
 // Whether a command runs from a program (else it was typed or piped).
 bool command_in_program();
 

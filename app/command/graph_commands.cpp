@@ -4,7 +4,6 @@
 
 #include "app/command/command_objects.h"
 #include "app/command/graph_commands_views.h"
-#include "app/command/object_method_split.h"
 #include "app/command/object_resolution.h"
 #include "app/command/object_view_commands.h"
 #include "core/errors/error_codes.h"
@@ -13,6 +12,7 @@
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_host.h"
+#include "lang/command/command_split.h"
 #include "lang/command/execution_handler.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/graph_commands/graph_command_options.h"
@@ -26,11 +26,11 @@ using namespace object_cmd;
 namespace {
 
 // The words of a command's method: "LINE", "SCAT" ... as the method of an object command.
-bool is_graph_view_method(const ObjectMethodSplit& split) { return graph_view_code(split.method) > 0; }
+bool is_graph_view_method(const ObjectMethodParts& split) { return graph_view_code(split.method) > 0; }
 
 // Whether the command is a graph view of a data object (a graph object's LINE, BAR ... are its
 // own type procedures and go the ordinary way).
-bool names_graph_view_of_data(ExecutionHandler& handler, const ObjectMethodSplit& split) {
+bool names_graph_view_of_data(ExecutionHandler& handler, const ObjectMethodParts& split) {
   if (split.object.empty() || !is_graph_view_method(split)) return false;
   ObjectHolder* page = require_command_page(handler);
   std::unique_ptr<nobject> temporary;
@@ -40,18 +40,18 @@ bool names_graph_view_of_data(ExecutionHandler& handler, const ObjectMethodSplit
 }
 
 // Runs "object.view(options) rest" and hands back the graph view.
-std::unique_ptr<nobject> graph_from_object_command(ExecutionHandler& handler, const ObjectMethodSplit& split) {
+std::unique_ptr<nobject> graph_from_object_command(ExecutionHandler& handler, const ObjectMethodParts& split) {
   ObjectHolder* page = require_command_page(handler);
   if (!page) return nullptr;
   std::unique_ptr<nobject> temporary;
   nobject* obj = resolve_command_object(*page, split.object, true, temporary);
   if (!obj) return nullptr;
   const int code = graph_view_code(split.method);
-  return make_graph_view(*obj, code, options_text(split.options), split.rest);
+  return make_graph_view(*obj, code, options_text(split.optionWords), split.rest);
 }
 
 // Runs "object.view(options) rest" and presents the graph view it builds as the object's view.
-void present_graph_view(ExecutionHandler& handler, const ObjectMethodSplit& split, PresentMode mode) {
+void present_graph_view(ExecutionHandler& handler, const ObjectMethodParts& split, PresentMode mode) {
   ObjectHolder* page = require_command_page(handler);
   if (!page) return;
   std::unique_ptr<nobject> temporary;
@@ -59,7 +59,7 @@ void present_graph_view(ExecutionHandler& handler, const ObjectMethodSplit& spli
   if (!obj) return;
   ObjectView view;
   view.code = graph_view_code(split.method);
-  std::unique_ptr<nobject> graph = make_graph_view(*obj, view.code, options_text(split.options), split.rest);
+  std::unique_ptr<nobject> graph = make_graph_view(*obj, view.code, options_text(split.optionWords), split.rest);
   if (!graph || ErrorCode()) return;
   view.built = graph.get();
   view.mode = mode;
@@ -95,7 +95,7 @@ bool store_graph(ObjectHolder& page, std::unique_ptr<nobject> graph, const std::
 void graph_aware_view_command(ExecutionHandler& handler, const CommandParts& parts, PresentMode mode,
                               void (*fallback)(ExecutionHandler&, const CommandParts&)) {
   if (ErrorCode()) return;
-  ObjectMethodSplit split;
+  ObjectMethodParts split;
   if (!parts.rest.empty() && split_object_method(parts.rest, split) && names_graph_view_of_data(handler, split)) {
     present_graph_view(handler, split, mode);
     return;
@@ -119,7 +119,7 @@ void print_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
 
 // FREEZE(name) of a graph view stores a graph object; other views go on as before.
 // The graph object a FREEZE without a method names ("freeze(copy) gr"), or null.
-nobject* named_graph_object(ExecutionHandler& handler, const ObjectMethodSplit& split, std::unique_ptr<nobject>& temporary) {
+nobject* named_graph_object(ExecutionHandler& handler, const ObjectMethodParts& split, std::unique_ptr<nobject>& temporary) {
   if (split.object.empty() || !split.method.empty()) return nullptr;
   ObjectHolder* page = require_command_page(handler);
   nobject* obj = page ? resolve_command_object(*page, split.object, false, temporary) : nullptr;
@@ -129,7 +129,7 @@ nobject* named_graph_object(ExecutionHandler& handler, const ObjectMethodSplit& 
 
 void freeze_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
-  ObjectMethodSplit split;
+  ObjectMethodParts split;
   std::unique_ptr<nobject> temporary;
   nobject* source = nullptr;
   const bool split_ok = !parts.rest.empty() && split_object_method(parts.rest, split);
@@ -160,7 +160,7 @@ void freeze_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
   // A graph object freezes into a copy of itself; a graph view into the graph it builds.
   std::unique_ptr<nobject> graph(source ? source->Copy() : graph_from_object_command(handler, split).release());
   if (!graph || ErrorCode()) return;
-  if (!source) link_graph_to_data(*graph, split.method, options_text(split.options), split.object, split.rest);
+  if (!source) link_graph_to_data(*graph, split.method, options_text(split.optionWords), split.object, split.rest);
   if (name.empty()) {
     workfile* wf = as_workfile_page(page);
     name = wf ? wf->LookupName(vstring("GRAPH")).str() : std::string("GRAPH01");
@@ -172,7 +172,7 @@ void freeze_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
 // the list is read as series.
 std::vector<nobject*> listed_graphs(ObjectHolder& page, const std::string& list) {
   std::vector<nobject*> graphs;
-  for (const std::string& word : object_command_words(upper_outside_quotes(list))) {
+  for (const std::string& word : command_words(upper_outside_quotes(list))) {
     const std::vector<nobject*> found = match_objects(page, word);
     if (found.empty()) return {};
     for (nobject* obj : found) {
@@ -203,27 +203,16 @@ void graph_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
   ObjectHolder* page = require_command_page(handler);
   if (!page) return;
-  const std::vector<std::string> words = object_command_words(parts.rest);
-  if (words.empty()) {
+  ObjectMethodParts spec;
+  if (!split_object_method(parts.rest, spec)) return;
+  if (spec.object.empty()) {
     SetError(kErrBatchIncomplete);
     return;
   }
-  const std::string& first = words[0];
-  std::string name = first, method = "LINE";
-  std::vector<std::string> methodOptions;
-  const size_t dot = first.find('.');
-  if (dot != std::string::npos) {
-    name = first.substr(0, dot);
-    std::string m;
-    if (!split_word_options(first.substr(dot + 1), m, methodOptions)) {
-      SetError(kErrUnmatchedParen);
-      return;
-    }
-    method = m;
-  }
-  name = upper_ascii(name);
-  method = upper_ascii(method);
-  const std::string args = rest_after_first_word(parts.rest);
+  const std::string name = upper_ascii(spec.object);
+  std::string method = spec.method.empty() ? std::string("LINE") : spec.method;
+  const std::vector<std::string>& methodOptions = spec.optionWords;
+  const std::string& args = spec.rest;
   // MERGE of graphs makes one graph of them; a list of series gives their line graph, as NEW does.
   if (method == "MERGE") {
     if (trim_spaces_and_tabs(args).empty() || merge_listed_graphs(handler, *page, name, args) || ErrorCode()) return;

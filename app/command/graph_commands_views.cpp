@@ -16,6 +16,7 @@
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
+#include "lang/command/command_split.h"
 #include "lang/expr/object_vocabulary.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/graph/core/graph.h"
@@ -210,7 +211,7 @@ object* graph_members_group(Graph& graph, const std::string& text) {
     SetError(kErrNoWorkfile);
     return nullptr;
   }
-  const std::vector<std::string> words = object_cmd::object_command_words(text);
+  const std::vector<std::string> words = command_words(text);
   const std::string name =
       words.empty() ? std::string() : upper_outside_quotes(object_cmd::strip_quotes(words[0]));
   if (!name.empty() && !object_cmd::valid_object_name(name)) {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/command/command_objects.h"
-#include "app/command/object_method_split.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
@@ -16,6 +15,7 @@
 #include "data/workfile/page_links.h"
 #include "data/workfile/workbook.h"
 #include "lang/command/command_dispatch.h"
+#include "lang/command/command_split.h"
 #include "lang/command/execution_handler.h"
 #include "libs/common/text/text_helpers.h"
 
@@ -57,7 +57,7 @@ void link_declare(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
   workfile* page = command_page(handler);
   if (!page) return;
-  ObjectMethodSplit split;
+  ObjectMethodParts split;
   if (!split_object_method(parts.rest, split)) return;
   const std::string name = upper_ascii(split.object);
   if (name.empty()) {
@@ -76,7 +76,7 @@ void link_declare(ExecutionHandler& handler, const CommandParts& parts) {
     SetErrorText(kErrNotValidView, vstring(split.method), vstring(name));
     return;
   }
-  const vstring options(options_text(split.options));
+  const vstring options(options_text(split.optionWords));
   if (auto* link = dynamic_cast<seriesLink*>(existing)) {
     if (linkTo) link->ParseSpec(vstring(split.rest), options);
     return;
@@ -106,7 +106,7 @@ void unlink_objects_command(ExecutionHandler& handler, const CommandParts& parts
   workfile* page = command_page(handler);
   if (!page) return;
   std::vector<nobject*> chosen;
-  for (const std::string& word : object_command_words(parts.rest)) {
+  for (const std::string& word : command_words(parts.rest)) {
     const std::vector<nobject*> found = match_objects(*page, upper_ascii(word));
     if (found.empty() && !has_wildcards(word)) {
       SetErrorText(kErrNotDefined, vstring(upper_ascii(word)), vstring());

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/command/workfile_command_support.h"
+#include "core/base/name_rules.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "core/base/name_rules.h"
 #include "core/objects/type_words.h"
 #include "data/matrix/group_matrix_conversions.h"
 #include "data/matrix/matrix_object.h"

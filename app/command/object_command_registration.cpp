@@ -1,5 +1,9 @@
 #include "app/command/object_command_registration.h"
 
+#include "analysis/seasonal/seasonal_views.h"
+#include "analysis/series_procs/series_filter_views.h"
+#include "analysis/series_tests/correlogram_views.h"
+#include "analysis/tabulate/statistics_views.h"
 #include "app/command/help_commands.h"
 #include "app/command/object_copy.h"
 #include "app/command/object_copyattr.h"
@@ -9,10 +13,6 @@
 #include "app/command/object_kind_creators.h"
 #include "app/command/object_view_commands.h"
 #include "app/command/utility_commands.h"
-#include "analysis/seasonal/seasonal_views.h"
-#include "analysis/series_procs/series_filter_views.h"
-#include "analysis/series_tests/correlogram_views.h"
-#include "analysis/tabulate/statistics_views.h"
 
 void register_object_commands() {
   register_object_kind_creators();

@@ -16,13 +16,14 @@
 #include "data/series/link_match_plan.h"
 #include "data/series/link_series.h"
 #include "data/series/link_spec.h"
-#include "data/series/temporal_disaggregation.h"
 #include "data/series/series.h"
+#include "data/series/temporal_disaggregation.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_fetch.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
+#include "lang/command/command_split.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/tables/table.h"
 #include "platform/tabrixcommon/na.h"
@@ -276,7 +277,7 @@ CopyMode copy_mode_of(const CommandParts& parts) {
 
 void copy_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
-  const std::vector<std::string> words = object_command_words(parts.rest);
+  const std::vector<std::string> words = command_words(parts.rest);
   // Without a source the Object Copy dialog would ask; the terminal takes the program path.
   if (words.empty()) return;
   ObjectLocation from;

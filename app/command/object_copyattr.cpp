@@ -13,6 +13,7 @@
 #include "data/series/series.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
+#include "lang/command/command_split.h"
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::upper_ascii;
@@ -47,7 +48,7 @@ void copyattr_command(ExecutionHandler& handler, const CommandParts& parts) {
   const bool replace = all || has_option(parts, "O") || has_option(parts, "OVERRIDE");
   const bool conversion = all || has_option(parts, "FC");
   const bool format = all || has_option(parts, "FORMAT");
-  const std::vector<std::string> words = object_command_words(parts.rest);
+  const std::vector<std::string> words = command_words(parts.rest);
   if (words.size() < 2) {
     SetError(kErrBatchIncomplete);
     return;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/command/command_objects.h"
-#include "app/command/object_method_split.h"
 #include "app/command/object_view_commands.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
@@ -16,6 +15,7 @@
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
+#include "lang/command/command_split.h"
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::upper_ascii;
@@ -183,7 +183,7 @@ bool parse_declaration(const CommandParts& parts, bool isNew, Declaration& d) {
   std::string word = parts.word;
   d.sizes = parts.options.Words();
   if (isNew) {
-    const std::vector<std::string> words = object_command_words(rest);
+    const std::vector<std::string> words = command_words(rest);
     word = words.empty() ? std::string() : upper_ascii(words.front());
     rest = rest_after_first_word(rest);
     std::string bare;
@@ -194,10 +194,10 @@ bool parse_declaration(const CommandParts& parts, bool isNew, Declaration& d) {
   d.kind = resolve_kind_word(word);
   d.typeCode = kind_type_code(d.kind, word);
   if (d.kind == kKindNone) return true;
-  ObjectMethodSplit split;
+  ObjectMethodParts split;
   if (!split_object_method(rest, split)) return false;
   d.name = upper_outside_quotes(split.object);
-  if (!split.method.empty()) d.method = split.method + (split.hasMethodOptions ? "(" + options_text(split.options) + ")" : "");
+  if (!split.method.empty()) d.method = split.method + (split.hasMethodOptions ? "(" + options_text(split.optionWords) + ")" : "");
   d.rest = split.rest;
   if (!d.name.empty() && !valid_object_name(d.name)) {
     SetErrorText(kErrIllegalName, vstring(d.name), vstring());

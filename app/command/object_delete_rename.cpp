@@ -12,6 +12,7 @@
 #include "core/objects/nobject.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
+#include "lang/command/command_split.h"
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::upper_ascii;
@@ -112,7 +113,7 @@ bool plan_renames(const ObjectLocation& where, const std::string& newPattern, st
 
 void delete_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode() || database_option(parts)) return;
-  const std::vector<std::string> words = object_command_words(parts.rest);
+  const std::vector<std::string> words = command_words(parts.rest);
   if (words.empty()) {
     // There is no object window whose object a bare DELETE would mean.
     SetError(kErrBatchIncomplete);
@@ -131,7 +132,7 @@ void delete_command(ExecutionHandler& handler, const CommandParts& parts) {
 
 void rename_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode() || database_option(parts)) return;
-  const std::vector<std::string> words = object_command_words(parts.rest);
+  const std::vector<std::string> words = command_words(parts.rest);
   if (words.size() < 2) {
     SetError(kErrBatchIncomplete);
     return;

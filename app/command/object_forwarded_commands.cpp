@@ -14,6 +14,7 @@
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
+#include "lang/command/command_split.h"
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::trim_spaces_and_tabs;
@@ -91,7 +92,7 @@ void split_coint_words(const std::string& rest, std::vector<std::string>& series
   kept.clear();
   const size_t at = rest.find("@ ");
   const std::string head = at == std::string::npos ? rest : rest.substr(0, at);
-  for (const std::string& word : object_command_words(head)) {
+  for (const std::string& word : command_words(head)) {
     if (whole_number(word)) kept += word + " ";
     else series.push_back(word);
   }
@@ -117,7 +118,7 @@ void group_form_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (parts.word == "COINT") {
     split_coint_words(parts.rest, words, kept);
   } else {
-    words = object_command_words(parts.rest);
+    words = command_words(parts.rest);
   }
   if (words.empty()) {
     // The Series List prompt would ask for the series.
@@ -148,7 +149,7 @@ void group_form_command(ExecutionHandler& handler, const CommandParts& parts) {
 
 void series_form_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
-  const std::vector<std::string> words = object_command_words(parts.rest);
+  const std::vector<std::string> words = command_words(parts.rest);
   if (words.empty()) {
     // The Series Name prompt would ask for the series.
     SetError(kErrBatchIncomplete);
@@ -162,7 +163,7 @@ void solve_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
   ObjectHolder* page = require_command_page(handler);
   if (!page) return;
-  const std::vector<std::string> words = object_command_words(parts.rest);
+  const std::vector<std::string> words = command_words(parts.rest);
   nobject* model = find_of_kind(*page, words.empty() ? std::string() : words.front(), kObjModel);
   if (!model) return;
   CommandParts forwarded;
@@ -175,7 +176,7 @@ void sys_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
   ObjectHolder* page = require_command_page(handler);
   if (!page) return;
-  const std::vector<std::string> words = object_command_words(parts.rest);
+  const std::vector<std::string> words = command_words(parts.rest);
   nobject* system = find_of_kind(*page, words.empty() ? std::string() : words.front(), kObjSystem);
   if (!system) return;
   const std::string choice = parts.options.Words().empty() ? std::string() : upper_ascii(trim_spaces_and_tabs(parts.options.Words().front()));

@@ -1,17 +1,17 @@
-#include "core/objects/object.h"
 #include "app/command/object_resolution.h"
+#include "core/objects/object.h"
 
 #include <cstdlib>
 #include <vector>
 
 #include "app/command/command_objects.h"
-#include "app/command/object_method_split.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_words.h"
 #include "data/series/var_list.h"
 #include "data/workfile/page.h"
+#include "lang/command/command_split.h"
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::upper_outside_quotes;
@@ -101,7 +101,7 @@ nobject* resolve_command_object(ObjectHolder& page, const std::string& rawText, 
     if (!obj) SetErrorText(kErrNotDefined, vstring(text.substr(0, text.find('('))), vstring());
     return obj;
   }
-  const std::vector<std::string> words = object_command_words(text);
+  const std::vector<std::string> words = command_words(text);
   if (words.size() == 1 && !has_wildcards(words.front()))
     if (nobject* obj = named_object(page, words.front(), false)) return obj;
   if (workfile* wf = as_workfile_page(&page)) {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/command/command_objects.h"
-#include "app/command/object_method_split.h"
 #include "app/command/object_resolution.h"
 #include "app/command/object_view_grids.h"
 #include "app/command/utility_commands.h"
@@ -17,6 +16,7 @@
 #include "data/series/group_members_view.h"
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
+#include "lang/command/command_split.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
 #include "lang/command/matrix_eval.h"
@@ -54,13 +54,13 @@ nobject* default_view_table(nobject& obj) {
 
 // The view or procedure named by the method, run on the object. The returned view (if any) is
 // owned by the caller unless it is the object itself.
-object* run_method(nobject& obj, const ObjectMethodSplit& split, int& code) {
+object* run_method(nobject& obj, const ObjectMethodParts& split, int& code) {
   code = obj.ViewCodeByName(vstring(split.method));
   if (ErrorCode() == kErrNotValidView && obj.GetName().isNull())
     SetErrorText(kErrNotValidView, vstring(split.method), obj.TitleOrUntitled());
   if (ErrorCode()) return nullptr;
   obj.SetTypedCommandLine(vstring(split.rest));
-  object* view = obj.HandleCommand(code, vstring(options_text(split.options)), vstring(split.rest));
+  object* view = obj.HandleCommand(code, vstring(options_text(split.optionWords)), vstring(split.rest));
   if (!ErrorCode() && code >= 0 && code < 200) obj.SetLastView(static_cast<uint8_t>(code));
   return view;
 }
@@ -91,7 +91,7 @@ bool run_object_command(ExecutionHandler& handler, const std::string& rest, Comm
   if (ErrorCode()) return false;
   ObjectHolder* page = require_command_page(handler);
   if (!page) return false;
-  ObjectMethodSplit split;
+  ObjectMethodParts split;
   if (!split_object_method(rest, split)) return false;
   if (split.object.empty()) {
     SetError(kErrNoObjectSpecified);

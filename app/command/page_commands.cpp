@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/command/command_capture.h"
 #include "app/command/page_data_commands.h"
 #include "app/command/workfile_command_support.h"
 #include "app/command/workfile_commands.h"
@@ -13,6 +12,7 @@
 #include "data/workfile/page.h"
 #include "data/workfile/workbook.h"
 #include "data/workfile/workfile_create.h"
+#include "lang/command/command_capture.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
 

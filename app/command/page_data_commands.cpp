@@ -8,9 +8,9 @@
 
 #include "app/command/wffilter_command.h"
 #include "app/command/workfile_command_support.h"
+#include "core/base/name_rules.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "core/base/name_rules.h"
 #include "data/sample/calendar_base.h"
 #include "data/series/series_conversion.h"
 #include "data/workfile/open_workbooks.h"
@@ -20,16 +20,16 @@
 #include "data/workfile/page_copy.h"
 #include "data/workfile/page_copy_support.h"
 #include "data/workfile/page_fetch.h"
-#include "data/workfile/workfile_io.h"
 #include "data/workfile/page_from_ids.h"
 #include "data/workfile/page_restructure_checks.h"
 #include "data/workfile/page_stack.h"
-#include "libs/common/text/text_helpers.h"
-#include "platform/ui/ui_host.h"
 #include "data/workfile/workbook.h"
 #include "data/workfile/workfile_create.h"
+#include "data/workfile/workfile_io.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
+#include "libs/common/text/text_helpers.h"
+#include "platform/ui/ui_host.h"
 
 using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;

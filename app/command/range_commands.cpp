@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/command/series_generation.h"
 #include "app/command/workfile_command_support.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
@@ -16,6 +15,7 @@
 #include "data/workfile/workfile_create.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
+#include "lang/expr/series_generation.h"
 
 namespace {
 

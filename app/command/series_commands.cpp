@@ -4,12 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/command/series_generation.h"
-#include "app/command/series_statistics_bridge.h"
 #include "app/command/workfile_command_support.h"
+#include "core/base/name_rules.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "core/base/name_rules.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_series.h"
 #include "data/series/series.h"
@@ -19,6 +17,7 @@
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/command_options.h"
 #include "lang/command/execution_handler.h"
+#include "lang/expr/series_generation.h"
 #include "libs/common/text/text_helpers.h"
 #include "platform/ui/ui_host.h"
 
@@ -179,7 +178,6 @@ void data_command(ExecutionHandler&, const CommandParts& parts) {
 }  // namespace
 
 void register_series_commands() {
-  register_series_statistics_bridge();
   register_command("GENR", genr, kOptionsNotYetDeclared);
   register_command("SERIES", series_declaration, kOptionsNotYetDeclared);
   register_command("ALPHA", alpha_declaration, kOptionsNotYetDeclared);

@@ -11,6 +11,7 @@
 #include "core/settings/tabrix_ini.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_entry.h"
+#include "lang/command/command_split.h"
 #include "lang/command/execution_handler.h"
 #include "libs/common/text/text_helpers.h"
 
@@ -65,7 +66,7 @@ bool buffered_file_reader_enabled() { return buffered_reader; }
 void output_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
   PrintRedirection& r = print_redirection();
-  const std::vector<std::string> words = object_command_words(parts.rest);
+  const std::vector<std::string> words = command_words(parts.rest);
   const std::string name = words.empty() ? std::string() : words.front();
   if (upper_ascii(name) == "OFF") {
     r.redirectionOn = false;
@@ -195,7 +196,7 @@ void getsize_command(ExecutionHandler& handler, const CommandParts&) {
 }
 
 void setsize_command(ExecutionHandler&, const CommandParts& parts) {
-  const std::vector<std::string> words = object_command_words(parts.rest);
+  const std::vector<std::string> words = command_words(parts.rest);
   if (words.size() < 2) return;
   const int width = window_extent(words[0]);
   const int height = window_extent(words[1]);

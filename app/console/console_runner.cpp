@@ -5,7 +5,6 @@
 #include <iostream>
 #include <memory>
 
-#include "app/command/command_capture.h"
 #include "app/command/command_editor.h"
 #include "app/command/message_log.h"
 #include "app/console/console_command_host.h"
@@ -13,6 +12,7 @@
 #include "app/console/console_ui_host.h"
 #include "app/shell/idle_processing.h"
 #include "core/settings/tabrix_ini.h"
+#include "lang/command/command_capture.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler_context.h"
 #include "lang/command/interface_requests.h"

@@ -3,10 +3,8 @@
 #include <clocale>
 
 #include "app/command/application_commands.h"
-#include "app/command/series_generation.h"
 #include "app/command/theme_command.h"
 #include "app/shell/application_environment.h"
-#include "app/shell/freq_conv_methods.h"
 #include "core/base/freq_spec_current_page.h"
 #include "core/base/number_format.h"
 #include "core/errors/error_state.h"
@@ -22,10 +20,13 @@
 #include "data/workfile/page.h"
 #include "data/workfile/string_command_bindings.h"
 #include "estimation/equation/equation_record.h"
+#include "lang/command/freq_conv_methods.h"
+#include "lang/command/series_statistics_bridge.h"
 #include "lang/expr/expression_series_fill.h"
 #include "lang/expr/expression_text_evaluator.h"
 #include "lang/expr/object_type_registration.h"
 #include "lang/expr/sample_condition_engine.h"
+#include "lang/expr/series_generation.h"
 #include "output/graph/records/graph_records.h"
 #include "output/spool/spool_record.h"
 #include "output/tables/cell_style_spec.h"
@@ -70,6 +71,8 @@ void start_subsystems() {
   register_spool_record_readers();
   register_graph_kind();
   register_equation_kind();
+  // Whole-sample statistics of series inside matrix-language expressions.
+  register_series_statistics_bridge();
   register_application_commands();
   // The window colours follow the theme the settings file keeps.
   build_startup_theme();

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/command/tests/command_session_fixture.h"
-#include "app/shell/freq_conv_methods.h"
 #include "core/errors/error_codes.h"
 #include "data/series/series_conversion.h"
 #include "data/workfile/page_fetch.h"
+#include "lang/command/freq_conv_methods.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/command/tests/command_session_fixture.h"
-#include "app/command/series_generation.h"
 #include "core/errors/error_state.h"
 #include "data/sample/sample.h"
 #include "data/series/series.h"
@@ -23,6 +22,7 @@
 #include "lang/expr/expression_series_fill.h"
 #include "lang/expr/rpn_evaluate.h"
 #include "lang/expr/sample_condition_engine.h"
+#include "lang/expr/series_generation.h"
 #include "platform/tabrixcommon/na.h"
 #include "platform/ui/ui_host.h"
 

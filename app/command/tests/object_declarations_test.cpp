@@ -3,13 +3,13 @@
 #include <ostream>
 
 #include "app/command/object_declarations.h"
-#include "app/command/object_method_split.h"
 #include "app/command/tests/object_command_fixture.h"
 #include "core/errors/error_codes.h"
 #include "core/objects/type_words.h"
 #include "data/sample/sample.h"
 #include "data/series/alpha_vector.h"
 #include "data/series/var_list.h"
+#include "lang/command/command_split.h"
 
 namespace {
 
@@ -41,45 +41,6 @@ TEST(KindTypeCode, MatrixWordsKeepTheirOwnType) {
   EXPECT_EQ(kind_type_code(kKindMatrix, "SYM"), kObjSym);
   EXPECT_EQ(kind_type_code(kKindMatrix, "MAT"), kObjMatrix);
   EXPECT_EQ(kind_type_code(kKindTable, "TABLE"), kObjTable);
-}
-
-struct SplitCase {
-  const char* line;
-  const char* object;
-  const char* method;
-  const char* options;
-  const char* rest;
-};
-std::ostream& operator<<(std::ostream& out, const SplitCase& c) { return out << c.line; }
-
-class MethodSplitTest : public ::testing::TestWithParam<SplitCase> {};
-
-TEST_P(MethodSplitTest, SplitsAtTheLastMethodDot) {
-  const SplitCase& c = GetParam();
-  ObjectMethodSplit split;
-  ASSERT_TRUE(split_object_method(c.line, split));
-  EXPECT_EQ(split.object, c.object);
-  EXPECT_EQ(split.method, c.method);
-  EXPECT_EQ(options_text(split.options), c.options);
-  EXPECT_EQ(split.rest, c.rest);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, MethodSplitTest,
-    ::testing::Values(SplitCase{"EQ1.LS(N) Y C X", "EQ1", "LS", "N", "Y C X"},
-                      SplitCase{"S1.3SLS", "S1", "3SLS", "", ""}, SplitCase{"1.5", "1.5", "", "", ""},
-                      SplitCase{"1.5E+3 x", "1.5E+3", "", "", "x"},
-                      SplitCase{"x.label \"A b\"", "x", "LABEL", "", "\"A b\""},
-                      SplitCase{"g(2).hist", "g(2)", "HIST", "", ""},
-                      SplitCase{"m.setformat(f.3, g)", "m", "SETFORMAT", "f.3,g", ""},
-                      SplitCase{"m", "m", "", "", ""}));
-
-TEST(MethodSplit, LeadingDotHasNoObject) {
-  ClearError();
-  ObjectMethodSplit split;
-  EXPECT_FALSE(split_object_method(".LS y c x", split));
-  EXPECT_EQ(ErrorCode(), kErrNoObjectForMethod);
-  ClearError();
 }
 
 using DeclarationTest = ObjectCommandFixture;

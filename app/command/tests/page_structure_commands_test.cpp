@@ -10,11 +10,11 @@
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
-#include "platform/tabrixcommon/na.h"
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
 #include "lang/command/recording_command_host.h"
+#include "platform/tabrixcommon/na.h"
 
 namespace {
 

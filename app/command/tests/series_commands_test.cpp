@@ -9,7 +9,6 @@
 
 #include "app/command/sample_commands.h"
 #include "app/command/series_commands.h"
-#include "app/command/series_generation.h"
 #include "app/command/workfile_commands.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
@@ -26,6 +25,7 @@
 #include "lang/command/execution_handler_context.h"
 #include "lang/command/recording_command_host.h"
 #include "lang/expr/sample_condition_engine.h"
+#include "lang/expr/series_generation.h"
 #include "platform/tabrixcommon/na.h"
 #include "platform/ui/ui_host.h"
 

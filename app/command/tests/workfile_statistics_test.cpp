@@ -8,6 +8,7 @@
 #include "app/command/workfile_commands.h"
 #include "app/command/workfile_commands_statistics.h"
 #include "core/errors/error_state.h"
+#include "core/objects/type_words.h"
 #include "data/matrix/matrix_object.h"
 #include "data/matrix/scalar_string_objects.h"
 #include "data/series/alpha_series.h"
@@ -19,7 +20,6 @@
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
 #include "lang/command/recording_command_host.h"
-#include "core/objects/type_words.h"
 #include "output/tables/dense_table.h"
 
 namespace {

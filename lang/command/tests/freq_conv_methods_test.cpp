@@ -1,4 +1,4 @@
-#include "app/shell/freq_conv_methods.h"
+#include "lang/command/freq_conv_methods.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/command/command_capture.h"
+#include "lang/command/command_capture.h"
 
 #include <gtest/gtest.h>
 

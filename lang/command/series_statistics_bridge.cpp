@@ -1,4 +1,4 @@
-#include "app/command/series_statistics_bridge.h"
+#include "lang/command/series_statistics_bridge.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/shell/status_progress.h"
+#include "lang/command/status_progress.h"
 
 #include <gtest/gtest.h>
 

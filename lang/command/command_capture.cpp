@@ -1,4 +1,4 @@
-#include "app/command/command_capture.h"
+#include "lang/command/command_capture.h"
 
 
 #include "core/settings/tabrix_ini.h"

@@ -1,4 +1,4 @@
-#include "app/shell/command_args.h"
+#include "lang/command/command_args.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/command/series_generation.h"
+#include "lang/expr/series_generation.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,11 +11,11 @@
 #include "core/objects/nobject.h"
 #include "core/objects/object_hooks.h"
 #include "data/sample/sample.h"
+#include "data/series/alpha_series.h"
+#include "data/series/dependency_groups.h"
 #include "data/series/dependency_page.h"
 #include "data/series/dependency_sample_group.h"
 #include "data/series/dependency_spec.h"
-#include "data/series/dependency_groups.h"
-#include "data/series/alpha_series.h"
 #include "data/series/series.h"
 #include "data/series/series_formula.h"
 #include "data/workfile/page.h"
