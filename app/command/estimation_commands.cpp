@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/command/object_view_commands.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "data/workfile/page.h"
@@ -10,6 +9,7 @@
 #include "lang/command/command_dispatch.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
+#include "lang/object_commands/untitled_objects.h"
 
 namespace {
 

@@ -2,9 +2,7 @@
 
 #include <vector>
 
-#include "app/command/command_objects.h"
 #include "app/command/graph_commands_views.h"
-#include "app/command/object_resolution.h"
 #include "app/command/object_view_commands.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
@@ -14,8 +12,12 @@
 #include "lang/command/command_host.h"
 #include "lang/command/command_split.h"
 #include "lang/command/execution_handler.h"
+#include "lang/object_commands/command_objects.h"
+#include "lang/object_commands/object_resolution.h"
+#include "lang/workfile_commands/workfile_commands.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/graph_commands/graph_command_options.h"
+#include "output/graph_commands/live_graph_sources.h"
 
 using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
@@ -261,6 +263,9 @@ void standalone_graph_command(ExecutionHandler& handler, const CommandParts& par
 
 void register_graph_commands() {
   register_graph_view_hooks();
+  // The records of a workfile file hold no graph sources: an opened page's graphs follow theirs
+  // again.
+  set_opened_page_follower(follow_page_graph_sources);
   register_command("DO", do_graph_aware, kOptionsNotYetDeclared);
   register_command("DO_", typed_graph_aware, kOptionsNotYetDeclared);
   register_command("SHOW", show_graph_aware, kOptionsNotYetDeclared);

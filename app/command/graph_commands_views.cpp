@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "app/command/command_objects.h"
-#include "app/command/object_resolution.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
@@ -18,6 +16,8 @@
 #include "data/workfile/page_structure.h"
 #include "lang/command/command_split.h"
 #include "lang/expr/object_vocabulary.h"
+#include "lang/object_commands/command_objects.h"
+#include "lang/object_commands/object_resolution.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_axis_objects.h"

@@ -3,8 +3,6 @@
 #include <cctype>
 #include <memory>
 
-#include "app/command/command_objects.h"
-#include "app/command/object_resolution.h"
 #include "app/command/object_view_commands.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
@@ -15,6 +13,8 @@
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
 #include "lang/command/command_split.h"
+#include "lang/object_commands/command_objects.h"
+#include "lang/object_commands/object_resolution.h"
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::trim_spaces_and_tabs;

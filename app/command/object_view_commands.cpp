@@ -3,10 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/command/command_objects.h"
-#include "app/command/object_resolution.h"
 #include "app/command/object_view_grids.h"
-#include "app/command/utility_commands.h"
+#include "app/command/output_command.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/errors/status_line.h"
@@ -20,6 +18,9 @@
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
 #include "lang/command/matrix_eval.h"
+#include "lang/object_commands/command_objects.h"
+#include "lang/object_commands/object_resolution.h"
+#include "lang/object_commands/untitled_objects.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/spool/spool_object.h"
 #include "output/spool/spool_printing.h"
@@ -208,19 +209,6 @@ void show_or_print(ExecutionHandler& handler, const CommandParts& parts, bool pr
 }
 
 }  // namespace
-
-void present_untitled_object(ExecutionHandler& handler, std::unique_ptr<nobject> obj, PresentMode mode) {
-  if (!obj || ErrorCode()) return;
-  ObjectView view;
-  view.mode = mode;
-  handler.Context().Host().Present(*obj, view);
-  // An untitled equation stays, as its window would, for the commands that act on the current
-  // equation (RESIDS, FORECAST, TEST ...).
-  if (obj->TypeCode() != kObjEquation) return;
-  workfile* page = as_workfile_page(handler.Context().CurrentPage());
-  if (!page) page = current_workfile();
-  if (page) page->KeepUntitled(std::move(obj));
-}
 
 void do_command(ExecutionHandler& handler, const CommandParts& parts) {
   CommandResult result;

@@ -14,11 +14,6 @@ class nobject;
 class ObjectHolder;
 struct CommandParts;
 
-// An object that has no name: the session host presents it; an equation then stays as the
-// page's untitled object (the current equation), anything else goes.
-void present_untitled_object(ExecutionHandler& handler, std::unique_ptr<nobject> obj,
-                             PresentMode mode = PresentMode::Show);
-
 void do_command(ExecutionHandler& handler, const CommandParts& parts);
 // An object command written without a command word ("eq1.resids"): as DO, and a view it returns
 // is presented when the command was typed (a program's views stay unshown: it has no windows).

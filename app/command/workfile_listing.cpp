@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/command/command_objects.h"
-#include "app/command/workfile_command_support.h"
 #include "core/errors/error_state.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/execution_handler.h"
+#include "lang/object_commands/command_objects.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/tables/dense_table.h"
 #include "output/tables/table_flags.h"

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "app/command/utility_commands.h"
+#include "app/command/output_command.h"
 #include "app/console/console_text_views.h"
 #include "app/console/print_file_redirection.h"
 #include "core/errors/error_state.h"

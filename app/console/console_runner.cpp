@@ -10,12 +10,12 @@
 #include "app/console/console_command_host.h"
 #include "app/console/console_status_line.h"
 #include "app/console/console_ui_host.h"
-#include "app/shell/idle_processing.h"
 #include "core/settings/tabrix_ini.h"
 #include "lang/command/command_capture.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler_context.h"
 #include "lang/command/interface_requests.h"
+#include "lang/session_commands/idle_processing.h"
 #include "platform/ui/line_editor.h"
 
 namespace {

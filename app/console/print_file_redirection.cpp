@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/command/utility_commands.h"
+#include "app/command/output_command.h"
 #include "app/console/console_text_views.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/command/processor_state.h"
 #include "app/console/console_runner.h"
 #include "app/console/console_ui_host.h"
 #include "app/shell/command_line.h"
@@ -20,6 +19,7 @@
 #include "core/settings/feature_switches.h"
 #include "core/settings/tabrix_ini.h"
 #include "lang/command/matrix_functions.h"
+#include "lang/session_commands/processor_state.h"
 #include "platform/settings/registry_store.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <clocale>
 
-#include "app/command/application_commands.h"
 #include "app/command/theme_command.h"
 #include "app/shell/application_environment.h"
+#include "app/shell/command_registration.h"
 #include "core/base/freq_spec_current_page.h"
 #include "core/base/number_format.h"
 #include "core/errors/error_state.h"
@@ -73,7 +73,7 @@ void start_subsystems() {
   register_equation_kind();
   // Whole-sample statistics of series inside matrix-language expressions.
   register_series_statistics_bridge();
-  register_application_commands();
+  register_all_commands();
   // The window colours follow the theme the settings file keeps.
   build_startup_theme();
 }

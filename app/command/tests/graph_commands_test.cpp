@@ -7,10 +7,6 @@
 #include <string>
 
 #include "app/command/graph_commands.h"
-#include "app/command/object_command_registration.h"
-#include "app/command/sample_commands.h"
-#include "app/command/series_commands.h"
-#include "app/command/workfile_commands.h"
 #include "core/errors/error_state.h"
 #include "core/objects/type_words.h"
 #include "data/matrix/matrix_object.h"
@@ -21,6 +17,8 @@
 #include "lang/command/execution_handler_context.h"
 #include "lang/command/recording_command_host.h"
 #include "lang/expr/sample_condition_engine.h"
+#include "lang/object_commands/object_command_registration.h"
+#include "lang/workfile_commands/workfile_command_registration.h"
 #include "output/graph/core/graph.h"
 #include "output/graph_commands/graph_command_options.h"
 #include "platform/canvas/cairo_canvas.h"
@@ -35,9 +33,6 @@ class GraphCommandsTest : public ::testing::Test {
   void SetUp() override {
     register_object_commands();
     register_workfile_commands();
-    register_page_commands();
-    register_sample_commands();
-    register_series_commands();
     register_expr_sample_conditions();
     register_graph_commands();
     folder = fs::temp_directory_path() / ("tabrix-graphcmd-" + std::to_string(::getpid()));

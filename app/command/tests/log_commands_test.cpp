@@ -6,9 +6,8 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "app/command/command_window_commands.h"
 #include "app/command/message_log.h"
-#include "app/command/processor_state.h"
+#include "app/command/text_object_commands.h"
 #include "core/errors/error_state.h"
 #include "core/errors/thread_context.h"
 #include "data/matrix/scalar_string_objects.h"
@@ -16,6 +15,7 @@
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
 #include "lang/command/recording_command_host.h"
+#include "lang/session_commands/session_command_registration.h"
 #include "platform/ui/ui_host.h"
 
 namespace {
@@ -34,7 +34,8 @@ struct LogCommandFixture : ::testing::Test {
   void SetUp() override {
     ClearError();
     CurrentThreadContext().isInterfaceThread = 1;
-    register_command_window_commands();
+    register_session_commands();
+    register_text_object_commands();
     SetUiHost(&box);
     program_log_mode() = ProgramLogMode{};
     program_log().Clear();
@@ -152,33 +153,6 @@ TEST_F(LogCommandFixture, LogclearEmptiesTheLogAndLogcloseCarriesOnAfterUnknownN
   EXPECT_EQ(program_log().Length(), 0u);
   Run("logclose nolog1 nolog2");
   EXPECT_EQ(box.messages.size(), 1u);  // both names were tried, one error reported
-}
-
-TEST_F(LogCommandFixture, ClearerrsIsRefusedWhenTyped) {
-  Run("clearerrs");
-  ASSERT_EQ(box.messages.size(), 1u);
-  EXPECT_NE(box.messages[0].find("CLEARERRS"), std::string::npos);
-  EXPECT_NE(box.messages[0].find("can only be used in programs"), std::string::npos);
-}
-
-TEST_F(LogCommandFixture, ClearerrsKeepsAProgramGoing) {
-  ExecutionHandler run(context, true);
-  ASSERT_TRUE(run.LoadText("setmaxerrs 2\nseterr \"a\"\nclearerrs\nseterr \"b\"\nclearerrs\nseterr \"c\"\nlogmsg done\n", {}));
-  run.Run();
-  ClearError();
-  // Without CLEARERRS the second error would reach the limit and stop the run.
-  EXPECT_TRUE(box.messages.empty());
-  EXPECT_NE(session.text.find("done"), std::string::npos);
-}
-
-TEST_F(LogCommandFixture, ModeSetsProgramDisplay) {
-  Run("mode quiet");
-  EXPECT_FALSE(program_display_verbose());
-  Run("mode verbose");
-  EXPECT_TRUE(program_display_verbose());
-  Run("mode loud");
-  EXPECT_EQ(box.messages.size(), 1u);
-  EXPECT_TRUE(program_display_verbose());
 }
 
 TEST_F(LogCommandFixture, ErrorsGoIntoTheLogUnlessLeftOut) {

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/command/object_forwarded_commands.h"
-#include "app/command/tests/object_command_fixture.h"
+#include "app/command/view_command_registration.h"
 #include "core/objects/type_words.h"
 #include "lang/expr/object_type_registration.h"
+#include "lang/object_commands/tests/object_command_fixture.h"
 
 namespace {
 
@@ -34,6 +35,10 @@ private:
 
 class ForwardedTest : public ObjectCommandFixture {
 protected:
+  void SetUp() override {
+    ObjectCommandFixture::SetUp();
+    register_view_commands();
+  }
   RecordingObject* PutRecording(const char* name, int type) {
     return Put(std::make_unique<RecordingObject>(type), name);
   }

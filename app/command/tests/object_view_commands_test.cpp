@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/command/tests/object_command_fixture.h"
+#include "app/command/table_commands.h"
+#include "app/command/view_command_registration.h"
 #include "core/objects/type_words.h"
 #include "lang/expr/object_type_registration.h"
+#include "lang/object_commands/tests/object_command_fixture.h"
 #include "output/tables/table.h"
 
 namespace {
@@ -10,6 +12,11 @@ namespace {
 // What the session host was asked to present: "name type view-code built-type mode" for each.
 class ViewTest : public ObjectCommandFixture {
 protected:
+  void SetUp() override {
+    ObjectCommandFixture::SetUp();
+    register_view_commands();
+    register_table_commands();
+  }
   std::vector<std::string> Presented() const {
     std::vector<std::string> shown;
     for (const RecordingCommandHost::Presentation& p : session.presented)

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "app/command/tests/object_command_fixture.h"
 #include "app/command/theme_command.h"
 #include "core/settings/tabrix_ini.h"
 #include "core/settings/tests/test_settings_folder.h"
+#include "lang/object_commands/tests/object_command_fixture.h"
 #include "output/tables/theme_colors.h"
 #include "platform/settings/profile_file.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/command/workfile_commands.h"
-#include "app/command/workfile_commands_statistics.h"
+#include "app/command/table_commands.h"
+#include "app/command/workfile_statistics.h"
 #include "core/errors/error_state.h"
 #include "core/objects/type_words.h"
 #include "data/matrix/matrix_object.h"
@@ -20,6 +20,7 @@
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
 #include "lang/command/recording_command_host.h"
+#include "lang/workfile_commands/workfile_command_registration.h"
 #include "output/tables/dense_table.h"
 
 namespace {
@@ -28,6 +29,7 @@ class WorkfileStatisticsTest : public ::testing::Test {
 protected:
   void SetUp() override {
     register_workfile_commands();
+    register_table_commands();
     ClearError();
   }
   void TearDown() override {
