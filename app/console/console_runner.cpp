@@ -5,8 +5,7 @@
 #include <iostream>
 #include <memory>
 
-#include "app/command/command_editor.h"
-#include "app/command/message_log.h"
+#include "app/console/command_editor.h"
 #include "app/console/console_command_host.h"
 #include "app/console/console_status_line.h"
 #include "app/console/console_ui_host.h"
@@ -16,6 +15,7 @@
 #include "lang/command/execution_handler_context.h"
 #include "lang/command/interface_requests.h"
 #include "lang/session_commands/idle_processing.h"
+#include "output/text_objects/message_log.h"
 #include "platform/ui/line_editor.h"
 
 namespace {

@@ -4,14 +4,15 @@
 #include "analysis/series_procs/series_filter_views.h"
 #include "analysis/series_tests/correlogram_views.h"
 #include "analysis/tabulate/statistics_views.h"
-#include "app/command/estimation_commands.h"
-#include "app/command/graph_commands.h"
-#include "app/command/table_commands.h"
-#include "app/command/text_object_commands.h"
-#include "app/command/view_command_registration.h"
+#include "estimation/equation/equation_view_lines.h"
+#include "estimation/equation/estimation_commands.h"
 #include "lang/object_commands/object_command_registration.h"
 #include "lang/session_commands/session_command_registration.h"
 #include "lang/workfile_commands/workfile_command_registration.h"
+#include "output/graph_commands/graph_commands.h"
+#include "output/table_commands/table_commands.h"
+#include "output/text_objects/text_object_commands.h"
+#include "output/view_commands/view_command_registration.h"
 
 // A word registered twice runs the handler registered last, and the view hooks of objects are
 // asked in the order they were registered: the order below is part of the behaviour.
@@ -31,4 +32,5 @@ void register_all_commands() {
   // declaration's.
   register_graph_commands();
   register_estimation_commands();
+  register_equation_view_lines();
 }

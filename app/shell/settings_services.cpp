@@ -25,7 +25,7 @@ private:
 
 TTabrixIni* g_ini = nullptr;
 
-void ReadCommonSetting(const char* key, vstring& out) {
+void read_common_setting(const char* key, vstring& out) {
   if (!g_ini || !key) return;
   if (!std::strcmp(key, "pTabrixIni->DlgLowerCase")) out = std::to_string(g_ini->options.dialogLowerCase);
   else if (!std::strcmp(key, "pTabrixIni->SheetLowerCase")) out = std::to_string(g_ini->options.sheetLowerCase);
@@ -34,7 +34,7 @@ void ReadCommonSetting(const char* key, vstring& out) {
 
 // The companion pictures of LaTeX and Markdown documents take their file types and folders from
 // the export options.
-OutputFilterSettings FilterSettingsFromIni() {
+OutputFilterSettings filter_settings_from_ini() {
   OutputFilterSettings s;
   if (!g_ini) return s;
   const ExportOptions& e = g_ini->exportOptions;
@@ -51,6 +51,6 @@ void install_settings_services(TTabrixIni& ini) {
   static RegistryPort port;
   g_ini = &ini;
   SetRegistryStringPort(&port);
-  SetCommonSettingReader(&ReadCommonSetting);
-  set_output_filter_settings_source(&FilterSettingsFromIni);
+  SetCommonSettingReader(&read_common_setting);
+  set_output_filter_settings_source(&filter_settings_from_ini);
 }

@@ -2,7 +2,6 @@
 
 #include <clocale>
 
-#include "app/command/theme_command.h"
 #include "app/shell/application_environment.h"
 #include "app/shell/command_registration.h"
 #include "core/base/freq_spec_current_page.h"
@@ -29,6 +28,7 @@
 #include "lang/expr/series_generation.h"
 #include "output/graph/records/graph_records.h"
 #include "output/spool/spool_record.h"
+#include "output/table_commands/theme_command.h"
 #include "output/tables/cell_style_spec.h"
 #include "output/tables/custom_date_formats.h"
 #include "output/tables/table_record.h"

@@ -11,7 +11,7 @@ namespace {
 constexpr char kKey[] = TABRIX_SCRAMBLE_KEY;
 static_assert(sizeof(kKey) == 9, "the scrambling key has 8 characters");
 
-int HexDigit(char c) {
+int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -37,7 +37,7 @@ std::string unscramble_setting(std::string_view hex) {
   const size_t count = hex.size() / 2;
   out.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    const int hi = HexDigit(hex[2 * i]), lo = HexDigit(hex[2 * i + 1]);
+    const int hi = hex_digit(hex[2 * i]), lo = hex_digit(hex[2 * i + 1]);
     const uint8_t b = (hi < 0 || lo < 0) ? 0 : static_cast<uint8_t>(hi * 16 + lo);
     out += static_cast<char>(b ^ static_cast<uint8_t>(kKey[i % 8]));
   }

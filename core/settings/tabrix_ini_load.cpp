@@ -32,7 +32,7 @@ bool ParseNumber(const std::string& text, double& out) {
   return true;
 }
 
-void ReadDouble(const TTabrixIni& ini, IniKey key, double& field) {
+void read_double(const TTabrixIni& ini, IniKey key, double& field) {
   const std::string text = ini.ReadString(S::Options, key);
   double v = 0;
   if (text != "none" && ParseNumber(text, v)) field = v;
@@ -136,12 +136,12 @@ void TTabrixIni::Load() {
   page = PageSetup{};
   page.size = ReadInt(S::Options, K::PageSize, page.size);
   page.orientation = ReadInt(S::Options, K::PageOrientation, page.orientation);
-  ReadDouble(*this, K::PageWidth, page.width);
-  ReadDouble(*this, K::PageHeight, page.height);
-  ReadDouble(*this, K::PageMarginTop, page.marginTop);
-  ReadDouble(*this, K::PageMarginLeft, page.marginLeft);
-  ReadDouble(*this, K::PageMarginRight, page.marginRight);
-  ReadDouble(*this, K::PageMarginBottom, page.marginBottom);
+  read_double(*this, K::PageWidth, page.width);
+  read_double(*this, K::PageHeight, page.height);
+  read_double(*this, K::PageMarginTop, page.marginTop);
+  read_double(*this, K::PageMarginLeft, page.marginLeft);
+  read_double(*this, K::PageMarginRight, page.marginRight);
+  read_double(*this, K::PageMarginBottom, page.marginBottom);
 
   LoadGraphSaveOptions();
   LoadWindowOptions();
@@ -373,7 +373,7 @@ void TTabrixIni::LoadUpdateOptions() {
 }
 
 namespace {
-void LoadPlacement(const TTabrixIni& ini, IniSection section, PanePlacement& p) {
+void load_placement(const TTabrixIni& ini, IniSection section, PanePlacement& p) {
   p.left = ini.ReadInt(section, K::CC_X, -1);
   p.top = ini.ReadInt(section, K::CC_Y, -1);
   p.width = ini.ReadInt(section, K::CC_W, -1);
@@ -383,13 +383,13 @@ void LoadPlacement(const TTabrixIni& ini, IniSection section, PanePlacement& p) 
 }  // namespace
 
 void TTabrixIni::LoadCommandCapturePlacement() {
-  LoadPlacement(*this, S::CommandCaptureSection, commandCapturePlacement);
+  load_placement(*this, S::CommandCaptureSection, commandCapturePlacement);
   commandCapture.show = ReadInt(S::Options, K::ShowCommandCapture, 1);
   commandCapture.addToCommandWindow = ReadInt(S::Options, K::AddCmdCaptureToCmdWnd, 0);
   commandCapture.dockDefaultShown = ReadInt(S::Options, K::DockDefaultShownQuendal, 0);
 }
 
-void TTabrixIni::LoadWatchPlacement() { LoadPlacement(*this, S::WatchSection, watchPlacement); }
+void TTabrixIni::LoadWatchPlacement() { load_placement(*this, S::WatchSection, watchPlacement); }
 
 void TTabrixIni::SavePreviewPosition(int x, int y, bool clearSection) {
   if (clearSection) RemoveSection(S::PreviewSection);

@@ -36,7 +36,7 @@ struct Tables {
   std::vector<FreqConvMethod> up;
 };
 
-Tables BuildTables() {
+Tables build_tables() {
   Tables t;
   auto down = [&](const char* name, int code, const char* kw, const char* na, bool split = false,
                   bool source = false) {
@@ -84,8 +84,8 @@ Tables BuildTables() {
   return t;
 }
 
-const Tables& TheTables() {
-  static const Tables tables = BuildTables();
+const Tables& method_tables() {
+  static const Tables tables = build_tables();
   return tables;
 }
 
@@ -106,16 +106,16 @@ FreqConvMethod::FreqConvMethod(std::string name_, int code_, std::string_view ke
       match(std::move(match_)),
       code(static_cast<uint16_t>(code_)) {}
 
-void init_freq_conv_methods() { TheTables(); }
+void init_freq_conv_methods() { method_tables(); }
 
 const std::vector<FreqConvMethod>& down_methods() {
   init_freq_conv_methods();
-  return TheTables().down;
+  return method_tables().down;
 }
 
 const std::vector<FreqConvMethod>& up_methods() {
   init_freq_conv_methods();
-  return TheTables().up;
+  return method_tables().up;
 }
 
 const FreqConvMethod* FreqConvMethod::NextSameName() const {

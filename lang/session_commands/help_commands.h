@@ -31,7 +31,7 @@ public:
                          const KeywordTable& table, const std::string& filter, bool firstLetterPages);
 };
 
-// The application's name-to-page map: keys upper case, the first page of a key stays.
+// The program's name-to-page map: keys upper case, the first page of a key stays.
 class CmdMap : public CommandCtrl {
 public:
   bool IsEmpty() const override { return map_.empty(); }

@@ -1,9 +1,9 @@
 #pragma once
-// The command processor's state as the application sees it: whether the current command comes
+// The command processor's state as the session sees it: whether the current command comes
 // from a running program (then nothing prompts, asks or is captured), and how programs show
 // their progress (MODE quiet or verbose). CLEARERRS and MODE live here.
 
-// Non-zero while a program runs, or while the application forces program mode (an exit that
+// Non-zero while a program runs, or while the session forces program mode (an exit that
 // must not prompt).
 int processor_in_program();
 // Forces program mode on (non-zero) or back to what the running handlers say (0).
