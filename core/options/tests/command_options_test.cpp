@@ -89,6 +89,36 @@ TEST_F(CommandOptionsTest, APositionalWordTakesItsPlaceOnly) {
   EXPECT_EQ(ErrorCode(), kErrUnknownOption);
 }
 
+TEST_F(CommandOptionsTest, AnEntryOfAnyPlaceTakesOneWordNoOtherEntryNames) {
+  static constexpr OptionSpec specs[] = {
+      {.name = "mode", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "o overwrite"},
+      {.name = "r"},
+      {.name = "name", .form = OptionForm::Positional, .position = kAnyPlace},
+  };
+  static constexpr OptionTable table{specs};
+  const struct {
+    std::vector<std::string> words;
+    const char* name;
+  } accepted[] = {
+      {{"t1"}, "t1"},
+      {{"mode=o", "t1"}, "t1"},
+      {{"t1", "mode=o"}, "t1"},
+      {{"r", "1990 2000 if x=1"}, "1990 2000 if x=1"},  // free text may hold "="
+      {{"mode=o"}, ""},
+  };
+  for (const auto& c : accepted) {
+    CommandOptions o;
+    ASSERT_TRUE(o.Fill(c.words, table, "FREEZE")) << c.name;
+    EXPECT_EQ(o.Positional("name"), c.name);
+  }
+  CommandOptions o;
+  EXPECT_FALSE(o.Fill({"a", "b"}, table, "FREEZE"));
+  EXPECT_EQ(ErrorMessage().str(), "b is an unrecognized option for FREEZE.");
+  ClearError();
+  EXPECT_FALSE(o.Fill({"a", "mode=bogus"}, table, "FREEZE"));  // a named entry's bad value is still refused
+  EXPECT_EQ(ErrorCode(), kErrInvalidOption);
+}
+
 TEST_F(CommandOptionsTest, RefusedWordsNameThemselvesAndTheCommand) {
   struct Case {
     std::vector<std::string> words;
