@@ -246,3 +246,9 @@ std::vector<std::string> CommandOptions::ParserWords() const {
     if (!w.spec) out.push_back(w.text);
   return out;
 }
+
+std::vector<std::string_view> CommandOptions::Names() const {
+  std::vector<std::string_view> out;
+  for (const Word& w : parsed_) out.push_back(w.spec ? w.spec->name : std::string_view());
+  return out;
+}

@@ -42,6 +42,9 @@ public:
   std::string Positional(std::string_view name) const;
   // The words that the table's parser test accepted, in order (for that parser to read).
   std::vector<std::string> ParserWords() const;
+  // The names of the entries the words matched, in the order written (empty for a word the
+  // parser test took): for commands whose options act one after another.
+  std::vector<std::string_view> Names() const;
 
 private:
   struct Word {

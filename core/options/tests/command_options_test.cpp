@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errors/error_codes.h"
@@ -159,6 +160,17 @@ TEST_F(CommandOptionsTest, AParserOwnedVocabularyKeepsItsWords) {
   EXPECT_EQ(o.ParserWords(), std::vector<std::string>{"legend(off)"});
   EXPECT_FALSE(o.Fill({"legend(of)"}, kParserTable, "LINE"));
   EXPECT_EQ(ErrorCode(), kErrUnknownOption);
+}
+
+// Commands whose options act one after another read the entries in the order written, whatever
+// spelling named them; a word the parser test took has no entry.
+TEST_F(CommandOptionsTest, NamesFollowTheWordsInOrder) {
+  constexpr OptionTable kMixed{.specs = kSpecs, .includes = kIncludes, .accepts = graph_word};
+  CommandOptions o;
+  ASSERT_TRUE(o.Fill({"wgt=x", "legend(off)", "-x", "NODF", "maxit=5", "wgt=y"}, kMixed, "LS"));
+  EXPECT_EQ(o.Names(), (std::vector<std::string_view>{"w", "", "x", "nodf", "m", "w"}));
+  ASSERT_TRUE(o.Fill({}, kMixed, "LS"));
+  EXPECT_TRUE(o.Names().empty());
 }
 
 TEST_F(CommandOptionsTest, ReadingAnOptionTheTableLacksIsAnInternalError) {
