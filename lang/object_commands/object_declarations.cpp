@@ -1,3 +1,4 @@
+#include "lang/object_commands/object_command_options.h"
 #include "lang/object_commands/object_declarations.h"
 
 #include <memory>
@@ -290,5 +291,5 @@ void register_object_declaration_commands() {
   for (const char* word : {"NEW", "GROUP", "SAMPLE", "TEXT", "SPOOL", "VALMAP", "EQUATION", "GRAPH", "MODEL",
                            "SYSTEM", "VAR", "POOL", "LOGL", "SSPACE", "STATESPACE", "FACTOR", "GEOMAP", "LINK",
                            "USEROBJ"})
-    register_command(word, declare_object_command, kOptionsNotYetDeclared);
+    register_command(word, declare_object_command, kDeclarationOptions);
 }
