@@ -175,14 +175,14 @@ void forward_series(ExecutionHandler& handler, const Declaration& d, const Comma
     return;
   }
   std::string line = word;
-  if (!parts.options.Words().empty() && !isNew) line += "(" + options_text(parts.options.Words()) + ")";
+  if (!parts.options.Empty() && !isNew) line += "(" + options_text(parts.options.ParserWords()) + ")";
   run_command(handler, vstring(line + " " + (isNew ? rest_after_first_word(parts.rest) : parts.rest)));
 }
 
 bool parse_declaration(const CommandParts& parts, bool isNew, Declaration& d) {
   std::string rest = parts.rest;
   std::string word = parts.word;
-  d.sizes = parts.options.Words();
+  d.sizes = parts.options.ParserWords();
   if (isNew) {
     const std::vector<std::string> words = command_words(rest);
     word = words.empty() ? std::string() : upper_ascii(words.front());

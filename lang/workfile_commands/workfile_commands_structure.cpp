@@ -129,7 +129,7 @@ void pagestruct(ExecutionHandler&, const CommandParts& parts) {
       if (c == 'M') request.fillMiddle = true;
       if (c == 'E') request.balanceEnd = true;
     }
-    if (!ids.dates.empty() && (parts.options.Has("reg"))) {
+    if (!ids.dates.empty() && parts.options.Has("reg")) {
       request.fillMiddle = true;
       request.notRegular = false;
     }
