@@ -18,6 +18,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "data/datasets/export_foreign.h"
+#include "data/datasets/foreign_import.h"
 #include "data/workfile/series/dependency_page.h"
 #include "data/workfile/file_types.h"
 #include "data/workfile/open_workbooks.h"
@@ -28,7 +29,6 @@
 #include "data/workfile/workfile_io.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
-#include "lang/command/command_options.h"
 #include "lang/command/execution_handler.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/graph_commands/live_graph_sources.h"
@@ -82,7 +82,7 @@ void wfopen_file(ExecutionHandler& handler, const CommandParts& parts) {
   }
   const vstring path = workfile_path_of(words.front());
   int format = -1;
-  const int kind = detect_file_type(path, vstring(), true, &format);
+  const int kind = detect_file_type(path, parts.options, true, &format);
   if (ErrorCode()) return;
   if (kind != kFileWorkfile && kind != kFileKeyedWorkfile) {
     if (kind == kFileUnknown || kind == kFileText || kind == kFileDataset) {
@@ -164,20 +164,16 @@ void wfsave(ExecutionHandler& handler, const CommandParts& parts) {
       !handler.Context().Host().AskForFile({true, "Save As", "Workfile|*.wf1;*.wf2"}, kErrBatchIncomplete, target))
     return;
   // The type picks the writer; the other options go to it.
-  std::vector<std::string> kept = parts.options.Words();
-  remove_option("type=", kept);
-  remove_option("t=", kept);
-  std::string options;
-  for (const std::string& o : kept) options += (options.empty() ? "" : " ") + o;
-  const std::string type = upper_ascii(option_value(parts, "type").empty() ? option_value(parts, "t")
-                                                                           : option_value(parts, "type"));
+  SaveTarget kind = SaveTarget::kWorkfile;
+  if (!save_target_of(vstring(target), parts.options, kind)) return;
   // A dataset-library format (by the type word or the extension): the page's series are exported.
-  if (!words.empty() && names_foreign_dataset(vstring(target), vstring(type))) {
-    export_foreign_dataset(vstring(parts.rest), parts.options.Words(), nullptr);
+  if (!words.empty() && kind == SaveTarget::kForeignDataset) {
+    export_foreign_dataset(vstring(parts.rest), parts.options, nullptr);
     return;
   }
-  if (std::filesystem::path(target).extension().empty()) target += type == "JSON" ? ".wf2" : ".wf1";
-  else if (type == "JSON" && upper_ascii(std::filesystem::path(target).extension().string()) == ".WF1") {
+  const bool keyed = kind == SaveTarget::kKeyedWorkfile;
+  if (std::filesystem::path(target).extension().empty()) target += keyed ? ".wf2" : ".wf1";
+  else if (keyed && upper_ascii(std::filesystem::path(target).extension().string()) == ".WF1") {
     SetErrorText(kErrUnrecognizedFormat, vstring(target), vstring("- the JSON form is saved as .wf2"));
     return;
   }
@@ -185,7 +181,7 @@ void wfsave(ExecutionHandler& handler, const CommandParts& parts) {
   if (!partial_save_allowed(handler, book, path)) return;
   const bool partial = book.IsPartialLoad();
   book.SetPartialLoad(false);  // the user agreed above
-  if (!save_workbook(book, path, vstring(options), true)) {
+  if (!save_workbook(book, path, parts.options, true)) {
     book.SetPartialLoad(partial);
     return;
   }
@@ -251,6 +247,7 @@ void wfuse(ExecutionHandler& handler, const CommandParts& parts) {
     }
     CommandParts open = parts;
     open.rest = "\"" + file + "\"";
+    open.options = CommandOptions();  // a workfile file: nothing to read
     wfopen_file(handler, open);
     if (ErrorCode()) return;
     book = current_workbook();
@@ -318,14 +315,15 @@ void pagesave(ExecutionHandler&, const CommandParts& parts) {
     return;
   }
   std::string target = words.front();
-  const std::string type = upper_ascii(option_value(parts, "type").empty() ? option_value(parts, "t")
-                                                                           : option_value(parts, "type"));
+  SaveTarget kind = SaveTarget::kWorkfile;
+  if (!save_target_of(vstring(target), parts.options, kind)) return;
   // A dataset-library format: the current page's series are exported.
-  if (names_foreign_dataset(vstring(target), vstring(type))) {
-    export_foreign_dataset(vstring(parts.rest), parts.options.Words(), nullptr);
+  if (kind == SaveTarget::kForeignDataset) {
+    export_foreign_dataset(vstring(parts.rest), parts.options, nullptr);
     return;
   }
-  if (std::filesystem::path(target).extension().empty()) target += type == "JSON" ? ".wf2" : ".wf1";
+  if (std::filesystem::path(target).extension().empty())
+    target += kind == SaveTarget::kKeyedWorkfile ? ".wf2" : ".wf1";
   workbook& book = *current_workbook();
   const int position = book.CurrentPagePosition();
   std::unique_ptr<workfile> page = book.DetachPageAt(position);
@@ -333,7 +331,7 @@ void pagesave(ExecutionHandler&, const CommandParts& parts) {
   const vstring name = raw->Name();
   workbook single;
   single.AddPage(std::move(page));
-  save_workbook(single, vstring(target), vstring(), true);
+  save_workbook(single, vstring(target), parts.options, true);
   // Back where it was, under its own name, whatever the save did.
   ErrorState saved;
   SaveError(saved);
@@ -369,22 +367,22 @@ void register_workfile_commands() {
   register_command("CREATE", wfcreate, kOptionsNotYetDeclared);
   register_command("WORKFILE", workfile_select_or_create, kOptionsNotYetDeclared);
   register_command("WF", workfile_select_or_create, kOptionsNotYetDeclared);
-  register_command("WFOPEN", wfopen, kOptionsNotYetDeclared);
-  register_command("WFLOAD", wfopen, kOptionsNotYetDeclared);
-  register_command("LOAD", wfopen, kOptionsNotYetDeclared);
-  register_command("OPEN", wfopen, kOptionsNotYetDeclared);
-  register_command("WFSAVE", wfsave, kOptionsNotYetDeclared);
-  register_command("SAVE", wfsave, kOptionsNotYetDeclared);
+  register_command("WFOPEN", wfopen, kWorkfileOpenCommandOptions);
+  register_command("WFLOAD", wfopen, kWorkfileOpenCommandOptions);
+  register_command("LOAD", wfopen, kWorkfileOpenCommandOptions);
+  register_command("OPEN", wfopen, kOpenCommandOptions);
+  register_command("WFSAVE", wfsave, kSaveCommandOptions);
+  register_command("SAVE", wfsave, kSaveCommandOptions);
   register_command("WFCLOSE", wfclose, kOptionsNotYetDeclared);
   register_command("CLOSE", wfclose, kOptionsNotYetDeclared);
   register_command("WFSELECT", wfselect, kOptionsNotYetDeclared);
   register_command("WFSTATS", wfstats, kOptionsNotYetDeclared);
   register_command("WFDIR", wfdir_command, kOptionsNotYetDeclared);
   register_command("WFDETAILS", wfdetails_command, kOptionsNotYetDeclared);
-  register_command("WFUSE", wfuse, kOptionsNotYetDeclared);
+  register_command("WFUSE", wfuse, kNoOptions);
   register_command("WFORDER", wforder, kOptionsNotYetDeclared);
-  register_command("PAGELOAD", pageload, kOptionsNotYetDeclared);
-  register_command("PAGESAVE", pagesave, kOptionsNotYetDeclared);
+  register_command("PAGELOAD", pageload, kNoOptions);
+  register_command("PAGESAVE", pagesave, kSaveCommandOptions);
   register_range_commands();
   register_dependency_updating();
   register_page_structure_commands();

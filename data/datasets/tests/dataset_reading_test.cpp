@@ -35,7 +35,9 @@ protected:
   // Reads a file as the import command does; the page, or none with the error pending.
   workfile* Read(const std::string& path, const std::string& words, std::vector<std::string> options = {}) {
     spec = DatasetSpec();
-    if (!spec.Parse(vstring(path + " " + words), options, false)) return nullptr;
+    CommandOptions filled;
+    if (!filled.Fill(options, kDatasetOptions, "IMPORT") || !spec.Parse(vstring(path + " " + words), filled, false))
+      return nullptr;
     DsHandle handle = nullptr;
     Dataset_r reader(&handle, spec);
     reader.ChooseTable(false, false);

@@ -503,7 +503,7 @@ TEST_P(LinkRecordTest, LinksAndSourcesRoundTrip) {
   link.SetSpec(spec);
   link.SetNeverBound(false);
 
-  ASSERT_TRUE(save_workbook(*book_, vstring(Path()), vstring()));
+  ASSERT_TRUE(save_workbook(*book_, vstring(Path())));
   std::unique_ptr<workbook> back = open_workbook(vstring(Path()));
   std::filesystem::remove(Path());
   ASSERT_EQ(ErrorCode(), 0);
