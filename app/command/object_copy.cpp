@@ -18,6 +18,7 @@
 #include "data/workfile/series/link_spec.h"
 #include "data/workfile/series/temporal_disaggregation.h"
 #include "data/workfile/series/series.h"
+#include "data/workfile/object_copy_options.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_fetch.h"
@@ -27,7 +28,6 @@
 #include "output/tables/table.h"
 #include "platform/tabrixcommon/na.h"
 
-using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
 
 using namespace object_cmd;
@@ -72,7 +72,7 @@ workbook* workbook_holding(workfile& page) { return page.Workbook() ? page.Workb
 struct PageCopySpec {
   std::string identifiers;
   std::string indicator;
-  std::string linkOptions;
+  CommandOptions linkOptions;
   bool keepLink = false;
 };
 
@@ -87,8 +87,7 @@ std::unique_ptr<nobject> copy_by_indicator_method(nobject& source, workfile& sou
   if (!values || source.TypeCode() == kObjLink || !spec.identifiers.empty()) return nullptr;
   if (!sourcePage.IsDated() || !destination.IsDated() || link_is_high_to_low(sourcePage, destination)) return nullptr;
   LinkSpecFields fields;
-  if (!parse_link_spec(vstring(sourcePage.Name().str() + "\\" + source.GetName().str()), vstring(spec.linkOptions),
-                       fields)) {
+  if (!parse_link_spec(vstring(sourcePage.Name().str() + "\\" + source.GetName().str()), spec.linkOptions, fields)) {
     routed = true;
     return nullptr;
   }
@@ -136,7 +135,7 @@ std::unique_ptr<nobject> copy_series_between_pages(nobject& source, workfile& so
   // A link keeps its indicator (and refuses it when computed); a copy of another conversion
   // (high to low, or a method without indicators) has no use for it.
   if (spec.keepLink && !spec.indicator.empty()) text += " @INDICATOR \"" + spec.indicator + "\"";
-  if (!link->ParseSpec(vstring(text), vstring(spec.linkOptions))) return nullptr;
+  if (!link->ParseSpec(vstring(text), spec.linkOptions)) return nullptr;
   std::unique_ptr<nobject> copy;
   if (spec.keepLink) {
     copy = std::move(link);
@@ -251,20 +250,6 @@ void copy_objects(const ObjectLocation& from, const ObjectLocation& to, CopyMode
       if (is_empty_numeric_series(*obj)) delete_from_page(*to.page, *obj);
 }
 
-// The options of the command that a link between pages reads (conversion or contraction method,
-// sample, NA category, indexes, quantile, rho, NA propagation), comma-separated.
-std::string link_options_of(const CommandParts& parts) {
-  static const char* const kKeys[] = {"C", "CONVERT", "CONTRACT", "SMPL", "NACAT", "INDEXES", "QUANT", "QUANTILE",
-                                      "RHO", "PROPNAS"};
-  std::string out;
-  for (const std::string& option : parts.options.Words()) {
-    const std::string key = upper_ascii(trim_spaces_and_tabs(option.substr(0, option.find('='))));
-    for (const char* k : kKeys)
-      if (key == k) out += (out.empty() ? "" : ",") + option;
-  }
-  return out;
-}
-
 }  // namespace
 
 CopyMode copy_mode_of(const CommandParts& parts) {
@@ -302,7 +287,7 @@ void copy_command(ExecutionHandler& handler, const CommandParts& parts) {
     }
   }
   pageCopy.keepLink = has_option(parts, "LINK");
-  pageCopy.linkOptions = link_options_of(parts);
+  pageCopy.linkOptions = parts.options;
   copy_objects(from, to, copy_mode_of(parts), has_option(parts, "NOERR"), has_option(parts, "DROPEMPTY"), pageCopy);
 }
 
@@ -312,7 +297,7 @@ namespace {
 bool copy_imported_objects(workfile& source, workfile& destination, const std::vector<std::string>& options) {
   CommandParts parts;
   parts.word = "COPY";
-  parts.options.Fill(options, kOptionsNotYetDeclared, "COPY");
+  if (!parts.options.Fill(options, kObjectCopyOptions, "COPY")) return false;
   ObjectLocation from, to;
   from.page = &source;
   from.name = "*";
@@ -320,7 +305,7 @@ bool copy_imported_objects(workfile& source, workfile& destination, const std::v
   to.name = "*";
   PageCopySpec pageCopy;
   // The engine's workfile is closed after the copy, so the copies hold values, never links to it.
-  pageCopy.linkOptions = link_options_of(parts);
+  pageCopy.linkOptions = parts.options;
   copy_objects(from, to, copy_mode_of(parts), false, false, pageCopy);
   return !ErrorCode();
 }
@@ -328,6 +313,6 @@ bool copy_imported_objects(workfile& source, workfile& destination, const std::v
 }  // namespace
 
 void register_object_copy_commands() {
-  register_command("COPY", copy_command, kOptionsNotYetDeclared);
+  register_command("COPY", copy_command, kObjectCopyOptions);
   set_import_object_copier(copy_imported_objects);
 }

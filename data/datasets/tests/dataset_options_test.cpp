@@ -143,7 +143,9 @@ TEST_F(DatasetSpecTest, TypeKeywords) {
   for (const Case& c : cases) {
     const DatasetSpec s = Parse("/d/x.dta", {c.word}, c.use);
     EXPECT_EQ(ErrorMessage().str(), c.message) << c.word;
-    if (!*c.message) EXPECT_EQ(s.type, c.type) << c.word;
+    if (!*c.message) {
+      EXPECT_EQ(s.type, c.type) << c.word;
+    }
     ClearError();
   }
   // A type the caller settles wins, once the option is checked.

@@ -118,7 +118,9 @@ TEST_F(ExportTest, TheTargetOfASave) {
     SaveTarget got = SaveTarget::kWorkfile;
     EXPECT_EQ(save_target_of(vstring(c.target), options, got), !*c.message);
     EXPECT_EQ(ErrorMessage().str(), c.message);
-    if (!*c.message) EXPECT_EQ(got, c.kind);
+    if (!*c.message) {
+      EXPECT_EQ(got, c.kind);
+    }
     ClearError();
   }
 }

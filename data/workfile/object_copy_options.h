@@ -1,0 +1,17 @@
+#pragma once
+// The options of COPY: how a copy meets an object of its name, whether copies between pages of
+// one workfile stay links, NOERR, DROPEMPTY, and the link specification's words, which a copy
+// between pages reads.
+#include "core/options/option_table.h"
+#include "data/workfile/series/link_spec.h"
+
+inline constexpr OptionSpec kObjectCopyOptionSpecs[] = {
+    {.name = "o", .spellings = "overwrite"},
+    {.name = "m", .spellings = "merge"},
+    {.name = "p", .spellings = "protect"},
+    {.name = "link"},
+    {.name = "noerr"},
+    {.name = "dropempty"},
+};
+inline constexpr const OptionTable* kObjectCopyIncludes[] = {&kLinkSpecOptions};
+inline constexpr OptionTable kObjectCopyOptions{kObjectCopyOptionSpecs, kObjectCopyIncludes};
