@@ -226,7 +226,8 @@ workfile* import_foreign_data(const vstring& sourceText, const CommandOptions& o
     const bool panelCopy = import_needs_panel_copy(destination, sourcePage, spec.idList, spec.frequency,
                                                    list_series(list.get()));
     WorkfileImportArgs args;
-    args.destinationBook = destination && !panelCopy ? book : nullptr;
+    // A book without a page takes the data as a new page of its own (IMPORT(ASPAGE), PAGELOAD).
+    args.destinationBook = panelCopy ? nullptr : book;
     args.destinationPage = panelCopy ? nullptr : destination;
     args.sampleText = spec.sampleGiven ? spec.sample : vstring();
     args.sourcePage = sourcePage;

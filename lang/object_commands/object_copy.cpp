@@ -21,7 +21,6 @@
 #include "data/workfile/page.h"
 #include "data/workfile/page_fetch.h"
 #include "lang/command/command_dispatch.h"
-#include "lang/command/command_processor.h"
 #include "lang/command/command_split.h"
 #include "lang/object_commands/command_objects.h"
 #include "lang/object_commands/object_data_copies.h"
@@ -256,9 +255,9 @@ void copy_objects(const ObjectLocation& from, const ObjectLocation& to, CopyMode
 }  // namespace
 
 CopyMode copy_mode_of(const CommandParts& parts) {
-  if (has_option(parts, "P") || has_option(parts, "PROTECT")) return CopyMode::Protect;
-  if (has_option(parts, "M") || has_option(parts, "MERGE")) return CopyMode::Merge;
-  if (has_option(parts, "O") || has_option(parts, "OVERWRITE")) return CopyMode::Overwrite;
+  if (parts.options.Has("p")) return CopyMode::Protect;
+  if (parts.options.Has("m")) return CopyMode::Merge;
+  if (parts.options.Has("o")) return CopyMode::Overwrite;
   return CopyMode::None;
 }
 
@@ -289,9 +288,10 @@ void copy_command(ExecutionHandler& handler, const CommandParts& parts) {
       return;
     }
   }
-  pageCopy.keepLink = has_option(parts, "LINK");
+  pageCopy.keepLink = parts.options.Has("link");
   pageCopy.linkOptions = parts.options;
-  copy_objects(from, to, copy_mode_of(parts), has_option(parts, "NOERR"), has_option(parts, "DROPEMPTY"), pageCopy);
+  copy_objects(from, to, copy_mode_of(parts), parts.options.Has("noerr"), parts.options.Has("dropempty"),
+               pageCopy);
 }
 
 namespace {

@@ -32,12 +32,12 @@ void import_command(ExecutionHandler&, const CommandParts& parts) {
 
 }  // namespace
 
-void open_foreign_workfile(const CommandParts& parts, const std::string& path) {
+void open_foreign_workfile(const CommandParts& parts, const std::string& path, workbook* into) {
   // The path as WFOPEN settled it, then what followed it (a table or range, @-keywords).
   std::string text = "\"" + path + "\"";
   const size_t first = parts.rest.find_first_of(" \t", parts.rest[0] == '"' ? parts.rest.find('"', 1) : 0);
   if (first != std::string::npos) text += parts.rest.substr(first);
-  import_foreign_data(vstring(text), parts.options, nullptr, nullptr, nullptr);
+  import_foreign_data(vstring(text), parts.options, into, nullptr, nullptr);
 }
 
 namespace {

@@ -273,7 +273,8 @@ void wforder(ExecutionHandler&, const CommandParts& parts) {
     if (!book.MovePage(vstring(names[i]), static_cast<int>(i))) return;
 }
 
-// PAGELOAD file: the pages of a workfile file become pages of the current workfile.
+// PAGELOAD file: the pages of a workfile file become pages of the current workfile; a foreign
+// file (by its TYPE or extension) is imported into a new page of it.
 void pageload(ExecutionHandler&, const CommandParts& parts) {
   if (require_open_workbook()) return;
   const std::vector<std::string> words = split_command_words(parts.rest);
@@ -282,8 +283,19 @@ void pageload(ExecutionHandler&, const CommandParts& parts) {
     return;
   }
   workbook& target = *current_workbook();
+  const vstring path = workfile_path_of(words.front());
+  const int kind = detect_file_type(path, parts.options, true, nullptr);
+  if (ErrorCode()) return;
+  if (kind != kFileWorkfile && kind != kFileKeyedWorkfile) {
+    if (kind == kFileUnknown || kind == kFileText || kind == kFileDataset) {
+      open_foreign_workfile(parts, path.str(), &target);  // foreign data become a new page
+      return;
+    }
+    SetErrorText(kErrBadWorkfile, path, vstring());
+    return;
+  }
   workfile* previous = current_workfile();
-  std::unique_ptr<workbook> source = open_workbook(workfile_path_of(words.front()));
+  std::unique_ptr<workbook> source = open_workbook(path);
   if (!source) {
     if (page_is_alive(previous)) set_current_workfile(previous);
     return;
@@ -361,7 +373,7 @@ void register_workfile_file_commands() {
   register_command("WFSELECT", wfselect, kOptionsNotYetDeclared);
   register_command("WFUSE", wfuse, kNoOptions);
   register_command("WFORDER", wforder, kOptionsNotYetDeclared);
-  register_command("PAGELOAD", pageload, kNoOptions);
+  register_command("PAGELOAD", pageload, kWorkfileOpenCommandOptions);
   register_command("PAGESAVE", pagesave, kSaveCommandOptions);
   register_range_commands();
   register_dependency_updating();

@@ -154,6 +154,37 @@ TEST_F(CopyTest, CopyAttrAddsWhatTheDestinationLacks) {
   EXPECT_EQ(Run("COPYATTR X NOSUCH"), 6);
 }
 
+// Each spelling of a mode does what its short form does; a word neither command reads is refused,
+// named, before anything is copied.
+TEST_F(CopyTest, OptionSpellingsAndRefusedWords) {
+  PutMatrix("X", 1);
+  Matrix* y = PutMatrix("Y", 2);
+  ASSERT_EQ(Run("COPY(protect) X Y"), 0) << Message();
+  EXPECT_EQ(*y->Element(0, 0), 2.0);
+  ASSERT_EQ(Run("COPY(OVERWRITE, legacy) X Y"), 0) << Message();
+  EXPECT_EQ(*static_cast<Matrix*>(Find("Y"))->Element(0, 0), 1.0);
+  series* a = PutSeries("A", 1);
+  series* b = PutSeries("B", 5);
+  a->SetAttribute(INT_MAX, vstring("Units"), vstring("dollars"), false, false, false);
+  b->SetAttribute(INT_MAX, vstring("Units"), vstring("euros"), false, false, false);
+  ASSERT_EQ(Run("COPYATTR(override) A B"), 0) << Message();
+  EXPECT_EQ(b->AttributeText("Units").str(), "dollars");
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"COPY(bogus) X Z", "bogus is an unrecognized option for COPY."},
+      {"COPY(g=b) X Z", "g=b is an unrecognized option for COPY."},
+      {"COPY(rho=high) X Z", "'rho=high' is an invalid option for COPY."},
+      {"COPYATTR(replace) X Z", "replace is an unrecognized option for COPYATTR."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(Run(c.line), 0) << c.line;
+    EXPECT_EQ(Message(), c.message);
+    EXPECT_FALSE(Find("Z")) << c.line;
+  }
+}
+
 using DeleteTest = ObjectCommandFixture;
 
 TEST_F(DeleteTest, WildcardsDeleteOnlyMatches) {
