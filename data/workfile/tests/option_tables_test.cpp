@@ -1,4 +1,5 @@
-// The option tables of COPY, FETCH and IMPORTATTR and what their readers make of the words.
+// The option tables of COPY, FETCH, IMPORTATTR and the workfile writer, and what their readers
+// make of the words.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "data/workfile/object_copy_options.h"
 #include "data/workfile/page_fetch.h"
 #include "data/workfile/series/series_conversion.h"
+#include "data/workfile/workfile_io.h"
 
 namespace {
 
@@ -71,6 +73,16 @@ TEST(OptionTables, FetchReadsItsSourceAndConversion) {
   expect_refused(kFetchOptions, "FETCH",
                  {{"link", "link is an unrecognized option for FETCH."},
                   {"d", "d is an unrecognized option for FETCH."}});
+}
+
+TEST(OptionTables, WorkfileSaveTakesItsFormWordsAndCreateOnly) {
+  CommandOptions all;
+  EXPECT_TRUE(all.Fill({"1", "2", "C", "nojf", "JF", "gzip", "NOGZIP", "mode=CREATE"}, kWorkfileSaveOptions, "WFSAVE"))
+      << ErrorMessage().str();
+  expect_refused(kWorkfileSaveOptions, "WFSAVE",
+                 {{"bogus", "bogus is an unrecognized option for WFSAVE."},
+                  {"gzip=1", "gzip=1 is an unrecognized option for WFSAVE."},
+                  {"mode=replace", "'mode=replace' is an invalid option for WFSAVE."}});
 }
 
 TEST(OptionTables, AttributeImportReadsNameTrimAndMode) {
