@@ -16,7 +16,6 @@
 #include "data/workfile/series/link_spec.h"
 #include "data/workfile/series/series.h"
 #include "data/workfile/series/temporal_disaggregation.h"
-#include "data/workfile/object_copy_options.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_fetch.h"

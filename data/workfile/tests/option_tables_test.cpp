@@ -1,4 +1,4 @@
-// The option tables of COPY, FETCH, IMPORTATTR and the workfile writer, and what their readers
+// The option tables of FETCH, IMPORTATTR and the workfile writer, and what their readers
 // make of the words.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "data/workfile/attribute_import_options.h"
-#include "data/workfile/object_copy_options.h"
 #include "data/workfile/page_fetch.h"
 #include "data/workfile/series/series_conversion.h"
 #include "data/workfile/workfile_io.h"
@@ -28,19 +27,6 @@ void expect_refused(const OptionTable& table, const char* command, const std::ve
     EXPECT_EQ(ErrorMessage().str(), c.message);
   }
   ClearError();
-}
-
-TEST(OptionTables, CopyTakesItsModesAndTheLinkWords) {
-  CommandOptions all;
-  EXPECT_TRUE(all.Fill({"o", "OVERWRITE", "m", "merge", "p", "protect", "link", "noerr", "dropempty", "c=sum",
-                        "smpl=@all", "rho=0.5"},
-                       kObjectCopyOptions, "COPY"))
-      << ErrorMessage().str();
-  expect_refused(kObjectCopyOptions, "COPY",
-                 {{"bogus", "bogus is an unrecognized option for COPY."},
-                  {"g=b", "g=b is an unrecognized option for COPY."},
-                  {"link=1", "link=1 is an unrecognized option for COPY."},
-                  {"quant=half", "'quant=half' is an invalid option for COPY."}});
 }
 
 // One-letter method words of the conversion table (the table itself is the shell's).

@@ -4,6 +4,7 @@
 
 #include "core/objects/type_words.h"
 #include "data/workfile/series/var_list.h"
+#include "lang/object_commands/object_copy.h"
 #include "lang/object_commands/tests/object_command_fixture.h"
 
 namespace {
@@ -157,6 +158,11 @@ TEST_F(CopyTest, CopyAttrAddsWhatTheDestinationLacks) {
 // Each spelling of a mode does what its short form does; a word neither command reads is refused,
 // named, before anything is copied.
 TEST_F(CopyTest, OptionSpellingsAndRefusedWords) {
+  CommandOptions all;
+  EXPECT_TRUE(all.Fill({"o", "OVERWRITE", "m", "merge", "p", "protect", "link", "noerr", "dropempty", "legacy",
+                        "c=sum", "smpl=@all", "rho=0.5"},
+                       kObjectCopyOptions, "COPY"))
+      << Message();
   PutMatrix("X", 1);
   Matrix* y = PutMatrix("Y", 2);
   ASSERT_EQ(Run("COPY(protect) X Y"), 0) << Message();
@@ -175,6 +181,7 @@ TEST_F(CopyTest, OptionSpellingsAndRefusedWords) {
   } cases[] = {
       {"COPY(bogus) X Z", "bogus is an unrecognized option for COPY."},
       {"COPY(g=b) X Z", "g=b is an unrecognized option for COPY."},
+      {"COPY(link=1) X Z", "link=1 is an unrecognized option for COPY."},
       {"COPY(rho=high) X Z", "'rho=high' is an invalid option for COPY."},
       {"COPYATTR(replace) X Z", "replace is an unrecognized option for COPYATTR."},
   };
