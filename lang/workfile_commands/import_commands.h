@@ -4,10 +4,9 @@
 #include <string>
 
 struct CommandParts;
-
-void register_import_commands();
 class workbook;
 
+void register_import_commands();
 // WFOPEN and PAGELOAD of a foreign file: the file, at path as the command settled it, becomes a
 // new workfile, or with into a new page of that workfile; the words after the file name (a table
 // or range, @-keywords) and the options are the import's.

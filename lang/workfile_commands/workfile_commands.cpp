@@ -68,6 +68,20 @@ vstring workfile_path_of(const std::string& word) {
   return ensure_extension(name, resolve_workfile_extension(name, false) == kFileKeyedWorkfile ? ".wf2" : ".wf1");
 }
 
+// The file an open command names, by its TYPE or extension: true for a workfile file, which the
+// caller reads. A foreign file is imported instead (into a new page of into, else a new
+// workfile) and a kind no open reads is error 51; both answer false, as does a refused TYPE.
+bool names_workfile_file(const CommandParts& parts, const vstring& path, workbook* into) {
+  const int kind = detect_file_type(path, parts.options, true, nullptr);
+  if (ErrorCode()) return false;
+  if (kind == kFileWorkfile || kind == kFileKeyedWorkfile) return true;
+  if (kind == kFileUnknown || kind == kFileText || kind == kFileDataset)
+    open_foreign_workfile(parts, path.str(), into);
+  else
+    SetErrorText(kErrBadWorkfile, path, vstring());
+  return false;
+}
+
 void wfopen_file(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
   std::vector<std::string> words = split_command_words(parts.rest);
@@ -78,17 +92,7 @@ void wfopen_file(ExecutionHandler& handler, const CommandParts& parts) {
     words.push_back(chosen);
   }
   const vstring path = workfile_path_of(words.front());
-  int format = -1;
-  const int kind = detect_file_type(path, parts.options, true, &format);
-  if (ErrorCode()) return;
-  if (kind != kFileWorkfile && kind != kFileKeyedWorkfile) {
-    if (kind == kFileUnknown || kind == kFileText || kind == kFileDataset) {
-      open_foreign_workfile(parts, path.str());  // foreign data become a new workfile
-      return;
-    }
-    SetErrorText(kErrBadWorkfile, path, vstring());
-    return;
-  }
+  if (!names_workfile_file(parts, path, nullptr)) return;
   if (!open_workbook_room()) return;
   workfile* previous = current_workfile();
   std::unique_ptr<workbook> book = open_workbook(path);
@@ -284,16 +288,7 @@ void pageload(ExecutionHandler&, const CommandParts& parts) {
   }
   workbook& target = *current_workbook();
   const vstring path = workfile_path_of(words.front());
-  const int kind = detect_file_type(path, parts.options, true, nullptr);
-  if (ErrorCode()) return;
-  if (kind != kFileWorkfile && kind != kFileKeyedWorkfile) {
-    if (kind == kFileUnknown || kind == kFileText || kind == kFileDataset) {
-      open_foreign_workfile(parts, path.str(), &target);  // foreign data become a new page
-      return;
-    }
-    SetErrorText(kErrBadWorkfile, path, vstring());
-    return;
-  }
+  if (!names_workfile_file(parts, path, &target)) return;
   workfile* previous = current_workfile();
   std::unique_ptr<workbook> source = open_workbook(path);
   if (!source) {
