@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
@@ -535,8 +537,11 @@ TEST_F(LinkTest, UnlinkKeepsValuesUnderTheName) {
 
 class LinkRecordTest : public LinkTest, public ::testing::WithParamInterface<const char*> {
 protected:
+  // The process id keeps parallel runs out of each other's files.
   std::string Path() const {
-    return (std::filesystem::temp_directory_path() / (std::string("tabrix-links14-") + GetParam())).string();
+    return (std::filesystem::temp_directory_path() /
+            ("tabrix-links14-" + std::to_string(::getpid()) + "-" + GetParam()))
+        .string();
   }
 };
 
