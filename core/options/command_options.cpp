@@ -148,6 +148,7 @@ bool CommandOptions::Fill(const std::vector<std::string>& words, const OptionTab
   words_.clear();
   parsed_.clear();
   table_ = &table;
+  command_ = command;
   std::vector<std::string> given;
   for (const std::string& w : words) {
     std::string t = trim_white_space(w);
@@ -163,7 +164,7 @@ bool CommandOptions::Fill(const std::vector<std::string>& words, const OptionTab
     bool bad = false;
     const OptionSpec* spec = find_spec(table, word, place, bad);
     if (spec && bad) {
-      SetErrorText(kErrInvalidOption, vstring("'" + word + "'"), vstring("for " + std::string(command)));
+      SetErrorText(kErrInvalidOption, vstring("'" + word + "'"), vstring("for " + command_));
       return false;
     }
     if (!spec && !parser_accepts(table, word)) {
@@ -203,9 +204,9 @@ bool CommandOptions::Has(std::string_view name) const {
   return false;
 }
 
-std::string CommandOptions::Value(std::string_view name) const {
+std::string CommandOptions::Value(std::string_view name, int n) const {
   if (!table_) return {};
-  const Word* w = Find(name, OptionForm::Value);
+  const Word* w = Find(name, OptionForm::Value, n);
   if (!w) return {};
   return unquoted(std::string_view(w->text).substr(w->text.find('=') + 1));
 }
@@ -236,4 +237,10 @@ std::vector<std::string> CommandOptions::ParserWords() const {
   for (const Word& w : parsed_)
     if (!w.spec) out.push_back(w.text);
   return out;
+}
+
+bool CommandOptions::RefuseValue(std::string_view name, int n) const {
+  const Word* w = Find(name, OptionForm::Value, n);
+  if (w) SetErrorText(kErrInvalidOption, vstring("'" + w->text + "'"), vstring("for " + command_));
+  return false;
 }
