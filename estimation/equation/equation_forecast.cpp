@@ -196,8 +196,9 @@ bool innovation_variances(workfile& page, const Equation& eq, std::vector<double
 }
 
 // Whether a list specification is forecast through its equation text: when the dependent
-// variable is an expression of its series (what is forecast is that series). The list's members
-// are the values of those expressions, which know nothing of the forecast path.
+// variable is an expression of its series (what is forecast is that series), or a regressor is an
+// expression of the dependent series (a dynamic forecast must feed it its own values). The list's
+// members are the values of those expressions, which know nothing of the forecast path.
 bool list_needs_equation(workfile& page, const series_list& list, bool& needs) {
   needs = false;
   // A member text that does not compile as an expression reads no series.
@@ -211,6 +212,12 @@ bool list_needs_equation(workfile& page, const series_list& list, bool& needs) {
   if (read.empty()) return ErrorCode() == 0;
   const std::string& name = read.front();
   needs = item != name;
+  for (int j = 1; j < list.Count() && !needs; ++j) {
+    const std::string text = list.ItemName(j).str();
+    if (list.GetMember(j) == list.GetMember(0) || text.find('(') == std::string::npos) continue;
+    const std::vector<std::string> names = read_by(text);
+    needs = std::find(names.begin(), names.end(), name) != names.end();
+  }
   return ErrorCode() == 0;
 }
 

@@ -79,7 +79,8 @@ TEST_F(ForecastTest, DynamicForecastStartsWhereTheLagsBegin) {
 }
 
 // A list whose dependent variable is an expression forecasts the series inside it (option d: the
-// expression). Reference values: R (lm, then the fitted equation solved for Y and
+// expression), and an expression of the dependent series among the regressors takes the forecast
+// path in a dynamic forecast. Reference values: R (lm, then the fitted equation solved for Y and
 // the recursion by hand). The same equation written with "=" gives the same values.
 TEST_F(ForecastTest, ListFormWithExpressionsForecastsTheSeries) {
   struct Case {
@@ -99,6 +100,12 @@ TEST_F(ForecastTest, ListFormWithExpressionsForecastsTheSeries) {
       // With an intercept the fitted differences add up to the actual ones: the path ends at Y.
       {"d(y) c x2", "d(y) = c(1) + c(2)*x2", "FORECAST", "", {1, 5, 9},
        {4.88624943413309, 11.2553304662743, 16.8}},
+      {"log(y) c log(y(-1)) x2", "log(y) = c(1) + c(2)*log(y(-1)) + c(3)*x2", "FORECAST", "forcsmpl=\"4 10\"",
+       {3, 6, 9}, {7.11203583030245, 12.1516602260089, 20.67007308292}},
+      {"log(y) c log(y(-1)) x2", "log(y) = c(1) + c(2)*log(y(-1)) + c(3)*x2", "FIT", "forcsmpl=\"4 10\"",
+       {3, 6, 9}, {7.11203583030245, 10.7065895207605, 15.0696142011736}},
+      {"y c log(y(-1)) x2", "y = c(1) + c(2)*log(y(-1)) + c(3)*x2", "FORECAST", "forcsmpl=\"4 10\"", {3, 6, 9},
+       {7.49329486913482, 14.9614881087388, 16.7003405648598}},
       {"dlog(y) c x1", "dlog(y) = c(1) + c(2)*x1", "FORECAST", "", {1, 5, 9},
        {4.16373857166637, 10.3643106924807, 16.8}},
   };
