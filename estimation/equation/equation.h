@@ -150,7 +150,8 @@ private:
   bool MakeDerivativeSeriesProc(bool gradients, const CommandOptions& options, const vstring& names);
   object* Forecast(bool dynamic, const CommandOptions& options, const vstring& text);
   // The point forecast over the rows and, with a standard-error series asked for, its variances:
-  // of a list specification (closed form without dynamics), of an expression (perturbation).
+  // of a list specification (closed form without dynamics; a list with an expression of the
+  // dependent series goes by its forecasting equation), of an expression (perturbation).
   bool ListForecast(workfile& page, const ForecastRequest& req, const std::vector<int>& index,
                     ForecastValues& out) const;
   bool ExpressionForecast(workfile& page, const ForecastRequest& req, const std::vector<int>& index,
