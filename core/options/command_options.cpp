@@ -155,6 +155,7 @@ bool CommandOptions::Fill(const std::vector<std::string>& words, const OptionTab
   words_.clear();
   parsed_.clear();
   table_ = &table;
+  command_ = command;
   std::vector<std::string> given;
   for (const std::string& w : words) {
     std::string t = trim_white_space(w);
@@ -171,7 +172,7 @@ bool CommandOptions::Fill(const std::vector<std::string>& words, const OptionTab
     bool bad = false;
     const OptionSpec* spec = find_spec(table, word, place, taken, bad);
     if (spec && bad) {
-      SetErrorText(kErrInvalidOption, vstring("'" + word + "'"), vstring("for " + std::string(command)));
+      SetErrorText(kErrInvalidOption, vstring("'" + word + "'"), vstring("for " + command_));
       return false;
     }
     if (!spec && !parser_accepts(table, word)) {
@@ -212,9 +213,9 @@ bool CommandOptions::Has(std::string_view name) const {
   return false;
 }
 
-std::string CommandOptions::Value(std::string_view name) const {
+std::string CommandOptions::Value(std::string_view name, int n) const {
   if (!table_) return {};
-  const Word* w = Find(name, OptionForm::Value);
+  const Word* w = Find(name, OptionForm::Value, n);
   if (!w) return {};
   return unquoted(std::string_view(w->text).substr(w->text.find('=') + 1));
 }
@@ -251,4 +252,10 @@ std::vector<std::string_view> CommandOptions::Names() const {
   std::vector<std::string_view> out;
   for (const Word& w : parsed_) out.push_back(w.spec ? w.spec->name : std::string_view());
   return out;
+}
+
+bool CommandOptions::RefuseValue(std::string_view name, int n) const {
+  const Word* w = Find(name, OptionForm::Value, n);
+  if (w) SetErrorText(kErrInvalidOption, vstring("'" + w->text + "'"), vstring("for " + command_));
+  return false;
 }

@@ -10,7 +10,6 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "data/workfile/sample/calendar_base.h"
-#include "data/workfile/series/series_conversion.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_append.h"
@@ -301,10 +300,9 @@ bool fetch_from_workfile(workfile& target, const std::string& source, const std:
 void fetch(ExecutionHandler&, const CommandParts& parts) {
   if (require_open_workbook()) return;
   workfile& target = *current_workfile();
-  const std::string defaultSource = option_value(parts, "d");
-  // c=: the frequency conversion of the fetched series (method words as SETCONVERT reads them).
-  const std::string method = option_value(parts, "c");
-  const int conversion = method.empty() ? 0 : parse_freq_method(vstring(method), 0);
+  const std::string defaultSource = parts.options.Value("d");
+  int conversion = 0;
+  if (!fetch_conversion_of(parts.options, conversion)) return;
   const std::vector<std::string> words = split_command_words(parts.rest);
   if (words.empty()) {
     incomplete("FETCH");
@@ -506,6 +504,6 @@ void register_page_data_commands() {
   register_command("WFEXTRACT", pagecopy, kPageCopyOptions);
   register_command("PAGESTACK", pagestack, kPageStackOptions);
   register_command("PAGEUNSTACK", pageunstack, kPageUnstackOptions);
-  register_command("FETCH", fetch, kOptionsNotYetDeclared);
+  register_command("FETCH", fetch, kFetchOptions);
   register_wffilter_command();
 }

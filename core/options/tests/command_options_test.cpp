@@ -65,6 +65,8 @@ TEST_F(CommandOptionsTest, EverySpellingOfAnEntryAnswersToItsName) {
   CommandOptions both;
   ASSERT_TRUE(both.Fill({"weight=a", "w=b"}, kTable, "LS"));
   EXPECT_EQ(both.Value("w"), "a");
+  EXPECT_EQ(both.Value("w", 2), "b");
+  EXPECT_EQ(both.Value("w", 3), "");
   EXPECT_FALSE(both.Fill({"weigh=a"}, kTable, "LS"));
   EXPECT_EQ(ErrorCode(), kErrUnknownOption);
 }
@@ -144,6 +146,14 @@ TEST_F(CommandOptionsTest, RefusedWordsNameThemselvesAndTheCommand) {
     EXPECT_EQ(ErrorMessage().str(), c.message);
     EXPECT_TRUE(o.Empty());
   }
+}
+
+TEST_F(CommandOptionsTest, AReaderRefusesAValueAsFillWould) {
+  CommandOptions o;
+  ASSERT_TRUE(o.Fill({"fwgt=x", "FWGT = \"y z\""}, kTable, "LS"));
+  EXPECT_FALSE(o.RefuseValue("fwgt", 2));
+  EXPECT_EQ(ErrorCode(), kErrInvalidOption);
+  EXPECT_EQ(ErrorMessage().str(), "'FWGT = \"y z\"' is an invalid option for LS.");
 }
 
 TEST_F(CommandOptionsTest, MoreThanFiftyWordsAreASyntaxError) {

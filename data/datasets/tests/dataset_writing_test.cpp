@@ -64,7 +64,8 @@ protected:
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   int Export(const std::string& text, const std::vector<std::string>& words) {
-    export_foreign_dataset(vstring(text), words, nullptr);
+    CommandOptions options;
+    if (options.Fill(words, kSaveCommandOptions, "WFSAVE")) export_foreign_dataset(vstring(text), options, nullptr);
     return ErrorCode();
   }
   // The files of the folder: a failed export leaves no temporary file behind.
@@ -87,13 +88,41 @@ protected:
   fs::path folder;
 };
 
-TEST_F(ExportTest, SavesThatGoToTheDatasetLibrary) {
-  EXPECT_TRUE(names_foreign_dataset("out.csv", ""));
-  EXPECT_TRUE(names_foreign_dataset("out", "stata"));
-  EXPECT_TRUE(names_foreign_dataset("OUT.XLSX", ""));
-  EXPECT_FALSE(names_foreign_dataset("out.wf1", ""));
-  EXPECT_FALSE(names_foreign_dataset("out", ""));
-  EXPECT_FALSE(names_foreign_dataset("out", "json"));
+// Where a save goes by its type word and the target's extension; a type that names nothing a
+// save writes is refused, where it used to save a workfile.
+TEST_F(ExportTest, TheTargetOfASave) {
+  struct Case {
+    const char* target;
+    const char* word;
+    SaveTarget kind;
+    const char* message;
+  } cases[] = {
+      {"out.csv", "", SaveTarget::kForeignDataset, ""},
+      {"out", "type=stata", SaveTarget::kForeignDataset, ""},
+      {"out", "t=CSV", SaveTarget::kForeignDataset, ""},
+      {"OUT.XLSX", "", SaveTarget::kForeignDataset, ""},
+      {"out.wf1", "", SaveTarget::kWorkfile, ""},
+      {"out", "", SaveTarget::kWorkfile, ""},
+      {"out.WF2", "", SaveTarget::kKeyedWorkfile, ""},
+      {"out", "type=json", SaveTarget::kKeyedWorkfile, ""},
+      {"out", "type=wf2", SaveTarget::kKeyedWorkfile, ""},
+      {"out.csv", "type=wf1", SaveTarget::kWorkfile, ""},
+      {"out", "type=bogus", SaveTarget::kWorkfile, "'type=bogus' is an invalid option for WFSAVE."},
+      {"out", "type=prg", SaveTarget::kWorkfile, "'type=prg' is an invalid option for WFSAVE."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " " + c.word);
+    CommandOptions options;
+    ASSERT_TRUE(options.Fill(*c.word ? std::vector<std::string>{c.word} : std::vector<std::string>{},
+                             kSaveCommandOptions, "WFSAVE"));
+    SaveTarget got = SaveTarget::kWorkfile;
+    EXPECT_EQ(save_target_of(vstring(c.target), options, got), !*c.message);
+    EXPECT_EQ(ErrorMessage().str(), c.message);
+    if (!*c.message) {
+      EXPECT_EQ(got, c.kind);
+    }
+    ClearError();
+  }
 }
 
 TEST_F(ExportTest, CsvWithDates) {

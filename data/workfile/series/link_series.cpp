@@ -30,6 +30,7 @@
 #include "data/workfile/workbook.h"
 #include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
+#include "platform/tabrixcommon/vstring_array.h"
 
 using tabrix::common::upper_ascii;
 
@@ -38,6 +39,16 @@ namespace {
 constexpr int kNoUpConversion = 23;        // bits 8-12 of "No up conversions"
 constexpr int kNoDownConversion = 7;
 constexpr int kLastPlainUpMethod = 10;     // the up methods 1 to 10 need no indicator
+
+// The words of a procedure's option text ("c=sum, nacat"), split as the command language splits
+// an option list.
+std::vector<std::string> option_words(const vstring& text) {
+  vstringArray items;
+  vstring("(" + text.str() + ")").split_options(items);
+  std::vector<std::string> words;
+  for (int i = 0; i < items.Size(); ++i) words.push_back(vstring(items[i]).trim().str());
+  return words;
+}
 
 std::vector<std::string> words_of(const vstring& text) {
   std::vector<std::string> out;
@@ -205,7 +216,8 @@ int seriesLink::ViewCodeByName(const vstring& word) {
 
 object* seriesLink::HandleCommand(int& code, const vstring& options, const vstring& text) {
   if (code == kLinkProcLinkTo) {
-    ParseSpec(text, options);
+    CommandOptions words;
+    if (words.Fill(option_words(options), kLinkSpecOptions, "LINKTO")) ParseSpec(text, words);
     code = 0;
     return nullptr;
   }
@@ -246,7 +258,7 @@ vstring seriesLink::DisplayText(int i) const {
   return values_->DisplayText(i);
 }
 
-bool seriesLink::ParseSpec(const vstring& text, const vstring& options) {
+bool seriesLink::ParseSpec(const vstring& text, const CommandOptions& options) {
   LinkSpecFields f = spec_;
   if (!parse_link_spec(text, options, f)) return false;
   if (!same_page_name(f.sourcePage, spec_.sourcePage) || f.sourceSeries.str() != spec_.sourceSeries.str())

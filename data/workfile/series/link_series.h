@@ -44,8 +44,9 @@ public:
 
   // ---- specification ----
   const LinkSpecFields& Spec() const { return spec_; }
-  // LINKTO: reads a specification (the link is unchanged on failure), then computes the link.
-  bool ParseSpec(const vstring& text, const vstring& options);
+  // LINKTO: reads a specification and its options (filled against a table that includes
+  // kLinkSpecOptions; the link is unchanged on failure), then computes the link.
+  bool ParseSpec(const vstring& text, const CommandOptions& options = {});
   // Takes the fields as they are (records, copies); the values are dropped.
   void SetSpec(const LinkSpecFields& spec);
   int DisplayType() const { return displayType_; }

@@ -162,7 +162,7 @@ TEST_F(JsonWorkfile, EveryPageStructureRoundTripsInEveryForm) {
       SCOPED_TRACE(std::string(c.name) + ", " + form.name);
       std::unique_ptr<workbook> book = make_book({c.kind});
       const std::string path = File(std::string(c.name) + ".WF2");
-      ASSERT_TRUE(save_workbook(*book, vstring(path), vstring(""))) << ErrorCode();
+      ASSERT_TRUE(save_workbook(*book, vstring(path))) << ErrorCode();
       const std::vector<uint8_t> bytes = read_all(path);
       ASSERT_GE(bytes.size(), 2u);
       EXPECT_EQ(bytes[0] == 0x1F && bytes[1] == 0x8B, form.settings.gzip);
@@ -191,7 +191,7 @@ TEST_F(JsonWorkfile, OptionWordsChooseCompressionAndIndentation) {
     set_json_save_settings(c.settings);
     std::unique_ptr<workbook> book = make_book({Kind::Annual});
     const std::string path = File("form.wf2");
-    ASSERT_TRUE(save_workbook(*book, vstring(path), vstring(c.words)));
+    ASSERT_TRUE(save_workbook(*book, vstring(path), save_words(c.words)));
     EXPECT_EQ(json_save_settings().gzip, c.settings.gzip);
     EXPECT_EQ(json_save_settings().compact, c.settings.compact);
     const std::vector<uint8_t> bytes = read_all(path);
@@ -207,7 +207,7 @@ TEST_F(JsonWorkfile, SeveralPagesKeepOrderNamesAndTheCurrentPage) {
   std::unique_ptr<workbook> book = make_book({Kind::Annual, Kind::Panel, Kind::Daily5});
   book->SetCurrentPage(book->PageAt(1));
   const std::string path = File("Three Pages.wf2");
-  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  ASSERT_TRUE(save_workbook(*book, vstring(path)));
   std::unique_ptr<workbook> back = open_workbook(vstring(path));
   ASSERT_NE(back, nullptr) << ErrorCode();
   ASSERT_EQ(back->PageCount(), 3);
@@ -225,10 +225,10 @@ TEST_F(JsonWorkfile, SaveOpenSaveGivesIdenticalBytes) {
     const std::string second = File("b/again.wf2");
     std::filesystem::create_directories(File("a"));
     std::filesystem::create_directories(File("b"));
-    ASSERT_TRUE(save_workbook(*book, vstring(first), vstring("")));
+    ASSERT_TRUE(save_workbook(*book, vstring(first)));
     std::unique_ptr<workbook> back = open_workbook(vstring(first));
     ASSERT_NE(back, nullptr) << ErrorCode();
-    ASSERT_TRUE(save_workbook(*back, vstring(second), vstring("")));
+    ASSERT_TRUE(save_workbook(*back, vstring(second)));
     EXPECT_EQ(read_all(first), read_all(second));
   }
 }
@@ -238,7 +238,7 @@ TEST_F(JsonWorkfile, TheFileIsJsonThatPythonReads) {
   std::unique_ptr<workbook> book = make_book({Kind::Monthly});
   const std::string path = File("check.json");
   set_json_save_settings(JsonSaveSettings{true, true});  // a ".json" save ignores both
-  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  ASSERT_TRUE(save_workbook(*book, vstring(path)));
   const std::string script = File("check.py");
   std::ofstream(script) << "import json, math, sys\n"
                            "d = json.load(open(sys.argv[1]))\n"
@@ -270,7 +270,7 @@ TEST_F(JsonWorkfile, TruncatedOrFlippedFilesAreABadFile) {
     add(*page, std::make_unique<seriesAlpha>(*page, 4), "A");
     book->AddPage(std::move(page));
     const std::string path = File("small.wf2");
-    ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+    ASSERT_TRUE(save_workbook(*book, vstring(path)));
     const std::vector<uint8_t> good = read_all(path);
     const std::string damaged = File("damaged.wf2");
     for (size_t n = 0; n < good.size(); ++n) {
@@ -309,7 +309,7 @@ TEST_F(JsonWorkfile, MembersThatDoNotHoldUpAreABadFile) {
   add(*page, std::make_unique<Matrix>(2, 2), "M");
   book->AddPage(std::move(page));
   const std::string path = File("small.wf2");
-  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  ASSERT_TRUE(save_workbook(*book, vstring(path)));
   const std::vector<uint8_t> bytes = read_all(path);
   const std::string good(bytes.begin(), bytes.end());
   struct Case {
@@ -378,7 +378,7 @@ TEST_F(JsonWorkfile, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
       series* x = add(*page, std::make_unique<series>(*page), "X");
       for (int i = 0; i < 100000; ++i) x->SetValue(i, 1.0 / (i + 3));
       book->AddPage(std::move(page));
-      const bool saved = save_workbook(*book, vstring(path), vstring(""));
+      const bool saved = save_workbook(*book, vstring(path));
       _exit(!saved && ErrorCode() == kErrWriting ? 0 : 1);
     }
     int status = 0;
