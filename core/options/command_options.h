@@ -42,6 +42,9 @@ public:
   std::string Positional(std::string_view name) const;
   // The words that the table's parser test accepted, in order (for that parser to read).
   std::vector<std::string> ParserWords() const;
+  // The names of the entries the words matched, in the order written (empty for a word the
+  // parser test took): for commands whose options act one after another.
+  std::vector<std::string_view> Names() const;
   // Refuses the n-th word of the Value entry called name as Fill refuses a value outside an
   // entry's choices (1401, naming the word as written and the command), for values that only
   // the reader can check (a type keyword of the dataset library). Always false.

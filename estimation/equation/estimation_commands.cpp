@@ -6,6 +6,7 @@
 #include "core/errors/error_state.h"
 #include "data/workfile/page.h"
 #include "estimation/equation/equation.h"
+#include "estimation/equation/estimation_command_options.h"
 #include "estimation/equation/least_squares_options.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/execution_handler.h"
@@ -57,5 +58,5 @@ void register_estimation_commands() {
   for (const char* word : {"ARCH", "BINARY", "LOGIT", "PROBIT", "CENSORED", "TOBIT", "COUNT",
                            "ORDERED", "GMM", "GLM", "QREG", "ROBUSTLS", "STEPLS", "BREAKLS", "THRESHOLD",
                            "SWITCHREG", "COINTREG", "ARDL", "MIDAS", "ENET", "HECKIT", "LIML", "FUNCOEF", "DID"})
-    register_command(word, other_estimator, kOptionsNotYetDeclared);
+    register_command(word, other_estimator, kUnbuiltEstimatorOptions);
 }

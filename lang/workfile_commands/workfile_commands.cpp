@@ -25,6 +25,7 @@
 #include "lang/object_commands/command_objects.h"
 #include "lang/workfile_commands/import_commands.h"
 #include "lang/workfile_commands/range_commands.h"
+#include "lang/workfile_commands/workfile_command_options.h"
 #include "lang/workfile_commands/workfile_command_support.h"
 #include "lang/workfile_commands/workfile_commands_structure.h"
 #include "libs/common/text/text_helpers.h"
@@ -38,13 +39,13 @@ OpenedPageFollower opened_page_follower = nullptr;
 
 void wfcreate(ExecutionHandler&, const CommandParts& parts) {
   if (ErrorCode()) return;
-  if (has_option(parts, "?")) {
+  if (parts.options.Has("?")) {
     SetError(kErrBatchIncomplete);
     return;
   }
   WorkfileCreateRequest request;
-  if (!parse_workfile_request(vstring(parts.rest), false, vstring(option_value(parts, "wf")),
-                              vstring(option_value(parts, "page")), current_workfile(), request))
+  if (!parse_workfile_request(vstring(parts.rest), false, vstring(parts.options.Value("wf")),
+                              vstring(parts.options.Value("page")), current_workfile(), request))
     return;
   create_workfile(request);
 }
@@ -190,7 +191,7 @@ void wfsave(ExecutionHandler& handler, const CommandParts& parts) {
 }
 
 void wfclose(ExecutionHandler&, const CommandParts& parts) {
-  const bool noerr = has_option(parts, "noerr");
+  const bool noerr = parts.options.Has("noerr");
   if (ErrorCode()) return;
   if (!current_workbook()) {
     if (!noerr) require_open_workbook();
@@ -353,21 +354,21 @@ void pagesave(ExecutionHandler&, const CommandParts& parts) {
 void set_opened_page_follower(OpenedPageFollower follower) { opened_page_follower = follower; }
 
 void register_workfile_file_commands() {
-  register_command("WFCREATE", wfcreate, kOptionsNotYetDeclared);
-  register_command("CREATE", wfcreate, kOptionsNotYetDeclared);
-  register_command("WORKFILE", workfile_select_or_create, kOptionsNotYetDeclared);
-  register_command("WF", workfile_select_or_create, kOptionsNotYetDeclared);
+  register_command("WFCREATE", wfcreate, kWorkfileCreateOptions);
+  register_command("CREATE", wfcreate, kWorkfileCreateOptions);
+  register_command("WORKFILE", workfile_select_or_create, kWorkfileCreateOptions);
+  register_command("WF", workfile_select_or_create, kWorkfileCreateOptions);
   register_command("WFOPEN", wfopen, kWorkfileOpenCommandOptions);
   register_command("WFLOAD", wfopen, kWorkfileOpenCommandOptions);
   register_command("LOAD", wfopen, kWorkfileOpenCommandOptions);
   register_command("OPEN", wfopen, kOpenCommandOptions);
   register_command("WFSAVE", wfsave, kSaveCommandOptions);
   register_command("SAVE", wfsave, kSaveCommandOptions);
-  register_command("WFCLOSE", wfclose, kOptionsNotYetDeclared);
-  register_command("CLOSE", wfclose, kOptionsNotYetDeclared);
-  register_command("WFSELECT", wfselect, kOptionsNotYetDeclared);
+  register_command("WFCLOSE", wfclose, kWorkfileCloseOptions);
+  register_command("CLOSE", wfclose, kWorkfileCloseOptions);
+  register_command("WFSELECT", wfselect, kNoOptions);
   register_command("WFUSE", wfuse, kNoOptions);
-  register_command("WFORDER", wforder, kOptionsNotYetDeclared);
+  register_command("WFORDER", wforder, kNoOptions);
   register_command("PAGELOAD", pageload, kWorkfileOpenCommandOptions);
   register_command("PAGESAVE", pagesave, kSaveCommandOptions);
   register_range_commands();

@@ -9,6 +9,7 @@
 #include "core/objects/nobject.h"
 #include "core/objects/type_words.h"
 #include "core/objects/view_object.h"
+#include "core/options/command_options.h"
 #include "data/workfile/series/group_members_view.h"
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
@@ -26,8 +27,8 @@
 #include "output/tables/table_view_object.h"
 #include "output/view_commands/object_view_grids.h"
 #include "output/view_commands/output_command.h"
+#include "output/view_commands/view_command_options.h"
 
-using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
 using tabrix::common::upper_outside_quotes;
 
@@ -238,22 +239,20 @@ void freeze_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
   ObjectHolder* page = require_command_page(handler);
   if (!page) return;
+  // The graph commands run FREEZE for the views that are not graphs and hand on the line as they
+  // took it, options unread: they are read against FREEZE's own table here.
+  CommandOptions options;
+  if (!options.Fill(parts.optionWords, kFreezeOptions, parts.word)) return;
   bool overwrite = false;
-  std::string name;
-  for (const std::string& option : parts.options.Words()) {
-    const std::string upper = upper_ascii(option);
-    const size_t eq = upper.find('=');
-    if (eq != std::string::npos && trim_spaces_and_tabs(upper.substr(0, eq)) == "MODE") {
-      const std::string value = trim_spaces_and_tabs(upper.substr(eq + 1));
-      if (value == "OVERWRITE" || value == "O") {
-        overwrite = true;
-        continue;
-      }
+  if (options.Has("mode")) {
+    const std::string mode = upper_ascii(options.Value("mode"));
+    if (mode != "OVERWRITE" && mode != "O") {
       SetError(kErrInvalidFreezeMode);
       return;
     }
-    name = upper_outside_quotes(strip_quotes(option));
+    overwrite = true;
   }
+  const std::string name = upper_outside_quotes(strip_quotes(options.Positional("name")));
   if (!name.empty() && !valid_object_name(name)) {
     SetErrorText(kErrIllegalName, vstring(name), vstring());
     return;
@@ -290,10 +289,10 @@ void register_object_view_commands() {
   register_group_members_view();
   set_view_print_redirect(&redirect_view_print);
   set_spool_member_printer(&print_spool_member);
-  register_command("DO", do_command, kOptionsNotYetDeclared);
-  register_command("DO_", typed_object_command, kOptionsNotYetDeclared);
-  register_command("SHOW", show_command, kOptionsNotYetDeclared);
-  register_command("PRINT", print_command, kOptionsNotYetDeclared);
-  register_command("FREEZE", freeze_command, kOptionsNotYetDeclared);
-  register_command("FIX", freeze_command, kOptionsNotYetDeclared);
+  register_command("DO", do_command, kNoOptions);
+  register_command("DO_", typed_object_command, kNoOptions);
+  register_command("SHOW", show_command, kShowOptions);
+  register_command("PRINT", print_command, kPrintOptions);
+  register_command("FREEZE", freeze_command, kFreezeOptions);
+  register_command("FIX", freeze_command, kFreezeOptions);
 }
