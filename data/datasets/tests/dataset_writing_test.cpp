@@ -356,6 +356,8 @@ TEST_F(ExportTest, NumericColumnsReadBackWholeByOtherPrograms) {
     columns["nas"].push_back(k == 3 ? dNA : k);
     columns["lgna"].push_back(k == 1 ? dNA : std::log(k + 2.0));
     columns["dec"].push_back(1.5 + 0.25 * k);
+    columns["neg"].push_back(-1.5 - 0.25 * k);
+    columns["tens"].push_back(1e10 * (k + 1));  // whole, but beyond a 32-bit integer
   }
   std::string keep = " @keep";
   for (const auto& [name, values] : columns) {
@@ -442,10 +444,14 @@ TEST_F(ExportTest, NumericColumnsReadBackWholeByOtherPrograms) {
       if (function == "read_stata") {
         EXPECT_EQ(got.at("ints").type, "int8");
         EXPECT_EQ(got.at("wide").type, "int32");
-        for (const char* name : {"lg", "draw", "big", "dec"}) EXPECT_EQ(got.at(name).type, "float64") << name;
+        for (const char* name : {"lg", "draw", "big", "dec", "neg", "tens"}) EXPECT_EQ(got.at(name).type, "float64") << name;
       } else if (function == "read_sav") {
         EXPECT_EQ(got.at("ints").type, "F4.0");
         for (const char* name : {"lg", "draw", "big", "lgna"}) EXPECT_EQ(got.at(name).type, "F10.2") << name;
+        // Decimal columns show every digit: 2.25 needs its point, -2.25 its sign, 4e10 eleven digits.
+        EXPECT_EQ(got.at("dec").type, "F4.2");
+        EXPECT_EQ(got.at("neg").type, "F5.2");
+        EXPECT_EQ(got.at("tens").type, "F11.0");
       }
     }
   }
