@@ -141,7 +141,9 @@ void stata_dataset::build_data_cells() {
       case stata::kFloat: type = 19; break;
       case stata::kDouble: type = 20; break;
       case stata::kStrL: type = 2, width = strl_width_; break;
-      default: type = 2, width = v.type; break;
+      // A code page 1252 byte takes up to three in UTF-8: the cell holds the column's texts
+      // whole, wider than a reader's buffer of the column's width, which then sees the cut.
+      default: type = 2, width = release_ >= 118 ? v.type : 3 * v.type; break;
     }
     if (v.date_kind && v.type >= stata::kDouble) type = 30;
     row_cells_[i]->set_type(type, width, 0, "");
@@ -188,8 +190,9 @@ void stata_dataset::open_table(const std::string& table, int32_t mode, int32_t) 
     longest_label_ = -1;
     for (size_t k = 0; k < t.offsets.size(); ++k) {
       const int32_t o = t.offsets[k];
-      if (o < 0 || static_cast<size_t>(o) >= t.text.size()) continue;
-      const std::string label(t.text.data() + o, strnlen(t.text.data() + o, t.text.size() - static_cast<size_t>(o)));
+      std::string label;
+      if (o >= 0 && static_cast<size_t>(o) < t.text.size())
+        label.assign(t.text.data() + o, strnlen(t.text.data() + o, t.text.size() - static_cast<size_t>(o)));
       longest_label_ = std::max(longest_label_, static_cast<int32_t>(text_from_file(label).size()));
     }
     row_cells_.clear();

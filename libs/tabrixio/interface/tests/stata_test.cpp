@@ -201,6 +201,33 @@ TEST(StataRead, OldReleasesHoldCodePage1252Texts) {
   }
 }
 
+// A text can be longer in UTF-8 than the column's bytes ("S\xE3o Paulo" fills str9): read into
+// a buffer of the column's width and its terminator, as the importer does, it is whole or
+// reported as cut (result 7), so that the reader asks again with room.
+TEST(StataRead, TextsLongerInUtf8AreReportedAsCut) {
+  DsHandle h = nullptr;
+  ASSERT_EQ(DsOpenDataset(&h, 100, sample_path("pandas_accents_114.dta").c_str(), 0, 0, "", "", "", 0, 0, nullptr, 0, 0, 0, 0), 0);
+  ASSERT_EQ(DsOpenTable(h, "", 0, 0), 0);
+  char name[64], label[100], map[64];
+  value_spec column;
+  ASSERT_EQ(DsGetVar(h, 0, name, sizeof name, label, sizeof label, map, sizeof map, &column), 0);
+  EXPECT_EQ(column.width, 9);
+  int more = 0;
+  for (const char* want : {"Z\xC3\xBCrich", "S\xC3\xA3o Paulo"}) {
+    ASSERT_EQ(DsReadRow(h, &more), 0);
+    value_spec spec;
+    spec.type = 2;
+    spec.width = column.width + 1;
+    std::string buffer(static_cast<size_t>(spec.width) + 1, '\0');
+    int result = 0, state = 0;
+    ASSERT_EQ(DsReadElem(h, &result, 0, &spec, buffer.data(), &state), 0);
+    buffer[static_cast<size_t>(column.width)] = '\0';  // the importer ends the text there
+    if (result != 7) EXPECT_EQ(std::string(buffer.c_str()), want);
+  }
+  DsCloseTable(h);
+  DsCloseDataset(h);
+}
+
 void write_town_labels(DsHandle h) { write_label_table(h, "towns", {{1, "Gen\xC3\xA8ve"}}); }
 
 // The written releases store code page 1252: other programs read the accented letters, and the
