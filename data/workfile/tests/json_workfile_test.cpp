@@ -233,28 +233,51 @@ TEST_F(JsonWorkfile, SaveOpenSaveGivesIdenticalBytes) {
   }
 }
 
-// Another parser reads the file: the layout is JSON with the NaN literal for NA.
-TEST_F(JsonWorkfile, TheFileIsJsonThatPythonReads) {
+// Strict parsers read the file (NA is null, no bare NaN), and Tabrix reads it back with its NAs.
+TEST_F(JsonWorkfile, TheFileIsStrictJsonThatOtherParsersRead) {
   std::unique_ptr<workbook> book = make_book({Kind::Monthly});
-  const std::string path = File("check.json");
-  set_json_save_settings(JsonSaveSettings{true, true});  // a ".json" save ignores both
-  ASSERT_TRUE(save_workbook(*book, vstring(path)));
   const std::string script = File("check.py");
-  std::ofstream(script) << "import json, math, sys\n"
-                           "d = json.load(open(sys.argv[1]))\n"
+  std::ofstream(script) << "import json, sys\n"
+                           "def bare(name):\n"
+                           "    raise ValueError('not JSON: ' + name)\n"
+                           "d = json.load(open(sys.argv[1]), parse_constant=bare)\n"
                            "p = d['_pages'][0]\n"
                            "assert p['range'] == 12 and p['page name'] == 'MONTHLY'\n"
                            "assert p['_objects'][0]['_oo'] == 1\n"
                            "x = [o for o in p['_objects'] if o.get('_name') == 'X'][0]\n"
-                           "assert math.isnan(x['data'][1]) and x['data'][0] == 1.5 and x['data'][11] == 1/3\n"
+                           "assert x['data'][1] is None and x['data'][7] is None\n"
+                           "assert x['data'][0] == 1.5 and x['data'][11] == 1/3\n"
                            "n = [o for o in p['_objects'] if o.get('_name') == 'NAMES'][0]\n"
                            "assert n['data'][3] == '' and n['data'][0] == 'na\"me0'\n";
-  const std::string command = "/usr/bin/python3 " + script + " '" + path + "'";
-  const std::vector<uint8_t> bytes = read_all(path);
-  const std::string text(bytes.begin(), bytes.end());
-  EXPECT_EQ(std::system(command.c_str()), 0) << text;
-  // Indented by four spaces per level.
-  EXPECT_NE(text.find("\n    \"_pages\": ["), std::string::npos);
+  const std::string js = File("check.js");
+  std::ofstream(js) << "const d = JSON.parse(require('fs').readFileSync(process.argv[2], 'utf8'));\n"
+                       "const x = d._pages[0]._objects.find(o => o._name === 'X');\n"
+                       "if (x.data[1] !== null || x.data[0] !== 1.5) process.exit(1);\n";
+  // A ".json" save is always plain indented text whatever the settings; ".wf2" follows them.
+  set_json_save_settings(JsonSaveSettings{true, true});
+  for (const char* name : {"check.json", "check.wf2"}) {
+    SCOPED_TRACE(name);
+    if (std::string(name) == "check.wf2") set_json_save_settings(JsonSaveSettings{false, true});
+    const std::string path = File(name);
+    ASSERT_TRUE(save_workbook(*book, vstring(path)));
+    const std::vector<uint8_t> bytes = read_all(path);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " '" + path + "'").c_str()), 0) << text;
+    if (std::filesystem::exists("/usr/bin/node"))
+      EXPECT_EQ(std::system(("/usr/bin/node " + js + " '" + path + "'").c_str()), 0) << text;
+    if (std::string(name) == "check.json") {
+      // Indented by four spaces per level.
+      EXPECT_NE(text.find("\n    \"_pages\": ["), std::string::npos);
+      continue;
+    }
+    std::unique_ptr<workbook> back = open_workbook(vstring(path));
+    ASSERT_NE(back, nullptr) << ErrorCode();
+    expect_same_page(*book->PageAt(0), *back->PageAt(0));
+    auto* x = dynamic_cast<series*>(back->PageAt(0)->FindObject("X", 0, false));
+    ASSERT_NE(x, nullptr);
+    EXPECT_TRUE(IsNAExact(x->Value(1)));
+    EXPECT_EQ(x->Value(0), 1.5);
+  }
 }
 
 TEST_F(JsonWorkfile, TruncatedOrFlippedFilesAreABadFile) {
