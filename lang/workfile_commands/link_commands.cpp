@@ -185,8 +185,8 @@ void register_link_commands() {
   set_source_import_runner(run_import);
   register_command("LINK", link_declare, kNoOptions);
   register_command("UNLINK", unlink_objects_command, kNoOptions);
-  register_command("PAGEREFRESH", pagerefresh_command, kOptionsNotYetDeclared);
-  register_command("WFREFRESH", wfrefresh_command, kOptionsNotYetDeclared);
-  register_command("PAGEUNLINK", pageunlink_command, kOptionsNotYetDeclared);
-  register_command("WFUNLINK", wfunlink_command, kOptionsNotYetDeclared);
+  register_command("PAGEREFRESH", pagerefresh_command, kNoOptions);
+  register_command("WFREFRESH", wfrefresh_command, kNoOptions);
+  register_command("PAGEUNLINK", pageunlink_command, kNoOptions);
+  register_command("WFUNLINK", wfunlink_command, kNoOptions);
 }

@@ -15,5 +15,6 @@ wfstats(nohead)
 delete(noerrs) x
 genr(r, 1 3, 4 5) y = x
 output(q) x
+pagerefresh(all)
 exit(now)
 logmsg still here
