@@ -20,7 +20,12 @@ workfile* command_workfile(ExecutionHandler& handler) {
   return current_workfile();
 }
 
-void ls_command(ExecutionHandler& handler, const CommandParts& parts) {
+// An estimator that the Equation runs: LS (and NLS) or TSLS.
+using EquationEstimator = bool (Equation::*)(workfile&, const CommandOptions&, const std::string&,
+                                             const std::string&);
+
+// Estimates an untitled equation on the command's page and presents it.
+void estimate_untitled(ExecutionHandler& handler, const CommandParts& parts, EquationEstimator estimate) {
   if (ErrorCode()) return;
   workfile* page = command_workfile(handler);
   if (!page) {
@@ -28,20 +33,16 @@ void ls_command(ExecutionHandler& handler, const CommandParts& parts) {
     return;
   }
   auto eq = std::make_unique<Equation>();
-  if (!eq->EstimateLS(*page, parts.options, parts.rest, "")) return;
+  if (!((*eq).*estimate)(*page, parts.options, parts.rest, "")) return;
   present_untitled_object(handler, std::move(eq));
 }
 
+void ls_command(ExecutionHandler& handler, const CommandParts& parts) {
+  estimate_untitled(handler, parts, &Equation::EstimateLS);
+}
+
 void tsls_command(ExecutionHandler& handler, const CommandParts& parts) {
-  if (ErrorCode()) return;
-  workfile* page = command_workfile(handler);
-  if (!page) {
-    SetError(kErrNoWorkfile);
-    return;
-  }
-  auto eq = std::make_unique<Equation>();
-  if (!eq->EstimateTSLS(*page, parts.options, parts.rest, "")) return;
-  present_untitled_object(handler, std::move(eq));
+  estimate_untitled(handler, parts, &Equation::EstimateTSLS);
 }
 
 void other_estimator(ExecutionHandler&, const CommandParts&) {
