@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -12,35 +11,9 @@
 #include "lang/command/interface_requests.h"
 #include "output/text_objects/log_commands.h"
 
-namespace {
+ConsoleUiHost::ConsoleUiHost(std::ostream& err) : err_(err) {}
 
-// Lock-free so that the signal handler may set it.
-std::atomic<bool> break_requested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void on_sigint(int) {
-  if (break_requested.exchange(true)) {
-    std::signal(SIGINT, SIG_DFL);
-    std::raise(SIGINT);
-  }
-}
-
-struct sigaction saved_sigint;
-
-}  // namespace
-
-ConsoleUiHost::ConsoleUiHost(std::ostream& err) : err_(err) {
-  struct sigaction action {};
-  action.sa_handler = on_sigint;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, &saved_sigint);
-}
-
-ConsoleUiHost::~ConsoleUiHost() {
-  sigaction(SIGINT, &saved_sigint, nullptr);
-  break_requested.store(false);
-}
+ConsoleUiHost::~ConsoleUiHost() = default;
 
 int ConsoleUiHost::ShowMessageBox(const MessageBoxRequest& request) {
   if (is_error_template(request.templateId)) {
@@ -93,7 +66,7 @@ void ConsoleUiHost::EndBusy() {
 
 bool ConsoleUiHost::PollBreak(int, bool) {
   serve_interface_requests();
-  return break_requested.exchange(false);
+  return take_break_signal();
 }
 
 bool ConsoleUiHost::SetClipboardText(const std::string& text) {

@@ -10,14 +10,15 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/ui/break_signal.h"
 #include "platform/ui/ui_host.h"
 
 class ConsoleStatusLine;
 
 class ConsoleUiHost final : public UiHost {
 public:
-  // Takes SIGINT for the user break while it lives (a second Ctrl+C before the first was taken
-  // ends the process, so that a loop that never checks for a break can still be stopped).
+  // Takes SIGINT for the user break while it lives (platform/ui/break_signal.h: a second Ctrl+C
+  // ends the process only when the first was not taken within a few seconds).
   explicit ConsoleUiHost(std::ostream& err);
   ~ConsoleUiHost() override;
   ConsoleUiHost(const ConsoleUiHost&) = delete;
@@ -46,6 +47,7 @@ public:
   int ErrorsShown() const { return errorsShown_; }
 
 private:
+  BreakSignalScope breakSignal_;
   std::ostream& err_;
   ConsoleStatusLine* statusLine_ = nullptr;
   int errorsShown_ = 0;
