@@ -202,7 +202,7 @@ vstring file_option_value(const vstring& options, const char* key) {
 bool confirm_overwrite(const vstring& path) {
   if (ErrorCode()) return false;
   ObjectEnvironment& env = object_environment();
-  if (env.ProgramRunning() || !file_exists(path)) return true;
+  if (!env.MayAsk() || !file_exists(path)) return true;
   // The path is shown as it is: names keep their case here.
   return env.AskYesNo(vstring("File '" + path.str() + "' already exists.\r\n\r\nOverwrite?")) == 6;
 }

@@ -154,7 +154,7 @@ bool write_page(workfile& page, workIOFile& file, const vstring& fileName) {
 bool confirm_partial_overwrite(workbook& book, const vstring& path) {
   if (!book.IsPartialLoad() || book.Path().isNull() || !same_file(book.Path(), path)) return true;
   ObjectEnvironment& env = object_environment();
-  if (env.ProgramRunning()) {
+  if (!env.MayAsk()) {
     SetErrorText(kErrPartialLoad, "", path);
     return false;
   }
@@ -323,7 +323,7 @@ bool save_workbook(workbook& book, const vstring& givenPath, const vstring& opti
     return false;
   }
   if (confirm && file_exists(path)) {
-    if (object_environment().ProgramRunning()) {
+    if (!object_environment().MayAsk()) {
       if (equal_ignoring_case(file_option_value(options, "mode").str(), "create")) {
         SetErrorText(kErrAlreadyExists, "", path);
         return false;

@@ -74,6 +74,18 @@ TEST(SessionBreak, TerminalPromptComesBackAndTheSessionEndsWell) {
   tabrix.Type("= @sum(x)\r");
   ASSERT_TRUE(tabrix.WaitForOutputAfter(broken, "= 45", seconds(30))) << tabrix.TerminalOutput();
 
+  // A question is asked at the terminal and the answer taken: No keeps the saved file.
+  tabrix.Type("wfsave kept\r");
+  ASSERT_TRUE(tabrix.WaitForFile("kept.wf1", seconds(30))) << tabrix.TerminalOutput();
+  tabrix.Type("series y = 2\r");
+  tabrix.Type("wfsave kept\r");
+  ASSERT_TRUE(tabrix.WaitForOutputAfter(broken, "Overwrite? (yes/no) [yes]: ", seconds(30))) << tabrix.TerminalOutput();
+  const auto savedSize = std::filesystem::file_size(tabrix.Work() / "kept.wf1");
+  tabrix.Type("n\r");
+  tabrix.Type("= 7\r");
+  ASSERT_TRUE(tabrix.WaitForOutputAfter(broken, "= 7", seconds(30))) << tabrix.TerminalOutput();
+  EXPECT_EQ(std::filesystem::file_size(tabrix.Work() / "kept.wf1"), savedSize) << "the answer No was ignored";
+
   tabrix.Type("nosuchcommand\r");
   ASSERT_TRUE(tabrix.WaitForOutputAfter(broken, "NOSUCHCOMMAND", seconds(30))) << tabrix.TerminalOutput();
   tabrix.Type("exit\r");
@@ -83,7 +95,9 @@ TEST(SessionBreak, TerminalPromptComesBackAndTheSessionEndsWell) {
 
   // The history is kept for the next session, oldest first.
   const std::string history = file_text(tabrix.Settings() / "CommandHistory.txt");
-  EXPECT_EQ(history, "wfcreate u 10\nseries x = @trend\nrun loop\n= @sum(x)\nnosuchcommand\nexit\n");
+  EXPECT_EQ(history,
+            "wfcreate u 10\nseries x = @trend\nrun loop\n= @sum(x)\nwfsave kept\nseries y = 2\nwfsave kept\n= 7\n"
+            "nosuchcommand\nexit\n");
 }
 
 TEST(SessionBreak, OnlyABreakLeftUntakenEndsTheProcess) {
