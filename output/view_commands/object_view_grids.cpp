@@ -20,6 +20,7 @@
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "lang/command/execution_handler_context.h"
+#include "libs/common/text/text_layout.h"
 #include "output/tables/dense_sheet.h"
 #include "output/text_objects/text_object.h"
 
@@ -188,14 +189,14 @@ std::unique_ptr<DenseSheet> grid_table(const TextGrid& grid) {
                                             static_cast<int>(std::max<size_t>(grid.cells.size(), 1)));
   std::vector<size_t> widths(columns, 0);
   for (const auto& row : grid.cells)
-    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], tabrix::common::display_width(row[c]));
   for (size_t c = 0; c < columns; ++c) sheet->SetColWidth(static_cast<int>(c), static_cast<int>((widths[c] + 3) * 10));
   for (size_t r = 0; r < grid.cells.size(); ++r)
     for (size_t c = 0; c < grid.cells[r].size(); ++c) {
       const std::string& text = grid.cells[r][c];
       if (text.empty()) continue;
       const bool right = grid.numeric[r][c] || (r == 0 && c > 0);
-      sheet->SetText(static_cast<int>(c), static_cast<int>(r), right ? std::string(widths[c] - text.size(), ' ') + text : text);
+      sheet->SetText(static_cast<int>(c), static_cast<int>(r), right ? tabrix::common::pad_to_width(text, widths[c], true) : text);
     }
   // The texts carry their own alignment.
   sheet->SetJust(0, 0, static_cast<int>(columns) - 1, static_cast<int>(grid.cells.size()) - 1, cellflag::kJustLeft, true);
