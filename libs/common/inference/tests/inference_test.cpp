@@ -122,8 +122,8 @@ TEST(DatePartsStats, YearsWithQuartersEitherOrder) {
   EXPECT_EQ(d.day, 727013);  // 1991-07-01, the first day of the third quarter
 }
 
-// A frequency letter between year and period decides the period kind, also for a few months
-// whose numbers would fit quarters.
+// A frequency letter between year and period, or the ISO form of a year and a two-digit month,
+// decides the period kind, also for a few months whose numbers would fit quarters.
 TEST(DatePartsStats, FrequencyLetterNamesThePeriod) {
   struct Case {
     std::vector<std::string> texts;
@@ -133,6 +133,11 @@ TEST(DatePartsStats, FrequencyLetterNamesThePeriod) {
       {{"2020m1", "2020m2"}, kLayoutYearMonth},
       {{"2020Q1", "2020Q2", "2020Q3"}, kLayoutQuarters},
       {{"2020 1", "2020 2", "2020 3"}, kLayoutQuarters},
+      // ISO year and month: January to April or June are months, not quarters or no date.
+      {{"2020-01", "2020-02", "2020-03", "2020-04"}, kLayoutYearMonth},
+      {{"2020-01", "2020-02", "2020-03", "2020-04", "2020-05", "2020-06"}, kLayoutYearMonth},
+      {{"2019-11", "2019-12", "2020-01"}, kLayoutYearMonth},
+      {{"2020-1", "2020-2", "2020-3"}, kLayoutQuarters},
   };
   for (const Case& c : cases) {
     date_parts_stats s;
