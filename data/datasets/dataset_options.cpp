@@ -305,8 +305,12 @@ bool DatasetSpec::Parse(const vstring& commandText, const CommandOptions& option
       if (tableWords) tableText += (tableText.empty() ? "" : " ") + words[next];
       ++next;
     }
+    if (tableWords) tableText = unquote(tableText);
+    if (options.Has("fpoint")) {
+      if (use == DatasetUse::kWrite || type != kDsFormatText || !tableWords) return options.RefuseValue("fpoint");
+      tableText += (tableText.empty() ? "" : " ") + std::string("fpoint=comma");
+    }
     if (tableWords) {
-      tableText = unquote(tableText);
       table = vstring(tableText.empty() ? std::string("<data table>") : tableText);
     }
   }

@@ -127,6 +127,9 @@ inline constexpr OptionSpec kDatasetOptionSpecs[] = {
     {.name = "strlen", .form = OptionForm::Value, .value = OptionValueKind::Number},
     // Four-byte float columns of a read kept raw and widened exactly; a write has none to keep.
     {.name = "float32", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "raw"},
+    // Numbers of a text source written with a decimal comma ("1.234,5"); handed to the text
+    // reader in its file options. Nothing else reads or writes them.
+    {.name = "fpoint", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "comma"},
     {.name = "mapval"},
     {.name = "nomapval"},
     {.name = "noid"},

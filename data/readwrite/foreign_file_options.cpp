@@ -1,5 +1,6 @@
 #include "data/readwrite/foreign_file_options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,27 @@ bool parse_int(const std::string& text, int& out) {
 }
 
 }  // namespace
+
+bool foreign_write_kind_fits_name(int given, bool kindGiven, const std::string& path) {
+  const int named = foreign_kind_from_name(path);
+  const auto excel = [](int k) { return k == kForeignExcel || k == kForeignWorkbook; };
+  if (named != kForeignText) return !kindGiven || named == given || (excel(named) && excel(given));
+  if (kindGiven && given != kForeignText) return false;
+  // Text under the name of another program's format would not be what the name says.
+  static const char* const kOtherFormats[] = {".XLSX", ".XLSM", ".XLSB", ".ODS", ".HTM", ".HTML", ".XML", ".JSON",
+                                              ".PDF",  ".RTF",  ".DOC",  ".DOCX", ".TEX", ".MD",  ".PNG", ".JPG",
+                                              ".JPEG", ".GIF",  ".EMF",  ".ZIP", ".GZ",  ".DTA", ".SAV", ".XPT",
+                                              ".SAS7BDAT", ".WF1", ".WF2", ".PRG"};
+  const std::string ext = upper_ascii(std::filesystem::path(path).extension().string());
+  return std::find(std::begin(kOtherFormats), std::end(kOtherFormats), ext) == std::end(kOtherFormats);
+}
+
+bool foreign_kind_named(const CommandOptions& words) {
+  if (words.Has("type")) return true;
+  for (const char* letter : {"o", "c", "r", "w", "x", "y", "z", "e", "f"})
+    if (words.Has(letter)) return true;
+  return words.Has("s") && words.Value("s").empty();
+}
 
 int foreign_kind_from_options(const CommandOptions& words, bool& byObs) {
   const std::string type = upper_ascii(words.Value("type"));

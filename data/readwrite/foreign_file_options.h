@@ -128,6 +128,11 @@ struct ForeignFileOptions {
 // The kind the option words name (kText when none; see kForeignFileOptionSpecs); the kind
 // letters of series in rows clear byObs.
 int foreign_kind_from_options(const CommandOptions& words, bool& byObs);
+// Whether TYPE or a kind letter was given.
+bool foreign_kind_named(const CommandOptions& words);
+// Whether a write of the kind (given by the options when kindGiven) may go to the file name: the
+// name's kind must be the one given, and a text write refuses the extension of another format.
+bool foreign_write_kind_fits_name(int given, bool kindGiven, const std::string& path);
 // The kind the file name's extension gives (".XLS"/".XLW": a workbook when the file is a
 // compound document, else a plain BIFF file); other extensions give text.
 int foreign_kind_from_name(const std::string& path);

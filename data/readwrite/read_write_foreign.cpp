@@ -52,6 +52,16 @@ bool resolve_foreign_file(ForeignTarget& target, ForeignFileOptions& o) {
     return false;
   }
   o.fileName = ensure_foreign_extension(o.fileName, o.kind);
+  if (o.write && !foreign_write_kind_fits_name(o.kind, foreign_kind_named(o.words), o.fileName)) {
+    const std::string ext = std::filesystem::path(o.fileName).extension().string();
+    const bool text = o.kind == kForeignText && foreign_kind_from_name(o.fileName) == kForeignText;
+    SetErrorText(kErrNamedMessage,
+                 vstring(text ? o.fileName + ": WRITE writes text, .wks, .wk1, .wk3 and .xls files, not " + ext +
+                                    " (PAGESAVE writes other formats)"
+                              : o.fileName + " names another file type than the one WRITE was given"),
+                 vstring());
+    return false;
+  }
   if (!o.write) {
     if (!file_exists(vstring(o.fileName))) {
       SetErrorText(kErrNotOnDisk, vstring(o.fileName), vstring());

@@ -17,6 +17,8 @@ constexpr int kSpaceDelimited = 15;
 
 std::unique_ptr<OutputFilter> FilterFor(int type) {
   if (type == kSpaceDelimited) return std::make_unique<SpaceTextFilter>();
+  // The fast-table format is the clipboard's, no file a spreadsheet program opens as .xls.
+  if (type == kFormatXlTable) return nullptr;
   return OutputFilter::Create(type);
 }
 
@@ -29,8 +31,11 @@ bool write_table_file(Table& table, const std::vector<std::string>& optionWords,
   options.NormaliseFileName();
   std::unique_ptr<OutputFilter> filter = FilterFor(options.type);
   if (!filter) {
-    // Pictures and metafiles of tables are not written by this build.
-    SetErrorText(kErrInvalidFileType, vstring(FileTypeExtension(options.type)), vstring());
+    // Pictures, metafiles and Excel 97-2003 files of tables are not written by this build.
+    if (options.type == kFormatXlTable)
+      SetErrorText(kErrNamedMessage, vstring("Tables are not saved as xls files: save them as xlsx"), vstring());
+    else
+      SetErrorText(kErrInvalidFileType, vstring(FileTypeExtension(options.type)), vstring());
     return false;
   }
   TableRange range;

@@ -9,6 +9,7 @@
 #include "core/objects/nob_label.h"
 #include "core/objects/type_words.h"
 #include "output/filters/csv_filter.h"
+#include "output/filters/html_filter.h"
 #include "output/filters/latex_filter.h"
 #include "output/filters/markdown_filter.h"
 #include "output/filters/output_filter.h"
@@ -17,6 +18,7 @@
 #include "output/graph/core/graph.h"
 #include "output/spool/spool_object.h"
 #include "output/tables/table.h"
+#include "output/tables/table_save_options.h"
 #include "libs/common/text/text_helpers.h"
 #include "libs/common/text/text_layout.h"
 
@@ -43,6 +45,17 @@ TableRange whole_table(Table& t) {
 bool is_graph(int type) { return type == 4 || type == 47; }
 
 bool is_text_object(nobject& m) { return m.TypeCode() == kObjText; }
+
+// Whether the spool or a child spool holds a graph.
+bool holds_graph(SpoolViewObject& spool) {
+  for (int i = 0; i < spool.Count(); ++i) {
+    nobject* m = spool.GetMember(i);
+    if (!m) continue;
+    if (dynamic_cast<Graph*>(m)) return true;
+    if (auto* child = dynamic_cast<SpoolViewObject*>(m); child && holds_graph(*child)) return true;
+  }
+  return false;
+}
 
 // The text and CSV walk: text writes tables as their fixed-width text, CSV through its filter.
 void write_plain(SpoolViewObject& spool, Spool& out, bool names, bool comments, OutputFilter* csv) {
@@ -88,12 +101,35 @@ void write_plain(SpoolViewObject& spool, Spool& out, bool names, bool comments, 
 const char* SpoolSaveExtension(int type) {
   switch (type) {
     case 2: return ".rtf";
+    case 3: return ".html";
     case 4: return ".csv";
     case 6: return ".pdf";
     case 8: return ".tex";
     case 13: return ".md";
     default: return ".txt";
   }
+}
+
+bool ChooseSpoolSaveType(const std::string& path, SpoolSaveOptions& o) {
+  const std::string extension = std::filesystem::path(path).extension().string();
+  const int named = FileTypeFromWord(extension);
+  if (named <= 0) return true;  // no extension, or one that names no type: the type decides
+  if (o.typeGiven) {
+    if (FileNameFitsType(path, o.type)) return true;
+    SetErrorText(kErrNamedMessage, vstring(path + " names another file type than " + FileTypeExtension(o.type)),
+                 vstring());
+    return false;
+  }
+  static constexpr int kSpoolTypes[] = {1, 2, 3, 4, 6, 8, 13};
+  if (std::find(std::begin(kSpoolTypes), std::end(kSpoolTypes), named) != std::end(kSpoolTypes)) {
+    o.type = named;
+    return true;
+  }
+  SetErrorText(kErrNamedMessage,
+               vstring(path + ": spools are saved as text, RTF, HTML, CSV, PDF, LaTeX or Markdown files, not as " +
+                       FileTypeExtension(named)),
+               vstring());
+  return false;
 }
 
 bool ParseSpoolSaveOptions(const std::vector<std::string>& words, SpoolSaveOptions& o) {
@@ -109,14 +145,16 @@ bool ParseSpoolSaveOptions(const std::vector<std::string>& words, SpoolSaveOptio
     const std::string key = trim_spaces_and_tabs(w.substr(0, eq));
     const std::string value = eq == std::string::npos ? std::string() : trim_spaces_and_tabs(w.substr(eq + 1));
     if (key == "T" && eq != std::string::npos) {
-      static const std::pair<const char*, int> kTypes[] = {{"TXT", 1}, {"TEXT", 1}, {"RTF", 2}, {"CSV", 4},
-                                                           {"PDF", 6}, {"TEX", 8},  {"MD", 13}};
+      static const std::pair<const char*, int> kTypes[] = {{"TXT", 1}, {"TEXT", 1}, {"RTF", 2}, {"HTML", 3},
+                                                           {"HTM", 3}, {"CSV", 4},  {"PDF", 6}, {"TEX", 8},
+                                                           {"MD", 13}};
       const auto it = std::find_if(std::begin(kTypes), std::end(kTypes), [&](const auto& t) { return value == t.first; });
       if (it == std::end(kTypes)) {
         SetErrorText(kErrInvalidFileType, vstring(""), vstring(raw));
         return false;
       }
       o.type = it->second;
+      o.typeGiven = true;
     } else if (key == "MODE" && eq != std::string::npos) {
       if (value == "INDIVIDUAL" || value == "I") o.pageMode = 2;
       else if (value == "FIT" || value == "F") o.pageMode = 1;
@@ -295,6 +333,12 @@ bool SpoolSaveAs(SpoolViewObject& spool, const std::vector<std::string>& optionW
   }
   SpoolSaveOptions o;
   if (!ParseSpoolSaveOptions(optionWords, o)) return false;
+  if (!ChooseSpoolSaveType(path, o)) return false;
+  // The web page holds tables and text; its pictures would be files of their own, which it does not write.
+  if (o.type == 3 && holds_graph(spool)) {
+    SetErrorText(kErrNamedMessage, vstring(path + ": a spool with graphs is not saved as HTML"), vstring());
+    return false;
+  }
   // A PDF page must leave room inside its margins.
   if (o.type == 6 && (o.page.width - o.page.left - o.page.right < 0.5 || o.page.height - o.page.top - o.page.bottom < 0.5)) {
     SetErrorText(kErrSaveOption, vstring(""), vstring("(the page leaves no room inside its margins)"));
@@ -314,6 +358,13 @@ bool SpoolSaveAs(SpoolViewObject& spool, const std::vector<std::string>& optionW
       rtf.WriteFileHeader(out);
       SpoolWriteThroughFilter(spool, rtf, out, o.names, o.comments);
       rtf.EndDocument(out);
+      break;
+    }
+    case 3: {
+      HtmlFilter html;
+      html.BeginDocument(out);
+      SpoolWriteThroughFilter(spool, html, out, o.names, o.comments);
+      html.EndDocument(out);
       break;
     }
     case 4: {

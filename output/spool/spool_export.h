@@ -13,7 +13,8 @@ class SpoolViewObject;
 
 struct SpoolSaveOptions {
   std::string path;
-  int type = 1;  // output format code: 1 text, 2 RTF, 4 CSV, 6 PDF, 8 LaTeX, 13 Markdown
+  int type = 1;  // output format code: 1 text, 2 RTF, 3 HTML, 4 CSV, 6 PDF, 8 LaTeX, 13 Markdown
+  bool typeGiven = false;  // T= was given; otherwise the file name's extension may choose
   bool names = false;
   bool comments = false;
   int pageMode = 0;  // 0 continuous, 1 fit, 2 individual
@@ -32,6 +33,10 @@ inline constexpr int kSpoolPageContinuous = 0, kSpoolPageFit = 1, kSpoolPageIndi
 
 // Reads the option words; false with the error pending for an unknown word or value.
 bool ParseSpoolSaveOptions(const std::vector<std::string>& words, SpoolSaveOptions& options);
+// The type a file name chooses when T= was not given (".rtf" an RTF file); false with the error
+// pending when the name's extension names a type that spools are not saved as, or another type
+// than the T= given.
+bool ChooseSpoolSaveType(const std::string& path, SpoolSaveOptions& options);
 // The default extension of a type, with its dot.
 const char* SpoolSaveExtension(int type);
 // SAVE run from a command: the file is written (replacing an older one atomically); false with

@@ -79,6 +79,13 @@ int FileTypeFromWord(const std::string& word) {
   return -1;
 }
 
+bool FileNameFitsType(const std::string& file, int code) {
+  const int named = FileTypeFromWord(std::filesystem::path(file).extension().string());
+  if (named <= 0) return true;
+  const auto plain = [](int c) { return c == 1 || c == 15; };  // tab- and space-delimited text
+  return named == code || (plain(named) && plain(code));
+}
+
 std::string FileTypeExtension(int code) {
   for (const FileType& t : FileTypes())
     if (t.code == code) return t.extension;
@@ -265,6 +272,11 @@ bool TableSaveOptions::Parse(Table* source, const std::vector<std::string>& opti
       Raise(kErrInvalidFileType, file);
       return false;
     }
+  } else if (!file.empty() && !FileNameFitsType(file, type)) {
+    SetErrorText(kErrNamedMessage,
+                 vstring(file + " names another file type than " + FileTypeExtension(type)),
+                 vstring());
+    return false;
   }
   if (file.empty()) {
     if (type == 0) type = 4;

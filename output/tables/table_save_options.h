@@ -10,6 +10,8 @@ class Table;
 
 // The file type of a type word ("csv", ".xlsx", "excelxml"); -1 for none.
 int FileTypeFromWord(const std::string& word);
+// Whether a file name may hold a file of the type: true unless its extension names another type.
+bool FileNameFitsType(const std::string& file, int code);
 // The default extension (without dot) of a type; empty for a code not in the table.
 std::string FileTypeExtension(int code);
 // The file dialog's filter text of a type; null for a code not in the table.

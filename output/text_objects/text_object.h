@@ -59,6 +59,11 @@ public:
   // ---- files ----
   virtual bool ReadFile(const std::string& path, bool normalize, bool report, bool checkText);
   virtual bool WriteFile(const std::string& path);
+  // The SAVE proc: the text in the format that T= names (text, RTF, HTML, CSV, PDF, LaTeX or
+  // Markdown), else the one the name's extension names, else text; a name whose extension names
+  // another format fails, so that a file always is what its name says. A bare name goes to the
+  // default folder.
+  bool Export(const vstring& options, std::string path);
   void NormalizeLineBreaks();
   // Appends a line, or with the option "FILE" the contents of the file named by text.
   virtual void LoadText(const vstring& text, const vstring& options);

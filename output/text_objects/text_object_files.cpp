@@ -2,6 +2,7 @@
 // command language sees (views, procs, @-members).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +17,14 @@
 #include "libs/common/files/staged_file.h"
 #include "libs/common/text/text_helpers.h"
 #include "libs/common/text/text_layout.h"
+#include "output/filters/latex_filter.h"
+#include "output/filters/output_filter.h"
+#include "output/filters/spool_buffer.h"
+#include "output/tables/table_save_options.h"
 #include "output/text_objects/text_object.h"
 
 using tabrix::common::trim_white_space;
+using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -83,24 +89,71 @@ size_t byte_order_mark(const std::string& b) {
   return 0;
 }
 
-bool has_option(const vstring& options, const char* word) {
-  const std::string& t = options.str();
+// The comma-separated items of an option text, trimmed.
+std::vector<std::string> split_options(const std::string& text) {
+  std::vector<std::string> out;
   size_t start = 0;
   for (;;) {
-    const size_t comma = t.find(',', start);
-    std::string item = trim_white_space(t.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (item.size() == std::strlen(word)) {
-      bool equal = true;
-      for (size_t i = 0; i < item.size() && equal; ++i)
-        equal = std::toupper(static_cast<unsigned char>(item[i])) == std::toupper(static_cast<unsigned char>(word[i]));
-      if (equal) return true;
-    }
-    if (comma == std::string::npos) return false;
+    const size_t comma = text.find(',', start);
+    std::string item = trim_white_space(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (!item.empty()) out.push_back(item);
+    if (comma == std::string::npos) return out;
     start = comma + 1;
   }
 }
 
+bool has_option(const vstring& options, const char* word) {
+  for (const std::string& item : split_options(options.str()))
+    if (tabrix::common::equal_ignoring_case(item, word)) return true;
+  return false;
+}
+
 }  // namespace
+
+bool TextObject::Export(const vstring& options, std::string path) {
+  if (ErrorCode()) return false;
+  static constexpr int kFormats[] = {kFormatText, kFormatRtf, kFormatHtml, kFormatCsv, kFormatPdf, kFormatLatex,
+                                     kFormatMarkdown};
+  const auto saved_as = [](int format) { return std::find(std::begin(kFormats), std::end(kFormats), format) != std::end(kFormats); };
+  int format = 0;
+  for (const std::string& item : split_options(options.str())) {
+    const size_t eq = item.find('=');
+    if (eq == std::string::npos || upper_ascii(trim_white_space(item.substr(0, eq))) != "T") continue;
+    format = FileTypeFromWord(item.substr(eq + 1));
+    if (!saved_as(format)) {
+      SetErrorText(kErrInvalidFileType, vstring(item), vstring());
+      return false;
+    }
+  }
+  const int named = FileTypeFromWord(std::filesystem::path(path).extension().string());
+  if (format != 0 && !FileNameFitsType(path, format)) {
+    SetErrorText(kErrNamedMessage, vstring(path + " names another file type than " + FileTypeExtension(format)), vstring());
+    return false;
+  }
+  if (format == 0 && named > 0 && !saved_as(named)) {
+    SetErrorText(kErrNamedMessage,
+                 vstring(path + ": text is saved as text, RTF, HTML, CSV, PDF, LaTeX or Markdown, not as " +
+                         FileTypeExtension(named)),
+                 vstring());
+    return false;
+  }
+  if (format == 0) format = named > 0 ? named : kFormatText;
+  path = with_default_folder(path);
+  if (!std::filesystem::path(path).has_extension()) path += "." + FileTypeExtension(format);
+  if (format == kFormatText) return WriteFile(path);
+  std::unique_ptr<OutputFilter> filter = OutputFilter::Create(format);
+  if (auto* tex = dynamic_cast<TeXFilter*>(filter.get())) tex->SetFullDocument(true);
+  // The old file is replaced only when the new one is complete.
+  DiskSpool out(path, "wb+");
+  filter->BeginDocument(out);
+  filter->WriteTextLines(out, Lines());
+  filter->EndDocument(out);
+  if (ErrorCode()) {
+    out.Discard();
+    return false;
+  }
+  return out.Close();
+}
 
 const ClassDescriptor& TextObject::ClassInfo() const { return kTextDescriptor; }
 const KeywordTable* TextObject::ClassMemberTable() const { return &kTextMemberTable; }
@@ -202,9 +255,7 @@ object* TextObject::HandleCommand(int& code, const vstring& options, const vstri
         SetError(kErrBatchIncomplete);  // "Incomplete command in batch mode": no file dialog to ask with
         return nullptr;
       }
-      path = with_default_folder(path);
-      if (!std::filesystem::path(path).has_extension()) path += ".txt";
-      WriteFile(path);
+      Export(options, path);
       return nullptr;
     }
     case kProcAppend:

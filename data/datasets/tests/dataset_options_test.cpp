@@ -92,7 +92,7 @@ TEST_F(DatasetSpecTest, EveryWordOfTheTableFills) {
   CommandOptions options;
   EXPECT_TRUE(options.Fill({"type=stata", "TR", "tr=24", "mode=update_release", "server=h", "u=ann", "password=pw",
                             "timeout=5", "wf=a", "page=b", "maptype=B", "indexes=x", "cellfmt=TB", "strlen=10",
-                            "float32=raw", "mapval", "nomapval", "noid", "update", "attr", "attrc", "legacy",
+                            "float32=raw", "fpoint=comma", "mapval", "nomapval", "noid", "update", "attr", "attrc", "legacy",
                             "nonames"},
                            kDatasetOptions, "IMPORT"))
       << ErrorMessage().str();
@@ -114,12 +114,40 @@ TEST_F(DatasetSpecTest, WordsAndValuesOutsideTheTableAreRefused) {
       {"cellfmt=keep", kErrInvalidOption, "'cellfmt=keep' is an invalid option for IMPORT."},
       {"strlen=long", kErrInvalidOption, "'strlen=long' is an invalid option for IMPORT."},
       {"float32=half", kErrInvalidOption, "'float32=half' is an invalid option for IMPORT."},
+      {"fpoint=dot", kErrInvalidOption, "'fpoint=dot' is an invalid option for IMPORT."},
   };
   for (const Case& c : cases) {
     CommandOptions options;
     EXPECT_FALSE(options.Fill({c.word}, kDatasetOptions, "IMPORT")) << c.word;
     EXPECT_EQ(ErrorCode(), c.code) << c.word;
     EXPECT_EQ(ErrorMessage().str(), c.message);
+    ClearError();
+  }
+}
+
+// fpoint=comma reaches the text reader in its file options, after any the command wrote; a
+// source the text reader does not read, or a write, has nothing to do with it and refuses it.
+TEST_F(DatasetSpecTest, DecimalCommaGoesToTheTextReader) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> options;
+    DatasetUse use;
+    const char* table;
+    const char* message;
+  } cases[] = {
+      {"/d/x.csv", {"fpoint=comma"}, DatasetUse::kRead, "fpoint=comma", ""},
+      {"/d/x.csv \"delim=;, colhead=1\" @keep a", {"fpoint=comma"}, DatasetUse::kRead, "delim=;, colhead=1 fpoint=comma",
+       ""},
+      {"/d/x.txt delim=;", {"type=text", "fpoint=comma"}, DatasetUse::kRead, "delim=; fpoint=comma", ""},
+      {"/d/x.dta", {"type=stata", "fpoint=comma"}, DatasetUse::kRead, "", "'fpoint=comma' is an invalid option for IMPORT."},
+      {"/d/x.csv", {"fpoint=comma"}, DatasetUse::kWrite, "", "'fpoint=comma' is an invalid option for IMPORT."},
+  };
+  for (const Case& c : cases) {
+    const DatasetSpec s = Parse(c.text, c.options, c.use);
+    EXPECT_EQ(ErrorMessage().str(), c.message) << c.text;
+    if (!*c.message) {
+      EXPECT_EQ(s.table.str(), c.table) << c.text;
+    }
     ClearError();
   }
 }

@@ -313,6 +313,30 @@ TEST_F(ReadWriteTest, ExcelReadBackByXlrd) {
   EXPECT_EQ(ReadFile("xlrd.txt"), "[['OBS', 'X'], ['2000', 1.5], ['2001', ''], ['2002', -3.0], ['2003', 0.125]]\n");
 }
 
+// WRITE makes text, Lotus and BIFF files only: a name that says another format, or a type the
+// name contradicts, fails before anything is written.
+TEST_F(ReadWriteTest, WriteRefusesNamesOfOtherFormats) {
+  AddSeries("X", {1.5, 2, 3, 4});
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    bool ok;
+  } const cases[] = {
+      {"x.xlsx", {}, false},         {"x.htm", {}, false},          {"x.html", {}, false},
+      {"x.xls", {"type=txt"}, false}, {"x.txt", {"type=xls"}, false}, {"x.wk1", {"e"}, false},
+      {"x.dat", {}, true},           {"x.txt", {"type=csv"}, true}, {"x.xls", {"type=xls"}, true},
+      {"x.wk1", {"w"}, true},        {"noext", {}, true},
+  };
+  for (const Case& c : cases) {
+    ClearError();
+    const std::filesystem::path file = folder / c.name;
+    std::filesystem::remove(file);
+    EXPECT_EQ(Run(true, file.string() + " x", c.words) == 0, c.ok) << c.name << " " << ErrorMessage().str();
+    EXPECT_EQ(std::filesystem::exists(file), c.ok) << c.name;
+  }
+  ClearError();
+}
+
 TEST_F(ReadWriteTest, WorkbookSheetsAndSharedStrings) {
   const std::string path = WriteFile("book.xls", compound_file(biff8_stream()));
   ASSERT_EQ(Run(false, path + " a b e", {}), 0);

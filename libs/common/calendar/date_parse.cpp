@@ -418,6 +418,10 @@ bool parse_free_date(FreeDateResult& r, const char* text, int length, bool want_
       } else if (period_hints) {
         ok = from_period_hint(r, hints, y, 4, per, pivot);
         d = r.date;
+      } else if (tk.separator == '-' && yi == 0 && nd[0] == 4 && nd[1] == 2) {
+        // ISO year and month ("2020-01") names a month on any page, not a period of the page.
+        ok = ymd(d, y, per, 1, kNoWindow);
+        r.unit = FreqMonthly;
       } else if (spec && spec->unit != FreqNone && !undated) {
         ok = grid_date_from_year_period(*spec, d, y, static_cast<int>(per), false, kNoWindow, false);
         r.unit = spec->unit;

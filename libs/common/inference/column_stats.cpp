@@ -28,9 +28,11 @@ bool is_na_mark(const std::string& s) {
   return equal_ignoring_case(s, "na");
 }
 
-// A number under the general format, with the decimal comma when asked.
+// A number under the general format with separators between groups of thousands ("1,234.5"),
+// with the decimal comma when asked ("1.234,5").
 int32_t scan_number(const char* t, int32_t n, bool comma, double* v) {
   NumFormatSpec spec;
+  spec.flags |= kNumThousands;
   if (comma) spec.flags |= kNumDecimalComma;
   int used = 0, failed = 0;
   const int r = num_scan(spec, t, n, &used, v, &failed);
@@ -67,7 +69,10 @@ void column_stats::add_text(const char* text, int32_t length, bool trim, bool sk
   double v = 0;
   int32_t number_used = 0;
   bool comma = false;
-  if (!skip_numbers) {
+  if (!skip_numbers && decimal_comma_given_) {
+    number_used = scan_number(t, n, true, &v);
+    comma = number_used > 0;
+  } else if (!skip_numbers) {
     number_used = scan_number(t, n, false, &v);
     if (number_used < n && (number_used == 0 || t[number_used] == ',')) {
       double cv = 0;
@@ -158,7 +163,7 @@ bool column_stats::decide(double x, bool allow_integer_types, bool force_date, c
         }
       }
     }
-    if (numbers_ > 0 && comma_numbers_ * 10 >= numbers_) {
+    if (numbers_ > 0 && (decimal_comma_given_ || comma_numbers_ * 10 >= numbers_)) {
       flags_ |= kColumnDecimalComma;
       number_format_ = 0x8020;
     }

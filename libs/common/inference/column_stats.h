@@ -19,7 +19,11 @@ enum column_flag : uint32_t {
 
 class column_stats {
  public:
-  void reset() { *this = column_stats(); }
+  column_stats() = default;
+  // decimal_comma: the numbers are written with ',' as the decimal mark and '.' between the
+  // groups of thousands, as the source says; otherwise the mark is found value by value.
+  explicit column_stats(bool decimal_comma) : decimal_comma_given_(decimal_comma) {}
+  void reset() { *this = column_stats(decimal_comma_given_); }
   // text null: a missing value. trim strips white space and one pair of enclosing quotes.
   void add_text(const char* text, int32_t length, bool trim, bool skip_numbers);
   // False when it fell back to text in its last step.
@@ -54,6 +58,7 @@ class column_stats {
   int32_t type_ = 2, width_ = 0;
   uint32_t flags_ = kColumnText;
   int32_t number_format_ = 0x8000;
+  bool decimal_comma_given_ = false;
 };
 
 // Decides with threshold 0.95 over `count` cells of `step` bytes and converts each.

@@ -56,8 +56,11 @@ void date_parts_stats::count_part(int k, double v, int32_t digits, bool present)
     p.seen = true;
     p.last = p.maximum = p.minimum = v;
     p.changes = 1;
+    p.fewest_digits = p.most_digits = digits;
     return;
   }
+  p.fewest_digits = std::min(p.fewest_digits, digits);
+  p.most_digits = std::max(p.most_digits, digits);
   if (v != p.last) ++p.changes;
   if (v < p.last) p.increasing = false;
   if (v > p.last) p.decreasing = false;
@@ -284,6 +287,11 @@ bool date_parts_stats::decide_layout(bool check_day_numbers, double x, int32_t* 
         else if (letter == 'Q' && m <= 4) kind_flag = kLayoutQuarters;
         else if ((letter == 'S' || letter == 'H') && m <= 2) kind_flag = kLayoutHalfYears;
         else if (letter == 'W' && m <= 53) kind_flag = kLayoutWeeks;
+        // ISO year and month ("2020-01"): a four-digit year, a dash and a two-digit month are
+        // months whatever their range, so January to April are no quarters.
+        const bool iso_month = !reversed && separator_ == '-' && year.fewest_digits == 4 && year.most_digits == 4 &&
+                               period.fewest_digits == 2 && period.most_digits == 2 && m <= 12;
+        if (iso_month) kind_flag = kLayoutYearMonth;
       }
       const bool dull = period.changes < year.changes && period.words == 0 && separator_ == ' ';
       if (kind_flag == 0 || dull) {

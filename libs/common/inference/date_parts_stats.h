@@ -33,6 +33,7 @@ struct date_part_evidence {
   int32_t not_numeric = 0, cannot_month = 0, cannot_day = 0, words = 0;
   double last = 0, maximum = 0, minimum = 0;
   int32_t changes = 0;  // 1 when the part never changed
+  int32_t fewest_digits = 0, most_digits = 0;  // over the numeric values
   bool increasing = true, decreasing = true, seen = false;
 };
 

@@ -283,7 +283,9 @@ std::string parse_file_options(text_layout& L, const std::string& text, const op
   // 4. Synonyms.
   if (o.has("d") && !o.has("delim")) o.set("delim", o.value("d")), o.erase("d");
   if (o.has("custom") && !o.has("delim")) o.set("delim", o.value("custom")), o.erase("custom");
-  if (!o.has("delim") && extension == "csv") o.set("delim", "comma");
+  // A decimal comma cannot also delimit the fields, so a .csv name then leaves them to be found.
+  L.decimal_comma = o.has("fpoint") && o.word("fpoint") == "comma";
+  if (!o.has("delim") && extension == "csv" && !L.decimal_comma) o.set("delim", "comma");
   if (o.has("skiprow") && !o.has("skip")) o.set("skip", o.value("skiprow")), o.erase("skiprow");
   if (o.has("singlequote") && !o.has("quotes")) o.set("quotes", "single"), o.erase("singlequote");
   if (o.has("label") && !o.has("colhead")) o.set("colhead", o.value("label")), o.erase("label");
@@ -468,6 +470,7 @@ std::string parse_file_options(text_layout& L, const std::string& text, const op
         ctx.guess_delimiters(L);
         const std::string& d = L.delimiters;
         if (d == ",") o.set("delim", "comma");
+        else if (d == ";") o.set("delim", ";");
         else if (d == "\t") o.set("delim", "tab");
         else if (d == " ") o.set("delim", L.double_delimiters ? "dblspace" : "space");
         else o.set("delim", L.double_delimiters ? "dblwhite" : "white");

@@ -48,6 +48,7 @@ struct text_layout {
   bool trim_flag = false;
   bool little_endian = true;
   int32_t float_format = 20;
+  bool decimal_comma = false;  // fpoint=comma: ',' is the decimal mark and '.' groups thousands
   int32_t string_format = 2;
   bool by_cells = false;
   int32_t colhead_count = 0;

@@ -136,7 +136,7 @@ void formatted_file::apply_read_options() {
     std::vector<std::string> sample;
     while (static_cast<int32_t>(sample.size()) < L.scan && lines.read_line(line))
       if (!line.empty()) sample.push_back(line);
-    const delimiter_guess g = guess_delimiters(sample, L.reclines, L.quotes);
+    const delimiter_guess g = guess_delimiters(sample, L.reclines, L.quotes, L.decimal_comma);
     L.delimiters = g.delimiters;
     L.white = g.white;
     L.double_delimiters = g.double_delimiters;
@@ -213,7 +213,7 @@ void formatted_file::apply_read_options() {
   for (const text_row& r : sample) ncols = std::max(ncols, static_cast<int32_t>(r.size()));
   if (layout_.fieldtype == 1) ncols = static_cast<int32_t>(layout_.ranges.size());
   const table_guess g = infer_column_types(sample, ncols, layout_.colhead_count, layout_.colhead_auto, layout_.na_text,
-                                           layout_.auto_na, layout_.emptylines);
+                                           layout_.auto_na, layout_.emptylines, layout_.decimal_comma);
   if (layout_.colhead_auto) layout_.colhead_count = g.heading_rows;
   if (layout_.auto_na) layout_.na_text = g.na_text;
   pad_heading_kinds();
@@ -423,7 +423,7 @@ void formatted_file::open_program_read() {
     const int32_t wanted = layout_.scan + 8;
     while (static_cast<int32_t>(sample.size()) < wanted && program_->capture_record(row)) sample.push_back(row);
     g = infer_column_types(sample, ncols, layout_.colhead_count, layout_.colhead_auto, layout_.na_text, layout_.auto_na,
-                           layout_.emptylines);
+                           layout_.emptylines, layout_.decimal_comma);
     if (layout_.colhead_auto) layout_.colhead_count = g.heading_rows;
     if (layout_.auto_na) layout_.na_text = g.na_text;
   } else {

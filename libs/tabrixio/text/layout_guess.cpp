@@ -28,12 +28,13 @@ bool beats(double r1, double v1, double r2, double v2, bool strict_positive) {
 
 }  // namespace
 
-delimiter_guess guess_delimiters(const std::vector<std::string>& lines, uint32_t reclines, const std::string& quotes) {
-  count_stats commas, tabs, blanks, doubles;
+delimiter_guess guess_delimiters(const std::vector<std::string>& lines, uint32_t reclines, const std::string& quotes,
+                                 bool decimal_comma) {
+  count_stats commas, semicolons, tabs, blanks, doubles;
   double lines_tallied = 0, control = 0;
   (void)reclines;  // the statistics of all line positions are merged before they are used
   for (const std::string& line : lines) {
-    int32_t c = 0, t = 0, s = 0, d = 0;
+    int32_t c = 0, sc = 0, t = 0, s = 0, d = 0;
     const size_t n = line.size();
     for (size_t i = 0; i < n; ++i) {
       const unsigned char ch = static_cast<unsigned char>(line[i]);
@@ -58,6 +59,7 @@ delimiter_guess guess_delimiters(const std::vector<std::string>& lines, uint32_t
         continue;
       }
       if (ch == ',') ++c;
+      if (ch == ';') ++sc;
       if (ch == '\t') ++t;
       if (is_white_char(ch) && i > 0 && !is_white_char(line[i - 1])) ++s;
       if (is_white_char(ch) && i > 1 && is_white_char(line[i - 1]) && !is_white_char(line[i - 2])) ++d;
@@ -66,7 +68,7 @@ delimiter_guess guess_delimiters(const std::vector<std::string>& lines, uint32_t
       if (s > 0) --s;
       if (n > 1 && is_white_char(line[n - 2]) && d > 0) --d;
     }
-    commas.add(c), tabs.add(t), blanks.add(s), doubles.add(d);
+    commas.add(c), semicolons.add(sc), tabs.add(t), blanks.add(s), doubles.add(d);
     ++lines_tallied;
   }
   delimiter_guess g;
@@ -93,7 +95,13 @@ delimiter_guess guess_delimiters(const std::vector<std::string>& lines, uint32_t
     g.double_delimiters = true;
     rate = rd, var = vd;
   }
-  if (beats(rate, var, rc, vc, true)) {
+  const double rsc = semicolons.sum / T, vsc = variability(semicolons);
+  if (decimal_comma && rsc > 0 && beats(rate, var, rsc, vsc, true)) {
+    g.delimiters = ";";
+    g.white = " \t";
+    g.double_delimiters = false;
+    rate = rsc, var = vsc;
+  } else if (beats(rate, var, rc, vc, true)) {
     g.delimiters = ",";
     g.white = " \t";
     g.double_delimiters = false;
@@ -135,7 +143,7 @@ bool is_missing_field(const text_field& f, const std::string& na_text) {
 }
 
 table_guess infer_column_types(const std::vector<text_row>& rows, int32_t ncols, int32_t heading_rows, bool guess_heading,
-                               const std::string& given_na, bool guess_na, bool emptylines) {
+                               const std::string& given_na, bool guess_na, bool emptylines, bool decimal_comma) {
   table_guess g;
   g.na_text = guess_na ? std::string() : given_na;
   int32_t h = guess_heading ? 8 : heading_rows;
@@ -158,7 +166,7 @@ table_guess infer_column_types(const std::vector<text_row>& rows, int32_t ncols,
     for (auto& s : g.columns) s.decide(0.9, false, false, g.na_text.empty() ? nullptr : g.na_text.c_str());
   };
   auto restart = [&](int32_t from) {
-    g.columns.assign(static_cast<size_t>(ncols), common::column_stats());
+    g.columns.assign(static_cast<size_t>(ncols), common::column_stats(decimal_comma));
     sample(from, nrows);
   };
   restart(h);

@@ -20,7 +20,9 @@ struct delimiter_guess {
 };
 
 // Over the sample lines (heading lines already left out); `quotes` are the quote characters.
-delimiter_guess guess_delimiters(const std::vector<std::string>& lines, uint32_t reclines, const std::string& quotes);
+// With decimal_comma the commas are decimal marks, so semicolons delimit when the lines have them.
+delimiter_guess guess_delimiters(const std::vector<std::string>& lines, uint32_t reclines, const std::string& quotes,
+                                 bool decimal_comma);
 
 // Fixed-width fields from sample lines: each run of columns where some line has a non-blank
 // character ends a field; the blank columns before a run belong to it, and the last field runs to
@@ -47,9 +49,10 @@ struct table_guess {
 
 // Decides the column types over `rows` (read from the end of the skipped lines). The heading rows
 // are searched among the first eight rows when `guess_heading`, else `heading_rows` are taken;
-// the missing-value text is guessed when `guess_na`.
+// the missing-value text is guessed when `guess_na`. decimal_comma: numbers are written "1.234,5".
 table_guess infer_column_types(const std::vector<text_row>& rows, int32_t columns, int32_t heading_rows,
-                               bool guess_heading, const std::string& na_text, bool guess_na, bool emptylines);
+                               bool guess_heading, const std::string& na_text, bool guess_na, bool emptylines,
+                               bool decimal_comma);
 
 // Whether the field counts as a missing value under the NA text.
 bool is_missing_field(const text_field& f, const std::string& na_text);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "output/filters/save_writers.h"
 #include "output/tables/dense_table.h"
@@ -121,8 +122,35 @@ TEST_F(TableSaveTest, FailedSaveKeepsTheOlderFile) {
   EXPECT_EQ(ReadFile(folder / "keep.csv"), "old");
   ClearError();
   EXPECT_FALSE(TableSaveAs(table, {"T=GIF"}, Path("keep.csv")));
-  EXPECT_EQ(ErrorCode(), 160) << "pictures of tables are not written by this build";
+  EXPECT_EQ(ErrorCode(), kErrNamedMessage) << "a csv name for a picture";
   EXPECT_EQ(ReadFile(folder / "keep.csv"), "old");
+}
+
+// A file is what its name says or the save fails: the type and the name's extension must agree,
+// and types this build cannot write as files are refused without leaving a file behind.
+TEST_F(TableSaveTest, NameAndTypeAgreeOrTheSaveFails) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* name;
+    const char* message;
+  } const cases[] = {
+      {{"T=CSV"}, "t.xlsx", "t.xlsx names another file type than csv"},
+      {{"T=XLSX"}, "t.htm", "t.htm names another file type than xlsx"},
+      {{"T=HTML"}, "t.txt", "t.txt names another file type than html"},
+      {{"T=GIF"}, "t.gif", "gif Invalid file type specifier."},
+      {{}, "t.xls", "Tables are not saved as xls files: save them as xlsx"},
+      {{"T=XLS"}, "t", "Tables are not saved as xls files: save them as xlsx"},
+  };
+  for (const Case& c : cases) {
+    ClearError();
+    EXPECT_FALSE(TableSaveAs(table, c.words, Path(c.name))) << c.name;
+    EXPECT_NE(ErrorMessage().str().find(c.message), std::string::npos) << ErrorMessage().str();
+  }
+  ClearError();
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  // Names that say nothing of a type, and the two plain-text types under a .txt name, are kept.
+  EXPECT_TRUE(TableSaveAs(table, {"T=CSV"}, Path("t.dat"))) << ErrorMessage().str();
+  EXPECT_TRUE(TableSaveAs(table, {"T=TXT"}, Path("t.txt"))) << ErrorMessage().str();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -78,6 +80,58 @@ TEST_F(SpoolSave, EveryTypeWritesAFile) {
     const std::string bytes = read_file(path);
     EXPECT_NE(bytes.find(std::string(type) == "pdf" ? "%PDF" : "2.5"), std::string::npos) << type;
   }
+}
+
+// Without T= the name's extension chooses the type; a name of a type spools are not saved as, or
+// of another type than T= gives, fails and writes nothing.
+TEST_F(SpoolSave, TheNameChoosesTheTypeOrTheSaveFails) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* name;
+    const char* mark;  // text the file must hold; null: the save fails
+  } const cases[] = {
+      {{}, "a.rtf", "{\\rtf1"},      {{}, "a.htm", "<table"},        {{}, "a.HTML", "<table"},
+      {{}, "a.pdf", "%PDF"},           {{}, "a.md", "2.5"},            {{}, "a.csv", "\"a,T1\""},
+      {{}, "a.log", "Results"},        {{"t=html"}, "b", "</html>"},   {{"t=csv"}, "a.txt", nullptr},
+      {{"t=txt"}, "b.pdf", nullptr},   {{}, "a.xlsx", nullptr},        {{}, "a.xls", nullptr},
+      {{}, "a.png", nullptr},
+  };
+  for (const Case& c : cases) {
+    ClearError();
+    const bool ok = SpoolSaveAs(spool_, c.words, Path(c.name));
+    EXPECT_EQ(ok, c.mark != nullptr) << c.name << " " << ErrorMessage().str();
+    if (!c.mark) {
+      EXPECT_FALSE(std::filesystem::exists(Path(c.name))) << c.name;
+      continue;
+    }
+    const std::string written = Path(c.name) + (std::string(c.name) == "b" ? ".html" : "");
+    EXPECT_NE(read_file(written).find(c.mark), std::string::npos) << c.name;
+  }
+  ClearError();
+}
+
+// The web page of a spool read by Python's HTML parser: the title, both tables with their cells,
+// the comment, and every element closed.
+TEST_F(SpoolSave, HtmlReadsBackByAParser) {
+  if (std::system("/usr/bin/python3 -c 'import html.parser' 2>/dev/null") != 0)
+    GTEST_SKIP() << "python3 is not installed";
+  ASSERT_TRUE(SpoolSaveAs(spool_, {"comment"}, Path("sp.htm"))) << ErrorMessage().str();
+  const std::string script =
+      "/usr/bin/python3 -c \"\nimport html.parser, sys\nclass P(html.parser.HTMLParser):\n"
+      "  def __init__(s): super().__init__(); s.open=[]; s.cells=[]; s.tables=0; s.texts=[]\n"
+      "  def handle_starttag(s, t, a):\n"
+      "    if t in ('table','tr','td','html','body','head','style'): s.open.append(t)\n"
+      "    if t == 'table': s.tables += 1\n"
+      "  def handle_endtag(s, t):\n"
+      "    if t in ('table','tr','td','html','body','head','style'): assert s.open.pop() == t, t\n"
+      "  def handle_data(s, d):\n"
+      "    if s.open and s.open[-1] == 'td' and d.strip(): s.cells.append(d.strip())\n"
+      "    elif s.open and s.open[-1] == 'body' and d.strip(): s.texts.append(d.strip())\n"
+      "p = P(); p.feed(open(sys.argv[1]).read()); p.close()\n"
+      "print(p.tables, p.cells, p.texts, p.open)\n\" " +
+      Path("sp.htm") + " > " + Path("parsed.txt");
+  ASSERT_EQ(std::system(script.c_str()), 0);
+  EXPECT_EQ(read_file(Path("parsed.txt")), "2 ['a,T1', '2.500000', 'a,T2', '2.500000'] ['Results', 'second table'] []\n");
 }
 
 TEST_F(SpoolSave, MissingNameAndFailedWriteKeepTheOldFile) {

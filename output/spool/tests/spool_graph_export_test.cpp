@@ -74,6 +74,19 @@ TEST_F(SpoolGraphSave, TextAndCsvWriteTheTextObjectAndNothingForGraphs) {
   EXPECT_EQ(read_file(Path("sp.csv")), "Notes on the graph\r\n\r\nend of notes\r\n\r\n\r\n\r\n\r\n");
 }
 
+// A web page would need picture files of its own for the graphs, which it does not write: a
+// spool with graphs, also in a child spool, is not saved as HTML.
+TEST_F(SpoolGraphSave, HtmlRefusesGraphs) {
+  auto child = std::make_unique<SpoolViewObject>("CHILD");
+  Add(*child, graphs_.Line("GR"));
+  Add(spool_, std::make_unique<LinesText>(std::vector<std::string>{"text"}, "NOTES"));
+  Add(spool_, std::move(child));
+  EXPECT_FALSE(SpoolSaveAs(spool_, {}, Path("sp.html")));
+  EXPECT_NE(ErrorMessage().str().find("a spool with graphs is not saved as HTML"), std::string::npos)
+      << ErrorMessage().str();
+  EXPECT_FALSE(std::filesystem::exists(Path("sp.html")));
+}
+
 TEST_F(SpoolGraphSave, LatexAndMarkdownWriteCompanionPicturesNamedAfterTheDocument) {
   FillMixed();
   ASSERT_TRUE(SpoolSaveAs(spool_, {"t=tex"}, Path("report.tex"))) << ErrorMessage().str();

@@ -234,6 +234,43 @@ TEST_F(TextFixture, ProcsAndMembersThroughTheObjectSurface) {
   EXPECT_EQ(t.Length(), 0u);
 }
 
+// SAVE writes the format T= or the name's extension names; a name of another format, or one that
+// contradicts T=, fails without a file.
+TEST_F(TextFixture, SaveWritesTheFormatItsNameSays) {
+  TextObject t(0, 0);
+  t.Append(vstring("a < b & c"), true, false);
+  struct Case {
+    const char* options;
+    const char* name;
+    const char* file;  // written file; null: the save fails
+    const char* mark;
+  } const cases[] = {
+      {"", "p.htm", "p.htm", "a &lt; b &amp; c<br>"},
+      {"t=html", "q", "q.html", "</html>"},
+      {"", "r.rtf", "r.rtf", "{\\rtf1"},
+      {"T=PDF", "s", "s.pdf", "%PDF"},
+      {"t=tex", "u", "u.tex", "\\documentclass"},
+      {"", "v.md", "v.md", "a < b & c"},
+      {"", "w.log", "w.log", "a < b & c\r\n"},
+      {"", "x.xlsx", nullptr, nullptr},
+      {"t=md", "y.txt", nullptr, nullptr},
+      {"t=xlsx", "z", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    ClearError();
+    int code = t.ViewCodeByName(vstring("SAVE"));
+    t.HandleCommand(code, vstring(c.options), vstring((folder / c.name).string()));
+    if (!c.file) {
+      EXPECT_NE(ErrorCode(), 0) << c.name;
+      EXPECT_TRUE(std::filesystem::is_empty(folder) || !std::filesystem::exists(folder / c.name)) << c.name;
+      continue;
+    }
+    EXPECT_EQ(ErrorCode(), 0) << c.name << " " << ErrorMessage().str();
+    EXPECT_NE(read_all((folder / c.file).string()).find(c.mark), std::string::npos) << c.file;
+  }
+  ClearError();
+}
+
 TEST_F(TextFixture, StatementReaderSkipsKeywordLinesCommentsAndBlanks) {
   TextObject t(0, 0);
   t.Append(std::string("param c(1) 0.5\r\n@inst z\r\n\r\n' a comment\r\ny = c(1)*x 'fit\r\n"), false);

@@ -97,6 +97,32 @@ TEST(DateParse, PeriodsOfTheYear) {
   EXPECT_EQ(r.unit, cal::FreqUndated);
 }
 
+// A four-digit year, a dash and a two-digit month is that month whatever the page: a quarterly
+// page does not read "2020-04" as its fourth quarter. Other year-period pairs keep the page's
+// frequency.
+TEST(DateParse, IsoYearAndMonth) {
+  cal::FreqGrid q;
+  cal::grid_set(q, cal::FreqQuarterly, 1, nullptr, cal::kDefaultDatedOrigin, 2, false);
+  struct Case { const char* text; const cal::FreqGrid* spec; cal::CalDate expected; int unit; };
+  const Case cases[] = {
+      {"2020-01", nullptr, ymd(2020, 1, 1), cal::FreqMonthly},
+      {"2020-04", nullptr, ymd(2020, 4, 1), cal::FreqMonthly},
+      {"2020-04", &q, ymd(2020, 4, 1), cal::FreqMonthly},
+      {"2019-12", &q, ymd(2019, 12, 1), cal::FreqMonthly},
+      {"1990-2", &q, ymd(1990, 4, 1), cal::FreqQuarterly},
+      {"1990:4", &q, ymd(1990, 10, 1), cal::FreqQuarterly},
+  };
+  for (const Case& c : cases) {
+    cal::FreeDateResult r = parse(c.text, kMdy, c.spec);
+    EXPECT_EQ(r.date, c.expected) << c.text;
+    EXPECT_EQ(r.unit, c.unit) << c.text;
+  }
+  EXPECT_EQ(parse("2020-13", kMdy, &q).date, cal::kMissingDate);
+  EXPECT_EQ(parse("2020-00").date, cal::kMissingDate);
+  // The end of the period is the end of the month.
+  EXPECT_EQ(parse("2020-02", kMdy, &q, true).date, ymd(2020, 2, 29, 24 * kHour - 1));
+}
+
 TEST(DateParse, TimesOfDay) {
   cal::FreeDateResult r = parse("2024-03-05T14:30");
   EXPECT_EQ(r.date, ymd(2024, 3, 5, 14 * kHour + 30 * 60000));

@@ -51,6 +51,49 @@ TEST(ColumnStats, DecimalCommaAndText) {
   EXPECT_EQ(decide({"\"quoted\"", "'x'"}).width, 6);
 }
 
+// Separators between groups of thousands are read ("1,234" is 1234); a comma that cannot
+// separate thousands is a decimal mark ("1,5"), and then '.' separates them ("1.234,5"). When the
+// source says its decimal mark is a comma, every number is read that way ("1,234" is 1.234).
+TEST(ColumnStats, DecimalMarksAndThousands) {
+  struct Case {
+    std::vector<std::string> cells;
+    bool decimal_comma;
+    std::vector<double> values;
+    bool comma_flag;
+  } const cases[] = {
+      {{"1,234", "12,345,678", "1,234.5", "-2"}, false, {1234, 12345678, 1234.5, -2}, false},
+      {{"1,5", "2,25", "-0,75"}, false, {1.5, 2.25, -0.75}, true},
+      {{"1.234,5", "1,5", "12,25"}, false, {1234.5, 1.5, 12.25}, true},
+      {{"1,234", "1.234", "1.234,5", "2"}, true, {1.234, 1234, 1234.5, 2}, true},
+  };
+  for (const Case& c : cases) {
+    column_stats s(c.decimal_comma);
+    for (const auto& t : c.cells) s.add_text(t.data(), static_cast<int32_t>(t.size()), true, false);
+    ASSERT_TRUE(s.decide(0.95, false, false, nullptr)) << c.cells[0];
+    int32_t type = 0;
+    uint32_t flags = 0;
+    s.result(&type, nullptr, &flags);
+    EXPECT_EQ(type, 20) << c.cells[0];
+    EXPECT_EQ((flags & kColumnDecimalComma) != 0, c.comma_flag) << c.cells[0];
+    for (size_t i = 0; i < c.cells.size(); ++i) {
+      const std::string& t = c.cells[i];
+      EXPECT_NEAR(s.parse_value(t.data(), static_cast<int32_t>(t.size())), c.values[i], 1e-9 * std::fabs(c.values[i]))
+          << t;
+    }
+  }
+  // Groups of other than three digits are no thousands.
+  column_stats points;
+  for (const char* t : {"1,2345", "1.5"}) points.add_text(t, static_cast<int32_t>(std::strlen(t)), true, false);
+  points.decide(0.95, false, false, nullptr);
+  EXPECT_TRUE(std::isnan(points.parse_value("12,34,567", 9)));
+  // reset keeps the source's decimal mark.
+  column_stats given(true);
+  given.reset();
+  given.add_text("0,5", 3, true, false);
+  given.decide(0.95, false, false, nullptr);
+  EXPECT_EQ(given.parse_value("1.000", 5), 1000.0);
+}
+
 TEST(ColumnStats, MissingTextAmongNumbers) {
   column_stats s;
   for (int i = 0; i < 97; ++i) {
@@ -122,8 +165,8 @@ TEST(DatePartsStats, YearsWithQuartersEitherOrder) {
   EXPECT_EQ(d.day, 727013);  // 1991-07-01, the first day of the third quarter
 }
 
-// A frequency letter between year and period decides the period kind, also for a few months
-// whose numbers would fit quarters.
+// A frequency letter between year and period, or the ISO form of a year and a two-digit month,
+// decides the period kind, also for a few months whose numbers would fit quarters.
 TEST(DatePartsStats, FrequencyLetterNamesThePeriod) {
   struct Case {
     std::vector<std::string> texts;
@@ -133,6 +176,11 @@ TEST(DatePartsStats, FrequencyLetterNamesThePeriod) {
       {{"2020m1", "2020m2"}, kLayoutYearMonth},
       {{"2020Q1", "2020Q2", "2020Q3"}, kLayoutQuarters},
       {{"2020 1", "2020 2", "2020 3"}, kLayoutQuarters},
+      // ISO year and month: January to April or June are months, not quarters or no date.
+      {{"2020-01", "2020-02", "2020-03", "2020-04"}, kLayoutYearMonth},
+      {{"2020-01", "2020-02", "2020-03", "2020-04", "2020-05", "2020-06"}, kLayoutYearMonth},
+      {{"2019-11", "2019-12", "2020-01"}, kLayoutYearMonth},
+      {{"2020-1", "2020-2", "2020-3"}, kLayoutQuarters},
   };
   for (const Case& c : cases) {
     date_parts_stats s;

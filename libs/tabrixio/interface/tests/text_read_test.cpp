@@ -74,6 +74,12 @@ TEST(TextRead, GuessedAndGivenLayouts) {
       {"ctrlz.csv", "a\n1\n\x1a\n2\n", "", {"a"}, {{"1"}, {"2"}}},
       {"twoheads.csv", "first,second\nname,name\n1,2\n3,4\n5,6\n", "colhead=2",
        {"first name", "second name"}, {{"1", "2"}, {"3", "4"}, {"5", "6"}}},
+      // Decimal commas: given (the semicolons are then found), or seen in the values.
+      {"euro.csv", "a;b\n1,5;1.234,5\n2,25;2\n3;-0,5\n", "fpoint=comma", {"a", "b"},
+       {{"1.5", "1234.5"}, {"2.25", "2"}, {"3", "-0.5"}}},
+      {"euro_given.csv", "a;b\n1,234;1.000\n2;3\n", "fpoint=comma, delim=;", {"a", "b"}, {{"1.234", "1000"}, {"2", "3"}}},
+      {"euro_seen.txt", "x;y\n1,5;1.234,5\n2,5;3\n", "delim=;", {"x", "y"}, {{"1.5", "1234.5"}, {"2.5", "3"}}},
+      {"thousands.csv", "n\n\"1,234\"\n\"12,345.5\"\n7\n", "", {"n"}, {{"1234"}, {"12345.5"}, {"7"}}},
   };
   for (const Case& c : cases) {
     const std::string path = temp_path(c.name);

@@ -104,5 +104,30 @@ TEST(FileOptions, LineCountsAboveSixteenBitsAreKept) {
   EXPECT_EQ(L.reclines, 65537u);
 }
 
+// fpoint=comma says the numbers carry a decimal comma; a comma then cannot delimit, so a .csv
+// name no longer implies comma-separated fields. The float families keep their old meaning of
+// nothing for a text file.
+TEST(FileOptions, DecimalCommaPoint) {
+  struct Case {
+    const char* text;
+    const char* file;
+    bool decimal_comma;
+    const char* delimiters;
+  } cases[] = {
+      {"fpoint=comma, delim=;", "x.csv", true, ";"},
+      {"FPOINT=Comma, delim=;", "x.txt", true, ";"},
+      {"delim=;", "x.csv", false, ";"},
+      {"", "x.csv", false, ","},
+      {"fpoint=ieee", "x.csv", false, ","},
+      {"fpoint=comma", "x.csv", true, "\t"},  // a write without delim: tabs
+  };
+  for (const Case& c : cases) {
+    text_layout L;
+    parse(c.text, L, c.file);
+    EXPECT_EQ(L.decimal_comma, c.decimal_comma) << c.text;
+    EXPECT_EQ(L.delimiters, c.delimiters) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace tabrix::io
