@@ -251,7 +251,7 @@ TEST_F(TextFixture, SaveWritesTheFormatItsNameSays) {
       {"T=PDF", "s", "s.pdf", "%PDF"},
       {"t=tex", "u", "u.tex", "\\documentclass"},
       {"", "v.md", "v.md", "a < b & c"},
-      {"", "w.log", "w.log", "a < b & c\r\n"},
+      {"", "w.log", "w.log", "a < b & c\n"},
       {"", "x.xlsx", nullptr, nullptr},
       {"t=md", "y.txt", nullptr, nullptr},
       {"t=xlsx", "z", nullptr, nullptr},
