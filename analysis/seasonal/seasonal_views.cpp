@@ -8,6 +8,7 @@
 #include "analysis/seasonal/moving_average_seasonal.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "core/objects/object_view_hooks.h"
 #include "data/workfile/sample/sample.h"
 #include "data/workfile/series/series.h"
@@ -129,7 +130,8 @@ DenseTable* series_seasonal_adjust(series& s, const std::string& options, const 
 
 namespace {
 
-object* run_seasonal_view(nobject& obj, int& code, const vstring& options, const vstring& text, bool* handled) {
+object* run_seasonal_view(nobject& obj, int& code, const CommandOptions& methodOptions, const vstring& text, bool* handled) {
+  const vstring options = method_option_text(methodOptions);
   if (obj.TypeCode() != kTypeSeriesObject || (code != kSeasonalAdjustProc && code != kSeasonalAdjustView))
     return nullptr;
   auto* s = dynamic_cast<series*>(&obj);
@@ -141,6 +143,6 @@ object* run_seasonal_view(nobject& obj, int& code, const vstring& options, const
 }  // namespace
 
 void register_seasonal_views() {
-  static const bool registered = (register_object_view_hook(ObjectViewHook{nullptr, run_seasonal_view}), true);
+  static const bool registered = (register_object_view_hook(ObjectViewHook{nullptr, nullptr, run_seasonal_view}), true);
   (void)registered;
 }

@@ -6,6 +6,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
 #include "data/workfile/sample/sample.h"
@@ -101,7 +102,8 @@ object* equation_correlogram(Equation& eq, const vstring& options, bool squared)
       .release();
 }
 
-object* run_correlogram_view(nobject& obj, int& code, const vstring& options, const vstring&, bool* handled) {
+object* run_correlogram_view(nobject& obj, int& code, const CommandOptions& methodOptions, const vstring&, bool* handled) {
+  const vstring options = method_option_text(methodOptions);
   const int type = obj.TypeCode();
   if (type == kObjSeries && code == kSeriesCorrelogramView) {
     auto* s = dynamic_cast<series*>(&obj);
@@ -171,6 +173,6 @@ CorrelogramAdjustments equation_correlogram_adjustments(const Equation& eq, bool
 }
 
 void register_correlogram_views() {
-  static const bool registered = (register_object_view_hook(ObjectViewHook{nullptr, run_correlogram_view}), true);
+  static const bool registered = (register_object_view_hook(ObjectViewHook{nullptr, nullptr, run_correlogram_view}), true);
   (void)registered;
 }

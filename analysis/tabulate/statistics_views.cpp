@@ -10,6 +10,7 @@
 #include "analysis/tabulate/descriptive_stats_table.h"
 #include "analysis/tabulate/hist_graph.h"
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
 #include "data/workfile/series/series.h"
@@ -73,7 +74,8 @@ object* group_view(series_list& list, int& code, const vstring& options) {
   return series_list_descriptive_stats(list, nullptr, code == kGroupStatsCommonView, nullptr, false).release();
 }
 
-object* run_statistics_view(nobject& obj, int& code, const vstring& options, const vstring& text, bool* handled) {
+object* run_statistics_view(nobject& obj, int& code, const CommandOptions& methodOptions, const vstring& text, bool* handled) {
+  const vstring options = method_option_text(methodOptions);
   const int type = obj.TypeCode();
   if (type == kObjSeries) {
     auto* s = dynamic_cast<series*>(&obj);
@@ -107,6 +109,6 @@ object* run_statistics_view(nobject& obj, int& code, const vstring& options, con
 }  // namespace
 
 void register_statistics_views() {
-  static const bool registered = (register_object_view_hook(ObjectViewHook{nullptr, run_statistics_view}), true);
+  static const bool registered = (register_object_view_hook(ObjectViewHook{nullptr, nullptr, run_statistics_view}), true);
   (void)registered;
 }

@@ -12,6 +12,7 @@
 #include "core/errors/error_state.h"
 #include "core/errors/status_line.h"
 #include "core/objects/nobject.h"
+#include "core/objects/object_method.h"
 #include "core/objects/type_words.h"
 #include "core/objects/view_object.h"
 #include "data/workfile/series/group_members_view.h"
@@ -60,7 +61,7 @@ object* run_method(nobject& obj, const ObjectMethodSplit& split, int& code) {
     SetErrorText(kErrNotValidView, vstring(split.method), obj.TitleOrUntitled());
   if (ErrorCode()) return nullptr;
   obj.SetTypedCommandLine(vstring(split.rest));
-  object* view = obj.HandleCommand(code, vstring(options_text(split.options)), vstring(split.rest));
+  object* view = run_object_method(obj, code, split.method, split.options, vstring(split.rest));
   if (!ErrorCode() && code >= 0 && code < 200) obj.SetLastView(static_cast<uint8_t>(code));
   return view;
 }

@@ -27,7 +27,7 @@ public:
   nobject* Copy() override;
   const ClassDescriptor& ClassInfo() const override;
   const KeywordTable* ClassMemberTable() const override;
-  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
   MemberResult& GetAttribute(MemberResult& result, const vstring& word, const vstring& argument, int code) override;
 
   // ---- building (nothing happens while an error is pending) ----

@@ -14,6 +14,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/io_specification.h"
+#include "core/objects/object_method.h"
 #include "libs/common/files/staged_file.h"
 #include "libs/common/text/text_helpers.h"
 
@@ -191,7 +192,8 @@ bool TextObject::SaveTextFile(const std::string& path, bool overwrite) {
   return WriteFile(path);
 }
 
-object* TextObject::HandleCommand(int& code, const vstring& options, const vstring& text) {
+object* TextObject::HandleCommand(int& code, const CommandOptions& methodOptions, const vstring& text) {
+  const vstring options = method_option_text(methodOptions);
   if (ErrorCode()) return nullptr;
   switch (code) {
     case kProcSave: {
@@ -217,7 +219,7 @@ object* TextObject::HandleCommand(int& code, const vstring& options, const vstri
       SetErrorText(kErrNotImplemented, vstring("SVECTOR"), vstring());
       return nullptr;
     default:
-      return nobject::HandleCommand(code, options, text);
+      return nobject::HandleCommand(code, methodOptions, text);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
 #include "data/workfile/matrix/matrix_object.h"
@@ -30,7 +31,8 @@ std::vector<std::string> option_words(const vstring& text) {
   return words;
 }
 
-object* run_procedure(nobject& obj, int& code, const vstring& options, const vstring& text, bool* handled) {
+object* run_procedure(nobject& obj, int& code, const CommandOptions& methodOptions, const vstring& text, bool* handled) {
+  const vstring options = method_option_text(methodOptions);
   if ((code != kMatrixReadCode && code != kMatrixWriteCode) || !is_matrix_object(obj)) return nullptr;
   *handled = true;
   matrix_read_write(obj, code == kMatrixWriteCode, text.str(), option_words(options));
@@ -56,6 +58,6 @@ void matrix_read_write(nobject& obj, bool write, const std::string& text, const 
 }
 
 void register_matrix_read_write() {
-  static const bool registered = (register_object_view_hook(ObjectViewHook{nullptr, run_procedure}), true);
+  static const bool registered = (register_object_view_hook(ObjectViewHook{nullptr, nullptr, run_procedure}), true);
   (void)registered;
 }

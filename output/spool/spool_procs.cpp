@@ -11,6 +11,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
+#include "core/objects/object_method.h"
 #include "output/spool/spool_arrangement.h"
 #include "output/spool/spool_display_settings.h"
 #include "output/spool/spool_members.h"
@@ -373,9 +374,10 @@ std::string unquoted_text(const vstring& text) {
 const ClassDescriptor& SpoolViewObject::ClassInfo() const { return kSpoolDescriptor; }
 const KeywordTable* SpoolViewObject::ClassMemberTable() const { return &kSpoolMemberTable; }
 
-object* SpoolViewObject::HandleCommand(int& code, const vstring& options, const vstring& text) {
+object* SpoolViewObject::HandleCommand(int& code, const CommandOptions& methodOptions, const vstring& text) {
+  const vstring options = method_option_text(methodOptions);
   if (ErrorCode() != 0) return nullptr;
-  if (code < kProcInsert || code > kProcAddFolder) return nobject::HandleCommand(code, options, text);
+  if (code < kProcInsert || code > kProcAddFolder) return nobject::HandleCommand(code, methodOptions, text);
   const std::map<std::string, std::string> opts = option_map(options.isNull() ? std::string() : options.str());
   const std::vector<std::string> words = argument_words(text.isNull() ? std::string() : text.str());
   SpoolMemberRef ref;
@@ -430,7 +432,7 @@ object* SpoolViewObject::HandleCommand(int& code, const vstring& options, const 
       SpoolSaveAs(*this, option_words(options.isNull() ? std::string() : options.str()),
                   text.isNull() ? std::string() : text.str());
       break;
-    default: return nobject::HandleCommand(code, options, text);
+    default: return nobject::HandleCommand(code, methodOptions, text);
   }
   return nullptr;
 }

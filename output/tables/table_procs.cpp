@@ -12,6 +12,7 @@
 #include "core/base/display_format_text.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "output/tables/cell_address.h"
 #include "output/tables/cell_range_spec.h"
 #include "output/tables/cell_ranges.h"
@@ -560,7 +561,8 @@ bool Table::ProcPrintable(int code) {
            (code >= kProcSetPrefix && code <= kProcDeleteCells));
 }
 
-object* Table::HandleCommand(int& code, const vstring& options, const vstring& text) {
+object* Table::HandleCommand(int& code, const CommandOptions& methodOptions, const vstring& text) {
+  const vstring options = method_option_text(methodOptions);
   if (ErrorCode() != 0) return nullptr;
   if (code == kProcSave) {
     TableSaveAs(*this, argument_words(options.isNull() ? std::string() : options.str()),
@@ -570,7 +572,7 @@ object* Table::HandleCommand(int& code, const vstring& options, const vstring& t
   // The window menu's views have no keyword of their own; they open like any other view.
   if (code >= kTableViewInsertDelete && code <= kTableViewPlainText) return make_object_view(*this, code, 1);
   if (code < kProcComment || code > kProcFixRowCol)
-    return nobject::HandleCommand(code, options, text);
+    return nobject::HandleCommand(code, methodOptions, text);
   const std::vector<std::string> words = argument_words(options.isNull() ? std::string() : options.str());
   const std::string typed = text.isNull() ? std::string() : text.str();
   const std::string rest = upper_outside_quotes(typed);

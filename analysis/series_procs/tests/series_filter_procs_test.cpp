@@ -15,6 +15,7 @@
 #include "core/errors/error_state.h"
 #include "core/objects/object.h"
 #include "core/objects/object_view_hooks.h"
+#include "core/options/command_options.h"
 #include "data/workfile/matrix/matrix_object.h"
 #include "data/workfile/sample/sample.h"
 #include "data/workfile/series/series.h"
@@ -284,7 +285,7 @@ TEST_F(SeriesFilterProcs, DispatchHook) {
   for (const Case& c : cases) {
     int code = c.code;
     bool handled = false;
-    std::unique_ptr<object> view(object_view_from_hooks(*x_, code, vstring(), vstring(c.text), &handled));
+    std::unique_ptr<object> view(object_view_from_hooks(*x_, code, CommandOptions(), vstring(c.text), &handled));
     EXPECT_TRUE(handled);
     EXPECT_TRUE(view) << ErrorCode();
     EXPECT_TRUE(Find(c.stored));

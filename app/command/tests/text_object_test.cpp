@@ -11,6 +11,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/errors/thread_context.h"
+#include "core/objects/object_method.h"
 
 namespace {
 
@@ -210,9 +211,9 @@ TEST_F(TextFixture, SaveWritesTheBytesAndRefusesAnExistingFileWithoutOverwrite) 
 TEST_F(TextFixture, ProcsAndMembersThroughTheObjectSurface) {
   TextObject t(0, 0);
   int code = t.ViewCodeByName(vstring("APPEND"));
-  t.HandleCommand(code, vstring(), vstring("alpha"));
+  run_object_method(t, code, "METHOD", {}, vstring("alpha"));
   code = t.ViewCodeByName(vstring("APPEND"));
-  t.HandleCommand(code, vstring(), vstring("beta"));
+  run_object_method(t, code, "METHOD", {}, vstring("beta"));
   MemberResult r;
   int member = 0;
   t.LookupMember(vstring("@LINECOUNT"), &member);
@@ -227,10 +228,10 @@ TEST_F(TextFixture, ProcsAndMembersThroughTheObjectSurface) {
   ClearError();
   const std::string path = (folder / "saved").string();
   code = t.ViewCodeByName(vstring("SAVE"));
-  t.HandleCommand(code, vstring(), vstring(path));
+  run_object_method(t, code, "METHOD", {}, vstring(path));
   EXPECT_EQ(read_all(path + ".txt"), "alpha\r\nbeta\r\n");
   code = t.ViewCodeByName(vstring("CLEAR"));
-  t.HandleCommand(code, vstring(), vstring());
+  run_object_method(t, code, "METHOD", {}, vstring());
   EXPECT_EQ(t.Length(), 0u);
 }
 

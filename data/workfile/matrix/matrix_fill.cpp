@@ -7,6 +7,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/matrix/matrix_object.h"
 #include "libs/common/text/text_helpers.h"
 
@@ -116,11 +117,12 @@ bool BaseMatrix::FillFromList(const vstring& list, const vstring& options) {
   return ErrorCode() == 0;
 }
 
-object* BaseMatrix::HandleCommand(int& code, const vstring& options, const vstring& text) {
+object* BaseMatrix::HandleCommand(int& code, const CommandOptions& methodOptions, const vstring& text) {
+  const vstring options = method_option_text(methodOptions);
   if (ErrorCode() != 0) return nullptr;
   if (code == kMatrixProcFill) {
     FillFromList(text, options);
     return nullptr;
   }
-  return nobject::HandleCommand(code, options, text);
+  return nobject::HandleCommand(code, methodOptions, text);
 }

@@ -145,7 +145,7 @@ public:
   // a symmetric matrix's packed lower triangle) or with option b=r by rows, from position o=k,
   // looping the list with option l. Error 282 when the list and the positions do not match.
   bool FillFromList(const vstring& list, const vstring& options);
-  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
   virtual bool Resize(int cols, int rows, double fill, bool keep) = 0;
   bool HasNA() const;
   bool HasValue() const;

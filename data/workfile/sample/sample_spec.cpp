@@ -8,6 +8,7 @@
 #include "core/base/date_parse.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/status_line.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/series/series.h"
 #include "core/base/date_settings.h"
 #include "core/errors/error_state.h"
@@ -88,9 +89,10 @@ bool sample::SetAndRecord(const vstring& text, bool alsoPage) {
   return true;
 }
 
-object* sample::HandleCommand(int& code, const vstring& options, const vstring& text) {
+object* sample::HandleCommand(int& code, const CommandOptions& methodOptions, const vstring& text) {
+  const vstring options = method_option_text(methodOptions);
   if (ErrorCode()) return nullptr;
-  if (code != kSampleProcSet) return nobject::HandleCommand(code, options, text);
+  if (code != kSampleProcSet) return nobject::HandleCommand(code, methodOptions, text);
   std::string spec = text.str();
   bool quoted = false;
   for (char& ch : spec) {

@@ -12,6 +12,7 @@
 #include "core/errors/error_state.h"
 #include "core/objects/disk_buffer.h"
 #include "core/objects/io_specification.h"
+#include "core/objects/object_method.h"
 #include "core/objects/workio_file.h"
 #include "data/workfile/sample/sample.h"
 #include "data/workfile/page.h"
@@ -347,7 +348,8 @@ void vecAlpha::ResizeCommand(const vstring& argument) {
   ResizeRows(static_cast<int>(std::clamp<long>(n, -1, 0x7FFFFFFF)));
 }
 
-object* vecAlpha::HandleCommand(int& code, const vstring& options, const vstring& text) {
+object* vecAlpha::HandleCommand(int& code, const CommandOptions& methodOptions, const vstring& text) {
+  const vstring options = method_option_text(methodOptions);
   if (ErrorCode()) return nullptr;
   switch (code) {
     case kProcFill:
@@ -387,7 +389,7 @@ object* vecAlpha::HandleCommand(int& code, const vstring& options, const vstring
       return nullptr;
     }
     default:
-      return nobject::HandleCommand(code, options, text);
+      return nobject::HandleCommand(code, methodOptions, text);
   }
 }
 

@@ -67,7 +67,7 @@ public:
   void Fill(const vstring& options, const vstring& text);
   // The RESIZE procedure: the first word is the new row count.
   void ResizeCommand(const vstring& argument);
-  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
   const ClassDescriptor& ClassInfo() const override;
 
   // The record (type 115): width and count, the label texts, the show flag, the texts.

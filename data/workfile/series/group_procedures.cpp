@@ -7,6 +7,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/series/color_map_procs.h"
 #include "data/workfile/series/dependency_page.h"
 #include "data/workfile/series/dependency_sample_group.h"
@@ -96,7 +97,8 @@ vstring word_at(const std::vector<std::string>& words, size_t i) {
 
 }  // namespace
 
-object* series_list::HandleCommand(int& code, const vstring& options, const vstring& text) {
+object* series_list::HandleCommand(int& code, const CommandOptions& methodOptions, const vstring& text) {
+  const vstring options = method_option_text(methodOptions);
   if (ErrorCode()) return nullptr;
   const std::vector<std::string> words = option_words(options);
   switch (code) {
@@ -128,7 +130,7 @@ object* series_list::HandleCommand(int& code, const vstring& options, const vstr
       group_insert_delete_obs(*this, word_at(words, 0), word_at(words, 1), words.size() > 2 ? word_at(words, 2) : text,
                               code == kGrpDeleteObs);
       break;
-    default: return nobject::HandleCommand(code, options, text);
+    default: return nobject::HandleCommand(code, methodOptions, text);
   }
   code = kNoViewCode;
   return nullptr;

@@ -11,6 +11,7 @@
 #include "core/objects/disk_buffer.h"
 #include "core/objects/obj_entry.h"
 #include "core/objects/object_creators.h"
+#include "core/objects/object_method.h"
 #include "core/objects/object_transfer.h"
 #include "core/objects/workio_file.h"
 #include "core/objects/io_specification.h"
@@ -203,19 +204,20 @@ int seriesLink::ViewCodeByName(const vstring& word) {
   return code;
 }
 
-object* seriesLink::HandleCommand(int& code, const vstring& options, const vstring& text) {
+object* seriesLink::HandleCommand(int& code, const CommandOptions& methodOptions, const vstring& text) {
+  const vstring options = method_option_text(methodOptions);
   if (code == kLinkProcLinkTo) {
     ParseSpec(text, options);
     code = 0;
     return nullptr;
   }
-  if (is_generic_object_command(code)) return nobject::HandleCommand(code, options, text);
+  if (is_generic_object_command(code)) return nobject::HandleCommand(code, methodOptions, text);
   // Views and procedures of the values; without values the report says why there are none.
   Acquire();
   object* result = nullptr;
   if (values_) {
     if (values_->GetName().isNull()) values_->SetNameOverride(GetName());
-    result = values_->HandleCommand(code, options, text);
+    result = values_->HandleCommand(code, methodOptions, text);
     if (result == values_.get()) result = this;
   } else {
     const std::vector<vstring> report = Report();

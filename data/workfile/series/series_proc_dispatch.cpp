@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/series/alpha_make_map.h"
 #include "data/workfile/series/alpha_series.h"
 #include "data/workfile/series/color_map_procs.h"
@@ -118,7 +119,8 @@ const ClassDescriptor& series::ClassInfo() const {
   return info;
 }
 
-object* series::HandleCommand(int& code, const vstring& options, const vstring& text) {
+object* series::HandleCommand(int& code, const CommandOptions& methodOptions, const vstring& text) {
+  const vstring options = method_option_text(methodOptions);
   if (ErrorCode()) return nullptr;
   switch (code) {
     case kSerInsertObs:
@@ -161,7 +163,7 @@ object* series::HandleCommand(int& code, const vstring& options, const vstring& 
       code = kNoViewCode;
       return nullptr;
     default:
-      return nobject::HandleCommand(code, options, text);
+      return nobject::HandleCommand(code, methodOptions, text);
   }
 }
 
@@ -170,7 +172,8 @@ const ClassDescriptor& seriesAlpha::ClassInfo() const {
   return info;
 }
 
-object* seriesAlpha::HandleCommand(int& code, const vstring& options, const vstring& text) {
+object* seriesAlpha::HandleCommand(int& code, const CommandOptions& methodOptions, const vstring& text) {
+  const vstring options = method_option_text(methodOptions);
   if (ErrorCode()) return nullptr;
   switch (code) {
     case kAlphaMakeMap:
@@ -187,6 +190,6 @@ object* seriesAlpha::HandleCommand(int& code, const vstring& options, const vstr
       series_set_sort_order(*this, first_option(options));
       return nullptr;
     default:
-      return nobject::HandleCommand(code, options, text);
+      return nobject::HandleCommand(code, methodOptions, text);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "core/objects/object_view_hooks.h"
 #include "data/workfile/series/value_map.h"
 
@@ -57,7 +58,8 @@ const ClassDescriptor& ValMap::ClassInfo() const {
   return info;
 }
 
-object* ValMap::HandleCommand(int& code, const vstring& options, const vstring& text) {
+object* ValMap::HandleCommand(int& code, const CommandOptions& methodOptions, const vstring& text) {
+  const vstring options = method_option_text(methodOptions);
   if (ErrorCode()) return nullptr;
   switch (code) {
     case kValMapAppend:
@@ -80,12 +82,12 @@ object* ValMap::HandleCommand(int& code, const vstring& options, const vstring& 
     case kValMapUsage: {
       // The summary text and the usage table are built by the layers that own those kinds.
       bool handled = false;
-      object* view = object_view_from_hooks(*this, code, options, text, &handled);
+      object* view = object_view_from_hooks(*this, code, methodOptions, text, &handled);
       if (!handled && !ErrorCode())
         SetErrorText(kErrNotValidView, vstring(code == kValMapStats ? "STATS" : "USAGE"), GetName());
       return view;
     }
     default:
-      return nobject::HandleCommand(code, options, text);
+      return nobject::HandleCommand(code, methodOptions, text);
   }
 }

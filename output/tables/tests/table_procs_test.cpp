@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/page.h"
 #include "output/tables/dense_sheet.h"
 #include "output/tables/tests/table_test_support.h"
@@ -25,7 +26,10 @@ protected:
   int Run(Table& table, const char* word, const char* arguments, const char* rest) {
     ClearError();
     int code = table.ViewCodeByName(vstring(word));
-    if (ErrorCode() == 0) table.HandleCommand(code, vstring(arguments), vstring(rest));
+    std::string method;
+    std::vector<std::string> words;
+    split_method_call(std::string(word) + "(" + arguments + ")", method, words);
+    if (ErrorCode() == 0) run_object_method(table, code, method, words, vstring(rest));
     const int error = ErrorCode();
     ClearError();
     return error;
@@ -193,7 +197,7 @@ TEST_F(TableProcs, CopiesGoToATableOfThePage) {
 
   ClearError();
   int code = src->ViewCodeByName(vstring("COPYTABLE"));
-  src->HandleCommand(code, vstring("NOWHERE,A1"), vstring());
+  run_object_method(*src, code, "COPYTABLE", {"NOWHERE", "A1"}, vstring());
   EXPECT_EQ(ErrorCode(), 2009);
   EXPECT_NE(ErrorMessage().str().find("NOWHERE"), std::string::npos) << ErrorMessage().str();
   EXPECT_NE(ErrorMessage().str().find("does not exist or is not a table"), std::string::npos);

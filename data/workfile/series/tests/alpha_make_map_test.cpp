@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/series/alpha_make_map.h"
 #include "data/workfile/series/alpha_series.h"
 #include "data/workfile/series/value_map.h"
@@ -102,7 +103,7 @@ TEST_F(AlphaMakeMapTest, ReachedThroughTheAlphaKeywordTable) {
   seriesAlpha& a = Alpha({"p", "q", "p"});
   int code = a.ViewCodeByName("makemap");
   ASSERT_EQ(code, 4);
-  a.HandleCommand(code, vstring(), vstring("pq pqmap"));
+  run_object_method(a, code, "METHOD", {}, vstring("pq pqmap"));
   EXPECT_EQ(ErrorCode(), 0);
   const std::vector<double> got = Values("PQ");
   ASSERT_EQ(got.size(), 5u);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/series/value_map.h"
 
 namespace {
@@ -10,7 +11,10 @@ int run(ValMap& map, const char* word, const char* options, const char* text) {
   int code = map.ViewCodeByName(vstring(word));
   if (ErrorCode()) return -1;
   const int asked = code;
-  map.HandleCommand(code, vstring(options), vstring(text));
+  std::string method;
+  std::vector<std::string> words;
+  split_method_call(std::string(word) + "(" + options + ")", method, words);
+  run_object_method(map, code, method, words, vstring(text));
   return asked;
 }
 
