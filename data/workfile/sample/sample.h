@@ -33,6 +33,7 @@ public:
 
   int TypeCode() const override { return 1; }
   // SET: the SMPL command on this sample (error 2542 without a specification).
+  const OptionTable& MethodOptions(int code) const override;
   object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
   bool IsSample() const override { return true; }
   bool IsIncluded(int obs) const override { return obs >= 0 && obs < obs_ && mask_[obs] != 0; }

@@ -8,7 +8,6 @@
 #include "core/base/date_parse.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/status_line.h"
-#include "core/objects/object_method.h"
 #include "data/workfile/series/series.h"
 #include "core/base/date_settings.h"
 #include "core/errors/error_state.h"
@@ -89,10 +88,14 @@ bool sample::SetAndRecord(const vstring& text, bool alsoPage) {
   return true;
 }
 
-object* sample::HandleCommand(int& code, const CommandOptions& methodOptions, const vstring& text) {
-  const vstring options = method_option_text(methodOptions);
+// SET takes its specification as text, no options.
+const OptionTable& sample::MethodOptions(int code) const {
+  return code == kSampleProcSet ? kNoOptions : nobject::MethodOptions(code);
+}
+
+object* sample::HandleCommand(int& code, const CommandOptions& options, const vstring& text) {
   if (ErrorCode()) return nullptr;
-  if (code != kSampleProcSet) return nobject::HandleCommand(code, methodOptions, text);
+  if (code != kSampleProcSet) return nobject::HandleCommand(code, options, text);
   std::string spec = text.str();
   bool quoted = false;
   for (char& ch : spec) {

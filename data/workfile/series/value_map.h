@@ -42,6 +42,7 @@ public:
   // APPEND/ADD (option "R" replaces labels), SETMISSING (option "STRING": the blank text's
   // label, else the NA label) and SORT ("TEXT", "LABEL"/"LABELS", else by value).
   const ClassDescriptor& ClassInfo() const override;
+  const OptionTable& MethodOptions(int code) const override;
   object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
 
   int Count() const { return static_cast<int>(entries_.size()); }

@@ -55,6 +55,31 @@ TEST(ValMapProcsTest, SetMissingAndSort) {
   EXPECT_EQ(ErrorCode(), 0);
 }
 
+// A word a procedure does not read stops it, named, and the map stays as it was.
+TEST(ValMapProcsTest, RefusedOptionsChangeNothing) {
+  const struct {
+    const char* word;
+    const char* options;
+    const char* message;
+  } cases[] = {
+      {"append", "replace", "replace is an unrecognized option for APPEND."},
+      {"setmissing", "text", "text is an unrecognized option for SETMISSING."},
+      {"sort", "value", "value is an unrecognized option for SORT."},
+  };
+  for (const auto& c : cases) {
+    ClearError();
+    ValMap map;
+    run(map, "append", "", "2 b 1 a");
+    ClearError();
+    run(map, c.word, c.options, "1 z");
+    EXPECT_EQ(ErrorMessage().str(), c.message);
+    ClearError();
+    ASSERT_EQ(map.Count(), 4) << c.word;
+    EXPECT_EQ(map.Entry(2).label.str(), "b") << c.word;
+  }
+  ClearError();
+}
+
 }  // namespace
 
 // Entries added one by one, before the index is rebuilt, are not found yet but never read past
