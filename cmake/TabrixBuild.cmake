@@ -108,7 +108,8 @@ function(tabrix_vocabulary_header header)
 endfunction()
 
 # tabrix_write_component_declarations(<file>): the layers, the components and, for each layer folder
-# that declared none, the folder as one component; the input of the layering check.
+# that declared none or is still one library (tabrix_library) beside the components split out of
+# it, the folder as one component; the input of the layering check.
 function(tabrix_write_component_declarations file)
   set(text "# Written by CMake from the tabrix_component declarations, for cmake/check_layering.py.\n")
   foreach(layer IN LISTS TABRIX_LAYERS)
@@ -120,7 +121,15 @@ function(tabrix_write_component_declarations file)
   endforeach()
   foreach(layer IN LISTS TABRIX_LAYERS)
     get_property(components GLOBAL PROPERTY TABRIX_COMPONENTS_OF_${layer})
-    if(NOT components AND EXISTS ${PROJECT_SOURCE_DIR}/${layer})
+    tabrix_component_target(${layer} layer_target)
+    set(one_library FALSE)
+    if(TARGET ${layer_target})
+      get_target_property(layer_type ${layer_target} TYPE)
+      if(NOT layer_type STREQUAL "INTERFACE_LIBRARY")
+        set(one_library TRUE)
+      endif()
+    endif()
+    if((NOT components OR one_library) AND EXISTS ${PROJECT_SOURCE_DIR}/${layer})
       string(APPEND text "folder ${layer}\n")
     endif()
   endforeach()

@@ -69,6 +69,14 @@ class LayeringCheck(unittest.TestCase):
         problems = self.check(["component low/a", "folder mid", "folder top"])
         self.assertEqual(problems, ['mid/anything/x.cpp:2: #include "top/t.h": climbs from layer mid to the higher layer top'])
 
+    def test_component_split_out_of_an_unsplit_layer_declares_the_rest_of_it(self):
+        self.write("mid/rest/r.h")
+        self.write("mid/c/c.cpp", '#include "mid/rest/r.h"\n')
+        self.write("mid/rest/r.cpp", '#include "mid/c/c.h"\n')
+        self.assertEqual(self.check(["folder mid", "component mid/c mid"]), [])
+        problems = self.check(["folder mid", "component mid/c"])
+        self.assertEqual(problems, ['mid/c/c.cpp:1: #include "mid/rest/r.h": mid/c does not declare mid'])
+
     def test_component_cycle_fails(self):
         problems = self.check(["component low/a low/b", "component low/b low/c", "component low/c low/a"])
         self.assertEqual(problems, ["component cycle: low/a -> low/b -> low/c -> low/a"])

@@ -2,12 +2,12 @@
 
 #include <ostream>
 
-#include "app/command/utility_commands.h"
 #include "app/console/console_text_views.h"
 #include "app/console/print_file_redirection.h"
 #include "core/errors/error_state.h"
 #include "core/errors/status_line.h"
 #include "core/objects/view_object.h"
+#include "output/view_commands/output_command.h"
 
 namespace {
 

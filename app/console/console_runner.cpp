@@ -5,17 +5,17 @@
 #include <iostream>
 #include <memory>
 
-#include "app/command/command_capture.h"
-#include "app/command/command_editor.h"
-#include "app/command/message_log.h"
+#include "app/console/command_editor.h"
 #include "app/console/console_command_host.h"
 #include "app/console/console_status_line.h"
 #include "app/console/console_ui_host.h"
-#include "app/settings/tabrix_ini.h"
-#include "app/shell/idle_processing.h"
+#include "core/settings/tabrix_ini.h"
+#include "lang/command/command_capture.h"
 #include "lang/command/command_entry.h"
 #include "lang/command/execution_handler_context.h"
 #include "lang/command/interface_requests.h"
+#include "lang/session_commands/idle_processing.h"
+#include "output/text_objects/message_log.h"
 #include "platform/ui/line_editor.h"
 
 namespace {
@@ -80,7 +80,7 @@ int run_terminal_session(ConsoleUiHost& ui, const std::string& startupCommand, L
 
 // The capture window's file: the commands the executor captured in this session.
 void save_command_capture() {
-  const TTabrixIni& settings = TabrixIni();
+  const TTabrixIni& settings = tabrix_ini();
   for (const std::string& line : command_capture()) capture_store().AddCommand(line, false);
   if (!settings.commandCapture.show || capture_store().Count() == 0) return;
   std::string why;

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "app/command/processor_state.h"
 #include "lang/command/execution_handler.h"
+#include "lang/session_commands/processor_state.h"
 
 // Passes everything to the stream's own buffer, wiping the status line before the first
 // character that follows a shown status text.

@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 
-#include "app/command/object_view_grids.h"
 #include "app/console/console_graph_files.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
@@ -16,6 +15,7 @@
 #include "output/graph/core/graph.h"
 #include "output/tables/dense_sheet.h"
 #include "output/tables/table.h"
+#include "output/view_commands/object_view_grids.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "app/command/log_commands.h"
 #include "app/console/console_status_line.h"
 #include "core/errors/error_state.h"
 #include "lang/command/interface_requests.h"
+#include "output/text_objects/log_commands.h"
 
 namespace {
 

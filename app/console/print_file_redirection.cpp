@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/command/utility_commands.h"
 #include "app/console/console_text_views.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
@@ -20,6 +19,7 @@
 #include "output/spool/spool_export.h"
 #include "output/spool/spool_object.h"
 #include "output/tables/table.h"
+#include "output/view_commands/output_command.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/shell/application_environment.h"
 
-#include "app/command/command_capture.h"
 #include "core/objects/object_hooks.h"
 #include "data/workfile/page.h"
+#include "lang/command/command_capture.h"
 #include "lang/command/execution_handler.h"
 #include "output/tables/label_table.h"
 #include "platform/ui/ui_host.h"

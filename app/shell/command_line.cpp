@@ -136,7 +136,7 @@ bool find_program_file(std::string& path, const std::string& extension, bool& fo
   return false;
 }
 
-std::string CommandLineHelpText(const std::string& p) {
+std::string command_line_help_text(const std::string& p) {
   std::string t;
   t += "\nTabrix supports the following command line parameters:\n";
   t += "  /? and /help - Displays this help message.\n";
@@ -162,7 +162,7 @@ std::string CommandLineHelpText(const std::string& p) {
   return t;
 }
 
-CommandLinePlan ParseCommandLine(const std::vector<std::string>& argsIn,
+CommandLinePlan parse_command_line(const std::vector<std::string>& argsIn,
                                  const CommandLineContext& ctx) {
   CommandLinePlan plan;
   std::vector<std::string> args = argsIn;
@@ -175,7 +175,7 @@ CommandLinePlan ParseCommandLine(const std::vector<std::string>& argsIn,
   plan.switchSeen = first;
 
   if (OneOf(first, {"/?", "/help"})) {
-    plan.out = CommandLineHelpText(ctx.programName);
+    plan.out = command_line_help_text(ctx.programName);
     return Ends(plan, 0);
   }
   if (first == "/version") {

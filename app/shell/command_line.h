@@ -1,7 +1,7 @@
 #pragma once
 // The program's command line: either a switch that does one job and ends the process, or a
 // command of the command language, or a program or workfile to run or open, taken at start-up.
-// ParseCommandLine only decides; the program acts on the plan it returns.
+// parse_command_line only decides; the program acts on the plan it returns.
 //
 // Switches keep their written form ("/programonly", "/?") and each also answers to a long form
 // ("--programonly", "--help"). Only the first word decides, as in the design of the command line.
@@ -47,11 +47,11 @@ struct CommandLinePlan {
   int programEchoForced = 0;      // -1 after their "x" forms
 };
 
-CommandLinePlan ParseCommandLine(const std::vector<std::string>& args,
+CommandLinePlan parse_command_line(const std::vector<std::string>& args,
                                  const CommandLineContext& context);
 
 // The help text of "/?".
-std::string CommandLineHelpText(const std::string& programName);
+std::string command_line_help_text(const std::string& programName);
 
 // True when path names an existing file, as given (relative to the current folder) or, for a
 // bare name, as name + extension in the current folder or the default program folder; then path

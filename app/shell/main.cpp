@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "app/command/processor_state.h"
 #include "app/console/console_runner.h"
 #include "app/console/console_ui_host.h"
-#include "app/settings/settings_services.h"
-#include "app/settings/tabrix_ini.h"
 #include "app/shell/command_line.h"
 #include "app/shell/command_line_actions.h"
 #include "app/shell/console_connection.h"
-#include "app/shell/startup_features.h"
+#include "app/shell/settings_services.h"
 #include "app/shell/subsystem_startup.h"
 #include "core/errors/interface_thread.h"
+#include "core/settings/feature_switches.h"
+#include "core/settings/tabrix_ini.h"
 #include "lang/command/matrix_functions.h"
+#include "lang/session_commands/processor_state.h"
 #include "platform/settings/registry_store.h"
 
 namespace {
@@ -31,33 +31,33 @@ int run_program(const std::vector<std::string>& args, const std::string& program
   std::error_code ec;
   context.currentFolder = std::filesystem::current_path(ec).string();
   context.defaultProgramFolder = [] {
-    return TabrixIni().ReadString(IniSection::Position, IniKey::PathV14);
+    return tabrix_ini().ReadString(IniSection::Position, IniKey::PathV14);
   };
-  context.runProgramOnStartup = [] { return TabrixIni().options.runProgramOnStartup != 0; };
+  context.runProgramOnStartup = [] { return tabrix_ini().options.runProgramOnStartup != 0; };
 
-  const CommandLinePlan plan = ParseCommandLine(args, context);
+  const CommandLinePlan plan = parse_command_line(args, context);
   if (plan.exitNow) {
     RegistryStore registry;
-    ConsoleLogStream console(std::cout, TabrixIni().Folders().settings);
-    return CarryOutSwitch(plan, TABRIX_VERSION, registry, console, std::cerr);
+    ConsoleLogStream console(std::cout, tabrix_ini().Folders().settings);
+    return carry_out_switch(plan, TABRIX_VERSION, registry, console, std::cerr);
   }
 
-  TTabrixIni& settings = TabrixIni();
+  TTabrixIni& settings = tabrix_ini();
   settings.Load();
-  InstallSettingsServices(settings);
+  install_settings_services(settings);
   {
     ProgramFacts facts;
     facts.buildDate = build_date_string;
-    facts.programFolder = [] { return TabrixIni().Folders().program; };
-    facts.tempFolder = [] { return TabrixIni().Folders().work; };
-    facts.paneAndTabMode = [] { return TabrixIni().update.paneAndTabMode; };
+    facts.programFolder = [] { return tabrix_ini().Folders().program; };
+    facts.tempFolder = [] { return tabrix_ini().Folders().work; };
+    facts.paneAndTabMode = [] { return tabrix_ini().update.paneAndTabMode; };
     set_program_facts(facts);
   }
   {
     RegistryStore registry;
     set_feature_switches(read_feature_switches(registry, settings.Folders().program, geteuid() == 0));
   }
-  StartSubsystems();
+  start_subsystems();
   // Programs show their lines on the status line unless the settings or the command line say
   // quiet.
   set_program_display_verbose(plan.programEchoMode != 0 ? plan.programEchoMode < 0

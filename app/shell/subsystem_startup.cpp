@@ -2,13 +2,10 @@
 
 #include <clocale>
 
-#include "app/command/application_commands.h"
-#include "app/command/series_generation.h"
-#include "app/command/theme_command.h"
 #include "app/shell/application_environment.h"
-#include "app/shell/freq_conv_methods.h"
-#include "core/errors/error_state.h"
+#include "app/shell/command_registration.h"
 #include "core/base/freq_spec_current_page.h"
+#include "core/errors/error_state.h"
 #include "core/matrix/number_format.h"
 #include "core/objects/db_io_specification.h"
 #include "data/datasets/host_option_callback.h"
@@ -22,19 +19,23 @@
 #include "data/workfile/page.h"
 #include "data/workfile/string_command_bindings.h"
 #include "estimation/equation/equation_record.h"
+#include "lang/command/freq_conv_methods.h"
+#include "lang/command/series_statistics_bridge.h"
 #include "lang/expr/expression_series_fill.h"
 #include "lang/expr/expression_text_evaluator.h"
 #include "lang/expr/object_type_registration.h"
 #include "lang/expr/sample_condition_engine.h"
+#include "lang/expr/series_generation.h"
 #include "output/filters/save_writers.h"
 #include "output/graph/records/graph_records.h"
 #include "output/spool/spool_record.h"
+#include "output/table_commands/theme_command.h"
 #include "output/tables/cell_style_spec.h"
 #include "output/tables/custom_date_formats.h"
 #include "output/tables/table_record.h"
 #include "platform/settings/common_settings_port.h"
 
-void StartSubsystems() {
+void start_subsystems() {
   // Texts sort by the user's locale; numbers are read and written the same everywhere.
   std::setlocale(LC_COLLATE, "");
   configure_number_digits(15);
@@ -72,7 +73,9 @@ void StartSubsystems() {
   register_filter_save_writers();
   register_graph_kind();
   register_equation_kind();
-  register_application_commands();
+  // Whole-sample statistics of series inside matrix-language expressions.
+  register_series_statistics_bridge();
+  register_all_commands();
   // The window colours follow the theme the settings file keeps.
   build_startup_theme();
 }

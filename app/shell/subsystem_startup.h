@@ -4,4 +4,4 @@
 
 // Registers the expression engine with samples and texts, the record readers of the object
 // kinds that workfiles hold, and fixes the process-wide number and text rules.
-void StartSubsystems();
+void start_subsystems();

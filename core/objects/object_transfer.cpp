@@ -86,6 +86,8 @@ object* workIOFile::ReadObject(int32_t index, bool embedded) {
     if (nob && !error_pending()) {
       read_object_labels(entry, *this, *nob);
       if (Version() > 800040 && entry.extraRef) read_child_objects(nob, *this, entry.extraRef, !IsBinary());
+      // Last, so that nothing read after it stamps the object with the time of reading.
+      apply_entry_times(entry, *nob);
     }
   }
   if (error_pending()) {
@@ -238,7 +240,10 @@ void read_object_labels(const NobEntry& entry, workIOFile& file, nobject& obj) {
       spec.LeaveMember();
     }
   }
-  // 4. Times.
+}
+
+void apply_entry_times(const NobEntry& entry, nobject& obj) {
+  if (error_pending()) return;
   const int64_t fileTime = from_file_seconds(entry.updateTime);
   obj.SetFileTime(fileTime);
   obj.SetUpdateTime(std::min(fileTime, obj.UpdateSeconds()));

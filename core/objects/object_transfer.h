@@ -25,7 +25,11 @@ inline constexpr int kFontRecordBytes = 50;
 void write_font_fields(const FontRecord& font, diskBuffer& buffer);
 void read_font_fields(FontRecord& font, diskBuffer& buffer);
 
+// The entry's name, header bytes and labels onto the object read from it.
 void read_object_labels(const NobEntry& entry, workIOFile& file, nobject& obj);
+// The entry's update time onto the object: its file time, and its update time unless the object
+// is stamped earlier. The last step of reading an object.
+void apply_entry_times(const NobEntry& entry, nobject& obj);
 void read_child_objects(object* obj, workIOFile& file, uint64_t reference, bool keyedStart);
 void fill_table_entry(NobEntry& entry, workIOFile& file, nobject& obj);
 uint64_t write_description_record(NobEntry& entry, workIOFile& file, const vstring* text);

@@ -515,8 +515,11 @@ bool read_object(JSONFileSpecification& spec, workfile& page) {
   }
   const std::string label = get_text(spec, "_label");
   if (ErrorCode() != 0) return false;
+  // Labelling and naming the loaded object must not stamp it with the time of reading.
+  const UpdateStamp loaded = obj->Stamp();
   if (!label.empty()) obj->ParseLabelText(vstring(label));
   obj->SetName(vstring(name), false);
+  if (loaded.set) obj->SetUpdateStamp(loaded);
   if (ErrorCode() != 0) {
     ClearError();
     bad_file(spec);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "core/errors/break_check.h"
@@ -223,11 +224,16 @@ std::unique_ptr<workfile> read_page(workIOFile& file, workbook& book, bool& part
   page->SetName(pageName.isNull() || pageName.str().empty() ? vstring("Untitled") : pageName);
   CurrentWorkfileScope scope(page.get());
   file.SetLoadTarget(page.get());
+  // What the page does with an object after reading it (naming, series attributes, a built-in
+  // taking the stored values, samples re-bound to the identifier structure) is no change of the
+  // object: each keeps the update time it was read with.
+  std::vector<std::pair<nobject*, UpdateStamp>> storedTimes;
   for (int32_t index : indices) {
     const NobEntry entry = file.GetEntry(index);
     if ((ErrorCode() != 0)) return nullptr;
     std::unique_ptr<object> obj(file.ReadObject(index, false));
     auto* nob = dynamic_cast<nobject*>(obj.get());
+    const UpdateStamp stored = nob ? nob->Stamp() : UpdateStamp{};
     if (nob && !(ErrorCode() != 0)) {
       if (nob->GetName().isNull() || nob->GetName().str().empty()) nob->SetName(vstring(entry.LongName()), false);
       if (auto* s = dynamic_cast<series*>(nob)) read_series_attributes(*s, file, index);
@@ -248,6 +254,8 @@ std::unique_ptr<workfile> read_page(workIOFile& file, workbook& book, bool& part
     if (existingSeries && loadedSeries && !loadedSeries->IsAlpha() && !existingSeries->IsAlpha()) {
       existingSeries->CopyValuesFrom(*loadedSeries);
       existingSeries->SetFormatCode(loadedSeries->FormatCode());
+      existingSeries->SetFileTime(nob->FileTime());
+      storedTimes.emplace_back(existingSeries, stored);
       continue;
     }
     // A built-in matrix of the page (the coefficient vector) takes the stored values.
@@ -257,6 +265,8 @@ std::unique_ptr<workfile> read_page(workIOFile& file, workbook& book, bool& part
         existing->TypeCode() == nob->TypeCode() &&
         existingMatrix->Resize(loadedMatrix->Cols(), loadedMatrix->Rows(), 0, false)) {
       std::copy(loadedMatrix->begin(), loadedMatrix->end(), existingMatrix->begin());
+      existing->SetFileTime(nob->FileTime());
+      storedTimes.emplace_back(existing, stored);
       continue;
     }
     if (existing) {
@@ -264,6 +274,7 @@ std::unique_ptr<workfile> read_page(workIOFile& file, workbook& book, bool& part
       return nullptr;
     }
     page->AddObject(std::move(owned));
+    storedTimes.emplace_back(nob, stored);
   }
   if (!idNames.empty()) {
     std::vector<IdSeriesRef> refs;
@@ -286,6 +297,7 @@ std::unique_ptr<workfile> read_page(workIOFile& file, workbook& book, bool& part
       partial = true;
     }
   file.SetLoadTarget(nullptr);
+  for (const auto& [obj, stamp] : storedTimes) obj->SetUpdateStamp(stamp);
   page->ClearModified();
   return page;
 }

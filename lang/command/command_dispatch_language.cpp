@@ -1,5 +1,6 @@
 // The command language's own commands: error-count control, log messages, program runs and
-// the commands that start other programs. Object commands (DELETE, NEW, ...) are the application's.
+// the commands that start other programs. Object commands (DELETE, NEW, ...) are
+// lang/object_commands'.
 #include <algorithm>
 #include <cctype>
 #include <chrono>

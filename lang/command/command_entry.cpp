@@ -7,6 +7,7 @@
 #include "core/errors/error_state.h"
 #include "data/workfile/matrix/scalar_string_objects.h"
 #include "data/workfile/matrix/string_value.h"
+#include "lang/command/command_split.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/program_loader.h"
 #include "libs/common/text/text_helpers.h"
@@ -171,7 +172,7 @@ void substitute_program_variables(vstring& text) {
 }
 
 std::string mask_command_secrets(const std::string& line) {
-  const std::string word = upper_ascii(trim_white_space(line).substr(0, trim_white_space(line).find_first_of(" \t(")));
+  const std::string word = command_word(line);
   if (word == "DBPASSWORD") return "DBPASSWORD *****";
   const bool database = word.rfind("DB", 0) == 0 || word == "WFOPEN" || word == "IMPORT" || word == "FETCH";
   std::string out = line;
@@ -234,7 +235,7 @@ void execute_command_line(ExecutionContext& context, const vstring& text, bool t
       return;
     }
     // Lines that only show or print something are kept out of the record.
-    const std::string word = upper_ascii(trim_white_space(line).substr(0, trim_white_space(line).find_first_of(" \t(")));
+    const std::string word = command_word(line);
     if (word != "SHOW" && word != "FREEZE" && word != "DO" && word != "PRINT")
       capture.push_back(mask_command_secrets(line));
   }

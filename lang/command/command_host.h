@@ -12,7 +12,7 @@
 // core/objects/view_object.h, TableWindow in output/tables/table_views.h, GraphDCWindow in
 // output/graph_commands/graph_dc.h); an untitled or frozen object gets an untitled window.
 // PresentMode::Print goes through the host's PrintTarget, or into the file that OUTPUT redirects
-// printing to (print_redirection() in app/command/utility_commands.h; the console's writer is
+// printing to (print_redirection() in output/view_commands/output_command.h; the console's writer is
 // app/console/print_file_redirection.h). WriteText appends to the command window's output.
 #include <cstdint>
 #include <string>

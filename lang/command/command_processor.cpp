@@ -1,7 +1,5 @@
 #include "lang/command/command_processor.h"
 
-#include <cctype>
-
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "lang/command/command_dispatch.h"
@@ -10,41 +8,6 @@
 
 using tabrix::common::trim_white_space;
 using tabrix::common::upper_ascii;
-
-bool split_command(const std::string& line, CommandParts& parts) {
-  parts = CommandParts{};
-  parts.line = line;
-  const std::string text = trim_white_space(line);
-  size_t i = 0;
-  while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '(') ++i;
-  parts.word = upper_ascii(text.substr(0, i));
-  if (i < text.size() && text[i] == '(') {
-    int depth = 0;
-    bool quoted = false;
-    std::string item;
-    size_t j = i + 1;
-    for (; j < text.size(); ++j) {
-      const char c = text[j];
-      if (c == '"') quoted = !quoted;
-      if (!quoted && c == '(') ++depth;
-      if (!quoted && c == ')' && depth-- == 0) break;
-      if (!quoted && c == ',' && depth == 0) {
-        parts.optionWords.push_back(trim_white_space(item));
-        item.clear();
-        continue;
-      }
-      item += c;
-    }
-    if (j >= text.size()) {
-      SetErrorText(kErrSyntax, vstring(), vstring("- unmatched parenthesis in the options"));
-      return false;
-    }
-    if (!trim_white_space(item).empty() || !parts.optionWords.empty()) parts.optionWords.push_back(trim_white_space(item));
-    i = j + 1;
-  }
-  parts.rest = trim_white_space(text.substr(i));
-  return true;
-}
 
 bool has_option(const CommandParts& parts, const std::string& word) {
   for (const std::string& o : parts.options.Words())

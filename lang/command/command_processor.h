@@ -1,25 +1,15 @@
 #pragma once
-// The command processor: cuts a command line into its command word, the options in
-// parentheses right after the word, and the rest, and hands it to the dispatch table.
+// The command processor: runs a command line, cut by the command splitter (command_split.h), through
+// the dispatch table; and the option queries and argument prompt of the command handlers.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/options/command_options.h"
+#include "lang/command/command_split.h"
 #include "platform/tabrixcommon/vstring.h"
 
 class ExecutionHandler;
 
-struct CommandParts {
-  std::string word;                      // upper case
-  std::vector<std::string> optionWords;  // the parenthesised list as typed, split and trimmed
-  CommandOptions options;                // the list filled against the command's table by dispatch
-  std::string rest;                      // as typed, trimmed
-  std::string line;                      // the whole line
-};
-
-// False, with error 14 pending, when the options are not closed.
-bool split_command(const std::string& line, CommandParts& parts);
 // The option equal to word (ignoring case) is there.
 bool has_option(const CommandParts& parts, const std::string& word);
 // The trimmed, unquoted value after "=" of the option whose key is key (ignoring case).

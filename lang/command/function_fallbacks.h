@@ -1,5 +1,5 @@
 #pragma once
-// Families that take over ids another layer served first (the application's series statistics
+// Families that take over ids something else served first (the series statistics bridge,
 // through the expression engine) keep that handler, so calls they cannot read themselves, such
 // as expressions of series, still reach it.
 #include <initializer_list>

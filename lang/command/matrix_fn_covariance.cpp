@@ -111,7 +111,7 @@ ObjectRef covariance_function(Node& node) {
     if (node.ChildCount() < 2) {
       SetError(kErrMoreArguments);
     } else if (node.ChildCount() > 2) {
-      // A sample as third argument is served by the series statistics of the application.
+      // A sample as third argument is served by the series statistics bridge.
       object_ref_release(first);
       return fall_back_or(node, kErrNotForThisType);
     } else {

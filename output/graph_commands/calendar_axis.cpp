@@ -10,7 +10,6 @@
 #include "core/errors/error_state.h"
 #include "core/base/obs_date_format.h"
 #include "data/workfile/sample/calendar_base.h"
-#include "output/graph/core/obs_slot_map.h"
 #include "output/graph/attributes/gr_attributes.h"
 #include "output/graph_commands/axis_label_geometry.h"
 #include "output/graph/render/graph_dc.h"

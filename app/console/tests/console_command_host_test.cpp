@@ -10,14 +10,16 @@
 #include <sstream>
 #include <string>
 
-#include "app/command/tests/object_command_fixture.h"
-#include "app/command/utility_commands.h"
 #include "core/errors/error_codes.h"
 #include "core/objects/type_words.h"
 #include "lang/command/execution_handler_context.h"
 #include "lang/expr/object_type_registration.h"
+#include "lang/object_commands/tests/object_command_fixture.h"
 #include "output/filters/tests/graph_text_fixtures.h"
+#include "output/table_commands/table_commands.h"
 #include "output/tables/table.h"
+#include "output/view_commands/output_command.h"
+#include "output/view_commands/view_command_registration.h"
 #include "platform/canvas/cairo_canvas.h"
 
 namespace {
@@ -40,6 +42,8 @@ class ConsoleHostTest : public ObjectCommandFixture {
 protected:
   void SetUp() override {
     ObjectCommandFixture::SetUp();
+    register_view_commands();
+    register_table_commands();
     print_redirection() = PrintRedirection{};
     folder = fs::temp_directory_path() / ("tabrix-console-host-" + std::to_string(::getpid()));
     fs::create_directories(folder);

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/shell/cloud_path_file.h"
 #include "core/errors/error_state.h"
+#include "lang/session_commands/cloud_path_file.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {

@@ -43,7 +43,7 @@ protected:
   std::string In(const char* folder, const char* name) const {
     return "\"" + (folder_ / folder / name).string() + "\"";
   }
-  CommandLinePlan Parse(std::vector<std::string> args) { return ParseCommandLine(args, context_); }
+  CommandLinePlan Parse(std::vector<std::string> args) { return parse_command_line(args, context_); }
 
   fs::path folder_;
   CommandLineContext context_;
@@ -96,9 +96,9 @@ TEST_F(CommandLineTest, HelpAndVersionInEveryForm) {
     const CommandLinePlan plan = Parse({form, "ignored"});
     EXPECT_TRUE(plan.exitNow) << form;
     EXPECT_EQ(plan.exitStatus, 0);
-    EXPECT_EQ(plan.out, CommandLineHelpText("tabrix"));
+    EXPECT_EQ(plan.out, command_line_help_text("tabrix"));
   }
-  const std::string help = CommandLineHelpText("tabrix");
+  const std::string help = command_line_help_text("tabrix");
   EXPECT_EQ(help.rfind("\nTabrix supports the following command line parameters:\n", 0), 0u);
   EXPECT_NE(help.find("      e.g. \"tabrix\" RUN sync arg1 arg2\n"), std::string::npos);
   EXPECT_NE(help.find("  /helpregister(silent) \"help dir\" - Registers help path in registry.\n"),
@@ -224,13 +224,13 @@ TEST_F(CommandLineTest, CarryingOutTouchHelpRegisterAndSupportInfo) {
   std::ostringstream out, err;
   const std::string file = (folder_ / "touched.txt").string();
   CommandLinePlan touch = Parse({"/touch", file});
-  EXPECT_EQ(CarryOutSwitch(touch, "9.9.9", registry, out, err), 0);
+  EXPECT_EQ(carry_out_switch(touch, "9.9.9", registry, out, err), 0);
   EXPECT_TRUE(fs::exists(file));
   // An existing file keeps its contents; only its time stamp moves.
   std::ofstream(file) << "keep";
   struct timespec old[2] = {{1000, 0}, {1000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
-  EXPECT_EQ(CarryOutSwitch(touch, "9.9.9", registry, out, err), 0);
+  EXPECT_EQ(carry_out_switch(touch, "9.9.9", registry, out, err), 0);
   struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_GT(st.st_mtim.tv_sec, 1000);
@@ -238,19 +238,19 @@ TEST_F(CommandLineTest, CarryingOutTouchHelpRegisterAndSupportInfo) {
   EXPECT_EQ(err.str(), "");
 
   touch.target = (folder_ / "no" / "such" / "x").string();
-  EXPECT_EQ(CarryOutSwitch(touch, "9.9.9", registry, out, err), 1);
+  EXPECT_EQ(carry_out_switch(touch, "9.9.9", registry, out, err), 1);
   EXPECT_NE(err.str().find("Cannot touch"), std::string::npos);
 
   out.str("");
-  EXPECT_EQ(CarryOutSwitch(Parse({"/helpregister", "/opt/help"}), "9.9.9", registry, out, err), 0);
+  EXPECT_EQ(carry_out_switch(Parse({"/helpregister", "/opt/help"}), "9.9.9", registry, out, err), 0);
   EXPECT_EQ(out.str(), "Help path registered: /opt/help\n");
   EXPECT_EQ(registry.ReadString(kRegistryRoot, "HelpPath"), "/opt/help");
   out.str("");
-  EXPECT_EQ(CarryOutSwitch(Parse({"/helpregistersilent", "/q"}), "9.9.9", registry, out, err), 0);
+  EXPECT_EQ(carry_out_switch(Parse({"/helpregistersilent", "/q"}), "9.9.9", registry, out, err), 0);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(registry.ReadString(kRegistryRoot, "HelpPath"), "/q");
 
-  EXPECT_EQ(CarryOutSwitch(Parse({"/supportinfo"}), "9.9.9", registry, out, err), 0);
+  EXPECT_EQ(carry_out_switch(Parse({"/supportinfo"}), "9.9.9", registry, out, err), 0);
   EXPECT_NE(out.str().find("Tabrix support information\n  Version: 9.9.9\n"), std::string::npos);
   EXPECT_NE(out.str().find("  Help folder: /q\n"), std::string::npos);
 }

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/settings_services.h"
-#include "app/settings/tabrix_ini.h"
-#include "app/settings/tests/test_settings_folder.h"
+#include "app/shell/settings_services.h"
 #include "app/shell/subsystem_startup.h"
 #include "core/errors/error_state.h"
 #include "core/errors/interface_thread.h"
 #include "core/objects/type_words.h"
+#include "core/settings/tabrix_ini.h"
+#include "core/settings/tests/test_settings_folder.h"
 #include "data/workfile/series/series.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
@@ -38,9 +38,9 @@ protected:
   void SetUp() override {
     settings.UseAsSettings(settings.path());
     StartInterfaceThread();
-    TabrixIni().Load();
-    InstallSettingsServices(TabrixIni());
-    StartSubsystems();
+    tabrix_ini().Load();
+    install_settings_services(tabrix_ini());
+    start_subsystems();
     SetUiHost(&ui);
     fs::create_directories(settings.path() / "work");
     previous = fs::current_path();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -57,7 +60,7 @@ TEST_F(OpenWorkbooksTest, FindsByNameMostRecentFirstThenByPath) {
   EXPECT_EQ(open_workbook_name(first).str(), "DATA");
   EXPECT_EQ(find_open_workbook(vstring("\"data\"")), second);
   EXPECT_EQ(find_open_workbook(vstring("")), current_workbook());
-  const std::string path = (std::filesystem::temp_directory_path() / "Some Folder" / "Keep.wf1").string();
+  const std::string path = (std::filesystem::temp_directory_path() / ("Some Folder " + std::to_string(getpid())) / "Keep.wf1").string();
   first->SetPath(vstring(path));
   set_open_workbook_name(first, vstring("other"));
   EXPECT_EQ(find_open_workbook(vstring(path.substr(0, path.size() - 4))), first);

@@ -14,6 +14,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors/break_check.h"
@@ -28,6 +29,7 @@
 #include "data/workfile/sample/sample.h"
 #include "data/workfile/series/alpha_series.h"
 #include "data/workfile/series/series.h"
+#include "data/workfile/series/var_list.h"
 #include "data/workfile/data_records.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
@@ -147,13 +149,20 @@ void expect_same_page(workfile& a, workfile& b, bool exact) {
   EXPECT_EQ(x->AttributeText("description"), "Values of every kind");
 }
 
+// The clock that stamps objects when they change; a test moves it on to tell a stored time from
+// the time of reading.
+int64_t g_stamp_now = 1700000000;
+
 class WorkfileIo : public ::testing::Test {
 protected:
   void SetUp() override {
     ClearError();
     set_workfile_clock([] { return int64_t{1700000000}; });
+    g_stamp_now = 1700000000;
+    set_stamp_clock([] { return g_stamp_now; });
   }
   void TearDown() override {
+    set_stamp_clock(nullptr);
     set_workfile_clock(nullptr);
     set_current_workfile(nullptr);
     ClearError();
@@ -205,11 +214,61 @@ TEST_F(WorkfileIo, SaveOpenSaveGivesIdenticalBytes) {
     std::filesystem::create_directory(dir.File("second"));
     const std::string second = dir.File("second/" + name);
     ASSERT_TRUE(save_workbook(*book, vstring(first), vstring(option)));
+    ++g_stamp_now;  // opened a second later than saved
     std::unique_ptr<workbook> back = open_workbook(vstring(first));
     ASSERT_NE(back, nullptr) << ErrorCode();
     ASSERT_TRUE(save_workbook(*back, vstring(second), vstring(option)));
     EXPECT_EQ(read_all(first), read_all(second));
   }
+}
+
+// The update times of each page's own record and of its header in a ".wf1" file.
+std::vector<std::pair<int64_t, int64_t>> page_record_times(const std::string& path) {
+  std::vector<std::pair<int64_t, int64_t>> times;
+  workIOFile file(vstring(path), workIOFile::kRead, 0, nullptr, 0, nullptr, false, nullptr, true, 0);
+  while (ErrorCode() == 0) {
+    const NobEntry record = file.GetEntry(file.Header().pageRecordIndex);
+    times.emplace_back(from_file_seconds(record.updateTime), from_file_seconds(file.Header().lastUpdate));
+    if (file.IsLastPage() || !file.LoadHeader()) break;
+  }
+  EXPECT_EQ(ErrorCode(), 0);
+  return times;
+}
+
+// Every object kind of a page, the built-in ones included, comes back with the update time it
+// was saved with, however long after the save the file is opened; saving it again writes the
+// same bytes. A page's own record holds the time of the save.
+TEST_F(WorkfileIo, ObjectsKeepTheirStoredUpdateTimes) {
+  constexpr int64_t kStored = 981173106;  // 2001-02-03 04:05:06 UTC
+  std::unique_ptr<workbook> book = make_book({Kind::Quarterly, Kind::Panel});
+  for (int i = 0; i < book->PageCount(); ++i) {
+    workfile& page = *book->PageAt(i);
+    auto group = std::make_unique<series_list>(&page);
+    ASSERT_TRUE(group->Parse(vstring("X X(-1) NAMES"), ListParseOptions{})) << ErrorCode();
+    add(page, std::move(group), "G");
+    for (const auto& obj : page.Objects()) obj->SetUpdateTime(kStored);
+  }
+  const std::string first = dir.File("times.wf1");
+  std::filesystem::create_directory(dir.File("second"));
+  const std::string second = dir.File("second/times.wf1");
+  ASSERT_TRUE(save_workbook(*book, vstring(first), vstring("")));
+  g_stamp_now += 86400;
+  std::unique_ptr<workbook> back = open_workbook(vstring(first));
+  ASSERT_NE(back, nullptr) << ErrorCode();
+  for (int i = 0; i < back->PageCount(); ++i) {
+    workfile& page = *back->PageAt(i);
+    for (const auto& obj : page.Objects()) {
+      if (obj->GetName() == kConstSeriesName) continue;
+      SCOPED_TRACE(page.Name().str() + " " + obj->GetName().str());
+      EXPECT_EQ(obj->UpdateSeconds(), kStored);
+      EXPECT_EQ(obj->FileTime(), kStored);
+    }
+  }
+  ASSERT_TRUE(save_workbook(*back, vstring(second), vstring("")));
+  EXPECT_EQ(read_all(first), read_all(second));
+  const std::vector<std::pair<int64_t, int64_t>> saved(2, {1700000000, 1700000000});
+  EXPECT_EQ(page_record_times(first), saved);
+  EXPECT_EQ(page_record_times(second), saved);
 }
 
 TEST_F(WorkfileIo, APathWithoutExtensionGetsWf1AndOtherFormsAreRefused) {

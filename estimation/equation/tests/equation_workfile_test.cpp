@@ -1,5 +1,5 @@
 // An estimated equation saved in a workfile, binary (".wf1") and keyed (".wf2"), comes back
-// with its specification, options and every estimate.
+// with its specification, options, every estimate and its update time.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,6 +59,9 @@ TEST_P(EquationWorkfileTest, EstimatedAndUnestimatedEquationsRoundTrip) {
   auto blank = std::make_unique<Equation>();
   blank->SetName("EQ0", false);
   page->AddObject(std::move(blank));
+  // Equations last changed long before the file is read keep that time.
+  constexpr int64_t kStored = 981173106;  // 2001-02-03 04:05:06 UTC
+  for (const char* name : {"EQ0", "EQ1"}) page->FindObject(vstring(name), 0, false)->SetUpdateTime(kStored);
   workbook book;
   book.AddPage(std::move(page));
   const std::string path = (folder / (std::string("eq.") + GetParam())).string();
@@ -74,6 +77,8 @@ TEST_P(EquationWorkfileTest, EstimatedAndUnestimatedEquationsRoundTrip) {
   auto* empty = dynamic_cast<Equation*>(back->PageAt(0)->FindObject(vstring("EQ0"), 0, false));
   ASSERT_NE(empty, nullptr);
   EXPECT_FALSE(empty->HasValidEstimates());
+  EXPECT_EQ(loaded->UpdateSeconds(), kStored);
+  EXPECT_EQ(empty->UpdateSeconds(), kStored);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, EquationWorkfileTest, ::testing::Values("wf1", "wf2"));

@@ -27,34 +27,6 @@ TEST(MaskCommandSecrets, PasswordsNeverAppearInTheClear) {
   for (const auto& c : cases) EXPECT_EQ(mask_command_secrets(c.line), c.masked) << c.line;
 }
 
-TEST(SplitCommand, WordOptionsAndRest) {
-  CommandParts parts;
-  ASSERT_TRUE(split_command("run(3, v) \"my prog\" a b", parts));
-  EXPECT_EQ(parts.word, "RUN");
-  ASSERT_EQ(parts.optionWords.size(), 2u);
-  EXPECT_EQ(parts.optionWords[1], "v");
-  EXPECT_EQ(parts.rest, "\"my prog\" a b");
-  // Quotes and parentheses keep their commas inside one option.
-  ASSERT_TRUE(split_command("dbopen(p=\"x,y\", s=(a,b)) d", parts));
-  EXPECT_EQ(parts.optionWords, (std::vector<std::string>{"p=\"x,y\"", "s=(a,b)"}));
-  ClearError();
-  EXPECT_FALSE(split_command("cmd(a, b x", parts));
-  EXPECT_EQ(ErrorCode(), kErrSyntax);
-  ClearError();
-}
-
-TEST(SplitCommand, FillingTheOptionsRefusesMoreThanFifty) {
-  std::string options;
-  for (int i = 0; i < 51; ++i) options += (i ? "," : "") + std::string("o") + std::to_string(i);
-  CommandParts parts;
-  ClearError();
-  ASSERT_TRUE(split_command("cmd(" + options + ") x", parts));
-  EXPECT_EQ(parts.optionWords.size(), 51u);
-  EXPECT_FALSE(parts.options.Fill(parts.optionWords, kOptionsNotYetDeclared, parts.word));
-  EXPECT_EQ(ErrorCode(), kErrSyntax);
-  ClearError();
-}
-
 using BraceSubstitution = ProgramRunTest;
 
 TEST_F(BraceSubstitution, NamesInBraces) {

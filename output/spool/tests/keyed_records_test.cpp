@@ -223,6 +223,27 @@ TEST_F(KeyedRecords, SaveOpenSaveGivesIdenticalBytes) {
     EXPECT_NE(text.find(key), std::string::npos) << key;
 }
 
+// Reading keeps each object's last-update time, whenever the file is read again.
+TEST_F(KeyedRecords, AnObjectKeepsItsUpdateTimeWhenReadLater) {
+  std::unique_ptr<workbook> book = Book();
+  const std::string path = Path("times.wf2");
+  ASSERT_TRUE(save_keyed_workbook(*book, vstring(path), 0)) << ErrorMessage().str();
+  std::string text = read_text(path);
+  // An update time well before now, as a file saved long ago holds.
+  const std::string key = "\"_updatetime\": \"";
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+    text.replace(at + key.size(), 19, "2001-02-03 04:05:06");
+  write_text(path, text);
+  std::unique_ptr<workbook> back = open_keyed_workbook(vstring(path));
+  ASSERT_NE(back, nullptr) << ErrorMessage().str();
+  ASSERT_TRUE(save_keyed_workbook(*back, vstring(Path("again.wf2")), 0)) << ErrorMessage().str();
+  const std::string again = read_text(Path("again.wf2"));
+  size_t stamps = 0;
+  for (size_t at = again.find(key); at != std::string::npos; at = again.find(key, at + 1), ++stamps)
+    EXPECT_EQ(again.substr(at + key.size(), 19), "2001-02-03 04:05:06");
+  EXPECT_GT(stamps, 0u);
+}
+
 TEST_F(KeyedRecords, CellsThatDoNotFillTheGridAreABadFile) {
   std::unique_ptr<workbook> book = Book();
   const std::string path = Path("bad.wf2");

@@ -1,6 +1,7 @@
 // Printing a spool: members reach the installed member printer in list order, child spools and
 // folders in place, and the PRINT and SAVE procs as the command layer runs them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -109,7 +110,7 @@ TEST_F(SpoolPrinting, PrintProcPrintsTheNamedMembersInTheOrderGiven) {
 }
 
 TEST_F(SpoolPrinting, SaveProcWritesTheFile) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tabrix_spool_printing_test";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tabrix_spool_printing_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::filesystem::path file = dir / "saved.txt";
   std::filesystem::remove(file);

@@ -1,5 +1,6 @@
 // The exported interface: error protocol, format table, identification and the factory's refusals.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -84,7 +85,7 @@ TEST(DsFactory, RefusesReadOnlyFormatsForWritingAndTableau) {
 }
 
 TEST(DsFactory, DeleteDataset) {
-  const std::string path = (std::filesystem::temp_directory_path() / "tabrixio_delete_me.txt").string();
+  const std::string path = (std::filesystem::temp_directory_path() / ("tabrixio_delete_me_" + std::to_string(getpid()) + ".txt")).string();
   std::ofstream(path) << "x\n";
   EXPECT_EQ(DsDeleteDataset(113, path.c_str(), "", "", ""), 0);
   EXPECT_FALSE(std::filesystem::exists(path));

@@ -1,11 +1,13 @@
 #include "libs/tabrixio/interface/tests/text_driver.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,11 +16,26 @@
 
 namespace tabrixio_test {
 
-std::string temp_path(const std::string& file_name) {
-  const auto dir = std::filesystem::temp_directory_path() / "tabrixio_tests";
-  std::filesystem::create_directories(dir);
-  return (dir / file_name).string();
+namespace {
+
+// One folder per test process, removed when it ends: tests that run at the same time (CTest runs
+// each test as its own process) never share a file.
+const std::filesystem::path& process_folder() {
+  static const std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("tabrixio_tests-" + std::to_string(getpid()));
+    std::filesystem::create_directories(d);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(process_folder(), ec);
+    });
+    return d;
+  }();
+  return dir;
 }
+
+}  // namespace
+
+std::string temp_path(const std::string& file_name) { return (process_folder() / file_name).string(); }
 
 void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

@@ -2,6 +2,8 @@
 // worksheet, styles and shared strings, data blocks, and damaged or hostile packages.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -238,7 +240,7 @@ TEST(XlsxReader, RefusesDamagedPackages) {
     EXPECT_EQ(error_of([&] { XLXMLFile f(path, 0, false, false); }), d.code);
     fs::remove(path);
   }
-  const std::string not_zip = (fs::temp_directory_path() / "tbx_not_a_zip.xlsx").string();
+  const std::string not_zip = (fs::temp_directory_path() / ("tbx_not_a_zip_" + std::to_string(getpid()) + ".xlsx")).string();
   { std::FILE* f = std::fopen(not_zip.c_str(), "wb"); std::fputs("PK no zip", f); std::fclose(f); }
   EXPECT_EQ(error_of([&] { XLXMLFile f(not_zip, 0, false, false); }), 1500);
   fs::remove(not_zip);
