@@ -235,26 +235,25 @@ void show_command(ExecutionHandler& handler, const CommandParts& parts) {
 
 void print_command(ExecutionHandler& handler, const CommandParts& parts) { show_or_print(handler, parts, true); }
 
+bool freeze_overwrites(const CommandOptions& options) {
+  if (!options.Has("mode")) return false;
+  const std::string mode = upper_ascii(options.Value("mode"));
+  if (mode == "OVERWRITE" || mode == "O") return true;
+  SetError(kErrInvalidFreezeMode);
+  return false;
+}
+
+std::string freeze_name(const CommandOptions& options) {
+  return upper_outside_quotes(strip_quotes(options.Positional("name")));
+}
+
 void freeze_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
   ObjectHolder* page = require_command_page(handler);
   if (!page) return;
-  bool overwrite = false;
-  std::string name;
-  for (const std::string& option : parts.options.Words()) {
-    const std::string upper = upper_ascii(option);
-    const size_t eq = upper.find('=');
-    if (eq != std::string::npos && trim_spaces_and_tabs(upper.substr(0, eq)) == "MODE") {
-      const std::string value = trim_spaces_and_tabs(upper.substr(eq + 1));
-      if (value == "OVERWRITE" || value == "O") {
-        overwrite = true;
-        continue;
-      }
-      SetError(kErrInvalidFreezeMode);
-      return;
-    }
-    name = upper_outside_quotes(strip_quotes(option));
-  }
+  const bool overwrite = freeze_overwrites(parts.options);
+  if (ErrorCode()) return;
+  const std::string name = freeze_name(parts.options);
   if (!name.empty() && !valid_object_name(name)) {
     SetErrorText(kErrIllegalName, vstring(name), vstring());
     return;
@@ -291,10 +290,10 @@ void register_object_view_commands() {
   register_group_members_view();
   set_view_print_redirect(&redirect_view_print);
   set_spool_member_printer(&print_spool_member);
-  register_command("DO", do_command, kOptionsNotYetDeclared);
-  register_command("DO_", typed_object_command, kOptionsNotYetDeclared);
-  register_command("SHOW", show_command, kOptionsNotYetDeclared);
-  register_command("PRINT", print_command, kOptionsNotYetDeclared);
-  register_command("FREEZE", freeze_command, kOptionsNotYetDeclared);
-  register_command("FIX", freeze_command, kOptionsNotYetDeclared);
+  register_command("DO", do_command, kNoOptions);
+  register_command("DO_", typed_object_command, kNoOptions);
+  register_command("SHOW", show_command, kShowOptions);
+  register_command("PRINT", print_command, kPrintOptions);
+  register_command("FREEZE", freeze_command, kFreezeOptions);
+  register_command("FIX", freeze_command, kFreezeOptions);
 }

@@ -239,6 +239,18 @@ object* graph_members_group(Graph& graph, const std::string& text) {
   return nullptr;
 }
 
+// A graph view of a series, group or matrix takes the graph command options; MAKEGROUP names its
+// group in the text; the graph's type procedures take the options of the graph views.
+const OptionTable* graph_word_options(const nobject& obj, int code) {
+  if (obj.IsGraph() && code == kProcMakeGroup) return &kNoOptions;
+  if (obj.IsGraph() && (code == kProcType || (code >= kProcChangeTypeFirst && code <= kProcChangeTypeLast)))
+    return &kGraphCommandOptions;
+  // The other graph procedures read their own words (graph_procedures.cpp).
+  if (obj.IsGraph() && code > 200 && code < 300) return &kMethodOptionsNotYetDeclared;
+  if (is_graph_view(obj, code) && graphs_data_object(obj)) return &kGraphCommandOptions;
+  return nullptr;
+}
+
 object* run_graph_word(nobject& obj, int& code, const CommandOptions& methodOptions, const vstring& text, bool* handled) {
   const vstring options = method_option_text(methodOptions);
   if (obj.IsGraph() && code == kProcMakeGroup) {
@@ -473,7 +485,7 @@ void link_graph_to_data(nobject& obj, const std::string& viewWord, const std::st
 
 void register_graph_view_hooks() {
   install_graph_axes();
-  register_object_view_hook(ObjectViewHook{graph_word_code, nullptr, run_graph_word});
+  register_object_view_hook(ObjectViewHook{graph_word_code, graph_word_options, run_graph_word});
   set_graph_sample_periods(current_page_sample_periods);
   set_graph_save_defaults_source(save_defaults_from_settings);
   set_live_graph_host(LiveGraphHost{check_live_sample, rebuild_live_graph});
