@@ -208,7 +208,9 @@ TEST_F(Correlogram, CommandOptionsSetLagsAndDifferencing) {
   } cases[] = {{{"24"}, 24, 0}, {{"d=1"}, 7, 1}, {{"24", "d=1"}, 24, 1}, {{}, 7, 0}, {{"D=2"}, 7, 2}};
   for (const auto& c : cases) {
     int lags = 7, differences = 1;
-    correlogram_options(c.options, lags, differences);
+    CommandOptions options;
+    ASSERT_TRUE(options.Fill(c.options, kCorrelogramOptions, "CORREL"));
+    correlogram_options(options, lags, differences);
     EXPECT_EQ(lags, c.lags);
     EXPECT_EQ(differences, c.differences);
   }
