@@ -27,6 +27,7 @@ public:
   nobject* Copy() override;
   const ClassDescriptor& ClassInfo() const override;
   const KeywordTable* ClassMemberTable() const override;
+  const OptionTable& MethodOptions(int code) const override;
   object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
   MemberResult& GetAttribute(MemberResult& result, const vstring& word, const vstring& argument, int code) override;
 
@@ -60,8 +61,8 @@ public:
   virtual bool ReadFile(const std::string& path, bool normalize, bool report, bool checkText);
   virtual bool WriteFile(const std::string& path);
   void NormalizeLineBreaks();
-  // Appends a line, or with the option "FILE" the contents of the file named by text.
-  virtual void LoadText(const vstring& text, const vstring& options);
+  // Appends a line, or fromFile the contents of the file named by text.
+  virtual void LoadText(const vstring& text, bool fromFile);
   // Writes the text to path; an existing file only with overwrite (error 802 otherwise).
   bool SaveTextFile(const std::string& path, bool overwrite);
 

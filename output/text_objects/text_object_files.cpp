@@ -2,10 +2,8 @@
 // command language sees (views, procs, @-members).
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,7 +11,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/io_specification.h"
-#include "core/objects/object_method.h"
+#include "core/options/command_options.h"
 #include "libs/common/files/staged_file.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/text_objects/text_object.h"
@@ -83,23 +81,6 @@ size_t byte_order_mark(const std::string& b) {
   return 0;
 }
 
-bool has_option(const vstring& options, const char* word) {
-  const std::string& t = options.str();
-  size_t start = 0;
-  for (;;) {
-    const size_t comma = t.find(',', start);
-    std::string item = trim_white_space(t.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (item.size() == std::strlen(word)) {
-      bool equal = true;
-      for (size_t i = 0; i < item.size() && equal; ++i)
-        equal = std::toupper(static_cast<unsigned char>(item[i])) == std::toupper(static_cast<unsigned char>(word[i]));
-      if (equal) return true;
-    }
-    if (comma == std::string::npos) return false;
-    start = comma + 1;
-  }
-}
-
 }  // namespace
 
 const ClassDescriptor& TextObject::ClassInfo() const { return kTextDescriptor; }
@@ -163,9 +144,9 @@ void TextObject::NormalizeLineBreaks() {
   LoadRecord(out, WordWrap(), FixedPitch());
 }
 
-void TextObject::LoadText(const vstring& text, const vstring& options) {
+void TextObject::LoadText(const vstring& text, bool fromFile) {
   if (ErrorCode()) return;
-  if (!options.isNull() && has_option(options, "FILE")) {
+  if (fromFile) {
     const std::string path = with_default_folder(unquote(trim_white_space(text.str())));
     if (!file_exists(path)) {
       SetErrorText(kErrFileMissing, vstring(path), vstring());
@@ -192,8 +173,22 @@ bool TextObject::SaveTextFile(const std::string& path, bool overwrite) {
   return WriteFile(path);
 }
 
-object* TextObject::HandleCommand(int& code, const CommandOptions& methodOptions, const vstring& text) {
-  const vstring options = method_option_text(methodOptions);
+// APPEND(file) appends the contents of the file the text names, else the text as a line.
+constexpr OptionSpec kAppendSpecs[] = {{.name = "file"}};
+constexpr OptionTable kAppendOptions{kAppendSpecs};
+
+const OptionTable& TextObject::MethodOptions(int code) const {
+  switch (code) {
+    case kProcAppend: return kAppendOptions;
+    case kProcSave:
+    case kViewClear:
+    case kProcClear:
+    case kProcSvector: return kNoOptions;
+    default: return nobject::MethodOptions(code);
+  }
+}
+
+object* TextObject::HandleCommand(int& code, const CommandOptions& options, const vstring& text) {
   if (ErrorCode()) return nullptr;
   switch (code) {
     case kProcSave: {
@@ -208,7 +203,7 @@ object* TextObject::HandleCommand(int& code, const CommandOptions& methodOptions
       return nullptr;
     }
     case kProcAppend:
-      LoadText(text, options);
+      LoadText(text, options.Has("file"));
       return nullptr;
     case kViewClear:
     case kProcClear:
@@ -219,7 +214,7 @@ object* TextObject::HandleCommand(int& code, const CommandOptions& methodOptions
       SetErrorText(kErrNotImplemented, vstring("SVECTOR"), vstring());
       return nullptr;
     default:
-      return nobject::HandleCommand(code, methodOptions, text);
+      return nobject::HandleCommand(code, options, text);
   }
 }
 

@@ -183,11 +183,11 @@ TEST_F(TextFixture, ReadFileRefusesControlBytesAndKeepsTheText) {
 
 TEST_F(TextFixture, AppendProcLoadsFilesAndLines) {
   TextObject t(0, 0);
-  t.LoadText(vstring("  \"first line\"  "), vstring());
-  t.LoadText(vstring(File("more.txt", "x\ny")), vstring("file"));
+  t.LoadText(vstring("  \"first line\"  "), false);
+  t.LoadText(vstring(File("more.txt", "x\ny")), true);
   EXPECT_EQ(t.Text(), "first line\r\nx\ny\r\n\r\n");
   const std::string missing = (folder / "none.txt").string();
-  t.LoadText(vstring(missing), vstring("FILE"));
+  t.LoadText(vstring(missing), true);
   EXPECT_EQ(ErrorCode(), 1035);
   EXPECT_EQ(CurrentErrorState().name.str(), missing);
   ClearError();
