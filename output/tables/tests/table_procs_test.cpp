@@ -122,6 +122,9 @@ TEST_F(TableProcs, LinesMergesAndColours) {
   EXPECT_EQ(Run("SETTEXTCOLOR", "A3", "red"), 0);
   EXPECT_EQ(t.TextColorAt(0, 2), 0x0000FF);
   EXPECT_EQ(Run("SETFILLCOLOR", "A3,MODE=ODD", "red"), 2019);
+  // A key the procedure does not read is refused, not taken for a range.
+  EXPECT_EQ(Run("SETLINES", "A3,MODE=ALT", "+a"), 1014);
+  EXPECT_EQ(Run("TITLE", "A3", "Title"), 1014);
   EXPECT_EQ(Run("SETTEXTCOLOR", "A3", "no such colour"), 833);
   // A range may reach 20 past the table, which grows to hold it.
   EXPECT_EQ(Run("SETFILLCOLOR", "E5", "@rgb(0,255,0)"), 0);
