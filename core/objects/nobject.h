@@ -153,8 +153,9 @@ public:
   virtual nobject* CopyAlias() { return Copy(); }
   virtual nobject* MakeView(int code, int flags, vstring* commandOut) { return nullptr; }
   // The options the view or procedure of the code accepts: the class's tables for the methods it
-  // runs itself, else those of the procedures common to all objects, else the view hooks' (no
-  // options when nothing takes the code). A class that runs a method overrides both.
+  // runs itself, else those of the procedures common to all objects, else the view hooks'; none
+  // for the object's own default view, any for a code that nothing runs (refused as not
+  // implemented, object_method.h). A class that runs a method overrides both.
   virtual const OptionTable& MethodOptions(int code) const;
   // Whether the method of the code is a view, which the option P asks to print: identifiers
   // below 200 are views, the others procedures.

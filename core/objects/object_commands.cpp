@@ -67,7 +67,10 @@ const OptionTable& nobject::MethodOptions(int code) const {
     case 198: case 281: case 282: case 5200: case 5201: return kNoOptions;
     default: {
       if (const OptionTable* hooked = object_view_options_from_hooks(*this, code)) return *hooked;
-      return kMethodOptionsNotYetDeclared;
+      // The object itself, shown as its default view or without one, takes no options; a code
+      // that nothing here runs is refused as not implemented (HandleCommand).
+      if (code <= 0 || code == 199 || code == 200) return kNoOptions;
+      return kMethodNotCarriedOutOptions;
     }
   }
 }

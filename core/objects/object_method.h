@@ -30,10 +30,10 @@ bool split_method_call(const std::string& call, std::string& method, std::vector
 object* run_object_method(nobject& obj, int& code, std::string_view method, const std::vector<std::string>& words,
                           const vstring& text);
 
-// Methods whose table is still to be written take their options unchecked; each goes over to its
-// own table, and this goes with the last of them.
+// The options of a method this build knows by name but does not carry out: any word, since the
+// method itself is refused as not implemented (rather than for the words it was given).
 bool any_method_option_word(std::string_view word);
-inline constexpr OptionTable kMethodOptionsNotYetDeclared{.accepts = any_method_option_word};
-// The words of options filled against kMethodOptionsNotYetDeclared, comma-separated, for the
-// readers that still split them.
+inline constexpr OptionTable kMethodNotCarriedOutOptions{.accepts = any_method_option_word};
+// The words of the options, comma-separated, for the readers that split a text (the graph views
+// and procedures, the link's LINKTO).
 vstring method_option_text(const CommandOptions& options);

@@ -12,6 +12,7 @@
 #include "core/errors/error_state.h"
 #include "core/base/number_text.h"
 #include "core/matrix/na.h"
+#include "core/objects/object_method.h"
 #include "core/objects/type_words.h"
 #include "data/workfile/matrix/matrix_object.h"
 #include "data/workfile/series/series.h"
@@ -102,10 +103,6 @@ const KeywordEntry kViewEntries[] = {
     {"DID", 0, kEqProcOtherMethod, 0},
 };
 
-// Estimators of other families are refused as not implemented, whatever their options say.
-bool any_estimator_word(std::string_view) { return true; }
-constexpr OptionTable kOtherMethodOptions{.accepts = any_estimator_word};
-
 // The table of the options of each method the equation runs itself.
 struct MethodTable {
   int code;
@@ -132,7 +129,8 @@ const MethodTable kMethodTables[] = {
     {kEqViewDerivatives, &kDerivativeViewOptions},
     {kEqProcMakeGradients, &kMakeDerivativeOptions},
     {kEqProcMakeDerivatives, &kMakeDerivativeOptions},
-    {kEqProcOtherMethod, &kOtherMethodOptions},
+    // Estimators of other families are refused as not implemented, whatever their options say.
+    {kEqProcOtherMethod, &kMethodNotCarriedOutOptions},
 };
 
 const KeywordTable& view_table() {

@@ -242,11 +242,13 @@ object* graph_members_group(Graph& graph, const std::string& text) {
 // A graph view of a series, group or matrix takes the graph command options; MAKEGROUP names its
 // group in the text; the graph's type procedures take the options of the graph views.
 const OptionTable* graph_word_options(const nobject& obj, int code) {
-  if (obj.IsGraph() && code == kProcMakeGroup) return &kNoOptions;
   if (obj.IsGraph() && (code == kProcType || (code >= kProcChangeTypeFirst && code <= kProcChangeTypeLast)))
     return &kGraphCommandOptions;
-  // The other graph procedures read their own words (graph_procedures.cpp).
-  if (obj.IsGraph() && code > 200 && code < 300) return &kMethodOptionsNotYetDeclared;
+  if (obj.IsGraph() && code > 200 && code < 300) {
+    // A procedure word the graph knows but does not carry out is refused as not implemented.
+    const OptionTable* own = graph_procedure_options(code);
+    return own ? own : &kMethodNotCarriedOutOptions;
+  }
   if (is_graph_view(obj, code) && graphs_data_object(obj)) return &kGraphCommandOptions;
   return nullptr;
 }
