@@ -11,7 +11,6 @@
 #include "core/distributions/dist_checks.h"
 #include "libs/common/text/text_helpers.h"
 
-using tabrix::common::equal_ignoring_case;
 using tabrix::common::trim_white_space;
 
 namespace {
@@ -35,23 +34,14 @@ bool literal_integer(const std::string& text, int64_t& value) {
 
 void rndseed_set_evaluator(RndseedEvaluator evaluator) { g_evaluator.store(evaluator); }
 
-void rndseed_command(const std::string& options, const std::string& args) {
-  // The generator type among the comma-separated options.
-  size_t start = 0;
-  while (start <= options.size()) {
-    size_t comma = options.find(',', start);
-    if (comma == std::string::npos) comma = options.size();
-    const std::string option = options.substr(start, comma - start);
-    const size_t eq = option.find('=');
-    if (eq != std::string::npos && equal_ignoring_case(trim_white_space(option.substr(0, eq)), "TYPE")) {
-      int kind;
-      if (!rndgen_parse_name(option.substr(eq + 1), kind)) {
-        SetError(kErrGeneratorType);
-        return;
-      }
-      rndgen_pool_create(kind);
+void rndseed_command(const std::optional<std::string>& generator, const std::string& args) {
+  if (generator) {
+    int kind;
+    if (!rndgen_parse_name(*generator, kind)) {
+      SetError(kErrGeneratorType);
+      return;
     }
-    start = comma + 1;
+    rndgen_pool_create(kind);
   }
 
   const std::string text = trim_white_space(args);

@@ -1,5 +1,6 @@
 #include "core/options/command_options.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/errors/error_codes.h"
@@ -101,6 +102,7 @@ Match match_word(const std::string& word, size_t place, const OptionSpec& spec) 
                  ? Match::Accepted
                  : Match::None;
     case OptionForm::Positional:
+      if (spec.position == kAnyPlace) return value_admitted(spec, word) ? Match::Accepted : Match::None;
       if (static_cast<int>(place) != spec.position || eq != std::string::npos) return Match::None;
       return value_admitted(spec, word) ? Match::Accepted : Match::None;
   }
@@ -108,12 +110,17 @@ Match match_word(const std::string& word, size_t place, const OptionSpec& spec) 
 }
 
 // The first entry of the table (its own entries before those of the tables it includes) that
-// the word names; bad is set when that entry refuses the word's value.
-const OptionSpec* find_spec(const OptionTable& table, const std::string& word, size_t place, bool& bad) {
+// the word names; bad is set when that entry refuses the word's value. taken holds the entries
+// the earlier words matched: an entry of any place takes one word only.
+const OptionSpec* find_spec(const OptionTable& table, const std::string& word, size_t place,
+                            const std::vector<const OptionSpec*>& taken, bool& bad) {
   // Named entries win over positional ones, so a flag in the first place is still the flag.
   for (int pass = 0; pass < 2; ++pass) {
     for (const OptionSpec& spec : table.specs) {
       if ((spec.form == OptionForm::Positional) != (pass == 1)) continue;
+      if (spec.form == OptionForm::Positional && spec.position == kAnyPlace &&
+          std::find(taken.begin(), taken.end(), &spec) != taken.end())
+        continue;
       const Match m = match_word(word, place, spec);
       if (m == Match::None) continue;
       bad = m == Match::BadValue;
@@ -121,7 +128,7 @@ const OptionSpec* find_spec(const OptionTable& table, const std::string& word, s
     }
     if (pass == 0) {
       for (const OptionTable* included : table.includes)
-        if (const OptionSpec* spec = find_spec(*included, word, place, bad)) return spec;
+        if (const OptionSpec* spec = find_spec(*included, word, place, taken, bad)) return spec;
     }
   }
   return nullptr;
@@ -148,6 +155,7 @@ bool CommandOptions::Fill(const std::vector<std::string>& words, const OptionTab
   words_.clear();
   parsed_.clear();
   table_ = &table;
+  command_ = command;
   std::vector<std::string> given;
   for (const std::string& w : words) {
     std::string t = trim_white_space(w);
@@ -158,12 +166,13 @@ bool CommandOptions::Fill(const std::vector<std::string>& words, const OptionTab
     return false;
   }
   std::vector<Word> parsed;
+  std::vector<const OptionSpec*> taken;
   for (size_t place = 0; place < given.size(); ++place) {
     const std::string& word = given[place];
     bool bad = false;
-    const OptionSpec* spec = find_spec(table, word, place, bad);
+    const OptionSpec* spec = find_spec(table, word, place, taken, bad);
     if (spec && bad) {
-      SetErrorText(kErrInvalidOption, vstring("'" + word + "'"), vstring("for " + std::string(command)));
+      SetErrorText(kErrInvalidOption, vstring("'" + word + "'"), vstring("for " + command_));
       return false;
     }
     if (!spec && !parser_accepts(table, word)) {
@@ -171,6 +180,7 @@ bool CommandOptions::Fill(const std::vector<std::string>& words, const OptionTab
       return false;
     }
     parsed.push_back({word, spec});
+    taken.push_back(spec);
   }
   words_ = std::move(given);
   parsed_ = std::move(parsed);
@@ -203,9 +213,9 @@ bool CommandOptions::Has(std::string_view name) const {
   return false;
 }
 
-std::string CommandOptions::Value(std::string_view name) const {
+std::string CommandOptions::Value(std::string_view name, int n) const {
   if (!table_) return {};
-  const Word* w = Find(name, OptionForm::Value);
+  const Word* w = Find(name, OptionForm::Value, n);
   if (!w) return {};
   return unquoted(std::string_view(w->text).substr(w->text.find('=') + 1));
 }
@@ -236,4 +246,16 @@ std::vector<std::string> CommandOptions::ParserWords() const {
   for (const Word& w : parsed_)
     if (!w.spec) out.push_back(w.text);
   return out;
+}
+
+std::vector<std::string_view> CommandOptions::Names() const {
+  std::vector<std::string_view> out;
+  for (const Word& w : parsed_) out.push_back(w.spec ? w.spec->name : std::string_view());
+  return out;
+}
+
+bool CommandOptions::RefuseValue(std::string_view name, int n) const {
+  const Word* w = Find(name, OptionForm::Value, n);
+  if (w) SetErrorText(kErrInvalidOption, vstring("'" + w->text + "'"), vstring("for " + command_));
+  return false;
 }

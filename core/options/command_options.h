@@ -30,9 +30,9 @@ public:
 
   // A Flag, Value or Entry entry of that name was written.
   bool Has(std::string_view name) const;
-  // The value of the first word of a Value entry: trimmed, without enclosing double quotes;
-  // empty when absent.
-  std::string Value(std::string_view name) const;
+  // The value of the n-th (from 1) word of a Value entry: trimmed, without enclosing double
+  // quotes; empty when there are fewer.
+  std::string Value(std::string_view name, int n = 1) const;
   // A Switch entry: 1 for "x" or "+x", -1 for "-x", 0 when absent.
   int Switch(std::string_view name) const;
   // The text between the parentheses of the n-th (from 1) word of an Entry entry; empty when
@@ -42,6 +42,13 @@ public:
   std::string Positional(std::string_view name) const;
   // The words that the table's parser test accepted, in order (for that parser to read).
   std::vector<std::string> ParserWords() const;
+  // The names of the entries the words matched, in the order written (empty for a word the
+  // parser test took): for commands whose options act one after another.
+  std::vector<std::string_view> Names() const;
+  // Refuses the n-th word of the Value entry called name as Fill refuses a value outside an
+  // entry's choices (1401, naming the word as written and the command), for values that only
+  // the reader can check (a type keyword of the dataset library). Always false.
+  bool RefuseValue(std::string_view name, int n = 1) const;
 
 private:
   struct Word {
@@ -56,4 +63,5 @@ private:
   std::vector<std::string> words_;
   std::vector<Word> parsed_;
   const OptionTable* table_ = nullptr;
+  std::string command_;
 };

@@ -15,6 +15,11 @@ enum class OptionForm {
   Positional,  // a bare word in a fixed place of the list, e.g. the first: "24"
 };
 
+// The place of a Positional entry that takes the first word no other entry of the table names,
+// wherever it stands and whatever it holds ("=" included): a name, a sample text. A second such
+// word is not the entry's.
+inline constexpr int kAnyPlace = -1;
+
 // How a written key (or flag) is matched against the entry's name, ignoring case.
 enum class OptionMatch {
   Exact,    // the whole name
@@ -39,7 +44,7 @@ struct OptionSpec {
   std::string_view choices = {};
   OptionMatch match = OptionMatch::Exact;
   int abbreviation = 0;  // shortest accepted prefix for OptionMatch::Prefix
-  int position = 0;      // place in the list (from 0) of a Positional entry
+  int position = 0;      // place in the list (from 0) of a Positional entry, or kAnyPlace
 };
 
 // A command's accepted options: its own entries, the tables it includes and, for vocabularies

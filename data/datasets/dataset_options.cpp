@@ -11,6 +11,7 @@
 #include "data/datasets/dataset_library.h"
 #include "libs/common/text/text_helpers.h"
 
+using tabrix::common::equal_ignoring_case;
 using tabrix::common::lower_ascii;
 using tabrix::common::trim_white_space;
 using tabrix::common::upper_ascii;
@@ -56,9 +57,6 @@ bool whole_number(const std::string& text, long* out) {
   return true;
 }
 
-void reject_value(const std::string& key, const std::string& value) {
-  SetErrorText(kErrInvalidOption, vstring(lower_ascii(key) + "=" + value), vstring());
-}
 
 }  // namespace
 
@@ -243,84 +241,51 @@ void DatasetSpec::Reset(bool legacyDefault) {
   stringLength = 256;
 }
 
-bool DatasetSpec::Parse(const vstring& commandText, const std::vector<std::string>& options, bool legacyDefault,
-                        DatasetUse use) {
+bool DatasetSpec::Parse(const vstring& commandText, const CommandOptions& options, bool legacyDefault, DatasetUse use,
+                        int typeOverride) {
   if (ErrorCode()) return false;
   Reset(legacyDefault);
-  for (const std::string& raw : options) {
-    const std::string entry = trim_white_space(raw);
-    if (entry.empty()) continue;
-    const size_t eq = entry.find('=');
-    if (eq != std::string::npos) {
-      const std::string key = upper_ascii(trim_white_space(entry.substr(0, eq)));
-      const std::string value = unquote(trim_white_space(entry.substr(eq + 1)));
-      const std::string uvalue = upper_ascii(value);
-      if (key == "TYPE" || key == "T") {
-        type = file_type_from_keyword(vstring(value));
-        if (type == kDsTypeUnknown) {
-          reject_value(key, value);
-          return false;
-        }
-      } else if (key == "TR") {
-        long n = 0;
-        if (whole_number(value, &n) && n >= 1 && n <= 299) nameLength = static_cast<int>(n);
-      } else if (key == "MODE") {
-        if (uvalue == "CREATE") overwrite = 0;
-        else if (uvalue == "UPDATE") update = 1, hold = 0, release = 0;
-        else if (uvalue == "UPDATE_HOLD") update = 1, hold = 1, release = 0;
-        else if (uvalue == "UPDATE_RELEASE") update = 1, hold = 0, release = 1;
-        else if (use == DatasetUse::kWrite) {
-          reject_value(key, value);
-          return false;
-        }
-      } else if (key == "S" || key == "SERVER") {
-        server = vstring(value);
-      } else if (key == "U" || key == "USERNAME") {
-        userName = vstring(value);
-      } else if (key == "P" || key == "PASSWORD") {
-        password = vstring(value);
-      } else if (key == "TIMEOUT") {
-        const int n = std::atoi(value.c_str());
-        firstTimeout = secondTimeout = n;
-      } else if (key == "WF") {
-        workfile = vstring("\"" + unquote(value) + "\"");
-      } else if (key == "PAGE") {
-        page = vstring(value);
-      } else if (key == "MAPTYPE") {
-        if (uvalue == "N") mapType = 0;
-        else if (uvalue == "C") mapType = 1;
-        else if (uvalue == "B") mapType = 2;
-        else {
-          reject_value(key, value);
-          return false;
-        }
-      } else if (key == "INDEXES") {
-        indexes = vstring(uvalue);
-      } else if (key == "CELLFMT") {
-        if (uvalue == "TABRIX" || uvalue == "TB") cellFormats = 0;
-        else if (uvalue == "PRESERVE") cellFormats = 1;
-        else if (uvalue == "CLEAR") cellFormats = 2;
-        else {
-          reject_value(key, value);
-          return false;
-        }
-      } else if (key == "STRLEN") {
-        long n = 0;
-        if (whole_number(value, &n) && n > 0 && n <= 0x7fffffff) stringLength = static_cast<int>(n);
-      }
-      continue;
-    }
-    const std::string w = upper_ascii(entry);
-    if (w == "MAPVAL") mapValues = 1;
-    if (w == "NOMAPVAL") mapValues = 0;
-    if (w == "NOID") id = 0;
-    if (w == "UPDATE") updateSwitch = 1;
-    if (w == "ATTR") attributes = 1;
-    if (w == "LEGACY") legacy = 1;
-    if (w == "ATTRC") attributes = 2;
-    if (w == "TR") nameLength = 24;
-    if (w == "NONAMES") noNames = 1;
+  if (const std::string keyword = unquote(options.Value("type")); !keyword.empty()) {
+    type = use == DatasetUse::kWrite && equal_ignoring_case(keyword, "csv") ? kDsFormatText
+                                                                            : file_type_from_keyword(vstring(keyword));
+    if (type == kDsTypeUnknown) return options.RefuseValue("type");
   }
+  if (typeOverride != kDsTypeUnknown) type = typeOverride;
+  long n = 0;
+  if (const std::string length = options.Value("tr"); !length.empty()) {
+    if (whole_number(length, &n) && n >= 1 && n <= 299) nameLength = static_cast<int>(n);
+  } else if (options.Has("tr")) {
+    nameLength = 24;
+  }
+  // Other MODE values are the words of the command that reads its own modes.
+  for (int i = 1; !options.Value("mode", i).empty(); ++i) {
+    const std::string mode = upper_ascii(options.Value("mode", i));
+    if (mode == "CREATE") overwrite = 0;
+    else if (mode == "UPDATE") update = 1, hold = 0, release = 0;
+    else if (mode == "UPDATE_HOLD") update = 1, hold = 1, release = 0;
+    else if (mode == "UPDATE_RELEASE") update = 1, hold = 0, release = 1;
+  }
+  if (options.Has("s")) server = vstring(unquote(options.Value("s")));
+  if (options.Has("u")) userName = vstring(unquote(options.Value("u")));
+  if (options.Has("p")) password = vstring(unquote(options.Value("p")));
+  if (options.Has("timeout")) firstTimeout = secondTimeout = std::atoi(options.Value("timeout").c_str());
+  if (options.Has("wf")) workfile = vstring("\"" + unquote(options.Value("wf")) + "\"");
+  if (options.Has("page")) page = vstring(unquote(options.Value("page")));
+  const std::string maps = upper_ascii(options.Value("maptype"));
+  if (!maps.empty()) mapType = maps == "C" ? 1 : maps == "B" ? 2 : 0;
+  if (options.Has("indexes")) indexes = vstring(upper_ascii(unquote(options.Value("indexes"))));
+  const std::string cells = upper_ascii(options.Value("cellfmt"));
+  if (!cells.empty()) cellFormats = cells == "PRESERVE" ? 1 : cells == "CLEAR" ? 2 : 0;
+  if (whole_number(options.Value("strlen"), &n) && n > 0 && n <= 0x7fffffff) stringLength = static_cast<int>(n);
+  if (options.Has("float32")) floatHandling = 0;
+  if (options.Has("mapval")) mapValues = 1;
+  if (options.Has("nomapval")) mapValues = 0;
+  if (options.Has("noid")) id = 0;
+  if (options.Has("update")) updateSwitch = 1;
+  if (options.Has("attr")) attributes = 1;
+  if (options.Has("legacy")) legacy = 1;
+  if (options.Has("attrc")) attributes = 2;
+  if (options.Has("nonames")) noNames = 1;
 
   const std::vector<std::string> words = split_words(commandText.str());
   size_t next = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/options/command_options.h"
 #include "platform/tabrixcommon/vstring.h"
 
 struct ds_format_record;
@@ -98,9 +99,44 @@ vstring map_name_lookup(const vstring& name, const vstring& renameList);
 // A condition message without its "<\"" ... "\">" wrapping and leading "syntax error ".
 vstring select_message_clean(const vstring& message);
 
-// Whether the description is read (import) or written (export): the MODE values differ. A read
-// leaves MODE to the import command, which knows its own words.
+// Whether the description is read (import) or written (export). A write also takes "csv" as
+// the type of comma-separated text.
 enum class DatasetUse { kRead, kWrite };
+
+// The option words a dataset description reads (DatasetSpec::Parse). Every one of them is read
+// here: the dataset library reads no option word itself, so the list is closed and a word
+// outside it is refused. The type keywords are the library's, so a TYPE value is checked by
+// Parse. Commands that read their own MODE words (IMPORT, IMPORTMAT) declare MODE before this
+// table; a write takes these.
+inline constexpr OptionSpec kDatasetOptionSpecs[] = {
+    {.name = "type", .spellings = "t", .form = OptionForm::Value},
+    {.name = "tr", .form = OptionForm::Value, .value = OptionValueKind::Number},
+    {.name = "tr"},
+    {.name = "mode", .form = OptionForm::Value, .value = OptionValueKind::Choice,
+     .choices = "create update update_hold update_release"},
+    {.name = "s", .spellings = "server", .form = OptionForm::Value},
+    {.name = "u", .spellings = "username", .form = OptionForm::Value},
+    {.name = "p", .spellings = "password", .form = OptionForm::Value},
+    {.name = "timeout", .form = OptionForm::Value, .value = OptionValueKind::Number},
+    {.name = "wf", .form = OptionForm::Value},
+    {.name = "page", .form = OptionForm::Value},
+    {.name = "maptype", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "n c b"},
+    {.name = "indexes", .form = OptionForm::Value},
+    {.name = "cellfmt", .form = OptionForm::Value, .value = OptionValueKind::Choice,
+     .choices = "tabrix tb preserve clear"},
+    {.name = "strlen", .form = OptionForm::Value, .value = OptionValueKind::Number},
+    // Four-byte float columns of a read kept raw and widened exactly; a write has none to keep.
+    {.name = "float32", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "raw"},
+    {.name = "mapval"},
+    {.name = "nomapval"},
+    {.name = "noid"},
+    {.name = "update"},
+    {.name = "attr"},
+    {.name = "attrc"},
+    {.name = "legacy"},
+    {.name = "nonames"},
+};
+inline constexpr OptionTable kDatasetOptions{kDatasetOptionSpecs};
 
 struct DatasetSpec {
   int type = kDsTypeUnknown;
@@ -149,11 +185,13 @@ struct DatasetSpec {
   int stringLength = 256;
 
   void Reset(bool legacyDefault);
-  // Reads the option words and the command text (source, table or range, @-keywords). False
-  // with the error pending: 14 for a bad @-keyword or a second @SELECTIF, 1401 for an unknown
-  // TYPE, MAPTYPE or CELLFMT value (and MODE when written).
-  bool Parse(const vstring& commandText, const std::vector<std::string>& options, bool legacyDefault,
-             DatasetUse use = DatasetUse::kRead);
+  // Reads the options (filled against a table that includes kDatasetOptions) and the command
+  // text (source, table or range, @-keywords). typeOverride, when known, is the type the caller
+  // settles over any TYPE option (an import without a source reads ODBC). False with the error
+  // pending: 14 for a bad @-keyword or a second @SELECTIF, 1401 for a TYPE value that names no
+  // type.
+  bool Parse(const vstring& commandText, const CommandOptions& options, bool legacyDefault,
+             DatasetUse use = DatasetUse::kRead, int typeOverride = kDsTypeUnknown);
   // Error 46 for an empty source of a file type; the type from the name when still unknown.
   void CheckName();
 

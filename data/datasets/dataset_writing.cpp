@@ -421,11 +421,12 @@ bool Datatable_wdata::Define(workfile& page, const FFsample& sample) {
       continue;
     }
     c.format = fresh_value_spec(kElemDouble, -1);
-    // A number format chosen from the values when the library can take them all.
+    // A number format chosen from the values when the library absorbs them all (it returns 1 for
+    // an absorbed value, 0 for one no scaled integer holds); otherwise the column stays double.
     int special = 0, minimum = 0, maximum = 0, scale = 0;
     bool all = true;
     for (int k = 0; k < sample.Count() && all; ++k)
-      all = tbio::DsAnalyzeDouble(&special, &minimum, &maximum, &scale, c.source->Value(sample.ObsAt(k))) == 0;
+      all = tbio::DsAnalyzeDouble(&special, &minimum, &maximum, &scale, c.source->Value(sample.ObsAt(k))) != 0;
     if (all && sample.Count() > 0) tbio::DsSelectNumberFormat(owner_.Handle(), special, minimum, maximum, scale, &c.format);
     tbio::DsClearError();
   }

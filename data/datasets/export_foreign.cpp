@@ -11,6 +11,9 @@
 #include "data/readwrite/ff_sample.h"
 #include "data/workfile/file_types.h"
 #include "data/workfile/page.h"
+#include "libs/common/text/text_helpers.h"
+
+using tabrix::common::equal_ignoring_case;
 
 namespace {
 
@@ -19,37 +22,11 @@ namespace fs = std::filesystem;
 constexpr int kOpenOrCreate = 2;
 constexpr int kCreateOrTruncate = 3;
 
-bool has_option_key(const std::vector<std::string>& words, const char* key) {
-  const size_t n = std::strlen(key);
-  for (const std::string& w : words) {
-    if (w.size() < n + 1 || w[n] != '=') continue;
-    bool same = true;
-    for (size_t i = 0; i < n && same; ++i) same = std::toupper(static_cast<unsigned char>(w[i])) == key[i];
-    if (same) return true;
-  }
-  return false;
-}
-
-// "csv" is the word users give for comma-separated text; the format table knows it as text.
-vstring type_word(const vstring& keyword) {
-  return keyword.caselessEqual("csv") ? vstring("text") : keyword;
-}
-
-void translate_csv_type(std::vector<std::string>& words) {
-  for (std::string& w : words) {
-    const size_t eq = w.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = w.substr(0, eq), value = w.substr(eq + 1);
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if ((key == "TYPE" || key == "T") && vstring(value).caselessEqual("csv")) w = key + "=text";
-  }
-}
-
-}  // namespace
-
-bool names_foreign_dataset(const vstring& target, const vstring& typeKeyword) {
-  if (!typeKeyword.isNull()) {
-    const int type = file_type_from_keyword(type_word(typeKeyword));
+// A dataset-library format: the keyword names one, or without one the name's extension does.
+bool names_foreign_dataset(const vstring& target, const std::string& keyword) {
+  if (!keyword.empty()) {
+    // "csv" is the word users give for comma-separated text; the format table knows it as text.
+    const int type = equal_ignoring_case(keyword, "csv") ? kDsFormatText : file_type_from_keyword(vstring(keyword));
     return type >= kDsFormatFirst && type < kDsFormatLast;
   }
   if (fs::path(target.str()).extension().empty()) return false;
@@ -58,20 +35,41 @@ bool names_foreign_dataset(const vstring& target, const vstring& typeKeyword) {
   return recognised && type >= kDsFormatFirst && type < kDsFormatLast;
 }
 
-void export_foreign_dataset(const vstring& datasetText, const std::vector<std::string>& givenWords, bool* flag20,
+}  // namespace
+
+bool save_target_of(const vstring& target, const CommandOptions& options, SaveTarget& out) {
+  if (ErrorCode()) return false;
+  const std::string keyword = options.Value("type");
+  if (names_foreign_dataset(target, keyword)) {
+    out = SaveTarget::kForeignDataset;
+    return true;
+  }
+  if (keyword.empty()) {
+    const std::string ext = fs::path(target.str()).extension().string();
+    out = equal_ignoring_case(ext, ".wf2") || equal_ignoring_case(ext, ".json") ? SaveTarget::kKeyedWorkfile
+                                                                                : SaveTarget::kWorkfile;
+    return true;
+  }
+  const int type = file_type_from_keyword(vstring(keyword));
+  if (type == kDsTypeWorkfile) out = SaveTarget::kWorkfile;
+  else if (type == kDsTypeKeyedWorkfile || type == kDsTypeJson) out = SaveTarget::kKeyedWorkfile;
+  else return options.RefuseValue("type");
+  return true;
+}
+
+void export_foreign_dataset(const vstring& datasetText, const CommandOptions& options, bool* flag20,
                             vstring* resultText) {
   if (flag20) *flag20 = false;
   if (ErrorCode()) return;
-  std::vector<std::string> words = givenWords;
-  translate_csv_type(words);
   vstring text(datasetText);
   text.trim();
-  if (text.isNull() && !has_option_key(words, "TYPE") && !has_option_key(words, "T")) words.push_back("TYPE=ODBC");
+  // A target without a name is an ODBC data source unless a type says otherwise.
+  const int sourceless = text.isNull() && options.Value("type").empty() ? kDsFormatOdbc : kDsTypeUnknown;
   if (require_workfile(true, true)) return;
   workfile& page = *current_workfile();
   DsetEntryLock lock(0);
   DatasetSpec spec;
-  if (!spec.Parse(text, words, false, DatasetUse::kWrite)) return;
+  if (!spec.Parse(text, options, false, DatasetUse::kWrite, sourceless)) return;
   spec.CheckName();
   if (ErrorCode()) return;
   if (spec.type < kDsFormatFirst || spec.type >= kDsFormatLast) {

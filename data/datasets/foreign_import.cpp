@@ -34,24 +34,19 @@ std::string unquote(std::string s) {
   return s;
 }
 
-// The key (lower case) and value (unquoted) of an option word; the value is empty without "=".
-void split_option(const std::string& word, std::string* key, std::string* value) {
-  const size_t eq = word.find('=');
-  *key = lower_ascii(trim_white_space(word.substr(0, eq)));
-  *value = eq == std::string::npos ? std::string() : unquote(trim_white_space(word.substr(eq + 1)));
-}
-
-std::string option_of(const std::vector<std::string>& options, const char* wanted, bool* present) {
-  if (present) *present = false;
-  for (const std::string& o : options) {
-    std::string key, value;
-    split_option(o, &key, &value);
-    if (key == wanted) {
-      if (present) *present = true;
-      return value;
-    }
-  }
-  return std::string();
+// The mode bit of a mode= word (a word of the table's choices).
+int import_mode_bit(const std::string& word) {
+  static const struct {
+    const char* word;
+    int bit;
+  } kModes[] = {{"o", kImportOverwrite},       {"overwrite", kImportOverwrite},  {"u", kImportUpdate},
+                {"update", kImportUpdate},     {"m", kImportMergePreferSource},  {"merge", kImportMergePreferSource},
+                {"ms", kImportMergePreferSource}, {"md", kImportMergePreferDest}, {"r", kImportRename},
+                {"rename", kImportRename},     {"p", kImportProtect},            {"protect", kImportProtect},
+                {"uo", kImportUpdateOverwrite}, {"updateoverwrite", kImportUpdateOverwrite}};
+  for (const auto& m : kModes)
+    if (lower_ascii(word) == m.word) return m.bit;
+  return 0;
 }
 
 // The engine's codes of the conversion methods in a "c=" text.
@@ -82,71 +77,31 @@ bool rename_text_valid(const std::string& text) {
 
 }  // namespace
 
-bool read_import_options(const std::vector<std::string>& options, ImportOptions& out) {
+bool read_import_options(const CommandOptions& options, ImportOptions& out) {
   if (ErrorCode()) return false;
-  static const struct {
-    const char* word;
-    int bit;
-  } kModes[] = {{"o", kImportOverwrite},       {"overwrite", kImportOverwrite},  {"u", kImportUpdate},
-                {"update", kImportUpdate},     {"m", kImportMergePreferSource},  {"merge", kImportMergePreferSource},
-                {"ms", kImportMergePreferSource}, {"md", kImportMergePreferDest}, {"r", kImportRename},
-                {"rename", kImportRename},     {"p", kImportProtect},            {"protect", kImportProtect},
-                {"uo", kImportUpdateOverwrite}, {"updateoverwrite", kImportUpdateOverwrite}};
-  for (const std::string& o : options) {
-    std::string key, value;
-    split_option(o, &key, &value);
-    if (key.empty()) continue;
-    if (key == "mode") {
-      const std::string v = lower_ascii(value);
-      int bit = 0;
-      for (const auto& m : kModes)
-        if (v == m.word) bit = m.bit;
-      // A misspelt mode must not fall back to overwriting.
-      if (!bit) {
-        SetErrorText(kErrInvalidOption, vstring("mode=" + value), vstring());
-        return false;
-      }
-      out.modeFlags |= bit;
-    } else if (key == "nacat") {
-      out.modeFlags |= kImportNaCategory;
-    } else if (key == "resize") {
-      out.modeFlags |= kImportResize;
-    } else if (key == "dropempty") {
-      out.dropEmpty = true;
-    } else if (key == "link") {
-      out.link = true;
-    } else if (key == "propnas") {
-      out.propagateNAs = true;
-    } else if (key == "notruncerr") {
-      out.noTruncationError = true;
-    } else if (key == "float32") {
-      if (lower_ascii(value) != "raw") {
-        SetErrorText(kErrInvalidOption, vstring("float32=" + value), vstring());
-        return false;
-      }
-      out.floatRaw = true;
-    } else if (key == "c") {
-      if (!conversion_codes(value, out)) return false;
-    }
-  }
+  for (int n = 1; !options.Value("mode", n).empty(); ++n) out.modeFlags |= import_mode_bit(options.Value("mode", n));
+  if (options.Has("nacat")) out.modeFlags |= kImportNaCategory;
+  if (options.Has("resize")) out.modeFlags |= kImportResize;
+  out.dropEmpty = options.Has("dropempty");
+  out.link = options.Has("link");
+  if (options.Has("propnas")) out.propagateNAs = true;
+  out.noTruncationError = options.Has("notruncerr");
+  if (options.Has("c")) return conversion_codes(options.Value("c"), out);
   return true;
 }
 
-workfile* import_foreign_data(const vstring& sourceText, const std::vector<std::string>& givenOptions,
-                              workbook* book, workfile* page, vstring* parsedSource) {
+workfile* import_foreign_data(const vstring& sourceText, const CommandOptions& options, workbook* book,
+                              workfile* page, vstring* parsedSource) {
   if (ErrorCode()) return nullptr;
-  std::vector<std::string> options = givenOptions;
   const std::string source = trim_white_space(sourceText.str());
-  if (source.empty()) {
-    bool present = false;
-    if (option_of(options, "tbfiletype", &present).empty()) options.push_back("TYPE=ODBC");
-  }
+  const bool dataSource = source.empty() && options.Value("tbfiletype").empty();
   const bool objectSource = !source.empty() && source[0] == '<';
   const bool interactive = !InProgram();
 
   DsetEntryLock lock(1);
   DatasetSpec spec;
-  if (!spec.Parse(vstring(source), options, false, DatasetUse::kRead)) return nullptr;
+  if (!spec.Parse(vstring(source), options, false, DatasetUse::kRead, dataSource ? kDsFormatOdbc : kDsTypeUnknown))
+    return nullptr;
   if (parsedSource) *parsedSource = spec.source;
   if (!spec.workfile.isNull() && is_reserved_file_name(unquote(spec.workfile.str()).c_str(), false)) {
     SetErrorText(kErrReservedName, vstring(unquote(spec.workfile.str())), vstring());
@@ -175,7 +130,6 @@ workfile* import_foreign_data(const vstring& sourceText, const std::vector<std::
   }
   ImportOptions opts;
   if (!read_import_options(options, opts)) return nullptr;
-  if (opts.floatRaw) spec.floatHandling = 0;
 
   workfile* destination = page;
   const workfile* previous = current_workfile();
@@ -272,7 +226,8 @@ workfile* import_foreign_data(const vstring& sourceText, const std::vector<std::
     const bool panelCopy = import_needs_panel_copy(destination, sourcePage, spec.idList, spec.frequency,
                                                    list_series(list.get()));
     WorkfileImportArgs args;
-    args.destinationBook = destination && !panelCopy ? book : nullptr;
+    // A book without a page takes the data as a new page of its own (IMPORT(ASPAGE), PAGELOAD).
+    args.destinationBook = panelCopy ? nullptr : book;
     args.destinationPage = panelCopy ? nullptr : destination;
     args.sampleText = spec.sampleGiven ? spec.sample : vstring();
     args.sourcePage = sourcePage;
@@ -314,7 +269,7 @@ workfile* import_foreign_data(const vstring& sourceText, const std::vector<std::
     }
     if (panelCopy)
       finish_panel_import(args.destinationBook, args.destinationPage, book, destination,
-                          panel_copy_options(opts, spec.page));
+                          panel_copy_options(opts));
     else
       destination = args.destinationPage;
     list.reset();

@@ -20,11 +20,8 @@ ImportObjectCopier g_copier = nullptr;
 
 void set_import_object_copier(ImportObjectCopier copier) { g_copier = copier; }
 
-std::vector<std::string> panel_copy_options(const ImportOptions& options, const vstring& pageName) {
+std::vector<std::string> panel_copy_options(const ImportOptions& options) {
   std::vector<std::string> words;
-  if (!pageName.isNull()) words.push_back("PAGE=" + pageName.str());
-  if (options.link) words.push_back("LINK");
-  if (options.modeFlags & kImportResize) words.push_back("RESIZE");
   // The copy knows three ways with existing names; the import's update and merge modes all
   // keep what the source lacks, which is the copy's merge.
   if (options.modeFlags & (kImportOverwrite | kImportUpdateOverwrite)) words.push_back("O");

@@ -18,9 +18,10 @@ struct ImportOptions;
 using ImportObjectCopier = bool (*)(workfile& source, workfile& destination, const std::vector<std::string>& options);
 void set_import_object_copier(ImportObjectCopier copier);
 
-// The option words of the copy that follows the import: PAGE=, LINK, RESIZE, O/M/P from the
-// creation mode, NACAT, PROPNAS and C=, upper case.
-std::vector<std::string> panel_copy_options(const ImportOptions& options, const vstring& pageName);
+// The option words of the copy that follows the import, as COPY takes them: O/M/P from the
+// creation mode, NACAT, PROPNAS and C=, upper case. The copy makes values, never links, into a
+// page that exists, so the import's LINK, RESIZE and page name have no word there.
+std::vector<std::string> panel_copy_options(const ImportOptions& options);
 
 // The import goes through a workfile of the engine's own when it reaches a panel page from a
 // source with dates and no cross-sections: a dated page, or a fresh page whose @id (sourceIds) is a

@@ -16,8 +16,12 @@ bool export_table_range(ForeignTableSource& table, const vstring& datasetText, c
                         int firstCol, int firstRow, int columns, int rows) {
   if (ErrorCode()) return false;
   DsetEntryLock lock(0);
+  // The words come from the table save, which knows them; they fill as a save's would.
+  CommandOptions options;
   DatasetSpec spec;
-  if (!spec.Parse(datasetText, optionWords, false, DatasetUse::kWrite)) return false;
+  if (!options.Fill(optionWords, kDatasetOptions, "SAVE") ||
+      !spec.Parse(datasetText, options, false, DatasetUse::kWrite))
+    return false;
   spec.CheckName();
   if (ErrorCode()) return false;
   if (spec.type < kDsFormatFirst || spec.type >= kDsFormatLast) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
@@ -15,14 +16,11 @@ using tabrix::common::upper_ascii;
 
 namespace {
 
-// An option word as key and value: the key upper-cased, the value unquoted and as typed.
-void split_word(const std::string& word, std::string& key, std::string& value, bool& hasValue) {
-  const size_t eq = word.find('=');
-  hasValue = eq != std::string::npos;
-  key = upper_ascii(trim_spaces_and_tabs(hasValue ? word.substr(0, eq) : word));
-  value = hasValue ? trim_spaces_and_tabs(word.substr(eq + 1)) : std::string();
+// One pair of enclosing double or single quotes removed.
+std::string unquoted(std::string value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
     value = value.substr(1, value.size() - 2);
+  return value;
 }
 
 bool parse_int(const std::string& text, int& out) {
@@ -36,28 +34,25 @@ bool parse_int(const std::string& text, int& out) {
 
 }  // namespace
 
-int foreign_kind_from_options(const std::vector<std::string>& words, bool& byObs) {
-  for (size_t i = 0; i < words.size() && i < 50; ++i) {
-    std::string key, value;
-    bool hasValue = false;
-    split_word(words[i], key, value, hasValue);
-    if (!hasValue) {
-      if (key == "O" || key == "C") return kForeignText;
-      if (key == "S" || key == "R") { byObs = false; return kForeignText; }
-      if (key == "W") return kForeignLotus;
-      if (key == "X") { byObs = false; return kForeignLotus; }
-      if (key == "Y") return kForeignLotus3;
-      if (key == "Z") { byObs = false; return kForeignLotus3; }
-      if (key == "E") return kForeignExcel;
-      if (key == "F") { byObs = false; return kForeignExcel; }
-      continue;
-    }
-    if (key != "T") continue;
-    const std::string v = upper_ascii(value);
-    if (v == "WKS" || v == "WK1") return kForeignLotus;
-    if (v == "WK3") return kForeignLotus3;
-    if (v == "XLS") return kForeignExcel;
-    if (v == "TXT" || v == "PRN" || v == "DAT" || v == "CSV") return kForeignText;
+int foreign_kind_from_options(const CommandOptions& words, bool& byObs) {
+  const std::string type = upper_ascii(words.Value("type"));
+  if (type == "WKS" || type == "WK1") return kForeignLotus;
+  if (type == "WK3") return kForeignLotus3;
+  if (type == "XLS") return kForeignExcel;
+  if (!type.empty()) return kForeignText;
+  static const struct {
+    const char* letter;
+    int kind;
+    bool byObs;
+  } kLetters[] = {{"o", kForeignText, true},    {"c", kForeignText, true},    {"s", kForeignText, false},
+                  {"r", kForeignText, false},   {"w", kForeignLotus, true},   {"x", kForeignLotus, false},
+                  {"y", kForeignLotus3, true},  {"z", kForeignLotus3, false}, {"e", kForeignExcel, true},
+                  {"f", kForeignExcel, false}};
+  for (const auto& l : kLetters) {
+    // "s=" names the sheet, not the kind.
+    if (!words.Has(l.letter) || (l.letter[0] == 's' && !words.Value("s").empty())) continue;
+    if (!l.byObs) byObs = false;
+    return l.kind;
   }
   return kForeignText;
 }
@@ -89,8 +84,8 @@ std::string ensure_foreign_extension(const std::string& name, int kind) {
   }
 }
 
-bool is_cell_reference(const std::string& word) {
-  const std::string w = upper_ascii(word);
+bool is_cell_reference(std::string_view word) {
+  const std::string w = upper_ascii(std::string(word));
   size_t letters = 0;
   while (letters < w.size() && w[letters] >= 'A' && w[letters] <= 'Z') ++letters;
   if (letters < 1 || letters > 4) return false;
@@ -102,82 +97,86 @@ bool is_cell_reference(const std::string& word) {
 }
 
 void ForeignFileOptions::ApplyKeywords() {
-  bool namesSeen = false;
-  bool cellTaken = false;
-  bool delimiterSeen = false;
+  if (ErrorCode()) return;
+  const CommandOptions& o = words;
   const bool noNamesTarget = targetType == kTargetPoolList || is_matrix_target(targetType);
-  for (size_t i = 0; i < optionWords.size() && i < 50 && !ErrorCode(); ++i) {
-    if (trim_spaces_and_tabs(optionWords[i]).empty()) continue;
-    std::string key, value;
-    bool hasValue = false;
-    split_word(optionWords[i], key, value, hasValue);
-    if (!hasValue) {
-      if (key == "T") byObs = false;
-      else if (key == "NEGPAREN") text.parenNegate = true;
-      else if (key == "ALLOWCOMMA") text.commasInNumbers = true;
-      else if (key == "DEBUG") report = debug = true;
-      else if (key == "REPORT") report = true;
-      else if (key == "NOREPORT") report = false;
-      else if (key == "BREAKROWWRITE") text.breakRowOnWrite = true;
-      else if (key == "NOBREAKROWWRITE") text.breakRowOnWrite = false;
-      else if (key == "SINGLEQUOTE") text.singleQuotes = true;
-      else if (key == "DROPSTRINGS") text.dropStrings = true;
-      else if (key == "MULT") text.manyAsOne = true;
-      else if (key == "NOMULT") text.manyAsOne = false;
-      else if (key == "RECT") text.rectangular = true;
-      else if (key == "NORECT") text.rectangular = false;
-      else if (key == "ID" || key == "DATES") { if (write) writeDates = true; }
-      else if (key == "NOID" || key == "NODATES") { if (write) writeDates = false; }
-      else if (key == "NONAMES") {
-        if (namesSeen && nameLines != 0) { SetError(kErrNamesDisagree); return; }
-        nameLines = 0;
-        namesSeen = true;
-      } else if (key == "NAMES") {
-        if (namesSeen && nameLines == 0) { SetError(kErrNamesDisagree); return; }
-        if (noNamesTarget) { SetError(kErrMatrixNames); return; }
-        nameLines = 1;
-        namesSeen = true;
-      } else if (key == "BYCROSS") byCross = true;
-      else if (key == "BYPER" || key == "PER") byCross = false;
-      else if (spreadsheet && !cellTaken && is_cell_reference(key)) {
-        upperLeft = key;
-        cellTaken = true;
-      }
-      continue;
+  if (o.Has("t")) byObs = false;
+  if (o.Has("negparen")) text.parenNegate = true;
+  if (o.Has("allowcomma")) text.commasInNumbers = true;
+  if (o.Has("debug")) report = debug = true;
+  if (o.Has("report")) report = true;
+  if (o.Has("noreport")) report = false;
+  if (o.Has("breakrowwrite")) text.breakRowOnWrite = true;
+  if (o.Has("nobreakrowwrite")) text.breakRowOnWrite = false;
+  if (o.Has("singlequote")) text.singleQuotes = true;
+  if (o.Has("dropstrings")) text.dropStrings = true;
+  if (o.Has("mult")) text.manyAsOne = true;
+  if (o.Has("nomult")) text.manyAsOne = false;
+  if (o.Has("rect")) text.rectangular = true;
+  if (o.Has("norect")) text.rectangular = false;
+  if (write && o.Has("dates")) {
+    const std::string convention = upper_ascii(o.Value("dates"));
+    writeDates = true;
+    dateConvention = convention == "FIRST" ? 1 : convention == "LAST" ? 2 : 0;
+  }
+  if (write && o.Has("nodates")) writeDates = false;
+  if (o.Has("bycross")) byCross = true;
+  if (o.Has("byper")) byCross = false;
+  // The names words (NAMES, NONAMES, LABEL=) must agree on the count of name lines.
+  int names = -1;
+  const auto name_lines = [&](int n, bool named) {
+    if (names >= 0 && names != n) {
+      SetError(kErrNamesDisagree);
+      return false;
     }
-    const std::string v = upper_ascii(value);
+    if (named && noNamesTarget) {
+      SetError(kErrMatrixNames);
+      return false;
+    }
+    names = n;
+    return true;
+  };
+  if (o.Has("nonames") && !name_lines(0, false)) return;
+  if (o.Has("names") && !name_lines(1, true)) return;
+  for (int i = 1; !o.Value("label", i).empty(); ++i) {
     int n = 0;
-    if (key == "NA") text.naCode = value;
-    else if (key == "ID" || key == "DATES") {
-      if (write) {
-        writeDates = true;
-        dateConvention = v == "FIRST" ? 1 : v == "LAST" ? 2 : 0;
-      }
-    } else if (key == "LABEL") {
-      if (!parse_int(value, n)) continue;
-      n = std::abs(n);
-      if (namesSeen && n != nameLines) { SetError(kErrNamesDisagree); return; }
-      if (noNamesTarget) { SetError(kErrMatrixNames); return; }
-      nameLines = n;
-      namesSeen = true;
-    } else if (key == "SKIPCOL" || key == "SKIPROW") {
-      if (!parse_int(value, n)) continue;
-      if (n < 0) { SetError(kErrSkipNegative); return; }
-      (key == "SKIPCOL" ? text.skipColumns : text.skipRows) = n;
-    } else if (key == "COMMENT") text.commentChars = value;
-    else if (key == "CURRENCY") text.currencyChars = value;
-    else if (key == "CUSTOM") { text.custom = true; text.customChars = value; }
-    else if (key == "CELL") {
-      if (!cellTaken && is_cell_reference(value)) { upperLeft = v; cellTaken = true; }
-    } else if (key == "S") sheetName = value;
-    else if (key == "D") {
-      if (!delimiterSeen) text.space = text.tab = text.alpha = text.comma = false;
-      delimiterSeen = true;
-      if (v == "S") text.space = true;
-      else if (v == "C") text.comma = true;
-      else if (v == "T") text.tab = true;
-      else if (v == "A") text.alpha = true;
+    if (parse_int(o.Value("label", i), n) && !name_lines(std::abs(n), true)) return;
+  }
+  if (names >= 0) nameLines = names;
+  const std::pair<const char*, int*> skips[] = {{"skipcol", &text.skipColumns}, {"skiprow", &text.skipRows}};
+  for (const auto& [key, skip] : skips) {
+    int n = 0;
+    if (!parse_int(o.Value(key), n)) continue;
+    if (n < 0) {
+      SetError(kErrSkipNegative);
+      return;
     }
+    *skip = n;
+  }
+  if (o.Has("na")) text.naCode = unquoted(o.Value("na"));
+  if (o.Has("comment")) text.commentChars = unquoted(o.Value("comment"));
+  if (o.Has("currency")) text.currencyChars = unquoted(o.Value("currency"));
+  if (o.Has("custom")) {
+    text.custom = true;
+    text.customChars = unquoted(o.Value("custom"));
+  }
+  if (!o.Value("s").empty()) sheetName = unquoted(o.Value("s"));
+  // The first D= clears the delimiters the scan chose; each names one.
+  for (int i = 1; !o.Value("d", i).empty(); ++i) {
+    if (i == 1) text.space = text.tab = text.alpha = text.comma = false;
+    const std::string d = upper_ascii(o.Value("d", i));
+    (d == "S" ? text.space : d == "C" ? text.comma : d == "T" ? text.tab : text.alpha) = true;
+  }
+  // The first data cell: CELL=, else the first bare cell reference of a worksheet.
+  if (const std::string cell = unquoted(o.Value("cell")); !cell.empty()) {
+    if (!is_cell_reference(cell)) {
+      o.RefuseValue("cell");
+      return;
+    }
+    upperLeft = upper_ascii(cell);
+  } else if (spreadsheet) {
+    const std::vector<std::string> cells = o.ParserWords();
+    if (!cells.empty()) upperLeft = upper_ascii(cells.front());
   }
 }
 

@@ -52,9 +52,11 @@ void matrix_read_write(nobject& obj, bool write, const std::string& text, const 
   // A row vector is read and written as a one-row matrix.
   const int type = obj.TypeCode() == kObjRowVector ? kTargetMatrix : obj.TypeCode();
   MatrixTarget target(*matrix, type);
+  CommandOptions words;
+  if (!words.Fill(options, kForeignFileOptions, write ? "WRITE" : "READ")) return;
   ForeignFileOptions fileOptions;
   ForeignRunResult result;
-  read_write_foreign(target, fileOptions, write, text, options, result);
+  read_write_foreign(target, fileOptions, write, text, words, result);
   if (!write && !ErrorCode()) obj.MarkModified();
 }
 

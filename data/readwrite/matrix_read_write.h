@@ -11,5 +11,6 @@ class nobject;
 void register_matrix_read_write();
 
 // Runs one of them on a matrix object: the file name followed by anything the driver takes;
-// options are the option words. Errors are set as the driver sets them.
+// options are the option words, filled as READ and WRITE fill theirs. Errors are set as the
+// driver sets them.
 void matrix_read_write(nobject& matrix, bool write, const std::string& text, const std::vector<std::string>& options);

@@ -37,22 +37,16 @@ void split_file_word(const std::string& text, std::string& file, std::string& re
   rest = end < t.size() ? trim_spaces_and_tabs(t.substr(end)) : std::string();
 }
 
-bool is_csv_name(const std::string& path, const std::vector<std::string>& words) {
+bool is_csv_name(const std::string& path, const CommandOptions& words) {
   std::string ext = std::filesystem::path(path).extension().string();
   for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (ext == ".CSV") return true;
-  for (const std::string& w : words) {
-    std::string u;
-    for (char c : w) u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (u == "T=CSV" || u == "TYPE=CSV") return true;
-  }
-  return false;
+  return ext == ".CSV" || tabrix::common::equal_ignoring_case(words.Value("type"), "csv");
 }
 
 // Finds the file and decides its kind and the defaults the kind brings; false without a file.
 bool resolve_foreign_file(ForeignTarget& target, ForeignFileOptions& o) {
   if (ErrorCode()) return false;
-  o.kind = foreign_kind_from_options(o.optionWords, o.byObs);
+  o.kind = foreign_kind_from_options(o.words, o.byObs);
   if (o.fileName.empty()) {
     SetError(kErrFileDescriptionIncomplete);
     return false;
@@ -75,7 +69,7 @@ bool resolve_foreign_file(ForeignTarget& target, ForeignFileOptions& o) {
     o.spreadsheet = false;
     if (o.write) {
       // Comma-separated values for a .csv file, tabs otherwise.
-      if (is_csv_name(o.fileName, o.optionWords)) o.text.comma = true;
+      if (is_csv_name(o.fileName, o.words)) o.text.comma = true;
       else o.text.tab = true;
       o.nameLines = 1;
     } else {
@@ -122,12 +116,12 @@ void run_transfer(ForeignTarget& target, ForeignFileOptions& o, ForeignRunResult
 }  // namespace
 
 void read_write_foreign(ForeignTarget& target, ForeignFileOptions& o, bool write, const std::string& text,
-                        const std::vector<std::string>& words, ForeignRunResult& result) {
+                        const CommandOptions& words, ForeignRunResult& result) {
   if (ErrorCode()) return;
   o.Reset();
   o.write = write;
   split_file_word(text, o.fileName, o.seriesList);
-  o.optionWords = words;
+  o.words = words;
   o.targetType = target.TypeCode();
   o.text.scan = true;
   if (!resolve_foreign_file(target, o)) return;
@@ -140,7 +134,7 @@ void read_write_foreign(ForeignTarget& target, ForeignFileOptions& o, bool write
     o.write = false;
     o.fileName = name;
     o.seriesList = series;
-    o.optionWords = words;
+    o.words = words;
     o.targetType = target.TypeCode();
     o.text.scan = true;
     o.nameLines = guessed;

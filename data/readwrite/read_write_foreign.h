@@ -16,6 +16,6 @@ struct ForeignRunResult {
 };
 
 // text: the file name (quoted when it holds blanks; its case is kept) followed by the series
-// list. words: the command's option words.
+// list. words: the command's options, filled against kForeignFileOptions.
 void read_write_foreign(ForeignTarget& target, ForeignFileOptions& options, bool write, const std::string& text,
-                        const std::vector<std::string>& words, ForeignRunResult& result);
+                        const CommandOptions& words, ForeignRunResult& result);

@@ -1,7 +1,5 @@
 #include "data/workfile/file_types.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -18,41 +16,6 @@ namespace {
 
 std::string extension_of(const std::string& name) {
   return lower_ascii(std::filesystem::path(name).extension().string());
-}
-
-// The value of an option "key=value" in a blank- or comma-separated list; empty when absent.
-std::string option_value(const std::string& options, const std::string& key) {
-  size_t i = 0;
-  while (i < options.size()) {
-    while (i < options.size() && (options[i] == ' ' || options[i] == ',')) ++i;
-    size_t j = i;
-    bool quoted = false;
-    while (j < options.size() && (quoted || (options[j] != ',' && options[j] != ' '))) {
-      if (options[j] == '"') quoted = !quoted;
-      ++j;
-    }
-    const std::string word = options.substr(i, j - i);
-    const size_t eq = word.find('=');
-    if (eq != std::string::npos && lower_ascii(word.substr(0, eq)) == key) {
-      std::string v = word.substr(eq + 1);
-      v.erase(std::remove(v.begin(), v.end(), '"'), v.end());
-      return v;
-    }
-    i = j;
-  }
-  return std::string();
-}
-
-bool has_letter_option(const std::string& options, char letter) {
-  size_t i = 0;
-  while (i < options.size()) {
-    while (i < options.size() && (options[i] == ' ' || options[i] == ',')) ++i;
-    size_t j = i;
-    while (j < options.size() && options[j] != ',' && options[j] != ' ') ++j;
-    if (j - i == 1 && std::toupper(static_cast<unsigned char>(options[i])) == letter) return true;
-    i = j;
-  }
-  return false;
 }
 
 }  // namespace
@@ -111,37 +74,34 @@ int file_type_of_extension(const vstring& name) {
   return kFileUnknown;
 }
 
-int detect_file_type(const vstring& name, const vstring& options, bool workfileContext, int* format) {
+int detect_file_type(const vstring& name, const CommandOptions& options, bool workfileContext, int* format) {
   if (format) *format = -1;
-  const std::string opts = options.isNull() ? std::string() : options.str();
   const int textType = workfileContext ? kFileDataset : kFileText;
-  if (!opts.empty()) {
-    std::string value = lower_ascii(option_value(opts, "type"));
-    if (value.empty()) value = lower_ascii(option_value(opts, "t"));
-    if (!value.empty()) {
-      static const struct {
-        const char* word;
-        int format;
-      } kFormats[] = {{"prg", 206}, {"wf1", 204}, {"wf2", 215}, {"dos", 203}, {"quilbran", 203},
-                      {"mac", 205}, {"tbdb", 1},  {"json", 219}, {"jsonlegacy", 220}};
-      for (const auto& f : kFormats)
-        if (value == f.word) return format_to_file_type(f.format);
-      if (value == "trl") return kFileRatsPortable;
-      if (value == "rdata") return kFileRData;
-      if (value == "txt") return textType;
-      if (value == "raw") {
-        if (format) *format = 113;
-        return kFileDataset;
-      }
-      SetErrorText(kErrUnrecognizedFormat, "", vstring(value));
-      return kFileUnknown;
+  if (const std::string value = lower_ascii(options.Value("type")); !value.empty()) {
+    static const struct {
+      const char* word;
+      int format;
+    } kFormats[] = {{"prg", 206}, {"wf1", 204}, {"wf2", 215}, {"dos", 203}, {"quilbran", 203},
+                    {"mac", 205}, {"tbdb", 1},  {"json", 219}, {"jsonlegacy", 220}};
+    for (const auto& f : kFormats)
+      if (value == f.word) return format_to_file_type(f.format);
+    if (value == "trl") return kFileRatsPortable;
+    if (value == "rdata") return kFileRData;
+    if (value == "txt") return textType;
+    if (value == "raw") {
+      if (format) *format = 113;
+      return kFileDataset;
     }
-    if (has_letter_option(opts, 'P') || has_letter_option(opts, 'A')) return kFileProgram;
-    if (has_letter_option(opts, 'T')) return textType;
-    if (has_letter_option(opts, 'M')) return kFileMac;
-    if (has_letter_option(opts, 'D')) return kFileQuilbran;
-    if (has_letter_option(opts, 'E')) return kFileDatabase;
+    // The dataset library's keywords are its reader's to check (and to refuse).
+    if (workfileContext) return kFileDataset;
+    SetErrorText(kErrUnrecognizedFormat, "", vstring(value));
+    return kFileUnknown;
   }
+  if (options.Has("p") || options.Has("a")) return kFileProgram;
+  if (options.Has("t")) return textType;
+  if (options.Has("m")) return kFileMac;
+  if (options.Has("d")) return kFileQuilbran;
+  if (options.Has("e")) return kFileDatabase;
   if (name.isNull() || name.str().empty()) return kFileUnknown;
   return file_type_of_extension(name);
 }
@@ -193,10 +153,6 @@ bool restore_backup_copy(const vstring& path) {
   const vstring backup = backup_name(path);
   if (!file_exists(backup)) return false;
   return tabrix::common::replace_file_with_copy(path.str(), backup.str(), tabrix::common::FileAccess::LikeTarget);
-}
-
-vstring file_option_value(const vstring& options, const char* key) {
-  return vstring(option_value(options.isNull() ? std::string() : options.str(), lower_ascii(key)));
 }
 
 bool confirm_overwrite(const vstring& path) {

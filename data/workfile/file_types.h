@@ -5,6 +5,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/objects/nobject.h"  // kErrAlreadyExists
+#include "core/options/command_options.h"
 #include "platform/tabrixcommon/vstring.h"
 
 enum FileTypeCode : int {
@@ -35,19 +36,27 @@ const char* file_type_keyword(int type);
 int format_to_file_type(int format);
 // The type of a name by its extension alone (compared in lower case); 0 when unknown.
 int file_type_of_extension(const vstring& name);
-// The type of a file argument: the "type"/"t" option, else the single-letter options (P or A, T,
-// M, D, E), else the extension. In workfile context a text file counts as a foreign dataset.
-// *format receives the format code (-1 when none). An unknown type value is error 1660.
-int detect_file_type(const vstring& name, const vstring& options, bool workfileContext, int* format);
+// The options that name the kind of a file argument: TYPE (or T) a format keyword, else one of
+// the letters P or A (a program), T (text), M (Macintosh workfile), D (Quilbran file) and E
+// (database), tested in that order.
+inline constexpr OptionSpec kFileTypeOptionSpecs[] = {
+    {.name = "type", .spellings = "t", .form = OptionForm::Value},
+    {.name = "p"}, {.name = "a"}, {.name = "t"}, {.name = "m"}, {.name = "d"}, {.name = "e"},
+};
+inline constexpr OptionTable kFileTypeOptions{kFileTypeOptionSpecs};
+
+// The type of a file argument: by the options (filled against a table that includes
+// kFileTypeOptions), else by the extension. In workfile context a text file counts as a foreign
+// dataset, and so does a TYPE keyword this table does not know: the dataset reader checks it.
+// *format receives the format code (-1 when none). Outside workfile context an unknown type
+// value is error 1660.
+int detect_file_type(const vstring& name, const CommandOptions& options, bool workfileContext, int* format);
 // For a name without extension: the workfile type whose file exists, preferred form first
 // (keyed when preferKeyed); the preferred one when neither exists. With an extension: 4 for
 // ".wf1", 15 for ".wf2", else 0.
 int resolve_workfile_extension(const vstring& name, bool preferKeyed);
 // The name with ext appended when it has no extension.
 vstring ensure_extension(const vstring& name, const char* ext);
-
-// The value of an option "key=value" (key without case, quotes stripped); empty when absent.
-vstring file_option_value(const vstring& options, const char* key);
 
 bool file_exists(const vstring& path);
 bool directory_exists(const vstring& path);

@@ -5,7 +5,7 @@
 // matrix, each with "_name", "_type", its attributes and its values under "data"; objects of other
 // kinds (tables, spools, ...) hold their own keyed record, read back by the reader registered for
 // their record type. Numbers keep
-// every bit (NA is written as the literal NaN and read back as NA).
+// every bit (NA is written as null and read back as NA; the literal NaN is read as NA too).
 #include <cstdint>
 #include <memory>
 

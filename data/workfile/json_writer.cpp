@@ -2,12 +2,13 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <vector>
 
-// NaN and the infinities are written as literals; set for the whole of rapidjson here, since its
-// indenting writer does not pass write flags on to its base.
+// The infinities are written as literals; set for the whole of rapidjson here, since its
+// indenting writer does not pass write flags on to its base. NaN never reaches it (see Double).
 #define RAPIDJSON_WRITE_DEFAULT_FLAGS kWriteNanAndInfFlag
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/writer.h>
@@ -33,7 +34,8 @@ public:
   bool String(const char* const& text) override {
     return writer_->String(text, static_cast<rapidjson::SizeType>(std::strlen(text)), true);
   }
-  bool Double(double value) override { return writer_->Double(value); }
+  // Strict readers refuse a bare NaN: NA (any NaN) is written as null, which reads back as NA.
+  bool Double(double value) override { return std::isnan(value) ? writer_->Null() : writer_->Double(value); }
   bool Int(int32_t value) override { return writer_->Int(value); }
   bool Uint(uint32_t value) override { return writer_->Uint(value); }
   bool Int64(int64_t value) override { return writer_->Int64(value); }

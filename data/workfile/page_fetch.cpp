@@ -26,6 +26,7 @@
 #include "data/workfile/series/link_spec.h"
 #include "data/workfile/series/alpha_series.h"
 #include "data/workfile/series/series.h"
+#include "data/workfile/series/series_conversion.h"
 #include "data/workfile/series/temporal_disaggregation.h"
 #include "data/workfile/series/var_list.h"
 #include "data/workfile/page.h"
@@ -235,6 +236,19 @@ bool replaceable(workfile& target, const vstring& name, int typeCode) {
 }
 
 }  // namespace
+
+bool fetch_conversion_of(const CommandOptions& options, int& code) {
+  code = 0;
+  const std::string method = options.Value("c");
+  if (method.empty()) return !ErrorCode();
+  code = parse_freq_method(vstring(method), 0);
+  if (ErrorCode()) return false;
+  if (code == 0) {
+    SetErrorText(kErrFreqConvOption, vstring(), vstring(method));
+    return false;
+  }
+  return true;
+}
 
 bool resolve_indicator_series(workfile& target, const vstring& text, IndicatorSpec& out) {
   out.indicators.clear();

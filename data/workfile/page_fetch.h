@@ -11,11 +11,25 @@
 
 #include "core/errors/error_codes.h"
 #include "core/objects/io_specification.h"  // kErrInputRead
+#include "core/options/command_options.h"
 #include "platform/tabrixcommon/na.h"
 #include "platform/tabrixcommon/vstring.h"
 
 class series;
 class workfile;
+
+// The options of FETCH: D= the workfile (or ".db" file) that names without "source::" come from,
+// C= the frequency conversion of the fetched series (method words as SETCONVERT reads them).
+// The database road and its words are not part of this build.
+inline constexpr OptionSpec kFetchOptionSpecs[] = {
+    {.name = "d", .form = OptionForm::Value},
+    {.name = "c", .form = OptionForm::Value},
+};
+inline constexpr OptionTable kFetchOptions{kFetchOptionSpecs};
+
+// The conversion code of FETCH's C= (0 without one); false with error 806 for words that name
+// no method.
+bool fetch_conversion_of(const CommandOptions& options, int& code);
 
 // What the indicator methods take beyond the conversion code: indicator series of the target
 // page (none: a constant stands in), the marker written in front of them ('+' makes Denton

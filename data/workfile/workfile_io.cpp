@@ -57,40 +57,21 @@ bool same_file(const vstring& a, const vstring& b) {
   return std::filesystem::weakly_canonical(a.str(), ec) == std::filesystem::weakly_canonical(b.str(), ec);
 }
 
-// The ".wf1" words of the option list; later words win.
-SeriesStorage storage_from_options(const vstring& options) {
+// The ".wf1" words: a precision (which turns compression off), then compression.
+SeriesStorage storage_from_options(const CommandOptions& options) {
   SeriesStorage s;
-  std::string word;
-  const std::string text = options.isNull() ? std::string() : options.str() + " ";
-  for (char ch : text) {
-    if (ch != ' ' && ch != ',' && ch != '\t') {
-      word += ch;
-      continue;
-    }
-    if (word == "1") s = SeriesStorage{10, false};
-    else if (word == "2") s = SeriesStorage{11, false};
-    else if (equal_ignoring_case(word, "c")) s.compact = true;
-    word.clear();
-  }
+  if (options.Has("1")) s = SeriesStorage{10, false};
+  if (options.Has("2")) s = SeriesStorage{11, false};
+  if (options.Has("c")) s.compact = true;
   return s;
 }
 
-// The keyed form's words of the option list over the saved settings: "gzip"/"nogzip" and
-// "nojf"/"jf" (compact or indented text); later words win.
-JsonSaveSettings json_settings_from_options(const vstring& options, JsonSaveSettings s) {
-  std::string word;
-  const std::string text = options.isNull() ? std::string() : options.str() + " ";
-  for (char ch : text) {
-    if (ch != ' ' && ch != ',' && ch != '\t') {
-      word += ch;
-      continue;
-    }
-    if (equal_ignoring_case(word, "gzip")) s.gzip = true;
-    else if (equal_ignoring_case(word, "nogzip")) s.gzip = false;
-    else if (equal_ignoring_case(word, "nojf")) s.compact = true;
-    else if (equal_ignoring_case(word, "jf")) s.compact = false;
-    word.clear();
-  }
+// The keyed form's words over the saved settings: compact or indented text, gzip or plain.
+JsonSaveSettings json_settings_from_options(const CommandOptions& options, JsonSaveSettings s) {
+  if (options.Has("nojf")) s.compact = true;
+  if (options.Has("jf")) s.compact = false;
+  if (options.Has("gzip")) s.gzip = true;
+  if (options.Has("nogzip")) s.gzip = false;
   return s;
 }
 
@@ -308,7 +289,7 @@ void set_workfile_clock(std::function<int64_t()> clock) { g_clock = std::move(cl
 
 void set_workfile_backups(bool on) { g_backups = on; }
 
-bool save_workbook(workbook& book, const vstring& givenPath, const vstring& options, bool confirm) {
+bool save_workbook(workbook& book, const vstring& givenPath, const CommandOptions& options, bool confirm) {
   if ((ErrorCode() != 0)) return false;
   register_data_record_readers();
   const vstring path = with_default_extension(givenPath);
@@ -324,7 +305,7 @@ bool save_workbook(workbook& book, const vstring& givenPath, const vstring& opti
   }
   if (confirm && file_exists(path)) {
     if (object_environment().ProgramRunning()) {
-      if (equal_ignoring_case(file_option_value(options, "mode").str(), "create")) {
+      if (equal_ignoring_case(options.Value("mode"), "create")) {
         SetErrorText(kErrAlreadyExists, "", path);
         return false;
       }

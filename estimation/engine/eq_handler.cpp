@@ -12,6 +12,8 @@
 #include "data/workfile/page.h"
 #include "core/distributions/sampling_distributions.h"
 #include "libs/common/text/text_helpers.h"
+#include "data/workfile/series/var_list.h"
+#include "estimation/engine/cluster_keys.h"
 #include "estimation/engine/robust_wald.h"
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/engine/threaded_resid.h"
@@ -504,12 +506,17 @@ bool EqHandler::AdjustCovariance(const std::vector<double*>& fitted, const std::
   data.seRegression = linear_.stats.stats[kStatSERegression];
   // Cluster and user weight values at the sample rows.
   std::vector<std::vector<double>> robustValues;
+  const size_t clusters = covSettings_.method == CovMethod::ClusterRobust ? covSettings_.ClusterSeries().size() : 0;
   for (int c = 0; robustList_ && c < robustList_->Count(); ++c) {
+    const series* member = static_cast<size_t>(c) < clusters ? robustList_->GetMember(c) : nullptr;
+    if (member) {
+      robustValues.push_back(cluster_keys(*member, robustList_->Lag(c), index));
+      continue;
+    }
     std::vector<double> v(static_cast<size_t>(rows));
     for (int i = 0; i < rows; ++i) v[static_cast<size_t>(i)] = robustList_->ValueAt(c, index[static_cast<size_t>(i)]);
     robustValues.push_back(std::move(v));
   }
-  const size_t clusters = covSettings_.method == CovMethod::ClusterRobust ? covSettings_.ClusterSeries().size() : 0;
   for (size_t c = 0; c < robustValues.size(); ++c) {
     if (c < clusters) data.clusters.push_back(robustValues[c].data());
     else data.userWeights = robustValues[c].data();

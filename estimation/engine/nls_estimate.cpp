@@ -15,6 +15,7 @@
 #include "data/workfile/sample/sample.h"
 #include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
+#include "estimation/engine/cluster_keys.h"
 #include "estimation/engine/coef_covariance.h"
 #include "estimation/engine/cov_options.h"
 #include "estimation/engine/eq_handler.h"
@@ -234,15 +235,17 @@ bool RobustCovariance(workfile& page, const NlsProblem& problem, const Vec& J, c
   if (settings.method == CovMethod::ClusterRobust) names = settings.ClusterSeries();
   const size_t clusters = names.size();
   if (settings.UsesUserWeights()) names.push_back(settings.UserWeightSeries());
-  for (const std::string& name : names) {
-    nobject* object = page.FindObject(vstring(name), 0, false);
+  for (size_t c = 0; c < names.size(); ++c) {
+    nobject* object = page.FindObject(vstring(names[c]), 0, false);
     auto* s = dynamic_cast<series*>(object);
     if (!s) {
-      SetErrorText(kErrInvalidSpecification, vstring(), vstring(name + " is not a series"));
+      SetErrorText(kErrInvalidSpecification, vstring(), vstring(names[c] + " is not a series"));
       return false;
     }
     Vec v(static_cast<size_t>(rows));
-    for (int i = 0; i < rows; ++i) v[static_cast<size_t>(i)] = s->Values()[problem.Obs()[static_cast<size_t>(i)]];
+    if (c < clusters) v = cluster_keys(*s, 0, problem.Obs());
+    else
+      for (int i = 0; i < rows; ++i) v[static_cast<size_t>(i)] = s->Value(problem.Obs()[static_cast<size_t>(i)]);
     robustValues.push_back(std::move(v));
   }
   for (size_t c = 0; c < robustValues.size(); ++c) {

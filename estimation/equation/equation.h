@@ -153,13 +153,21 @@ private:
   bool MakeDerivativeSeriesProc(bool gradients, const CommandOptions& options, const vstring& names);
   object* Forecast(bool dynamic, const CommandOptions& options, const vstring& text);
   // The point forecast over the rows and, with a standard-error series asked for, its variances:
-  // of a list specification (closed form without dynamics), of an expression (perturbation).
+  // of a list specification (closed form without dynamics; a list with an expression of the
+  // dependent series goes by its forecasting equation), of an expression (perturbation).
   bool ListForecast(workfile& page, const ForecastRequest& req, const std::vector<int>& index,
                     ForecastValues& out) const;
   bool ExpressionForecast(workfile& page, const ForecastRequest& req, const std::vector<int>& index,
                           ForecastValues& out) const;
+  // The forecast of an equation text solved for its dependent series (or, asked for, of its
+  // left-hand expression), with perturbation standard errors.
+  bool ForecastByEquation(workfile& page, const ForecastRequest& req, const std::vector<int>& index,
+                          ExpressionForecastSpec spec, ForecastValues& out) const;
   // The two sides of an expression specification (without instruments) and the estimates.
   bool MakeExpressionForecastSpec(ExpressionForecastSpec& out) const;
+  // The forecasting equation of an estimated list ("LOG(Y) = C(1) + C(2)*LOG(Y(-1))", PDL terms by
+  // their lags) and its coefficients C(1), C(2), ...
+  bool MakeListForecastSpec(workfile& page, const EqHandler& handler, ExpressionForecastSpec& out) const;
   // Actual and fitted values of an expression specification: its left and right sides.
   bool ExpressionFittedValues(workfile& page, ResidualData& out) const;
   // The influence statistics table (and the series stored under the names given).

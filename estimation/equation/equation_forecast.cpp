@@ -2,6 +2,7 @@
 
 #include "libs/common/text/text_helpers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -16,6 +17,8 @@
 #include "data/workfile/series/var_list.h"
 #include "data/workfile/page.h"
 #include "estimation/engine/eq_handler.h"
+#include "estimation/engine/pdl_terms.h"
+#include "estimation/engine/spec_texts.h"
 #include "estimation/engine/summary_stat_ids.h"
 #include "estimation/equation/equation.h"
 #include "estimation/equation/equation_graphs.h"
@@ -51,9 +54,12 @@ public:
   }
 
   // The forecast over the page (actual values outside the sample) with shocks (page long,
-  // null: none) added to the equation's error.
+  // null: none) added to the equation's error. Leading rows without a value (lags before the
+  // data) are left out: a dynamic forecast starts from the actual values there.
   std::vector<double> Run(const std::vector<double>& coefs, const std::vector<double>* shocks = nullptr) const {
     std::vector<double> f(actual_, actual_ + length_);
+    std::vector<int> leading;
+    bool started = false;
     for (int t : index_) {
       double fit = 0;
       for (size_t j = 0; j < terms_.size() && !is_na(fit); ++j) {
@@ -64,8 +70,11 @@ public:
         fit = is_na(v) ? na_value() : fit + coefs[j] * v;
       }
       if (!is_na(fit) && shocks) fit += (*shocks)[static_cast<size_t>(t)];
-      f[static_cast<size_t>(t)] = fit;
+      started = started || !is_na(fit);
+      if (!started) leading.push_back(t);
+      else f[static_cast<size_t>(t)] = fit;
     }
+    for (int t : leading) f[static_cast<size_t>(t)] = na_value();
     return f;
   }
 
@@ -186,6 +195,32 @@ bool innovation_variances(workfile& page, const Equation& eq, std::vector<double
   return true;
 }
 
+// Whether a list specification is forecast through its equation text: when the dependent
+// variable is an expression of its series (what is forecast is that series), or a regressor is an
+// expression of the dependent series (a dynamic forecast must feed it its own values). The list's
+// members are the values of those expressions, which know nothing of the forecast path.
+bool list_needs_equation(workfile& page, const series_list& list, bool& needs) {
+  needs = false;
+  // A member text that does not compile as an expression reads no series.
+  auto read_by = [&page](const std::string& text) {
+    std::vector<std::string> names = series_read_by(page, text);
+    if (ErrorCode() != 0 && ErrorCode() != kErrUserBreak) ClearError();
+    return names;
+  };
+  const std::string item = upper_ascii(trim_white_space(list.ItemName(0).str()));
+  const std::vector<std::string> read = read_by(item);
+  if (read.empty()) return ErrorCode() == 0;
+  const std::string& name = read.front();
+  needs = item != name;
+  for (int j = 1; j < list.Count() && !needs; ++j) {
+    const std::string text = list.ItemName(j).str();
+    if (list.GetMember(j) == list.GetMember(0) || text.find('(') == std::string::npos) continue;
+    const std::vector<std::string> names = read_by(text);
+    needs = std::find(names.begin(), names.end(), name) != names.end();
+  }
+  return ErrorCode() == 0;
+}
+
 }  // namespace
 
 bool ParseForecastRequest(bool dynamic, const CommandOptions& options, const std::string& args, ForecastRequest& out) {
@@ -270,6 +305,20 @@ bool Equation::ListForecast(workfile& page, const ForecastRequest& req, const st
     SetErrorText(kErrNotDefined, vstring(Dependent()), vstring());
     return false;
   }
+  bool byEquation = false;
+  if (!list_needs_equation(page, list, byEquation)) return false;
+  if (byEquation) {
+    ExpressionForecastSpec spec;
+    if (!MakeListForecastSpec(page, *handler, spec)) return false;
+    // The coefficients of PDL lags are functions of the estimated ones, which the forecasting
+    // equation does not show; their uncertainty is left out.
+    ForecastRequest request = req;
+    if (!handler->PdlTerms().empty() && request.coefUncertainty && !request.seName.empty()) {
+      request.coefUncertainty = false;
+      show_status_message(vstring("Standard Errors do not correct for coefficient uncertainty"));
+    }
+    return ForecastByEquation(page, request, index, spec, out);
+  }
   out.actualName = upper_ascii(dependent->GetName().str());
   if (req.forecastName == out.actualName || req.seName == out.actualName) {
     SetError(kErrSameAsDependent);
@@ -313,7 +362,11 @@ bool Equation::ListForecast(workfile& page, const ForecastRequest& req, const st
 bool Equation::ExpressionForecast(workfile& page, const ForecastRequest& req, const std::vector<int>& index,
                                   ForecastValues& out) const {
   ExpressionForecastSpec spec;
-  if (!MakeExpressionForecastSpec(spec)) return false;
+  return MakeExpressionForecastSpec(spec) && ForecastByEquation(page, req, index, spec, out);
+}
+
+bool Equation::ForecastByEquation(workfile& page, const ForecastRequest& req, const std::vector<int>& index,
+                                  ExpressionForecastSpec spec, ForecastValues& out) const {
   spec.dynamic = req.dynamic;
   spec.forecastExpression = req.forecastExpression;
   ExpressionForecaster fc(page);
@@ -343,6 +396,25 @@ bool Equation::MakeExpressionForecastSpec(ExpressionForecastSpec& out) const {
   }
   out.labels = results_.labels;
   out.coefs = results_.coefs;
+  return true;
+}
+
+bool Equation::MakeListForecastSpec(workfile& page, const EqHandler& handler, ExpressionForecastSpec& out) const {
+  out = ExpressionForecastSpec();
+  EqSpecTexts texts = ListSpecTexts(spec_, *handler.RegressorList(), handler.PdlTerms(), "C");
+  ExpandRepresentation(page, texts);
+  if (ErrorCode() != 0) return false;
+  if (!SplitSpecification(texts.representation, out.left, out.right)) {
+    SetErrorText(kErrInvalidSpecification, "", vstring(texts.representation));
+    return false;
+  }
+  // The representation numbers the estimated coefficients first, then the lags of PDL terms, as
+  // the coefficient vector holds them.
+  out.coefs = results_.coefs;
+  for (const PdlLagTable& term : results_.pdl)
+    for (const PdlLagCoef& lag : term.rows)
+      if (lag.lag >= 0) out.coefs.push_back(lag.coef);
+  for (size_t j = 0; j < out.coefs.size(); ++j) out.labels.push_back("C(" + std::to_string(j + 1) + ")");
   return true;
 }
 

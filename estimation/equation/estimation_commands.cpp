@@ -6,6 +6,7 @@
 #include "core/errors/error_state.h"
 #include "data/workfile/page.h"
 #include "estimation/equation/equation.h"
+#include "estimation/equation/estimation_command_options.h"
 #include "estimation/equation/least_squares_options.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/execution_handler.h"
@@ -19,7 +20,12 @@ workfile* command_workfile(ExecutionHandler& handler) {
   return current_workfile();
 }
 
-void ls_command(ExecutionHandler& handler, const CommandParts& parts) {
+// An estimator that the Equation runs: LS (and NLS) or TSLS.
+using EquationEstimator = bool (Equation::*)(workfile&, const CommandOptions&, const std::string&,
+                                             const std::string&);
+
+// Estimates an untitled equation on the command's page and presents it.
+void estimate_untitled(ExecutionHandler& handler, const CommandParts& parts, EquationEstimator estimate) {
   if (ErrorCode()) return;
   workfile* page = command_workfile(handler);
   if (!page) {
@@ -27,20 +33,16 @@ void ls_command(ExecutionHandler& handler, const CommandParts& parts) {
     return;
   }
   auto eq = std::make_unique<Equation>();
-  if (!eq->EstimateLS(*page, parts.options, parts.rest, "")) return;
+  if (!((*eq).*estimate)(*page, parts.options, parts.rest, "")) return;
   present_untitled_object(handler, std::move(eq));
 }
 
+void ls_command(ExecutionHandler& handler, const CommandParts& parts) {
+  estimate_untitled(handler, parts, &Equation::EstimateLS);
+}
+
 void tsls_command(ExecutionHandler& handler, const CommandParts& parts) {
-  if (ErrorCode()) return;
-  workfile* page = command_workfile(handler);
-  if (!page) {
-    SetError(kErrNoWorkfile);
-    return;
-  }
-  auto eq = std::make_unique<Equation>();
-  if (!eq->EstimateTSLS(*page, parts.options, parts.rest, "")) return;
-  present_untitled_object(handler, std::move(eq));
+  estimate_untitled(handler, parts, &Equation::EstimateTSLS);
 }
 
 void other_estimator(ExecutionHandler&, const CommandParts&) {
@@ -57,5 +59,5 @@ void register_estimation_commands() {
   for (const char* word : {"ARCH", "BINARY", "LOGIT", "PROBIT", "CENSORED", "TOBIT", "COUNT",
                            "ORDERED", "GMM", "GLM", "QREG", "ROBUSTLS", "STEPLS", "BREAKLS", "THRESHOLD",
                            "SWITCHREG", "COINTREG", "ARDL", "MIDAS", "ENET", "HECKIT", "LIML", "FUNCOEF", "DID"})
-    register_command(word, other_estimator, kOptionsNotYetDeclared);
+    register_command(word, other_estimator, kUnbuiltEstimatorOptions);
 }

@@ -37,17 +37,25 @@ bool parse_label(const std::string& label, std::string& name, int& element) {
 
 // The first series the left side reads: the dependent series.
 std::string dependent_of(workfile& page, const std::string& left) {
-  WorkfileExprPage view(page);
-  RPNequation lhs(&view);
-  rpn_compile(lhs, left, 0);
+  const std::vector<std::string> names = series_read_by(page, left);
   if (ErrorCode() != 0) return std::string();
-  for (const RPNOperand& op : lhs.operands)
-    if (op.object.kind == ExprObjectKind::kSeries) return op.name;
+  if (!names.empty()) return names.front();
   SetErrorText(kErrSyntax, vstring(), vstring("- no series on the left side of " + left));
   return std::string();
 }
 
 }  // namespace
+
+std::vector<std::string> series_read_by(workfile& page, const std::string& text) {
+  WorkfileExprPage view(page);
+  RPNequation program(&view);
+  rpn_compile(program, text, 0);
+  std::vector<std::string> names;
+  if (ErrorCode() != 0) return names;
+  for (const RPNOperand& op : program.operands)
+    if (op.object.kind == ExprObjectKind::kSeries) names.push_back(op.name);
+  return names;
+}
 
 std::string WithoutInstruments(const std::string& text, bool twoStage) {
   if (!twoStage) return text;
@@ -135,10 +143,12 @@ std::vector<double> ExpressionForecaster::Run(const std::vector<double>& coefs, 
   if (shocks) std::copy(shocks->begin(), shocks->end(), shock_.begin());
   else std::fill(shock_.begin(), shock_.end(), 0.0);
   std::vector<double> out = actual_;
+  bool started = false;
   for (int t : rows) {
     if (ErrorCode() != 0) break;
     const double y = solvable_ ? Eval(*solved_, t) : na_value();
-    if (dynamic_) path_[static_cast<size_t>(t)] = y;
+    started = started || !is_na(y);
+    if (dynamic_ && started) path_[static_cast<size_t>(t)] = y;
     out[static_cast<size_t>(t)] = forecastExpression_ ? Eval(*expression_, t) : y;
   }
   std::copy(dependentValues_.begin(), dependentValues_.end(), path_.begin());

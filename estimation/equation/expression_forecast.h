@@ -26,6 +26,10 @@ struct ExpressionForecastSpec {
 // The equation text without the instrument list of a two-stage fit ("... @ z1 z2").
 std::string WithoutInstruments(const std::string& text, bool twoStage);
 
+// The upper-case names of the series an expression reads, in the order it reads them; empty with
+// the error pending when the text does not compile.
+std::vector<std::string> series_read_by(workfile& page, const std::string& text);
+
 class ExpressionForecaster {
 public:
   explicit ExpressionForecaster(workfile& page);

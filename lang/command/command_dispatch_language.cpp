@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/command/diagnostic_log.h"
 #include "lang/command/execution_handler.h"
+#include "lang/command/language_command_options.h"
 #include "lang/command/program_loader.h"
 #include "lang/command/matrix_eval.h"
 #include "lang/command/output_redirect.h"
@@ -108,7 +110,7 @@ void run_program(ExecutionHandler& handler, const CommandParts& parts) {
   const int32_t callerMaximum = log.maxErrors;
   // Each run from the prompt starts with its own maximum: 1 unless the options give one.
   if (!nested) log.maxErrors = 1;
-  for (const std::string& option : parts.options.Words()) {
+  for (const std::string& option : parts.options.ParserWords()) {
     long n = 0;
     if (whole_number(option, n) && n >= 1) log.maxErrors = static_cast<int32_t>(n);
   }
@@ -171,9 +173,9 @@ bool seed_value(const std::string& text, int64_t& value) {
 // RNDSEED(type=...) seed: the generator kind of every worker slot and their seeds.
 void rndseed(ExecutionHandler&, const CommandParts& parts) {
   rndseed_set_evaluator(seed_value);
-  std::string options;
-  for (const std::string& option : parts.options.Words()) options += (options.empty() ? "" : ",") + option;
-  rndseed_command(options, parts.rest);
+  std::optional<std::string> generator;
+  if (parts.options.Has("type")) generator = parts.options.Value("type");
+  rndseed_command(generator, parts.rest);
 }
 
 // LOCAL SMPL and GLOBAL SMPL.
@@ -194,25 +196,26 @@ void no_op(ExecutionHandler&, const CommandParts&) {}
 }  // namespace
 
 void register_language_commands() {
-  register_command("PON", print_on, kOptionsNotYetDeclared);
-  register_command("POFF", print_off, kOptionsNotYetDeclared);
-  register_command("SETMAXERRS", set_max_errors, kOptionsNotYetDeclared);
-  register_command("SETERRCOUNT", set_error_count, kOptionsNotYetDeclared);
-  register_command("CLEARERRS", clear_errors, kOptionsNotYetDeclared);
-  register_command("SETERR", set_error, kOptionsNotYetDeclared);
-  register_command("LOGMSG", log_message, kOptionsNotYetDeclared);
-  register_command("STATUSLINE", status_line, kOptionsNotYetDeclared);
-  register_command("LOGEVAL", log_evaluation, kOptionsNotYetDeclared);
-  register_command("SLEEP", sleep_command, kOptionsNotYetDeclared);
-  register_command("RNDSEED", rndseed, kOptionsNotYetDeclared);
-  register_command("RUN", run_program, kOptionsNotYetDeclared);
-  register_command("EXEC", run_program, kOptionsNotYetDeclared);
-  register_command("SHELL", shell_command, kOptionsNotYetDeclared);
-  register_command("SPAWN", spawn_command, kOptionsNotYetDeclared);
-  register_command("CTIME", grouping_timing, kOptionsNotYetDeclared);
+  register_command("PON", print_on, kNoOptions);
+  register_command("POFF", print_off, kNoOptions);
+  register_command("SETMAXERRS", set_max_errors, kNoOptions);
+  register_command("SETERRCOUNT", set_error_count, kNoOptions);
+  register_command("CLEARERRS", clear_errors, kNoOptions);
+  register_command("SETERR", set_error, kNoOptions);
+  register_command("LOGMSG", log_message, kNoOptions);
+  register_command("STATUSLINE", status_line, kNoOptions);
+  register_command("LOGEVAL", log_evaluation, kLogEvaluationOptions);
+  register_command("SLEEP", sleep_command, kNoOptions);
+  register_command("RNDSEED", rndseed, kRndseedOptions);
+  register_command("RUN", run_program, kProgramRunOptions);
+  register_command("EXEC", run_program, kProgramRunOptions);
+  register_command("SHELL", shell_command, kSpawnOptions);
+  register_command("SPAWN", spawn_command, kSpawnOptions);
+  register_command("CTIME", grouping_timing, kNoOptions);
   register_timer_commands();
-  register_command("LOCAL", sample_scope, kOptionsNotYetDeclared);
-  register_command("GLOBAL", sample_scope, kOptionsNotYetDeclared);
-  for (const char* word : {"CH", "CHANGE", "CLOSEALL", "WINNORMAL", "WINMAXIMIZE", "WINMINIMIZE", "WINRESTORE"})
-    register_command(word, no_op, kOptionsNotYetDeclared);
+  register_command("LOCAL", sample_scope, kNoOptions);
+  register_command("GLOBAL", sample_scope, kNoOptions);
+  for (const char* word : {"CH", "CHANGE", "CLOSEALL"}) register_command(word, no_op, kNoOptions);
+  for (const char* word : {"WINNORMAL", "WINMAXIMIZE", "WINMINIMIZE", "WINRESTORE"})
+    register_command(word, no_op, kWindowShowOptions);
 }

@@ -10,7 +10,6 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/errors/status_line.h"
-#include "lang/command/command_options.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/program_loader.h"
 #include "libs/common/text/text_helpers.h"
@@ -33,19 +32,12 @@ struct SpawnOptions {
 
 ProcessOutputTable output_table_maker;
 
-// The value of an option: the first option word that begins with the letter and holds "=",
-// else the one whose key is the long name.
-std::string option_of(const CommandParts& parts, char letter, const char* name) {
-  const std::string value = get_letter_option_value(letter, parts.options.Words());
-  return value.empty() ? option_value(parts, name) : value;
-}
-
-bool number_option(const CommandParts& parts, char letter, const char* name, double& out) {
-  const std::string text = option_of(parts, letter, name);
+// A number the table let through that is no finite value ("1e999") is a syntax error.
+bool number_option(const CommandParts& parts, const char* name, double& out) {
+  const std::string text = parts.options.Value(name);
   if (text.empty()) return false;
-  char* end = nullptr;
-  out = std::strtod(text.c_str(), &end);
-  if (!end || *end || !std::isfinite(out)) {
+  out = std::strtod(text.c_str(), nullptr);
+  if (!std::isfinite(out)) {
     SetErrorText(kErrSyntax, vstring(text), vstring());
     return false;
   }
@@ -57,15 +49,15 @@ SpawnOptions read_options(const CommandParts& parts, ShowMode mode, bool checkEx
   o.mode = mode;
   o.checkExit = checkExit;
   double value = 0;
-  if (number_option(parts, 'T', "timeout", value)) o.timeoutSeconds = value < 0 ? 0 : value;
-  if (number_option(parts, 'E', "exit", value)) {
+  if (number_option(parts, "timeout", value)) o.timeoutSeconds = value < 0 ? 0 : value;
+  if (number_option(parts, "exit", value)) {
     o.checkExit = true;
     o.expectedExit = static_cast<int>(value);
   }
-  o.outTable = upper_ascii(option_of(parts, 'O', "out"));
-  if (has_option(parts, "N") || has_option(parts, "NORMAL")) o.mode = ShowMode::Normal;
-  else if (has_option(parts, "M") || has_option(parts, "MINIMIZED")) o.mode = ShowMode::Minimized;
-  else if (has_option(parts, "H") || has_option(parts, "HIDDEN")) o.mode = ShowMode::Hidden;
+  o.outTable = upper_ascii(parts.options.Value("out"));
+  if (parts.options.Has("normal")) o.mode = ShowMode::Normal;
+  else if (parts.options.Has("minimized")) o.mode = ShowMode::Minimized;
+  else if (parts.options.Has("hidden")) o.mode = ShowMode::Hidden;
   return o;
 }
 

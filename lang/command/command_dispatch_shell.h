@@ -13,7 +13,22 @@
 #include <string>
 #include <vector>
 
+#include "core/options/option_table.h"
 #include "lang/command/command_processor.h"
+
+// A key that begins with T, E or O names the timeout, the exit code and the output table, as
+// the design's letter options do ("time=5" is a timeout).
+inline constexpr OptionSpec kSpawnOptionSpecs[] = {
+    {.name = "timeout", .spellings = "t", .form = OptionForm::Value, .value = OptionValueKind::Number,
+     .match = OptionMatch::Initial},
+    {.name = "exit", .spellings = "e", .form = OptionForm::Value, .value = OptionValueKind::Number,
+     .match = OptionMatch::Initial},
+    {.name = "out", .spellings = "o", .form = OptionForm::Value, .match = OptionMatch::Initial},
+    {.name = "normal", .spellings = "n"},
+    {.name = "minimized", .spellings = "m"},
+    {.name = "hidden", .spellings = "h"},
+};
+inline constexpr OptionTable kSpawnOptions{kSpawnOptionSpecs};
 
 // Blank-separated words; a double-quoted part keeps its blanks (the quotes are removed).
 std::vector<std::string> split_command_words(const std::string& text);

@@ -75,8 +75,8 @@ CommandTimer& command_timer() {
 }
 
 void register_timer_commands() {
-  register_command("TIC", tic, kOptionsNotYetDeclared);
-  register_command("TOC", toc, kOptionsNotYetDeclared);
-  register_command("TIC1", tic1, kOptionsNotYetDeclared);
-  register_command("TOC1", toc1, kOptionsNotYetDeclared);
+  register_command("TIC", tic, kNoOptions);
+  register_command("TOC", toc, kNoOptions);
+  register_command("TIC1", tic1, kNoOptions);
+  register_command("TOC1", toc1, kNoOptions);
 }

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "core/errors/error_state.h"
-#include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
 #include "lang/command/element_args.h"
 #include "lang/command/execution_handler.h"
 #include "lang/command/function_args.h"
 #include "lang/command/function_args_texts.h"
 #include "lang/command/function_dispatch.h"
+#include "lang/command/language_command_options.h"
 #include "lang/command/matrix_functions.h"
 
 namespace {
@@ -21,7 +21,7 @@ enum Id : int { kHasOption = 1769, kEqualOption = 1768, kOption = 1770, kGetOpti
 CommandParts program_options() {
   CommandParts parts;
   if (const ExecutionHandler* handler = ExecutionHandler::Current())
-    parts.options.Fill(handler->OptionWords(), kOptionsNotYetDeclared, "RUN");
+    parts.options.Fill(handler->OptionWords(), kProgramRunOptions, "RUN");
   return parts;
 }
 

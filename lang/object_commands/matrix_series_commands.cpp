@@ -3,6 +3,7 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/base/name_rules.h"
@@ -20,6 +21,7 @@
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
 #include "lang/object_commands/command_objects.h"
+#include "lang/object_commands/object_command_options.h"
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::trim_spaces_and_tabs;
@@ -142,12 +144,19 @@ void convert_matrix_series(const ConversionRequest& request) {
   for (auto name = created.rbegin(); name != created.rend(); ++name) page.DeleteObject(*name, 0, false);
 }
 
-// The command's arguments: the words in parentheses, or else the words after the command.
+// The command's arguments: the words in parentheses (MTOS has a place for the prefix), or else
+// the words after the command.
 // Source and target are required: fewer than two words is a syntax error (empty result).
-std::vector<std::string> arguments(const CommandParts& parts) {
-  std::vector<std::string> words = parts.options.Words();
+std::vector<std::string> arguments(const CommandParts& parts, bool prefixPlace) {
+  std::vector<std::string> words;
+  for (const char* place : {"source", "target", "third", "fourth"}) {
+    if (!prefixPlace && place == std::string_view("fourth")) break;
+    std::string word = parts.options.Positional(place);
+    if (word.empty()) break;
+    words.push_back(std::move(word));
+  }
   std::string word;
-  for (char c : parts.options.Words().empty() ? parts.rest + " " : std::string()) {
+  for (char c : parts.options.Empty() ? parts.rest + " " : std::string()) {
     if (c == ',' || std::isspace(static_cast<unsigned char>(c))) {
       if (!word.empty()) words.push_back(word);
       word.clear();
@@ -165,7 +174,7 @@ std::vector<std::string> arguments(const CommandParts& parts) {
 }  // namespace
 
 void stom_command(ExecutionHandler&, const CommandParts& parts) {
-  const std::vector<std::string> words = arguments(parts);
+  const std::vector<std::string> words = arguments(parts, false);
   if (words.empty()) return;
   ConversionRequest request;
   if (!split_member(words[0], request.source, request.sourceMember)) return;
@@ -176,7 +185,7 @@ void stom_command(ExecutionHandler&, const CommandParts& parts) {
 }
 
 void mtos_command(ExecutionHandler&, const CommandParts& parts) {
-  const std::vector<std::string> words = arguments(parts);
+  const std::vector<std::string> words = arguments(parts, true);
   if (words.empty()) return;
   ConversionRequest request;
   request.toMatrix = false;
@@ -192,7 +201,7 @@ void mtos_command(ExecutionHandler&, const CommandParts& parts) {
 }
 
 void register_matrix_series_commands() {
-  register_command("STOM", stom_command, kOptionsNotYetDeclared);
-  register_command("STOMNA", stom_command, kOptionsNotYetDeclared);
-  register_command("MTOS", mtos_command, kOptionsNotYetDeclared);
+  register_command("STOM", stom_command, kStomOptions);
+  register_command("STOMNA", stom_command, kStomOptions);
+  register_command("MTOS", mtos_command, kMtosOptions);
 }

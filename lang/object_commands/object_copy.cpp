@@ -20,7 +20,6 @@
 #include "data/workfile/page.h"
 #include "data/workfile/page_fetch.h"
 #include "lang/command/command_dispatch.h"
-#include "lang/command/command_processor.h"
 #include "lang/command/command_split.h"
 #include "lang/object_commands/command_objects.h"
 #include "lang/object_commands/object_data_copies.h"
@@ -28,7 +27,6 @@
 #include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
 
-using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
 
 using namespace object_cmd;
@@ -75,7 +73,7 @@ workbook* workbook_holding(workfile& page) { return page.Workbook() ? page.Workb
 struct PageCopySpec {
   std::string identifiers;
   std::string indicator;
-  std::string linkOptions;
+  CommandOptions linkOptions;
   bool keepLink = false;
 };
 
@@ -90,8 +88,7 @@ std::unique_ptr<nobject> copy_by_indicator_method(nobject& source, workfile& sou
   if (!values || source.TypeCode() == kObjLink || !spec.identifiers.empty()) return nullptr;
   if (!sourcePage.IsDated() || !destination.IsDated() || link_is_high_to_low(sourcePage, destination)) return nullptr;
   LinkSpecFields fields;
-  if (!parse_link_spec(vstring(sourcePage.Name().str() + "\\" + source.GetName().str()), vstring(spec.linkOptions),
-                       fields)) {
+  if (!parse_link_spec(vstring(sourcePage.Name().str() + "\\" + source.GetName().str()), spec.linkOptions, fields)) {
     routed = true;
     return nullptr;
   }
@@ -139,7 +136,7 @@ std::unique_ptr<nobject> copy_series_between_pages(nobject& source, workfile& so
   // A link keeps its indicator (and refuses it when computed); a copy of another conversion
   // (high to low, or a method without indicators) has no use for it.
   if (spec.keepLink && !spec.indicator.empty()) text += " @INDICATOR \"" + spec.indicator + "\"";
-  if (!link->ParseSpec(vstring(text), vstring(spec.linkOptions))) return nullptr;
+  if (!link->ParseSpec(vstring(text), spec.linkOptions)) return nullptr;
   std::unique_ptr<nobject> copy;
   if (spec.keepLink) {
     copy = std::move(link);
@@ -254,26 +251,12 @@ void copy_objects(const ObjectLocation& from, const ObjectLocation& to, CopyMode
       if (is_empty_numeric_series(*obj)) delete_from_page(*to.page, *obj);
 }
 
-// The options of the command that a link between pages reads (conversion or contraction method,
-// sample, NA category, indexes, quantile, rho, NA propagation), comma-separated.
-std::string link_options_of(const CommandParts& parts) {
-  static const char* const kKeys[] = {"C", "CONVERT", "CONTRACT", "SMPL", "NACAT", "INDEXES", "QUANT", "QUANTILE",
-                                      "RHO", "PROPNAS"};
-  std::string out;
-  for (const std::string& option : parts.options.Words()) {
-    const std::string key = upper_ascii(trim_spaces_and_tabs(option.substr(0, option.find('='))));
-    for (const char* k : kKeys)
-      if (key == k) out += (out.empty() ? "" : ",") + option;
-  }
-  return out;
-}
-
 }  // namespace
 
 CopyMode copy_mode_of(const CommandParts& parts) {
-  if (has_option(parts, "P") || has_option(parts, "PROTECT")) return CopyMode::Protect;
-  if (has_option(parts, "M") || has_option(parts, "MERGE")) return CopyMode::Merge;
-  if (has_option(parts, "O") || has_option(parts, "OVERWRITE")) return CopyMode::Overwrite;
+  if (parts.options.Has("p")) return CopyMode::Protect;
+  if (parts.options.Has("m")) return CopyMode::Merge;
+  if (parts.options.Has("o")) return CopyMode::Overwrite;
   return CopyMode::None;
 }
 
@@ -304,9 +287,10 @@ void copy_command(ExecutionHandler& handler, const CommandParts& parts) {
       return;
     }
   }
-  pageCopy.keepLink = has_option(parts, "LINK");
-  pageCopy.linkOptions = link_options_of(parts);
-  copy_objects(from, to, copy_mode_of(parts), has_option(parts, "NOERR"), has_option(parts, "DROPEMPTY"), pageCopy);
+  pageCopy.keepLink = parts.options.Has("link");
+  pageCopy.linkOptions = parts.options;
+  copy_objects(from, to, copy_mode_of(parts), parts.options.Has("noerr"), parts.options.Has("dropempty"),
+               pageCopy);
 }
 
 namespace {
@@ -315,7 +299,7 @@ namespace {
 bool copy_imported_objects(workfile& source, workfile& destination, const std::vector<std::string>& options) {
   CommandParts parts;
   parts.word = "COPY";
-  parts.options.Fill(options, kOptionsNotYetDeclared, "COPY");
+  if (!parts.options.Fill(options, kObjectCopyOptions, "COPY")) return false;
   ObjectLocation from, to;
   from.page = &source;
   from.name = "*";
@@ -323,7 +307,7 @@ bool copy_imported_objects(workfile& source, workfile& destination, const std::v
   to.name = "*";
   PageCopySpec pageCopy;
   // The engine's workfile is closed after the copy, so the copies hold values, never links to it.
-  pageCopy.linkOptions = link_options_of(parts);
+  pageCopy.linkOptions = parts.options;
   copy_objects(from, to, copy_mode_of(parts), false, false, pageCopy);
   return !ErrorCode();
 }
@@ -331,6 +315,6 @@ bool copy_imported_objects(workfile& source, workfile& destination, const std::v
 }  // namespace
 
 void register_object_copy_commands() {
-  register_command("COPY", copy_command, kOptionsNotYetDeclared);
+  register_command("COPY", copy_command, kObjectCopyOptions);
   set_import_object_copier(copy_imported_objects);
 }

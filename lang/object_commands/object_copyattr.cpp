@@ -10,7 +10,6 @@
 #include "core/objects/nobject.h"
 #include "data/workfile/series/series.h"
 #include "lang/command/command_dispatch.h"
-#include "lang/command/command_processor.h"
 #include "lang/command/command_split.h"
 #include "lang/object_commands/command_objects.h"
 #include "lang/object_commands/object_locations.h"
@@ -21,6 +20,16 @@ using tabrix::common::upper_ascii;
 using namespace object_cmd;
 
 namespace {
+
+// O or OVERRIDE (replace the destination's attributes), FC (the frequency-conversion settings),
+// FORMAT (the display format), ALL (the three).
+constexpr OptionSpec kCopyAttrOptionSpecs[] = {
+    {.name = "o", .spellings = "override"},
+    {.name = "fc"},
+    {.name = "format"},
+    {.name = "all"},
+};
+constexpr OptionTable kCopyAttrOptions{kCopyAttrOptionSpecs};
 
 // "page\name" or "name" in the current workfile; a page that is not there is error 1635.
 nobject* attribute_object(ExecutionHandler& handler, const std::string& word) {
@@ -44,10 +53,10 @@ bool is_data_object(const nobject& obj) { return dynamic_cast<const series*>(&ob
 
 void copyattr_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode() || !require_command_page(handler)) return;
-  const bool all = has_option(parts, "ALL");
-  const bool replace = all || has_option(parts, "O") || has_option(parts, "OVERRIDE");
-  const bool conversion = all || has_option(parts, "FC");
-  const bool format = all || has_option(parts, "FORMAT");
+  const bool all = parts.options.Has("all");
+  const bool replace = all || parts.options.Has("o");
+  const bool conversion = all || parts.options.Has("fc");
+  const bool format = all || parts.options.Has("format");
   const std::vector<std::string> words = command_words(parts.rest);
   if (words.size() < 2) {
     SetError(kErrBatchIncomplete);
@@ -78,4 +87,4 @@ void copyattr_command(ExecutionHandler& handler, const CommandParts& parts) {
   destination->MarkModified();
 }
 
-void register_object_copyattr_commands() { register_command("COPYATTR", copyattr_command, kOptionsNotYetDeclared); }
+void register_object_copyattr_commands() { register_command("COPYATTR", copyattr_command, kCopyAttrOptions); }

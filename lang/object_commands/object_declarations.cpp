@@ -1,3 +1,4 @@
+#include "lang/object_commands/object_command_options.h"
 #include "lang/object_commands/object_declarations.h"
 
 #include <memory>
@@ -174,14 +175,14 @@ void forward_series(ExecutionHandler& handler, const Declaration& d, const Comma
     return;
   }
   std::string line = word;
-  if (!parts.options.Words().empty() && !isNew) line += "(" + options_text(parts.options.Words()) + ")";
+  if (!parts.options.Empty() && !isNew) line += "(" + options_text(parts.options.ParserWords()) + ")";
   run_command(handler, vstring(line + " " + (isNew ? rest_after_first_word(parts.rest) : parts.rest)));
 }
 
 bool parse_declaration(const CommandParts& parts, bool isNew, Declaration& d) {
   std::string rest = parts.rest;
   std::string word = parts.word;
-  d.sizes = parts.options.Words();
+  d.sizes = parts.options.ParserWords();
   if (isNew) {
     const std::vector<std::string> words = command_words(rest);
     word = words.empty() ? std::string() : upper_ascii(words.front());
@@ -290,5 +291,5 @@ void register_object_declaration_commands() {
   for (const char* word : {"NEW", "GROUP", "SAMPLE", "TEXT", "SPOOL", "VALMAP", "EQUATION", "GRAPH", "MODEL",
                            "SYSTEM", "VAR", "POOL", "LOGL", "SSPACE", "STATESPACE", "FACTOR", "GEOMAP", "LINK",
                            "USEROBJ"})
-    register_command(word, declare_object_command, kOptionsNotYetDeclared);
+    register_command(word, declare_object_command, kDeclarationOptions);
 }

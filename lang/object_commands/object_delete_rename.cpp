@@ -1,3 +1,4 @@
+#include "lang/object_commands/object_command_options.h"
 #include "lang/object_commands/object_delete_rename.h"
 
 #include <algorithm>
@@ -9,12 +10,14 @@
 #include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "lang/command/command_dispatch.h"
+#include "lang/command/command_entry.h"
 #include "lang/command/command_processor.h"
 #include "lang/command/command_split.h"
 #include "lang/object_commands/command_objects.h"
 #include "lang/object_commands/object_locations.h"
 #include "libs/common/text/text_helpers.h"
 
+using tabrix::common::lower_outside_quotes;
 using tabrix::common::upper_ascii;
 using tabrix::common::upper_outside_quotes;
 
@@ -34,7 +37,7 @@ void report_refused(const std::vector<std::string>& names, bool inUseWording) {
 }
 
 bool database_option(const CommandParts& parts) {
-  if (option_value(parts, "D").empty()) return false;
+  if (parts.options.Value("d").empty()) return false;
   SetErrorText(kErrNamedMessage, vstring("Databases are not available in this version of Tabrix"), vstring());
   return true;
 }
@@ -45,10 +48,10 @@ void delete_location(const ObjectLocation& where, const CommandParts& parts, std
   const bool wildcards = has_wildcards(where.name);
   const std::vector<nobject*> found = match_objects(*where.page, where.name);
   if (found.empty()) {
-    if (!wildcards && !has_option(parts, "NOERR")) SetErrorText(kErrNotDefined, vstring(where.name), vstring());
+    if (!wildcards && !parts.options.Has("noerr")) SetErrorText(kErrNotDefined, vstring(where.name), vstring());
     return;
   }
-  const bool force = has_option(parts, "FORCE");
+  const bool force = parts.options.Has("force");
   for (nobject* obj : found) {
     const std::string name = obj->GetName().str();
     if (force) obj->SetProtection(0);
@@ -128,6 +131,7 @@ void delete_command(ExecutionHandler& handler, const CommandParts& parts) {
     if (ErrorCode()) break;
   }
   report_refused(refused, inUseWording);
+  if (parts.options.Has("cmdcapture")) add_command_capture("delete " + lower_outside_quotes(parts.rest));
 }
 
 void rename_command(ExecutionHandler& handler, const CommandParts& parts) {
@@ -156,8 +160,8 @@ void rename_command(ExecutionHandler& handler, const CommandParts& parts) {
 }
 
 void register_object_delete_rename_commands() {
-  register_command("DELETE", delete_command, kOptionsNotYetDeclared);
-  register_command("D", delete_command, kOptionsNotYetDeclared);
-  register_command("RENAME", rename_command, kOptionsNotYetDeclared);
-  register_command("R", rename_command, kOptionsNotYetDeclared);
+  register_command("DELETE", delete_command, kDeleteOptions);
+  register_command("D", delete_command, kDeleteOptions);
+  register_command("RENAME", rename_command, kRenameOptions);
+  register_command("R", rename_command, kRenameOptions);
 }

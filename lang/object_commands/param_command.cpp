@@ -9,4 +9,4 @@ void param_command(ExecutionHandler&, const CommandParts& parts) { param_stateme
 
 }  // namespace
 
-void register_param_command() { register_command("PARAM", param_command, kOptionsNotYetDeclared); }
+void register_param_command() { register_command("PARAM", param_command, kNoOptions); }

@@ -1,3 +1,4 @@
+#include "lang/object_commands/object_command_options.h"
 #include "lang/object_commands/series_commands.h"
 
 #include <memory>
@@ -37,13 +38,6 @@ void split_assignment(const std::string& text, std::string& name, std::string& e
   expression = eq == std::string::npos ? std::string() : upper_outside_quotes(trim_spaces_and_tabs(text.substr(eq + 1)));
 }
 
-// The sample text of GENR: the first option that is not "R".
-std::string genr_sample_text(const CommandParts& parts) {
-  for (const std::string& o : parts.options.Words())
-    if (upper_ascii(o) != "R") return upper_outside_quotes(o);
-  return {};
-}
-
 void genr(ExecutionHandler& handler, const CommandParts& parts) {
   if (require_open_workbook()) return;
   std::string equation = upper_outside_quotes(trim_spaces_and_tabs(parts.rest));
@@ -56,14 +50,14 @@ void genr(ExecutionHandler& handler, const CommandParts& parts) {
     equation = upper_outside_quotes(asked.rest);
   }
   workfile& page = *current_workfile();
-  const std::string sampleText = genr_sample_text(parts);
+  const std::string sampleText = upper_outside_quotes(parts.options.Positional("sample"));
   std::unique_ptr<sample> own;
   if (!sampleText.empty()) {
     own = std::make_unique<sample>(&page);
     if (!own->Set(vstring(sampleText), 0, false)) return;
   }
   // R evaluates from the last observation back to the first.
-  generate_series(page, equation, own.get(), has_option(parts, "R"));
+  generate_series(page, equation, own.get(), parts.options.Has("r"));
 }
 
 // A new series (or alpha series) of the name on the page; an existing one of the other kind is
@@ -178,10 +172,10 @@ void data_command(ExecutionHandler&, const CommandParts& parts) {
 }  // namespace
 
 void register_series_commands() {
-  register_command("GENR", genr, kOptionsNotYetDeclared);
-  register_command("SERIES", series_declaration, kOptionsNotYetDeclared);
-  register_command("ALPHA", alpha_declaration, kOptionsNotYetDeclared);
-  register_command("FRML", frml, kOptionsNotYetDeclared);
-  register_command("FORMULA", frml, kOptionsNotYetDeclared);
-  register_command("DATA", data_command, kOptionsNotYetDeclared);
+  register_command("GENR", genr, kGenrOptions);
+  register_command("SERIES", series_declaration, kNoOptions);
+  register_command("ALPHA", alpha_declaration, kNoOptions);
+  register_command("FRML", frml, kNoOptions);
+  register_command("FORMULA", frml, kNoOptions);
+  register_command("DATA", data_command, kNoOptions);
 }

@@ -55,7 +55,7 @@ void supportinfo_command(ExecutionHandler& handler, const CommandParts&) {
 }  // namespace
 
 void register_environment_commands() {
-  register_command("CD", cd_command, kOptionsNotYetDeclared);
-  register_command("CHDIR", cd_command, kOptionsNotYetDeclared);
-  register_command("SUPPORTINFO", supportinfo_command, kOptionsNotYetDeclared);
+  register_command("CD", cd_command, kNoOptions);
+  register_command("CHDIR", cd_command, kNoOptions);
+  register_command("SUPPORTINFO", supportinfo_command, kNoOptions);
 }

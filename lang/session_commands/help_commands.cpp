@@ -249,4 +249,4 @@ void help_command(ExecutionHandler& handler, const CommandParts& parts) {
   handler.Context().Host().WriteLine(help_page_address(page, localHelp));
 }
 
-void register_help_commands() { register_command("HELP", help_command, kOptionsNotYetDeclared); }
+void register_help_commands() { register_command("HELP", help_command, kNoOptions); }

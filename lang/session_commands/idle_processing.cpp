@@ -57,5 +57,5 @@ bool run_idle_work() {
 }
 
 void register_exit_command() {
-  register_command("EXIT", [](ExecutionHandler&, const CommandParts&) { request_exit(processor_in_program() != 0); }, kOptionsNotYetDeclared);
+  register_command("EXIT", [](ExecutionHandler&, const CommandParts&) { request_exit(processor_in_program() != 0); }, kNoOptions);
 }

@@ -60,6 +60,6 @@ bool program_display_verbose() { return verbose_programs.load(); }
 void set_program_display_verbose(bool verbose) { verbose_programs.store(verbose); }
 
 void register_processor_state_commands() {
-  register_command("CLEARERRS", clear_errors_command, kOptionsNotYetDeclared);
-  register_command("MODE", mode_command, kOptionsNotYetDeclared);
+  register_command("CLEARERRS", clear_errors_command, kNoOptions);
+  register_command("MODE", mode_command, kNoOptions);
 }

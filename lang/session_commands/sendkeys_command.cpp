@@ -1,6 +1,5 @@
 #include "lang/session_commands/sendkeys_command.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,26 +12,15 @@
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
 #include "lang/session_commands/cloud_path_file.h"
-#include "libs/common/text/text_helpers.h"
+#include "lang/session_commands/session_command_options.h"
 
-using tabrix::common::lower_ascii;
-using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
 
-std::string option_key(const std::string& option) {
-  return lower_ascii(trim_spaces_and_tabs(option.substr(0, option.find('='))));
-}
-
-// The options that are not among SENDKEYS's own, joined by blanks.
+// The words that are not among SENDKEYS's own, joined by blanks.
 std::string unknown_options(const CommandParts& parts) {
-  static const std::vector<std::string> known = {"wait", "wf", "page", "title"};
   std::string unknown;
-  for (const std::string& option : parts.options.Words()) {
-    if (option.empty() || std::find(known.begin(), known.end(), option_key(option)) != known.end()) continue;
-    if (!unknown.empty()) unknown += ' ';
-    unknown += option;
-  }
+  for (const std::string& word : parts.options.ParserWords()) unknown += (unknown.empty() ? "" : " ") + word;
   return unknown;
 }
 
@@ -47,8 +35,8 @@ void sendkeys_command(ExecutionHandler&, const CommandParts& parts) {
     SetErrorText(kErrUnknownOptions, vstring(), vstring(unknown));
     return;
   }
-  const std::string wf = option_value(parts, "wf"), page = option_value(parts, "page");
-  const std::string title = option_value(parts, "title");
+  const std::string wf = parts.options.Value("wf"), page = parts.options.Value("page");
+  const std::string title = parts.options.Value("title");
   if ((!wf.empty() || !page.empty()) && !title.empty()) {
     SetError(kErrTargetAndTitle);
     return;
@@ -82,6 +70,6 @@ void cloudcacheclear_command(ExecutionHandler&, const CommandParts& parts) {
 }  // namespace
 
 void register_sendkeys_commands() {
-  register_command("SENDKEYS", sendkeys_command, kOptionsNotYetDeclared);
-  register_command("CLOUDCACHECLEAR", cloudcacheclear_command, kOptionsNotYetDeclared);
+  register_command("SENDKEYS", sendkeys_command, kSendkeysOptions);
+  register_command("CLOUDCACHECLEAR", cloudcacheclear_command, kNoOptions);
 }

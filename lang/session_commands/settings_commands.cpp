@@ -6,6 +6,7 @@
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
+#include "lang/session_commands/session_command_options.h"
 #include "platform/ui/ui_host.h"
 
 namespace {
@@ -45,8 +46,8 @@ void certificate_switch_command(ExecutionHandler& handler, const CommandParts& p
 void set_settings_follower(SettingsFollower follower) { settings_follower = follower; }
 
 void register_settings_commands() {
-  register_command("OPTSAVE", optsave_command, kOptionsNotYetDeclared);
-  register_command("OPTSET", optset_command, kOptionsNotYetDeclared);
-  register_command("IGNORECERTERROR", certificate_switch_command, kOptionsNotYetDeclared);
-  register_command("RESTORECERTERROR", certificate_switch_command, kOptionsNotYetDeclared);
+  register_command("OPTSAVE", optsave_command, kOptsaveOptions);
+  register_command("OPTSET", optset_command, kNoOptions);
+  register_command("IGNORECERTERROR", certificate_switch_command, kNoOptions);
+  register_command("RESTORECERTERROR", certificate_switch_command, kNoOptions);
 }

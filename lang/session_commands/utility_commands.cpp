@@ -10,10 +10,8 @@
 #include "lang/command/command_entry.h"
 #include "lang/command/command_split.h"
 #include "lang/command/execution_handler.h"
-#include "libs/common/text/text_helpers.h"
+#include "lang/session_commands/session_command_options.h"
 
-using tabrix::common::trim_spaces_and_tabs;
-using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -26,14 +24,6 @@ int window_extent(const std::string& word) {
   char* end = nullptr;
   const long n = std::strtol(word.c_str(), &end, 10);
   return !word.empty() && end && !*end && n >= 1 && n <= 5000 ? static_cast<int>(n) : 0;
-}
-
-bool false_option(const CommandParts& parts, bool zeroToo) {
-  for (const std::string& option : parts.options.Words()) {
-    const std::string o = upper_ascii(trim_spaces_and_tabs(option));
-    if (o == "FALSE" || (zeroToo && o == "0")) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -71,7 +61,7 @@ void setsize_command(ExecutionHandler&, const CommandParts& parts) {
 }
 
 void usefilebuffer_command(ExecutionHandler& handler, const CommandParts& parts) {
-  const bool on = !false_option(parts, false);
+  const bool on = !parts.options.Has("false");
   const char* word = on ? "enabled." : "disabled.";
   if (buffered_reader == on) {
     status(handler, std::string("Buffered file reader already ") + word);
@@ -82,7 +72,7 @@ void usefilebuffer_command(ExecutionHandler& handler, const CommandParts& parts)
 }
 
 void usesmartrefresh_command(ExecutionHandler& handler, const CommandParts& parts) {
-  const bool on = !false_option(parts, true);
+  const bool on = !parts.options.Has("false");
   TTabrixIni& ini = tabrix_ini();
   ini.options.useSmartRefresh = on ? 1 : 0;
   ini.WriteInt(IniSection::Options, IniKey::UseSmartRefresh, on ? 1 : 0);
@@ -90,7 +80,7 @@ void usesmartrefresh_command(ExecutionHandler& handler, const CommandParts& part
 }
 
 void uselocalwfsave_command(ExecutionHandler& handler, const CommandParts& parts) {
-  const bool on = !false_option(parts, false);
+  const bool on = !parts.options.Has("false");
   const char* word = on ? "enabled." : "disabled.";
   TTabrixIni& ini = tabrix_ini();
   if ((ini.options.useLocalWfSave != 0) == on) {
@@ -103,10 +93,10 @@ void uselocalwfsave_command(ExecutionHandler& handler, const CommandParts& parts
 }
 
 void register_utility_commands() {
-  register_command("COMMANDCAP", commandcap_command, kOptionsNotYetDeclared);
-  register_command("GETSIZE", getsize_command, kOptionsNotYetDeclared);
-  register_command("SETSIZE", setsize_command, kOptionsNotYetDeclared);
-  register_command("USEFILEBUFFER", usefilebuffer_command, kOptionsNotYetDeclared);
-  register_command("USESMARTREFRESH", usesmartrefresh_command, kOptionsNotYetDeclared);
-  register_command("USELOCALWFSAVE", uselocalwfsave_command, kOptionsNotYetDeclared);
+  register_command("COMMANDCAP", commandcap_command, kNoOptions);
+  register_command("GETSIZE", getsize_command, kNoOptions);
+  register_command("SETSIZE", setsize_command, kNoOptions);
+  register_command("USEFILEBUFFER", usefilebuffer_command, kSettingOffOptions);
+  register_command("USESMARTREFRESH", usesmartrefresh_command, kSmartRefreshOptions);
+  register_command("USELOCALWFSAVE", uselocalwfsave_command, kSettingOffOptions);
 }

@@ -8,6 +8,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/vstring_tb.h"
+#include "data/workfile/attribute_import_options.h"
 #include "data/workfile/series/alpha_series.h"
 #include "data/workfile/series/series.h"
 #include "data/workfile/open_workbooks.h"
@@ -85,14 +86,6 @@ void clear_custom_attributes(nobject& obj) {
     if (!name.empty()) obj.RemoveAttribute(vstring(name));
 }
 
-int mode_of(const std::string& word) {
-  const std::string w = upper_ascii(word);
-  if (w == "O" || w == "OVERWRITE") return 0;
-  if (w == "M" || w == "MERGE" || w == "MS") return 2;
-  if (w == "MD") return 3;
-  return 1;
-}
-
 }  // namespace
 
 bool import_attributes(workfile& destination, const AttributeImportSpec& spec) {
@@ -144,13 +137,11 @@ void importattr_command(ExecutionHandler&, const CommandParts& parts) {
     return;
   }
   AttributeImportSpec spec;
-  const std::string name = option_value(parts, "name");
-  if (!name.empty()) spec.nameSeries = name;
-  if (has_option(parts, "trim")) spec.trim = ":";
-  if (const std::string trim = option_value(parts, "trim"); !trim.empty()) spec.trim = trim;
-  for (char& c : spec.nameSeries) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (char& c : spec.trim) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  spec.mode = mode_of(option_value(parts, "mode"));
+  AttributeImportOptions options;
+  options.Read(parts.options);
+  spec.nameSeries = options.nameSeries;
+  spec.trim = options.trim;
+  spec.mode = options.mode;
   // Words before any marker name the page; after @KEEP and @DROP their lists; after any other
   // @-word nothing is read until the next marker.
   std::string* into = &spec.page;
@@ -164,4 +155,4 @@ void importattr_command(ExecutionHandler&, const CommandParts& parts) {
   import_attributes(*page, spec);
 }
 
-void register_attribute_import_command() { register_command("IMPORTATTR", importattr_command, kOptionsNotYetDeclared); }
+void register_attribute_import_command() { register_command("IMPORTATTR", importattr_command, kAttributeImportOptions); }

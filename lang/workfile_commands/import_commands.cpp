@@ -11,7 +11,6 @@
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/workbook.h"
 #include "lang/command/command_dispatch.h"
-#include "lang/command/command_options.h"
 #include "lang/command/command_processor.h"
 #include "lang/command/execution_handler.h"
 
@@ -21,26 +20,24 @@ namespace {
 // page of the current workfile; with no workfile open, into a new workfile.
 void import_command(ExecutionHandler&, const CommandParts& parts) {
   if (ErrorCode()) return;
-  std::vector<std::string> options = parts.options.Words();
-  const bool asPage = remove_option("aspage", options);
-  if (parts.rest.empty() && options.empty()) {
+  const bool asPage = parts.options.Has("aspage");
+  if (parts.rest.empty() && parts.options.Words().size() == (asPage ? 1u : 0u)) {
     SetError(kErrNoFileName);
     return;
   }
   workbook* book = current_workbook();
   workfile* page = book && !asPage ? book->CurrentPage() : nullptr;
-  import_foreign_data(vstring(parts.rest), options, book, page, nullptr);
+  import_foreign_data(vstring(parts.rest), parts.options, book, page, nullptr);
 }
 
 }  // namespace
 
-void open_foreign_workfile(const CommandParts& parts, const std::string& path) {
-  std::vector<std::string> options = parts.options.Words();
+void open_foreign_workfile(const CommandParts& parts, const std::string& path, workbook* into) {
   // The path as WFOPEN settled it, then what followed it (a table or range, @-keywords).
   std::string text = "\"" + path + "\"";
   const size_t first = parts.rest.find_first_of(" \t", parts.rest[0] == '"' ? parts.rest.find('"', 1) : 0);
   if (first != std::string::npos) text += parts.rest.substr(first);
-  import_foreign_data(vstring(text), options, nullptr, nullptr, nullptr);
+  import_foreign_data(vstring(text), parts.options, into, nullptr, nullptr);
 }
 
 namespace {
@@ -66,5 +63,5 @@ HostSettings host_settings() {
 
 void register_import_commands() {
   set_host_settings_reader(host_settings);
-  register_command("IMPORT", import_command, kOptionsNotYetDeclared);
+  register_command("IMPORT", import_command, kImportCommandOptions);
 }

@@ -4,8 +4,10 @@
 #include <string>
 
 struct CommandParts;
+class workbook;
 
 void register_import_commands();
-// WFOPEN of a foreign file: the file, at path as WFOPEN settled it, becomes a new workfile; the
-// words after the file name (a table or range, @-keywords) and the options are the import's.
-void open_foreign_workfile(const CommandParts& parts, const std::string& path);
+// WFOPEN and PAGELOAD of a foreign file: the file, at path as the command settled it, becomes a
+// new workfile, or with into a new page of that workfile; the words after the file name (a table
+// or range, @-keywords) and the options are the import's.
+void open_foreign_workfile(const CommandParts& parts, const std::string& path, workbook* into = nullptr);

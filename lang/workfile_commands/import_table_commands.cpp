@@ -10,6 +10,7 @@
 #include "data/datasets/dataset_library.h"
 #include "data/datasets/dataset_options.h"
 #include "data/datasets/dataset_reading.h"
+#include "data/datasets/import_object_options.h"
 #include "data/matrix/group_matrix_conversions.h"
 #include "data/workfile/matrix/matrix_object.h"
 #include "data/workfile/series/alpha_vector.h"
@@ -20,12 +21,10 @@
 #include "data/workfile/workbook.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
-#include "lang/command/command_options.h"
 #include "lang/command/execution_handler.h"
 #include "lang/object_commands/command_objects.h"
 #include "libs/common/text/text_helpers.h"
 
-using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
 
 namespace {
@@ -33,24 +32,6 @@ namespace {
 bool is_web_address(const std::string& path) {
   const std::string lower = upper_ascii(path);
   return lower.rfind("HTTP://", 0) == 0 || lower.rfind("HTTPS://", 0) == 0 || lower.rfind("FTP://", 0) == 0;
-}
-
-// The option's value, and the option taken out of the words handed on to the dataset reader.
-std::string take_option(std::vector<std::string>& options, const std::string& key, bool& present) {
-  present = false;
-  std::string value;
-  for (auto it = options.begin(); it != options.end();) {
-    const size_t eq = it->find('=');
-    if (upper_ascii(trim_spaces_and_tabs(it->substr(0, eq))) != upper_ascii(key)) {
-      ++it;
-      continue;
-    }
-    present = true;
-    value = eq == std::string::npos ? std::string() : trim_spaces_and_tabs(it->substr(eq + 1));
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    it = options.erase(it);
-  }
-  return value;
 }
 
 ImportedSeriesTable series_table_maker = nullptr;
@@ -81,7 +62,7 @@ std::unique_ptr<nobject> svector_of(const series_list& list, const workfile& pag
 }
 
 // Settles the path and the options into a dataset specification; false with the error set.
-bool dataset_spec_of(const CommandParts& parts, std::vector<std::string>& options, DatasetSpec& spec) {
+bool dataset_spec_of(const CommandParts& parts, DatasetSpec& spec) {
   const std::vector<std::string> words = split_command_words(parts.rest);
   if (words.empty()) {
     SetError(kErrNoFileName);
@@ -97,14 +78,7 @@ bool dataset_spec_of(const CommandParts& parts, std::vector<std::string>& option
       return false;
     }
   }
-  bool present = false;
-  const std::string type = upper_ascii(take_option(options, "type", present));
-  if (present && type != "TEXT" && type != "HTML" && type != "EXCEL" && type != "EXCELXML") {
-    SetErrorText(kErrInvalidType, vstring(), vstring(type));
-    return false;
-  }
-  if (present) options.push_back("type=" + type);
-  if (!spec.Parse(vstring(text), options, false, DatasetUse::kRead)) return false;
+  if (!spec.Parse(vstring(text), parts.options, false, DatasetUse::kRead)) return false;
   if (spec.type < kDsFormatFirst || spec.type > kDsFormatLast) {
     SetError(kErrUnsupportedImport);
     return false;
@@ -135,19 +109,12 @@ workfile* destination_page(const DatasetSpec& spec) {
 
 void import_table_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode() || require_open_workbook()) return;
-  std::vector<std::string> options = parts.options.Words();
-  bool present = false;
-  const std::string name = upper_ascii(take_option(options, "name", present));
-  const std::string display = take_option(options, "display", present);
-  const std::string mode = upper_ascii(take_option(options, "mode", present));
-  if (present && mode != "O" && mode != "OVERWRITE") {
-    SetErrorText(kErrFileMissing, vstring("Specified mode '" + mode + "'"), vstring());
-    return;
-  }
-  const bool overwrite = present;
+  const std::string name = upper_ascii(parts.options.Value("name"));
+  const std::string display = parts.options.Value("display");
+  const bool overwrite = parts.options.Has("mode");
   DsetEntryLock lock(1);
   DatasetSpec spec;
-  if (!dataset_spec_of(parts, options, spec)) return;
+  if (!dataset_spec_of(parts, spec)) return;
   workfile* destination = destination_page(spec);
   if (!destination) return;
   const bool named = !name.empty() && name != "UNTITLED";
@@ -192,5 +159,5 @@ void import_table_command(ExecutionHandler& handler, const CommandParts& parts) 
 void set_imported_series_table(ImportedSeriesTable maker) { series_table_maker = maker; }
 
 void register_import_table_commands() {
-  for (const char* word : {"IMPORTMAT", "IMPORTSVEC", "IMPORTTBL"}) register_command(word, import_table_command, kOptionsNotYetDeclared);
+  for (const char* word : {"IMPORTMAT", "IMPORTSVEC", "IMPORTTBL"}) register_command(word, import_table_command, kImportObjectOptions);
 }

@@ -76,7 +76,8 @@ void link_declare(ExecutionHandler& handler, const CommandParts& parts) {
     SetErrorText(kErrNotValidView, vstring(split.method), vstring(name));
     return;
   }
-  const vstring options(options_text(split.optionWords));
+  CommandOptions options;
+  if (linkTo && !options.Fill(split.optionWords, kLinkSpecOptions, "LINKTO")) return;
   if (auto* link = dynamic_cast<seriesLink*>(existing)) {
     if (linkTo) link->ParseSpec(vstring(split.rest), options);
     return;
@@ -182,10 +183,10 @@ void register_link_commands() {
   register_link_object_kind();
   register_link_record_reader();
   set_source_import_runner(run_import);
-  register_command("LINK", link_declare, kOptionsNotYetDeclared);
-  register_command("UNLINK", unlink_objects_command, kOptionsNotYetDeclared);
-  register_command("PAGEREFRESH", pagerefresh_command, kOptionsNotYetDeclared);
-  register_command("WFREFRESH", wfrefresh_command, kOptionsNotYetDeclared);
-  register_command("PAGEUNLINK", pageunlink_command, kOptionsNotYetDeclared);
-  register_command("WFUNLINK", wfunlink_command, kOptionsNotYetDeclared);
+  register_command("LINK", link_declare, kNoOptions);
+  register_command("UNLINK", unlink_objects_command, kNoOptions);
+  register_command("PAGEREFRESH", pagerefresh_command, kNoOptions);
+  register_command("WFREFRESH", wfrefresh_command, kNoOptions);
+  register_command("PAGEUNLINK", pageunlink_command, kNoOptions);
+  register_command("WFUNLINK", wfunlink_command, kNoOptions);
 }

@@ -15,6 +15,7 @@
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/object_commands/command_objects.h"
 #include "lang/workfile_commands/page_data_commands.h"
+#include "lang/workfile_commands/workfile_command_options.h"
 #include "lang/workfile_commands/workfile_command_support.h"
 
 namespace {
@@ -22,17 +23,17 @@ namespace {
 
 void pagecreate(ExecutionHandler&, const CommandParts& parts) {
   if (require_open_workbook()) return;
-  for (const char* word : {"I", "ID", "BYID", "IDCROSS", "IDUNION", "IDINTERSECT"})
-    if (has_option(parts, word)) {
+  for (const char* word : {"i", "id", "byid", "idcross", "idunion", "idintersect"})
+    if (parts.options.Has(word)) {
       pagecreate_by_ids(parts);
       return;
     }
-  if (has_option(parts, "?")) {
+  if (parts.options.Has("?")) {
     SetError(kErrBatchIncomplete);
     return;
   }
   WorkfileCreateRequest request;
-  if (!parse_workfile_request(vstring(parts.rest), true, vstring(), vstring(option_value(parts, "page")),
+  if (!parse_workfile_request(vstring(parts.rest), true, vstring(), vstring(parts.options.Value("page")),
                               current_workfile(), request))
     return;
   create_page_in(*current_workbook(), request);
@@ -82,11 +83,11 @@ bool delete_page(workbook& book, const vstring& name) {
 
 void pagedelete(ExecutionHandler& handler, const CommandParts& parts) {
   if (require_open_workbook()) return;
-  const bool noerr = has_option(parts, "noerr");
+  const bool noerr = parts.options.Has("noerr");
   workbook& book = *current_workbook();
   const std::vector<std::string> words = split_command_words(parts.rest);
   if (words.empty()) {
-    if (delete_page(book, book.CurrentPage()->Name()) && has_option(parts, "cmdstr"))
+    if (delete_page(book, book.CurrentPage()->Name()) && parts.options.Has("cmdstr"))
       record_command(handler, "pagedelete");
     return;
   }
@@ -116,9 +117,9 @@ void pagerename(ExecutionHandler&, const CommandParts& parts) {
 }  // namespace
 
 void register_page_commands() {
-  register_command("PAGECREATE", pagecreate, kOptionsNotYetDeclared);
-  register_command("PAGESELECT", pageselect, kOptionsNotYetDeclared);
-  register_command("PAGESELECTID", pageselect_by_number, kOptionsNotYetDeclared);
-  register_command("PAGEDELETE", pagedelete, kOptionsNotYetDeclared);
-  register_command("PAGERENAME", pagerename, kOptionsNotYetDeclared);
+  register_command("PAGECREATE", pagecreate, kPageCreateOptions);
+  register_command("PAGESELECT", pageselect, kNoOptions);
+  register_command("PAGESELECTID", pageselect_by_number, kNoOptions);
+  register_command("PAGEDELETE", pagedelete, kPageDeleteOptions);
+  register_command("PAGERENAME", pagerename, kNoOptions);
 }

@@ -10,7 +10,6 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "data/workfile/sample/calendar_base.h"
-#include "data/workfile/series/series_conversion.h"
 #include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_append.h"
@@ -28,6 +27,7 @@
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/object_commands/command_objects.h"
 #include "lang/workfile_commands/wffilter_command.h"
+#include "lang/workfile_commands/workfile_command_options.h"
 #include "libs/common/text/text_helpers.h"
 #include "platform/ui/ui_host.h"
 
@@ -71,8 +71,8 @@ workfile* find_page_reference(const std::string& text) {
 // The WF and PAGE options as typed: the page name cut to 31 characters; a workfile name must be
 // shorter than 256 characters and a legal name.
 bool read_wf_page_options(const CommandParts& parts, std::string& wf, std::string& page) {
-  wf = trim_spaces_and_tabs(option_value(parts, "wf"));
-  page = trim_spaces_and_tabs(option_value(parts, "page").substr(0, 31));
+  wf = trim_spaces_and_tabs(parts.options.Value("wf"));
+  page = trim_spaces_and_tabs(parts.options.Value("page").substr(0, 31));
   if (wf.size() >= 256) {
     SetError(kErrWorkfileNameTooLong);
     return false;
@@ -92,16 +92,16 @@ void pageappend(ExecutionHandler&, const CommandParts& parts) {
   if (!rest.empty()) {
     spec.objectsMode = kAppendListedObjects;
     spec.listed = vstring(rest);
-  } else if (has_option(parts, "ALLOBJ")) {
+  } else if (parts.options.Has("allobj")) {
     spec.objectsMode = kAppendAllObjects;
-  } else if (has_option(parts, "MATCH")) {
+  } else if (parts.options.Has("match")) {
     spec.objectsMode = kAppendMatchingSeries;
   }
-  const std::string smpl = option_value(parts, "smpl");
+  const std::string smpl = parts.options.Value("smpl");
   spec.sample = vstring(smpl.empty() ? std::string("@ALL") : upper_outside_quotes(smpl).substr(0, 4095));
-  spec.obsIdName = vstring(option_value(parts, "obsid").substr(0, 300));
-  spec.workfileIdName = vstring(option_value(parts, "wfid").substr(0, 300));
-  const std::string suffix = option_value(parts, "suffix");
+  spec.obsIdName = vstring(parts.options.Value("obsid").substr(0, 300));
+  spec.workfileIdName = vstring(parts.options.Value("wfid").substr(0, 300));
+  const std::string suffix = parts.options.Value("suffix");
   if (!suffix.empty()) spec.suffix = vstring(suffix.substr(0, 7));
   workfile* destination = current_workfile();
   workfile* page = find_page_reference(source);
@@ -123,7 +123,7 @@ void pagecontract(ExecutionHandler&, const CommandParts& parts) {
 }
 
 bool number_option(const CommandParts& parts, const char* key, double& value) {
-  const std::string text = option_value(parts, key);
+  const std::string text = parts.options.Value(key);
   if (text.empty()) return false;
   char* end = nullptr;
   value = std::strtod(text.c_str(), &end);
@@ -133,7 +133,7 @@ bool number_option(const CommandParts& parts, const char* key, double& value) {
 void pagecopy(ExecutionHandler&, const CommandParts& parts) {
   if (require_open_workbook()) return;
   workfile& source = *current_workfile();
-  const bool byLink = has_option(parts, "BYLINK");
+  const bool byLink = parts.options.Has("bylink");
   std::string wf, pageName;
   if (!read_wf_page_options(parts, wf, pageName)) return;
   if (byLink) wf.clear();  // links draw from a page of the same workfile
@@ -146,7 +146,7 @@ void pagecopy(ExecutionHandler&, const CommandParts& parts) {
     spec.listedOnly = true;
     spec.listed = vstring(rest.substr(0, 65534));
   }
-  const std::string smpl = option_value(parts, "smpl");
+  const std::string smpl = parts.options.Value("smpl");
   spec.sample = vstring(smpl.empty() ? std::string("@ALL") : upper_outside_quotes(smpl));
   // Random options: the later valid one wins; an invalid value is ignored.
   const int n = source.ObsCount();
@@ -154,19 +154,19 @@ void pagecopy(ExecutionHandler&, const CommandParts& parts) {
   for (const char* key : {"rndobs", "ranobs"})
     if (number_option(parts, key, v) && v > 0 && v < n) {
       spec.randomMode = kCopyRandomCount;
-      spec.randomValue = vstring(option_value(parts, key));
+      spec.randomValue = vstring(parts.options.Value(key));
     }
   for (const char* key : {"rndpct", "ranper", "rnpct"})
     if (number_option(parts, key, v) && v > 0 && v < 100) {
       spec.randomMode = kCopyRandomPercent;
-      spec.randomValue = vstring(option_value(parts, key));
+      spec.randomValue = vstring(parts.options.Value(key));
     }
   if (number_option(parts, "prob", v) && v > 0 && v < 1000) {
     spec.randomMode = kCopyRandomProbability;
-    spec.randomValue = vstring(option_value(parts, "prob"));
+    spec.randomValue = vstring(parts.options.Value("prob"));
   }
-  if (has_option(parts, "DATAONLY")) spec.estimationObjects = spec.allOthers = false;
-  if (has_option(parts, "NOLINK") || has_option(parts, "NOLINKS")) spec.links = false;
+  if (parts.options.Has("dataonly")) spec.estimationObjects = spec.allOthers = false;
+  if (parts.options.Has("nolink")) spec.links = false;
   workbook* target = current_workbook();
   bool madeBook = false;
   if (!wf.empty()) {
@@ -235,10 +235,9 @@ void pagestack(ExecutionHandler&, const CommandParts& parts) {
   if (!pageName.empty() && validate_page_name(vstring(pageName), true)) return;
   request.ids = vstring(upper_ascii(ids));
   if (!series.empty()) request.series = vstring(upper_ascii(series));
-  std::string replacement = option_value(parts, "?");
-  if (replacement.empty()) replacement = option_value(parts, "idreplace");
+  const std::string replacement = parts.options.Value("idreplace");
   request.replacement = vstring(upper_ascii(replacement.substr(0, 7)));
-  request.interleave = has_option(parts, "INTERLEAVE");
+  request.interleave = parts.options.Has("interleave");
   request.pageName = vstring(pageName);
   workfile& source = *current_workfile();
   bool made = false;
@@ -267,10 +266,10 @@ void pageunstack(ExecutionHandler&, const CommandParts& parts) {
   request.unstackId = vstring(unstackId);
   request.observationIds = vstring(rest);
   request.series = vstring(series.empty() ? std::string("*") : series);
-  const std::string pattern = option_value(parts, "namepat").substr(0, 7);
+  const std::string pattern = parts.options.Value("namepat").substr(0, 7);
   if (pattern.find('?') != std::string::npos && pattern.find('*') != std::string::npos)
     request.namePattern = vstring(pattern);
-  request.consolidate = !has_option(parts, "NOCONSOLIDATE");
+  request.consolidate = !parts.options.Has("noconsolidate");
   request.pageName = vstring(pageName);
   workfile& source = *current_workfile();
   bool made = false;
@@ -301,10 +300,9 @@ bool fetch_from_workfile(workfile& target, const std::string& source, const std:
 void fetch(ExecutionHandler&, const CommandParts& parts) {
   if (require_open_workbook()) return;
   workfile& target = *current_workfile();
-  const std::string defaultSource = option_value(parts, "d");
-  // c=: the frequency conversion of the fetched series (method words as SETCONVERT reads them).
-  const std::string method = option_value(parts, "c");
-  const int conversion = method.empty() ? 0 : parse_freq_method(vstring(method), 0);
+  const std::string defaultSource = parts.options.Value("d");
+  int conversion = 0;
+  if (!fetch_conversion_of(parts.options, conversion)) return;
   const std::vector<std::string> words = split_command_words(parts.rest);
   if (words.empty()) {
     incomplete("FETCH");
@@ -357,11 +355,11 @@ std::vector<std::string> split_words_keeping_groups(const std::string& text) {
 void pagecreate_by_ids(const CommandParts& parts) {
   if (require_open_workbook()) return;
   int method = 0;  // 0 unique, 1 union, 2 intersection, 3 cross, 4 cross with a date
-  if (has_option(parts, "IDINTERSECT"))
+  if (parts.options.Has("idintersect"))
     method = 2;
-  else if (has_option(parts, "IDUNION"))
+  else if (parts.options.Has("idunion"))
     method = 1;
-  else if (has_option(parts, "IDCROSS"))
+  else if (parts.options.Has("idcross"))
     method = 3;
   std::vector<std::string> ids, secondIds, pages, secondPages;
   std::string dateSpec, rangeFreq, rangeStart, rangeEnd;
@@ -443,9 +441,9 @@ void pagecreate_by_ids(const CommandParts& parts) {
     for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
     return vstring(out);
   };
-  const std::string smpl = option_value(parts, "smpl");
+  const std::string smpl = parts.options.Value("smpl");
   const vstring sampleText(smpl.empty() ? std::string("@ALL") : upper_outside_quotes(smpl));
-  const vstring pageName(trim_spaces_and_tabs(option_value(parts, "page").substr(0, 31)));
+  const vstring pageName(trim_spaces_and_tabs(parts.options.Value("page").substr(0, 31)));
   workfile* made = nullptr;
   if (method == 5) {
     workfile* source = page_named(pages.front());
@@ -500,12 +498,12 @@ void pagecreate_by_ids(const CommandParts& parts) {
 }
 
 void register_page_data_commands() {
-  register_command("PAGEAPPEND", pageappend, kOptionsNotYetDeclared);
-  register_command("PAGECONTRACT", pagecontract, kOptionsNotYetDeclared);
-  register_command("PAGECOPY", pagecopy, kOptionsNotYetDeclared);
-  register_command("WFEXTRACT", pagecopy, kOptionsNotYetDeclared);
-  register_command("PAGESTACK", pagestack, kOptionsNotYetDeclared);
-  register_command("PAGEUNSTACK", pageunstack, kOptionsNotYetDeclared);
-  register_command("FETCH", fetch, kOptionsNotYetDeclared);
+  register_command("PAGEAPPEND", pageappend, kPageAppendOptions);
+  register_command("PAGECONTRACT", pagecontract, kNoOptions);
+  register_command("PAGECOPY", pagecopy, kPageCopyOptions);
+  register_command("WFEXTRACT", pagecopy, kPageCopyOptions);
+  register_command("PAGESTACK", pagestack, kPageStackOptions);
+  register_command("PAGEUNSTACK", pageunstack, kPageUnstackOptions);
+  register_command("FETCH", fetch, kFetchOptions);
   register_wffilter_command();
 }

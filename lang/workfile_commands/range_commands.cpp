@@ -16,6 +16,7 @@
 #include "lang/command/command_dispatch_shell.h"
 #include "lang/expr/series_generation.h"
 #include "lang/object_commands/command_objects.h"
+#include "lang/workfile_commands/workfile_command_options.h"
 
 namespace {
 
@@ -73,8 +74,8 @@ void refresh_collected(const std::vector<nobject*>& objects) {
 }  // namespace
 
 void register_range_commands() {
-  register_command("RANGE", range_command, kOptionsNotYetDeclared);
-  register_command("EXPAND", expand_command, kOptionsNotYetDeclared);
+  register_command("RANGE", range_command, kNoOptions);
+  register_command("EXPAND", expand_command, kNoOptions);
   set_page_recalculator(refresh_page_formulas);
   set_update_batch_refresher(refresh_collected);
 }

@@ -22,7 +22,7 @@ void read_or_write(ExecutionHandler& handler, const CommandParts& parts, bool wr
   SeriesListTarget target(*page);
   ForeignFileOptions options;
   ForeignRunResult result;
-  read_write_foreign(target, options, write, parts.rest, parts.options.Words(), result);
+  read_write_foreign(target, options, write, parts.rest, parts.options, result);
   if (!result.report.empty()) {
     std::string text = "READ.LOG\n";
     for (const std::string& line : result.report) text += line + "\n";
@@ -36,7 +36,7 @@ void write_command(ExecutionHandler& handler, const CommandParts& parts) { read_
 }  // namespace
 
 void register_readwrite_commands() {
-  register_command("READ", read_command, kOptionsNotYetDeclared);
-  register_command("WRITE", write_command, kOptionsNotYetDeclared);
+  register_command("READ", read_command, kForeignFileOptions);
+  register_command("WRITE", write_command, kForeignFileOptions);
   register_matrix_read_write();
 }

@@ -18,6 +18,7 @@
 #include "lang/command/command_options.h"
 #include "lang/command/execution_handler.h"
 #include "lang/object_commands/command_objects.h"
+#include "lang/workfile_commands/workfile_command_options.h"
 #include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
 #include "platform/ui/ui_host.h"
@@ -64,7 +65,7 @@ int compare_at(const SortKey& key, int a, int b) {
 void sort_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (require_open_workbook()) return;
   workfile& page = *current_workfile();
-  const bool descending = !parts.options.Words().empty() && upper_ascii(parts.options.Words().front()) == "D";
+  const bool descending = parts.options.Has("d");
   const std::vector<std::string> names = split_command_words(parts.rest);
   if (names.empty()) {
     SetError(kErrBatchIncomplete);
@@ -101,7 +102,7 @@ void sort_command(ExecutionHandler& handler, const CommandParts& parts) {
 }  // namespace
 
 void register_sample_commands() {
-  register_command("SMPL", smpl, kOptionsNotYetDeclared);
-  register_command("SORT", sort_command, kOptionsNotYetDeclared);
-  register_command("PAGESORT", sort_command, kOptionsNotYetDeclared);
+  register_command("SMPL", smpl, kNoOptions);
+  register_command("SORT", sort_command, kSortOptions);
+  register_command("PAGESORT", sort_command, kSortOptions);
 }

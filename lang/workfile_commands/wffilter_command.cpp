@@ -12,6 +12,7 @@
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
 #include "lang/command/name_environment.h"
+#include "lang/workfile_commands/workfile_command_options.h"
 
 namespace {
 
@@ -43,4 +44,4 @@ void wffilter(ExecutionHandler& handler, const CommandParts& parts) {
 
 }  // namespace
 
-void register_wffilter_command() { register_command("WFFILTER", wffilter, kOptionsNotYetDeclared); }
+void register_wffilter_command() { register_command("WFFILTER", wffilter, kNoOptions); }

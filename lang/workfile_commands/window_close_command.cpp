@@ -8,6 +8,7 @@
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
+#include "lang/workfile_commands/workfile_command_options.h"
 #include "lang/workfile_commands/workfile_command_support.h"
 #include "libs/common/text/text_helpers.h"
 
@@ -47,4 +48,4 @@ void winclose_command(ExecutionHandler&, const CommandParts& parts) {
   }
 }
 
-void register_window_close_command() { register_command("WINCLOSE", winclose_command, kOptionsNotYetDeclared); }
+void register_window_close_command() { register_command("WINCLOSE", winclose_command, kNoOptions); }

@@ -9,6 +9,7 @@
 #include "core/errors/error_state.h"
 #include "core/settings/tabrix_ini.h"
 #include "data/datasets/export_foreign.h"
+#include "data/datasets/foreign_import.h"
 #include "data/workfile/series/dependency_page.h"
 #include "data/workfile/file_types.h"
 #include "data/workfile/open_workbooks.h"
@@ -19,12 +20,12 @@
 #include "data/workfile/workfile_io.h"
 #include "lang/command/command_dispatch.h"
 #include "lang/command/command_dispatch_shell.h"
-#include "lang/command/command_options.h"
 #include "lang/command/execution_handler.h"
 #include "lang/expr/series_generation.h"
 #include "lang/object_commands/command_objects.h"
 #include "lang/workfile_commands/import_commands.h"
 #include "lang/workfile_commands/range_commands.h"
+#include "lang/workfile_commands/workfile_command_options.h"
 #include "lang/workfile_commands/workfile_command_support.h"
 #include "lang/workfile_commands/workfile_commands_structure.h"
 #include "libs/common/text/text_helpers.h"
@@ -38,13 +39,13 @@ OpenedPageFollower opened_page_follower = nullptr;
 
 void wfcreate(ExecutionHandler&, const CommandParts& parts) {
   if (ErrorCode()) return;
-  if (has_option(parts, "?")) {
+  if (parts.options.Has("?")) {
     SetError(kErrBatchIncomplete);
     return;
   }
   WorkfileCreateRequest request;
-  if (!parse_workfile_request(vstring(parts.rest), false, vstring(option_value(parts, "wf")),
-                              vstring(option_value(parts, "page")), current_workfile(), request))
+  if (!parse_workfile_request(vstring(parts.rest), false, vstring(parts.options.Value("wf")),
+                              vstring(parts.options.Value("page")), current_workfile(), request))
     return;
   create_workfile(request);
 }
@@ -68,6 +69,20 @@ vstring workfile_path_of(const std::string& word) {
   return ensure_extension(name, resolve_workfile_extension(name, false) == kFileKeyedWorkfile ? ".wf2" : ".wf1");
 }
 
+// The file an open command names, by its TYPE or extension: true for a workfile file, which the
+// caller reads. A foreign file is imported instead (into a new page of into, else a new
+// workfile) and a kind no open reads is error 51; both answer false, as does a refused TYPE.
+bool names_workfile_file(const CommandParts& parts, const vstring& path, workbook* into) {
+  const int kind = detect_file_type(path, parts.options, true, nullptr);
+  if (ErrorCode()) return false;
+  if (kind == kFileWorkfile || kind == kFileKeyedWorkfile) return true;
+  if (kind == kFileUnknown || kind == kFileText || kind == kFileDataset)
+    open_foreign_workfile(parts, path.str(), into);
+  else
+    SetErrorText(kErrBadWorkfile, path, vstring());
+  return false;
+}
+
 void wfopen_file(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
   std::vector<std::string> words = split_command_words(parts.rest);
@@ -78,17 +93,7 @@ void wfopen_file(ExecutionHandler& handler, const CommandParts& parts) {
     words.push_back(chosen);
   }
   const vstring path = workfile_path_of(words.front());
-  int format = -1;
-  const int kind = detect_file_type(path, vstring(), true, &format);
-  if (ErrorCode()) return;
-  if (kind != kFileWorkfile && kind != kFileKeyedWorkfile) {
-    if (kind == kFileUnknown || kind == kFileText || kind == kFileDataset) {
-      open_foreign_workfile(parts, path.str());  // foreign data become a new workfile
-      return;
-    }
-    SetErrorText(kErrBadWorkfile, path, vstring());
-    return;
-  }
+  if (!names_workfile_file(parts, path, nullptr)) return;
   if (!open_workbook_room()) return;
   workfile* previous = current_workfile();
   std::unique_ptr<workbook> book = open_workbook(path);
@@ -161,20 +166,16 @@ void wfsave(ExecutionHandler& handler, const CommandParts& parts) {
       !handler.Context().Host().AskForFile({true, "Save As", "Workfile|*.wf1;*.wf2"}, kErrBatchIncomplete, target))
     return;
   // The type picks the writer; the other options go to it.
-  std::vector<std::string> kept = parts.options.Words();
-  remove_option("type=", kept);
-  remove_option("t=", kept);
-  std::string options;
-  for (const std::string& o : kept) options += (options.empty() ? "" : " ") + o;
-  const std::string type = upper_ascii(option_value(parts, "type").empty() ? option_value(parts, "t")
-                                                                           : option_value(parts, "type"));
+  SaveTarget kind = SaveTarget::kWorkfile;
+  if (!save_target_of(vstring(target), parts.options, kind)) return;
   // A dataset-library format (by the type word or the extension): the page's series are exported.
-  if (!words.empty() && names_foreign_dataset(vstring(target), vstring(type))) {
-    export_foreign_dataset(vstring(parts.rest), parts.options.Words(), nullptr);
+  if (!words.empty() && kind == SaveTarget::kForeignDataset) {
+    export_foreign_dataset(vstring(parts.rest), parts.options, nullptr);
     return;
   }
-  if (std::filesystem::path(target).extension().empty()) target += type == "JSON" ? ".wf2" : ".wf1";
-  else if (type == "JSON" && upper_ascii(std::filesystem::path(target).extension().string()) == ".WF1") {
+  const bool keyed = kind == SaveTarget::kKeyedWorkfile;
+  if (std::filesystem::path(target).extension().empty()) target += keyed ? ".wf2" : ".wf1";
+  else if (keyed && upper_ascii(std::filesystem::path(target).extension().string()) == ".WF1") {
     SetErrorText(kErrUnrecognizedFormat, vstring(target), vstring("- the JSON form is saved as .wf2"));
     return;
   }
@@ -182,7 +183,7 @@ void wfsave(ExecutionHandler& handler, const CommandParts& parts) {
   if (!partial_save_allowed(handler, book, path)) return;
   const bool partial = book.IsPartialLoad();
   book.SetPartialLoad(false);  // the user agreed above
-  if (!save_workbook(book, path, vstring(options), true)) {
+  if (!save_workbook(book, path, parts.options, true)) {
     book.SetPartialLoad(partial);
     return;
   }
@@ -190,7 +191,7 @@ void wfsave(ExecutionHandler& handler, const CommandParts& parts) {
 }
 
 void wfclose(ExecutionHandler&, const CommandParts& parts) {
-  const bool noerr = has_option(parts, "noerr");
+  const bool noerr = parts.options.Has("noerr");
   if (ErrorCode()) return;
   if (!current_workbook()) {
     if (!noerr) require_open_workbook();
@@ -248,6 +249,7 @@ void wfuse(ExecutionHandler& handler, const CommandParts& parts) {
     }
     CommandParts open = parts;
     open.rest = "\"" + file + "\"";
+    open.options = CommandOptions();  // a workfile file: nothing to read
     wfopen_file(handler, open);
     if (ErrorCode()) return;
     book = current_workbook();
@@ -276,7 +278,8 @@ void wforder(ExecutionHandler&, const CommandParts& parts) {
     if (!book.MovePage(vstring(names[i]), static_cast<int>(i))) return;
 }
 
-// PAGELOAD file: the pages of a workfile file become pages of the current workfile.
+// PAGELOAD file: the pages of a workfile file become pages of the current workfile; a foreign
+// file (by its TYPE or extension) is imported into a new page of it.
 void pageload(ExecutionHandler&, const CommandParts& parts) {
   if (require_open_workbook()) return;
   const std::vector<std::string> words = split_command_words(parts.rest);
@@ -285,8 +288,10 @@ void pageload(ExecutionHandler&, const CommandParts& parts) {
     return;
   }
   workbook& target = *current_workbook();
+  const vstring path = workfile_path_of(words.front());
+  if (!names_workfile_file(parts, path, &target)) return;
   workfile* previous = current_workfile();
-  std::unique_ptr<workbook> source = open_workbook(workfile_path_of(words.front()));
+  std::unique_ptr<workbook> source = open_workbook(path);
   if (!source) {
     if (page_is_alive(previous)) set_current_workfile(previous);
     return;
@@ -315,14 +320,15 @@ void pagesave(ExecutionHandler&, const CommandParts& parts) {
     return;
   }
   std::string target = words.front();
-  const std::string type = upper_ascii(option_value(parts, "type").empty() ? option_value(parts, "t")
-                                                                           : option_value(parts, "type"));
+  SaveTarget kind = SaveTarget::kWorkfile;
+  if (!save_target_of(vstring(target), parts.options, kind)) return;
   // A dataset-library format: the current page's series are exported.
-  if (names_foreign_dataset(vstring(target), vstring(type))) {
-    export_foreign_dataset(vstring(parts.rest), parts.options.Words(), nullptr);
+  if (kind == SaveTarget::kForeignDataset) {
+    export_foreign_dataset(vstring(parts.rest), parts.options, nullptr);
     return;
   }
-  if (std::filesystem::path(target).extension().empty()) target += type == "JSON" ? ".wf2" : ".wf1";
+  if (std::filesystem::path(target).extension().empty())
+    target += kind == SaveTarget::kKeyedWorkfile ? ".wf2" : ".wf1";
   workbook& book = *current_workbook();
   const int position = book.CurrentPagePosition();
   std::unique_ptr<workfile> page = book.DetachPageAt(position);
@@ -330,7 +336,7 @@ void pagesave(ExecutionHandler&, const CommandParts& parts) {
   const vstring name = raw->Name();
   workbook single;
   single.AddPage(std::move(page));
-  save_workbook(single, vstring(target), vstring(), true);
+  save_workbook(single, vstring(target), parts.options, true);
   // Back where it was, under its own name, whatever the save did.
   ErrorState saved;
   SaveError(saved);
@@ -348,23 +354,23 @@ void pagesave(ExecutionHandler&, const CommandParts& parts) {
 void set_opened_page_follower(OpenedPageFollower follower) { opened_page_follower = follower; }
 
 void register_workfile_file_commands() {
-  register_command("WFCREATE", wfcreate, kOptionsNotYetDeclared);
-  register_command("CREATE", wfcreate, kOptionsNotYetDeclared);
-  register_command("WORKFILE", workfile_select_or_create, kOptionsNotYetDeclared);
-  register_command("WF", workfile_select_or_create, kOptionsNotYetDeclared);
-  register_command("WFOPEN", wfopen, kOptionsNotYetDeclared);
-  register_command("WFLOAD", wfopen, kOptionsNotYetDeclared);
-  register_command("LOAD", wfopen, kOptionsNotYetDeclared);
-  register_command("OPEN", wfopen, kOptionsNotYetDeclared);
-  register_command("WFSAVE", wfsave, kOptionsNotYetDeclared);
-  register_command("SAVE", wfsave, kOptionsNotYetDeclared);
-  register_command("WFCLOSE", wfclose, kOptionsNotYetDeclared);
-  register_command("CLOSE", wfclose, kOptionsNotYetDeclared);
-  register_command("WFSELECT", wfselect, kOptionsNotYetDeclared);
-  register_command("WFUSE", wfuse, kOptionsNotYetDeclared);
-  register_command("WFORDER", wforder, kOptionsNotYetDeclared);
-  register_command("PAGELOAD", pageload, kOptionsNotYetDeclared);
-  register_command("PAGESAVE", pagesave, kOptionsNotYetDeclared);
+  register_command("WFCREATE", wfcreate, kWorkfileCreateOptions);
+  register_command("CREATE", wfcreate, kWorkfileCreateOptions);
+  register_command("WORKFILE", workfile_select_or_create, kWorkfileCreateOptions);
+  register_command("WF", workfile_select_or_create, kWorkfileCreateOptions);
+  register_command("WFOPEN", wfopen, kWorkfileOpenCommandOptions);
+  register_command("WFLOAD", wfopen, kWorkfileOpenCommandOptions);
+  register_command("LOAD", wfopen, kWorkfileOpenCommandOptions);
+  register_command("OPEN", wfopen, kOpenCommandOptions);
+  register_command("WFSAVE", wfsave, kSaveCommandOptions);
+  register_command("SAVE", wfsave, kSaveCommandOptions);
+  register_command("WFCLOSE", wfclose, kWorkfileCloseOptions);
+  register_command("CLOSE", wfclose, kWorkfileCloseOptions);
+  register_command("WFSELECT", wfselect, kNoOptions);
+  register_command("WFUSE", wfuse, kNoOptions);
+  register_command("WFORDER", wforder, kNoOptions);
+  register_command("PAGELOAD", pageload, kWorkfileOpenCommandOptions);
+  register_command("PAGESAVE", pagesave, kSaveCommandOptions);
   register_range_commands();
   register_dependency_updating();
   register_page_structure_commands();

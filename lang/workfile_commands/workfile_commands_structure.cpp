@@ -14,6 +14,7 @@
 #include "lang/command/command_options.h"
 #include "lang/object_commands/command_objects.h"
 #include "lang/workfile_commands/page_data_commands.h"
+#include "lang/workfile_commands/workfile_command_options.h"
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::trim_spaces_and_tabs;
@@ -67,11 +68,6 @@ IdentifierWords identifier_words(const std::string& rest, workfile& page) {
   return ids;
 }
 
-std::string first_option(const CommandParts& parts, const char* longKey, const char* shortKey) {
-  const std::string value = option_value(parts, longKey);
-  return value.empty() ? option_value(parts, shortKey) : value;
-}
-
 // An endpoint as a date of the page: "@FIRST" and "@LAST" name its first and last observation.
 vstring page_endpoint(workfile& page, const std::string& text) {
   const std::string upper = upper_ascii(text);
@@ -84,18 +80,18 @@ void pagestruct(ExecutionHandler&, const CommandParts& parts) {
   if (require_open_workbook()) return;
   workfile& page = *current_workfile();
   const bool structured = page.Structure()->UseIrregular();
-  if (structured && has_option(parts, "R")) {
+  if (structured && parts.options.Has("r")) {
     remove_page_ids(page);
     return;
   }
   const IdentifierWords ids = identifier_words(parts.rest, page);
-  if (has_option(parts, "NONE")) {
+  if (parts.options.Has("none")) {
     set_page_undated(page);
     return;
   }
-  std::string start = first_option(parts, "start", "s");
-  std::string end = first_option(parts, "end", "e");
-  const std::string freqText = first_option(parts, "freq", "f");
+  std::string start = parts.options.Value("start");
+  std::string end = parts.options.Value("end");
+  const std::string freqText = parts.options.Value("freq");
   const bool freqGiven = !freqText.empty();
   int code = page.FrequencyCode();
   if (freqGiven) {
@@ -127,20 +123,19 @@ void pagestruct(ExecutionHandler&, const CommandParts& parts) {
       }
       request.freq = &freq;
     }
-    std::string balance = option_value(parts, "bal");
-    if (balance.empty()) balance = option_value(parts, "balance");
+    const std::string balance = parts.options.Value("bal");
     for (char c : upper_ascii(balance)) {
       if (c == 'S') request.balanceStart = true;
       if (c == 'M') request.fillMiddle = true;
       if (c == 'E') request.balanceEnd = true;
     }
-    if (!ids.dates.empty() && (has_option(parts, "REG") || has_option(parts, "REGULAR"))) {
+    if (!ids.dates.empty() && parts.options.Has("reg")) {
       request.fillMiddle = true;
       request.notRegular = false;
     }
-    request.createId = has_option(parts, "CREATE") || has_option(parts, "CREATEID");
-    request.dropNA = has_option(parts, "DROPNA");
-    request.dropBad = has_option(parts, "DROPBAD");
+    request.createId = parts.options.Has("create");
+    request.dropNA = parts.options.Has("dropna");
+    request.dropBad = parts.options.Has("dropbad");
     restructure_page_by_ids(page, request);
     return;
   }
@@ -151,6 +146,6 @@ void pagestruct(ExecutionHandler&, const CommandParts& parts) {
 }  // namespace
 
 void register_page_structure_commands() {
-  register_command("PAGESTRUCT", pagestruct, kOptionsNotYetDeclared);
-  register_command("WFSTRUCTURE", pagestruct, kOptionsNotYetDeclared);
+  register_command("PAGESTRUCT", pagestruct, kPageStructOptions);
+  register_command("WFSTRUCTURE", pagestruct, kPageStructOptions);
 }

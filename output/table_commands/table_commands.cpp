@@ -14,6 +14,7 @@
 #include "lang/session_commands/settings_commands.h"
 #include "lang/workfile_commands/import_table_commands.h"
 #include "output/table_commands/imported_series_table.h"
+#include "output/table_commands/table_command_options.h"
 #include "output/table_commands/text_table.h"
 #include "output/table_commands/theme_command.h"
 #include "output/table_commands/workfile_listing.h"
@@ -38,9 +39,9 @@ void register_table_kind() {
 
 void register_table_commands() {
   register_table_kind();
-  register_command("WFSTATS", wfstats_command, kOptionsNotYetDeclared);
-  register_command("WFDIR", wfdir_command, kOptionsNotYetDeclared);
-  register_command("WFDETAILS", wfdetails_command, kOptionsNotYetDeclared);
+  register_command("WFSTATS", wfstats_command, kWorkfileStatisticsOptions);
+  register_command("WFDIR", wfdir_command, kWorkfileListingOptions);
+  register_command("WFDETAILS", wfdetails_command, kWorkfileListingOptions);
   set_process_output_table([](ExecutionHandler& handler, const std::string& name, const std::string& text) {
     ObjectHolder* page = handler.Context().CurrentPage();
     if (!page) {

@@ -38,4 +38,4 @@ void ctheme_command(ExecutionHandler&, const CommandParts& parts) {
 
 void build_startup_theme() { rebuild_theme_colors(-1, tabrix_ini().FilePath()); }
 
-void register_theme_commands() { register_command("CTHEME", ctheme_command, kOptionsNotYetDeclared); }
+void register_theme_commands() { register_command("CTHEME", ctheme_command, kNoOptions); }

@@ -41,7 +41,7 @@ std::vector<const nobject*> listed_objects(const workfile& page) {
 template <typename Cell>
 void show_listing(ExecutionHandler& handler, const CommandParts& parts, workfile& page,
                   const std::vector<const nobject*>& objects, const std::vector<std::string>& headers, Cell cell) {
-  const bool header = !has_option(parts, "nohead");
+  const bool header = !parts.options.Has("nohead");
   const int first = header ? 1 : 0;
   const int columns = static_cast<int>(headers.size());
   auto table = std::make_unique<DenseTable>(columns, std::max(first + static_cast<int>(objects.size()), 1));
@@ -61,7 +61,7 @@ void show_listing(ExecutionHandler& handler, const CommandParts& parts, workfile
   for (int c = 0; c < columns; ++c)
     table->SetColWidth(c, std::max(table->GetColWidth(c), static_cast<int>(widest[static_cast<size_t>(c)] + 2) * 10));
   handler.Context().Host().Present(*table, ObjectView{});
-  const std::string out = upper_ascii(option_value(parts, "out"));
+  const std::string out = upper_ascii(parts.options.Value("out"));
   if (out.empty() || ErrorCode()) return;
   if (object_cmd::place_replacing(page, *table, out)) table.release();
 }

@@ -185,7 +185,7 @@ void wfstats_command(ExecutionHandler& handler, const CommandParts& parts) {
   std::unique_ptr<DenseTable> table = workbook_statistics_table(*current_workbook());
   if (!table) return;
   handler.Context().Host().Present(*table, ObjectView{});
-  const std::string out = upper_ascii(option_value(parts, "OUT"));
+  const std::string out = upper_ascii(parts.options.Value("out"));
   workfile* page = current_workfile();
   if (out.empty() || !page) return;
   if (!object_cmd::place_replacing(*page, *table, out)) return;

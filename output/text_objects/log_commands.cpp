@@ -16,6 +16,7 @@
 #include "lang/command/diagnostic_log.h"
 #include "lang/command/execution_handler.h"
 #include "libs/common/text/text_helpers.h"
+#include "output/text_objects/log_command_options.h"
 #include "output/text_objects/message_log.h"
 
 using tabrix::common::lower_ascii;
@@ -29,8 +30,8 @@ std::string unquote(const std::string& s) {
   return s;
 }
 
-// The log the command names: the "name" option when options were given, else the default log.
-std::string log_name_of(const CommandParts& parts) { return parts.options.Words().empty() ? std::string() : option_value(parts, "name"); }
+// The log the command names: the "name" option, else the default log.
+std::string log_name_of(const CommandParts& parts) { return parts.options.Value("name"); }
 
 void log_not_found(const std::string& name) { SetErrorText(kErrNotFound, vstring("Log name " + name), vstring()); }
 
@@ -44,7 +45,7 @@ void log_clear(ExecutionHandler&, const CommandParts& parts) {
   MessageLog* log = find_log(name);
   if (!log) return log_not_found(name);
   log->Clear();
-  const std::string file = parts.options.Words().empty() ? std::string() : option_value(parts, "filename");
+  const std::string file = parts.options.Value("filename");
   if (file.empty()) return;
   if (std::remove(file.c_str()) != 0 && (errno == EACCES || errno == EPERM))
     SetErrorText(kErrUnableToDelete, vstring(file), vstring());
@@ -104,14 +105,11 @@ void log_save(ExecutionHandler& handler, const CommandParts& parts) {
     if (dot == std::string::npos || dot + 1 == leaf.size()) file = unquote(file) + ".txt";
   }
   file = unquote(file);
-  log->SetFileAppend(has_option(parts, "append"));
+  log->SetFileAppend(parts.options.Has("append"));
   std::string type = "text";
-  for (const std::string& o : parts.options.Words()) {
-    const size_t eq = o.find('=');
-    if (eq != std::string::npos && lower_ascii(trim_white_space(o.substr(0, eq))) == "type") {
-      type = lower_ascii(trim_white_space(unquote(trim_white_space(o.substr(eq + 1)))));
-      if (type.empty()) return SetErrorText(kErrCannotBeBlank, vstring("type"), vstring());
-    }
+  if (parts.options.Has("type")) {
+    type = lower_ascii(parts.options.Value("type"));
+    if (type.empty()) return SetErrorText(kErrCannotBeBlank, vstring("type"), vstring());
   }
   if (type == "text" || type == "rtf") {
     if (type == "rtf" && (file.size() < 4 || file[file.size() - 4] != '.')) file += ".rtf";
@@ -205,12 +203,12 @@ void log_status_text(const std::string& text) {
 }
 
 void register_log_commands() {
-  register_command("LOGCLEAR", log_clear, kOptionsNotYetDeclared);
-  register_command("LOGCLOSE", log_close, kOptionsNotYetDeclared);
-  register_command("LOGSAVE", log_save, kOptionsNotYetDeclared);
-  register_command("LOGMSG", log_message, kOptionsNotYetDeclared);
-  register_command("STATUSLINE", status_line, kOptionsNotYetDeclared);
-  register_command("LOGMODE", log_mode, kOptionsNotYetDeclared);
+  register_command("LOGCLEAR", log_clear, kLogClearOptions);
+  register_command("LOGCLOSE", log_close, kLogCloseOptions);
+  register_command("LOGSAVE", log_save, kLogSaveOptions);
+  register_command("LOGMSG", log_message, kNoOptions);
+  register_command("STATUSLINE", status_line, kNoOptions);
+  register_command("LOGMODE", log_mode, kNoOptions);
   set_program_line_listener([](const vstring& text) { log_program_line(text.str()); });
   set_diagnostic_log_folder([] { return tabrix_ini().Folders().settings; });
 }

@@ -16,6 +16,7 @@
 #include "lang/object_commands/object_resolution.h"
 #include "libs/common/text/text_helpers.h"
 #include "output/view_commands/object_view_commands.h"
+#include "output/view_commands/view_command_options.h"
 
 using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
@@ -102,7 +103,7 @@ void split_coint_words(const std::string& rest, std::vector<std::string>& series
 
 void equation_form_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
-  run_or_show(handler, joined("DEFAULTEQ." + parts.word + forwarded_options(parts.options.Words()), parts.rest));
+  run_or_show(handler, joined("DEFAULTEQ." + parts.word + forwarded_options(parts.options.ParserWords()), parts.rest));
 }
 
 void group_form_command(ExecutionHandler& handler, const CommandParts& parts) {
@@ -142,7 +143,7 @@ void group_form_command(ExecutionHandler& handler, const CommandParts& parts) {
   set_default_group(group);
   CommandParts forwarded;
   forwarded.word = "SHOW";
-  forwarded.rest = joined("DEFAULTGROUP." + parts.word + forwarded_options(parts.options.Words()), kept);
+  forwarded.rest = joined("DEFAULTGROUP." + parts.word + forwarded_options(parts.options.ParserWords()), kept);
   show_command(handler, forwarded);
   set_default_group(nullptr);
 }
@@ -155,7 +156,7 @@ void series_form_command(ExecutionHandler& handler, const CommandParts& parts) {
     SetError(kErrBatchIncomplete);
     return;
   }
-  run_or_show(handler, joined(words.front() + "." + parts.word + forwarded_options(parts.options.Words()),
+  run_or_show(handler, joined(words.front() + "." + parts.word + forwarded_options(parts.options.ParserWords()),
                               rest_after_first_word(parts.rest)));
 }
 
@@ -168,7 +169,7 @@ void solve_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (!model) return;
   CommandParts forwarded;
   forwarded.word = "DO";
-  forwarded.rest = model->GetName().str() + ".SOLVE" + first_options(parts.options.Words(), 0);
+  forwarded.rest = model->GetName().str() + ".SOLVE" + first_options(parts.options.ParserWords(), 0);
   do_command(handler, forwarded);
 }
 
@@ -179,23 +180,24 @@ void sys_command(ExecutionHandler& handler, const CommandParts& parts) {
   const std::vector<std::string> words = command_words(parts.rest);
   nobject* system = find_of_kind(*page, words.empty() ? std::string() : words.front(), kObjSystem);
   if (!system) return;
-  const std::string choice = parts.options.Words().empty() ? std::string() : upper_ascii(trim_spaces_and_tabs(parts.options.Words().front()));
+  const std::vector<std::string> options = parts.options.ParserWords();
+  const std::string choice = options.empty() ? std::string() : upper_ascii(trim_spaces_and_tabs(options.front()));
   const char* method = choice == "S" ? "SUR" : choice == "W" ? "WLS" : choice == "2" ? "TSLS" : choice == "J" ? "WTSLS"
                      : choice == "3" ? "3SLS" : choice == "F" ? "FIML" : "LS";
   CommandParts forwarded;
   forwarded.word = "DO";
-  forwarded.rest = system->GetName().str() + "." + method + first_options(parts.options.Words(), 1);
+  forwarded.rest = system->GetName().str() + "." + method + first_options(options, 1);
   do_command(handler, forwarded);
 }
 
 void register_object_forwarded_commands() {
   for (const char* word : {"ADD", "ARCHTEST", "AUTO", "BREAK", "CHOW", "COEFCOV", "DROP", "FACBREAK", "RESET", "RLS",
                            "RESIDS", "SPEC", "TEST", "TESTDROP", "TESTADD", "TESTFIT", "WALD", "WHITE"})
-    register_command(word, equation_form_command, kOptionsNotYetDeclared);
+    register_command(word, equation_form_command, kForwardedOptions);
   for (const char* word : {"COINT", "CAUSE", "CROSSTAB", "COV", "COR", "CROSS", "STATS", "XTAB"})
-    register_command(word, group_form_command, kOptionsNotYetDeclared);
+    register_command(word, group_form_command, kForwardedOptions);
   for (const char* word : {"ADF", "HIST", "HPF", "IDENT", "ONEWAY", "SMOOTH", "SEAS", "TABULATE", "UROOT", "VRATIO"})
-    register_command(word, series_form_command, kOptionsNotYetDeclared);
-  register_command("SOLVE", solve_command, kOptionsNotYetDeclared);
-  register_command("SYS", sys_command, kOptionsNotYetDeclared);
+    register_command(word, series_form_command, kForwardedOptions);
+  register_command("SOLVE", solve_command, kForwardedOptions);
+  register_command("SYS", sys_command, kForwardedOptions);
 }

@@ -10,6 +10,7 @@
 #include "core/objects/object_method.h"
 #include "core/objects/type_words.h"
 #include "core/objects/view_object.h"
+#include "core/options/command_options.h"
 #include "data/workfile/series/group_members_view.h"
 #include "data/workfile/page.h"
 #include "lang/command/command_dispatch.h"
@@ -27,8 +28,8 @@
 #include "output/tables/table_view_object.h"
 #include "output/view_commands/object_view_grids.h"
 #include "output/view_commands/output_command.h"
+#include "output/view_commands/view_command_options.h"
 
-using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
 using tabrix::common::upper_outside_quotes;
 
@@ -251,9 +252,13 @@ void freeze_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
   ObjectHolder* page = require_command_page(handler);
   if (!page) return;
-  const bool overwrite = freeze_overwrites(parts.options);
+  // The graph commands run FREEZE for the views that are not graphs and hand on the line as they
+  // took it, options unread: they are read against FREEZE's own table here.
+  CommandOptions options;
+  if (!options.Fill(parts.optionWords, kFreezeOptions, parts.word)) return;
+  const bool overwrite = freeze_overwrites(options);
   if (ErrorCode()) return;
-  const std::string name = freeze_name(parts.options);
+  const std::string name = freeze_name(options);
   if (!name.empty() && !valid_object_name(name)) {
     SetErrorText(kErrIllegalName, vstring(name), vstring());
     return;

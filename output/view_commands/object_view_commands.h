@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "core/options/option_table.h"
 #include "lang/command/command_host.h"
 
 class CommandOptions;
@@ -16,26 +15,10 @@ class nobject;
 class ObjectHolder;
 struct CommandParts;
 
-// The commands' own options; the method's options go with the method ("x.hpf(lambda=100)").
-// SHOW takes the window state (max, min, normal, restore), which has no window here to apply
-// to; PRINT the orientation (p portrait, l landscape), which the host's printing chooses.
-inline constexpr OptionSpec kShowOptionSpecs[] = {
-    {.name = "max"}, {.name = "min"}, {.name = "normal"}, {.name = "restore"}};
-inline constexpr OptionTable kShowOptions{kShowOptionSpecs};
-inline constexpr OptionSpec kPrintOptionSpecs[] = {{.name = "p"}, {.name = "l"}};
-inline constexpr OptionTable kPrintOptions{kPrintOptionSpecs};
-// FREEZE(mode=overwrite, name): mode=overwrite (or o) replaces an object of that name, another
-// mode is error 1558; the name of the new object is the other option, first or second.
-inline constexpr OptionSpec kFreezeOptionSpecs[] = {
-    {.name = "mode", .form = OptionForm::Value},
-    {.name = "name", .form = OptionForm::Positional, .position = 0},
-    {.name = "name", .form = OptionForm::Positional, .position = 1},
-};
-inline constexpr OptionTable kFreezeOptions{kFreezeOptionSpecs};
-// Whether FREEZE's mode asks to replace an existing object; false with error 1558 for another
-// mode.
+// FREEZE's options (kFreezeOptions, view_command_options.h): whether the mode asks to replace an
+// existing object (false with error 1558 for another mode), and the name of the new object
+// (upper case outside quotes; empty when none).
 bool freeze_overwrites(const CommandOptions& options);
-// The name FREEZE gives the new object (upper case outside quotes), empty when none.
 std::string freeze_name(const CommandOptions& options);
 
 void do_command(ExecutionHandler& handler, const CommandParts& parts);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errors/error_codes.h"
@@ -12,8 +13,8 @@
 #include "lang/command/execution_handler_context.h"
 #include "lang/object_commands/command_objects.h"
 #include "libs/common/text/text_helpers.h"
+#include "output/view_commands/view_command_options.h"
 
-using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
 
 using namespace object_cmd;
@@ -75,7 +76,7 @@ void output_command(ExecutionHandler& handler, const CommandParts& parts) {
     r.statusText = "Output(F) = " + r.frozenName;
     return true;
   };
-  if (parts.options.Words().empty()) {
+  if (parts.options.Empty()) {
     if (frozen_destination()) status(handler, r.statusText);
     return;
   }
@@ -113,8 +114,8 @@ void output_command(ExecutionHandler& handler, const CommandParts& parts) {
                       {"R", kRedirectRtf, ".rtf"},
                       {"X", kRedirectLatex, ".tex"},
                       {"M", kRedirectMarkdown, ".md"}};
-  for (const std::string& rawOption : parts.options.Words()) {
-    const std::string option = upper_ascii(trim_spaces_and_tabs(rawOption));
+  for (const std::string_view written : parts.options.Names()) {
+    const std::string option = upper_ascii(written);
     bool fileOption = false;
     for (const auto& f : kFileOptions) {
       if (option != f.letter) continue;
@@ -153,4 +154,4 @@ void output_command(ExecutionHandler& handler, const CommandParts& parts) {
   status(handler, r.statusText);
 }
 
-void register_output_command() { register_command("OUTPUT", output_command, kOptionsNotYetDeclared); }
+void register_output_command() { register_command("OUTPUT", output_command, kOutputOptions); }

@@ -121,7 +121,7 @@ TEST_F(RandomDraws, NegativeBinomialCountsFailuresUntilTheSuccesses) {
 }
 
 TEST_F(RandomDraws, RndseedCommand) {
-  rndseed_command("type=mt", "123");
+  rndseed_command("mt", "123");
   ASSERT_EQ(ErrorCode(), 0);
   RndGenMTwister02 ref0, ref2;
   ref0.Seed(123);
@@ -130,24 +130,24 @@ TEST_F(RandomDraws, RndseedCommand) {
   EXPECT_EQ(rnd_draw(rndgen_current()), ref0.Uniform());
   EXPECT_EQ(rndgen_pool_slot(2)->Uniform(), ref2.Uniform());
 
-  rndseed_command("TYPE = le", " -7 ");
+  rndseed_command(" le", " -7 ");
   RndGenLecuyer le;
   le.Seed(-7);
   EXPECT_EQ(rndgen_pool_slot(0)->TypeCode(), kRndLecuyer);
   EXPECT_EQ(rndgen_pool_slot(0)->Uniform(), le.Uniform());
 
-  rndseed_command("type=kn5", "1");
+  rndseed_command("kn5", "1");
   EXPECT_EQ(TakeError(), 1610);
   EXPECT_EQ(rndgen_pool_slot(0)->TypeCode(), kRndLecuyer);  // unchanged
 
-  rndseed_command("", "12x");
+  rndseed_command(std::nullopt, "12x");
   EXPECT_EQ(TakeError(), 606);
 
   // Without an argument, or with "*", the seed comes from the clock.
-  rndseed_command("type=kn", "");
+  rndseed_command("kn", "");
   EXPECT_EQ(ErrorCode(), 0);
   const double a = rndgen_pool_slot(0)->Uniform();
-  rndseed_command("", "*");
+  rndseed_command(std::nullopt, "*");
   EXPECT_EQ(ErrorCode(), 0);
   EXPECT_NE(a, rndgen_pool_slot(0)->Uniform());
 
@@ -155,7 +155,7 @@ TEST_F(RandomDraws, RndseedCommand) {
     v = static_cast<int64_t>(text.size()) * 100;
     return true;
   });
-  rndseed_command("", "2+3");
+  rndseed_command(std::nullopt, "2+3");
   RndGenKnuth02 kn;
   kn.Seed(300);
   EXPECT_EQ(rndgen_pool_slot(0)->Uniform(), kn.Uniform());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errors/error_codes.h"
@@ -64,6 +65,8 @@ TEST_F(CommandOptionsTest, EverySpellingOfAnEntryAnswersToItsName) {
   CommandOptions both;
   ASSERT_TRUE(both.Fill({"weight=a", "w=b"}, kTable, "LS"));
   EXPECT_EQ(both.Value("w"), "a");
+  EXPECT_EQ(both.Value("w", 2), "b");
+  EXPECT_EQ(both.Value("w", 3), "");
   EXPECT_FALSE(both.Fill({"weigh=a"}, kTable, "LS"));
   EXPECT_EQ(ErrorCode(), kErrUnknownOption);
 }
@@ -87,6 +90,36 @@ TEST_F(CommandOptionsTest, APositionalWordTakesItsPlaceOnly) {
   CommandOptions late;
   EXPECT_FALSE(late.Fill({"x", "24"}, kTable, "CORREL"));
   EXPECT_EQ(ErrorCode(), kErrUnknownOption);
+}
+
+TEST_F(CommandOptionsTest, AnEntryOfAnyPlaceTakesOneWordNoOtherEntryNames) {
+  static constexpr OptionSpec specs[] = {
+      {.name = "mode", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "o overwrite"},
+      {.name = "r"},
+      {.name = "name", .form = OptionForm::Positional, .position = kAnyPlace},
+  };
+  static constexpr OptionTable table{specs};
+  const struct {
+    std::vector<std::string> words;
+    const char* name;
+  } accepted[] = {
+      {{"t1"}, "t1"},
+      {{"mode=o", "t1"}, "t1"},
+      {{"t1", "mode=o"}, "t1"},
+      {{"r", "1990 2000 if x=1"}, "1990 2000 if x=1"},  // free text may hold "="
+      {{"mode=o"}, ""},
+  };
+  for (const auto& c : accepted) {
+    CommandOptions o;
+    ASSERT_TRUE(o.Fill(c.words, table, "FREEZE")) << c.name;
+    EXPECT_EQ(o.Positional("name"), c.name);
+  }
+  CommandOptions o;
+  EXPECT_FALSE(o.Fill({"a", "b"}, table, "FREEZE"));
+  EXPECT_EQ(ErrorMessage().str(), "b is an unrecognized option for FREEZE.");
+  ClearError();
+  EXPECT_FALSE(o.Fill({"a", "mode=bogus"}, table, "FREEZE"));  // a named entry's bad value is still refused
+  EXPECT_EQ(ErrorCode(), kErrInvalidOption);
 }
 
 TEST_F(CommandOptionsTest, RefusedWordsNameThemselvesAndTheCommand) {
@@ -115,6 +148,14 @@ TEST_F(CommandOptionsTest, RefusedWordsNameThemselvesAndTheCommand) {
   }
 }
 
+TEST_F(CommandOptionsTest, AReaderRefusesAValueAsFillWould) {
+  CommandOptions o;
+  ASSERT_TRUE(o.Fill({"fwgt=x", "FWGT = \"y z\""}, kTable, "LS"));
+  EXPECT_FALSE(o.RefuseValue("fwgt", 2));
+  EXPECT_EQ(ErrorCode(), kErrInvalidOption);
+  EXPECT_EQ(ErrorMessage().str(), "'FWGT = \"y z\"' is an invalid option for LS.");
+}
+
 TEST_F(CommandOptionsTest, MoreThanFiftyWordsAreASyntaxError) {
   CommandOptions o;
   EXPECT_FALSE(o.Fill(std::vector<std::string>(51, "nodf"), kTable, "LS"));
@@ -129,6 +170,17 @@ TEST_F(CommandOptionsTest, AParserOwnedVocabularyKeepsItsWords) {
   EXPECT_EQ(o.ParserWords(), std::vector<std::string>{"legend(off)"});
   EXPECT_FALSE(o.Fill({"legend(of)"}, kParserTable, "LINE"));
   EXPECT_EQ(ErrorCode(), kErrUnknownOption);
+}
+
+// Commands whose options act one after another read the entries in the order written, whatever
+// spelling named them; a word the parser test took has no entry.
+TEST_F(CommandOptionsTest, NamesFollowTheWordsInOrder) {
+  constexpr OptionTable kMixed{.specs = kSpecs, .includes = kIncludes, .accepts = graph_word};
+  CommandOptions o;
+  ASSERT_TRUE(o.Fill({"wgt=x", "legend(off)", "-x", "NODF", "maxit=5", "wgt=y"}, kMixed, "LS"));
+  EXPECT_EQ(o.Names(), (std::vector<std::string_view>{"w", "", "x", "nodf", "m", "w"}));
+  ASSERT_TRUE(o.Fill({}, kMixed, "LS"));
+  EXPECT_TRUE(o.Names().empty());
 }
 
 TEST_F(CommandOptionsTest, ReadingAnOptionTheTableLacksIsAnInternalError) {

@@ -2,8 +2,11 @@
 // over a text file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "core/errors/error_state.h"
 #include "data/datasets/ascii_spec.h"
@@ -124,14 +127,19 @@ protected:
   void TearDown() override {
     ClearError();
     if (handle) tbio::DsCloseDataset(handle);
+    if (!dir.empty()) std::filesystem::remove_all(dir);
   }
   void Open(const std::string& bytes) {
-    const auto dir = std::filesystem::temp_directory_path() / "tabrix_datasets_tests";
+    // A file of this process and test: the tests of this fixture run in parallel.
+    dir = std::filesystem::temp_directory_path() /
+                     ("tabrix_datasets_tests-" + std::to_string(::getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
     path = (dir / "preview.csv").string();
     std::ofstream(path, std::ios::binary) << bytes;
     ASSERT_TRUE(ds_check(tbio::DsOpenDataset(&handle, 113, path.c_str(), 0, 0, "", "", "", 10, 30, nullptr, 0, 0, 0, 0)));
   }
+  std::filesystem::path dir;
   std::string path;
   DsHandle handle = nullptr;
 };

@@ -1,6 +1,7 @@
 // Parsing of dataset descriptions: option words, source, table and @-keywords.
 #include <gtest/gtest.h>
 
+#include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "data/datasets/dataset_options.h"
 
@@ -9,7 +10,9 @@ namespace {
 class DatasetSpecTest : public ::testing::Test {
 protected:
   void TearDown() override { ClearError(); }
-  DatasetSpec Parse(const char* text, std::vector<std::string> options, DatasetUse use = DatasetUse::kRead) {
+  DatasetSpec Parse(const char* text, std::vector<std::string> words, DatasetUse use = DatasetUse::kRead) {
+    CommandOptions options;
+    EXPECT_TRUE(options.Fill(words, kDatasetOptions, "IMPORT")) << ErrorMessage().str();
     DatasetSpec spec;
     spec.Parse(vstring(text), options, false, use);
     return spec;
@@ -85,28 +88,73 @@ TEST_F(DatasetSpecTest, OptionWords) {
   EXPECT_EQ(s.nameLength, 300);
 }
 
-// A misspelt value must not silently fall back to the default (a misspelt mode=update would
-// overwrite the target).
-TEST_F(DatasetSpecTest, UnknownValuesAreRejected) {
+TEST_F(DatasetSpecTest, EveryWordOfTheTableFills) {
+  CommandOptions options;
+  EXPECT_TRUE(options.Fill({"type=stata", "TR", "tr=24", "mode=update_release", "server=h", "u=ann", "password=pw",
+                            "timeout=5", "wf=a", "page=b", "maptype=B", "indexes=x", "cellfmt=TB", "strlen=10",
+                            "float32=raw", "mapval", "nomapval", "noid", "update", "attr", "attrc", "legacy",
+                            "nonames"},
+                           kDatasetOptions, "IMPORT"))
+      << ErrorMessage().str();
+}
+
+// A misspelt word or value must not silently fall back to the default (a misspelt mode=update
+// would overwrite the target).
+TEST_F(DatasetSpecTest, WordsAndValuesOutsideTheTableAreRefused) {
   struct Case {
-    std::vector<std::string> options;
-    DatasetUse use;
+    const char* word;
     int code;
-    const char* name;
+    const char* message;
   } cases[] = {
-      {{"mode=updat"}, DatasetUse::kWrite, 1401, "mode=updat"},
-      {{"mode=o"}, DatasetUse::kRead, 0, ""},  // the import command reads its own modes
-      {{"maptype=x"}, DatasetUse::kRead, 1401, "maptype=x"},
-      {{"cellfmt=keep"}, DatasetUse::kWrite, 1401, "cellfmt=keep"},
-      {{"type=nosuchtype"}, DatasetUse::kRead, 1401, "type=nosuchtype"},
-      {{"type=TEXT"}, DatasetUse::kRead, 0, ""},
+      {"bogus", kErrUnknownOption, "bogus is an unrecognized option for IMPORT."},
+      {"servers=h", kErrUnknownOption, "servers=h is an unrecognized option for IMPORT."},
+      {"noid=1", kErrUnknownOption, "noid=1 is an unrecognized option for IMPORT."},
+      {"mode=updat", kErrInvalidOption, "'mode=updat' is an invalid option for IMPORT."},
+      {"maptype=x", kErrInvalidOption, "'maptype=x' is an invalid option for IMPORT."},
+      {"cellfmt=keep", kErrInvalidOption, "'cellfmt=keep' is an invalid option for IMPORT."},
+      {"strlen=long", kErrInvalidOption, "'strlen=long' is an invalid option for IMPORT."},
+      {"float32=half", kErrInvalidOption, "'float32=half' is an invalid option for IMPORT."},
   };
   for (const Case& c : cases) {
-    Parse("/d/x.dta", c.options, c.use);
-    EXPECT_EQ(ErrorCode(), c.code) << c.options[0];
-    if (c.code) EXPECT_EQ(CurrentErrorState().name.str(), c.name);
+    CommandOptions options;
+    EXPECT_FALSE(options.Fill({c.word}, kDatasetOptions, "IMPORT")) << c.word;
+    EXPECT_EQ(ErrorCode(), c.code) << c.word;
+    EXPECT_EQ(ErrorMessage().str(), c.message);
     ClearError();
   }
+}
+
+// The type keywords are the dataset library's, so the description checks them; a write also
+// takes "csv" for comma-separated text.
+TEST_F(DatasetSpecTest, TypeKeywords) {
+  struct Case {
+    const char* word;
+    DatasetUse use;
+    int type;
+    const char* message;
+  } cases[] = {
+      {"type=TEXT", DatasetUse::kRead, kDsFormatText, ""},
+      {"t=excelxml", DatasetUse::kWrite, kDsFormatXlsx, ""},
+      {"type=csv", DatasetUse::kWrite, kDsFormatText, ""},
+      {"type=csv", DatasetUse::kRead, kDsTypeUnknown, "'type=csv' is an invalid option for IMPORT."},
+      {"T = \"nosuchtype\"", DatasetUse::kRead, kDsTypeUnknown,
+       "'T = \"nosuchtype\"' is an invalid option for IMPORT."},
+  };
+  for (const Case& c : cases) {
+    const DatasetSpec s = Parse("/d/x.dta", {c.word}, c.use);
+    EXPECT_EQ(ErrorMessage().str(), c.message) << c.word;
+    if (!*c.message) {
+      EXPECT_EQ(s.type, c.type) << c.word;
+    }
+    ClearError();
+  }
+  // A type the caller settles wins, once the option is checked.
+  CommandOptions options;
+  ASSERT_TRUE(options.Fill({"type=stata"}, kDatasetOptions, "IMPORT"));
+  DatasetSpec s;
+  ASSERT_TRUE(s.Parse(vstring(""), options, false, DatasetUse::kRead, kDsFormatOdbc));
+  EXPECT_EQ(s.type, kDsFormatOdbc);
+  EXPECT_EQ(s.table.str(), "<data table>");
 }
 
 TEST_F(DatasetSpecTest, TypesFromKeywordsAndNames) {
@@ -154,8 +202,7 @@ TEST_F(DatasetSpecTest, Lookups) {
 }
 
 TEST_F(DatasetSpecTest, CheckName) {
-  DatasetSpec s;
-  s.Parse(vstring(""), {"type=text"}, false);
+  DatasetSpec s = Parse("", {"type=text"});
   s.CheckName();
   EXPECT_EQ(ErrorCode(), 46);
   EXPECT_EQ(CurrentErrorState().detail.str(), "with illegal name ''");

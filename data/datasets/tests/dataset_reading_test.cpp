@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
@@ -21,21 +24,25 @@
 
 namespace {
 
-std::string temp_file(const std::string& name, const std::string& bytes) {
-  const auto dir = std::filesystem::temp_directory_path() / "tabrix_datasets_tests";
-  std::filesystem::create_directories(dir);
-  const std::string path = (dir / name).string();
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
-
 class DatasetReadTest : public ::testing::Test {
 protected:
-  void TearDown() override { ClearError(); }
+  void TearDown() override {
+    ClearError();
+    std::filesystem::remove_all(folder);
+  }
+  // A file of the test's own folder holding the bytes.
+  std::string File(const std::string& name, const std::string& bytes) {
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
   // Reads a file as the import command does; the page, or none with the error pending.
   workfile* Read(const std::string& path, const std::string& words, std::vector<std::string> options = {}) {
     spec = DatasetSpec();
-    if (!spec.Parse(vstring(path + " " + words), options, false)) return nullptr;
+    CommandOptions filled;
+    if (!filled.Fill(options, kDatasetOptions, "IMPORT") || !spec.Parse(vstring(path + " " + words), filled, false))
+      return nullptr;
     DsHandle handle = nullptr;
     Dataset_r reader(&handle, spec);
     reader.ChooseTable(false, false);
@@ -47,6 +54,9 @@ protected:
   series* Series(workfile* page, const char* name) {
     return dynamic_cast<series*>(page->FindObject(vstring(name), 0, false));
   }
+  // The process id keeps parallel runs out of each other's files.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tabrix_datasets_tests-" + std::to_string(::getpid()));
   DatasetSpec spec;
   std::unique_ptr<workbook> book;
   std::unique_ptr<series_list> list;
@@ -59,15 +69,15 @@ double day(int y, int m, int d) {
 }
 
 TEST_F(DatasetReadTest, CsvWithHeaderQuotesAndNaTexts) {
-  const std::string path = temp_file("mixed.csv",
-                                     "when,amount,name,count\n"
-                                     "2024-01-15,10.5,\"Smith, John\",1\n"
-                                     "2024-02-29,NA,plain,2\n"
-                                     "2024-03-01,,\"He said \"\"hi\"\"\",3\n"
-                                     "2024-12-31,NA,x,4\n"
-                                     "2025-01-02,7,y,5\n"
-                                     "2025-01-03,8,z,6\n"
-                                     "2025-01-04,9,w,7\n");
+  const std::string path = File("mixed.csv",
+                                "when,amount,name,count\n"
+                                "2024-01-15,10.5,\"Smith, John\",1\n"
+                                "2024-02-29,NA,plain,2\n"
+                                "2024-03-01,,\"He said \"\"hi\"\"\",3\n"
+                                "2024-12-31,NA,x,4\n"
+                                "2025-01-02,7,y,5\n"
+                                "2025-01-03,8,z,6\n"
+                                "2025-01-04,9,w,7\n");
   workfile* page = Read(path, "");
   ASSERT_NE(page, nullptr) << ErrorMessage().str();
   EXPECT_EQ(page->ObsCount(), 7);
@@ -92,7 +102,7 @@ TEST_F(DatasetReadTest, CsvWithHeaderQuotesAndNaTexts) {
 }
 
 TEST_F(DatasetReadTest, KeepDropAndNames) {
-  const std::string path = temp_file("cols.csv", "a,b,x,xd,c\n1,2,3,4,5\n5,6,7,8,9\n");
+  const std::string path = File("cols.csv", "a,b,x,xd,c\n1,2,3,4,5\n5,6,7,8,9\n");
   workfile* page = Read(path, "@keep a x* c @drop xd", {"wf=other", "page=pg"});
   ASSERT_NE(page, nullptr) << ErrorMessage().str();
   EXPECT_EQ(page->Name().str(), "PG");
@@ -110,7 +120,7 @@ TEST_F(DatasetReadTest, KeepDropAndNames) {
 }
 
 TEST_F(DatasetReadTest, NoVariablesSelected) {
-  const std::string path = temp_file("none.csv", "a,b\n1,2\n");
+  const std::string path = File("none.csv", "a,b\n1,2\n");
   EXPECT_EQ(Read(path, "@keep zz"), nullptr);
   EXPECT_EQ(ErrorCode(), kErrLibraryMessage);
   EXPECT_EQ(ErrorMessage().str(), "No variables selected from dataset.");
@@ -118,7 +128,7 @@ TEST_F(DatasetReadTest, NoVariablesSelected) {
 
 // Column names that agree without case must not share one series.
 TEST_F(DatasetReadTest, DuplicateAndInvalidNames) {
-  const std::string path = temp_file("dups.csv", "x,X,my var\n1,2,3\n4,5,6\n");
+  const std::string path = File("dups.csv", "x,X,my var\n1,2,3\n4,5,6\n");
   workfile* page = Read(path, "");
   ASSERT_NE(page, nullptr) << ErrorMessage().str();
   ASSERT_EQ(list->Count(), 3);
@@ -131,7 +141,7 @@ TEST_F(DatasetReadTest, DuplicateAndInvalidNames) {
 }
 
 TEST_F(DatasetReadTest, RemarkNamesTheSource) {
-  const std::string path = temp_file("remark.csv", "a\n1\n2\n");
+  const std::string path = File("remark.csv", "a\n1\n2\n");
   workfile* page = Read(path, "");
   ASSERT_NE(page, nullptr) << ErrorMessage().str();
   EXPECT_NE(Series(page, "A")->LabelText(false).str().find("Imported from '" + path + "'"), std::string::npos)

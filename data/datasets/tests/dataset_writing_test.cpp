@@ -6,11 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <vector>
 
 #include "core/base/display_format.h"
@@ -64,7 +69,8 @@ protected:
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   int Export(const std::string& text, const std::vector<std::string>& words) {
-    export_foreign_dataset(vstring(text), words, nullptr);
+    CommandOptions options;
+    if (options.Fill(words, kSaveCommandOptions, "WFSAVE")) export_foreign_dataset(vstring(text), options, nullptr);
     return ErrorCode();
   }
   // The files of the folder: a failed export leaves no temporary file behind.
@@ -87,13 +93,41 @@ protected:
   fs::path folder;
 };
 
-TEST_F(ExportTest, SavesThatGoToTheDatasetLibrary) {
-  EXPECT_TRUE(names_foreign_dataset("out.csv", ""));
-  EXPECT_TRUE(names_foreign_dataset("out", "stata"));
-  EXPECT_TRUE(names_foreign_dataset("OUT.XLSX", ""));
-  EXPECT_FALSE(names_foreign_dataset("out.wf1", ""));
-  EXPECT_FALSE(names_foreign_dataset("out", ""));
-  EXPECT_FALSE(names_foreign_dataset("out", "json"));
+// Where a save goes by its type word and the target's extension; a type that names nothing a
+// save writes is refused, where it used to save a workfile.
+TEST_F(ExportTest, TheTargetOfASave) {
+  struct Case {
+    const char* target;
+    const char* word;
+    SaveTarget kind;
+    const char* message;
+  } cases[] = {
+      {"out.csv", "", SaveTarget::kForeignDataset, ""},
+      {"out", "type=stata", SaveTarget::kForeignDataset, ""},
+      {"out", "t=CSV", SaveTarget::kForeignDataset, ""},
+      {"OUT.XLSX", "", SaveTarget::kForeignDataset, ""},
+      {"out.wf1", "", SaveTarget::kWorkfile, ""},
+      {"out", "", SaveTarget::kWorkfile, ""},
+      {"out.WF2", "", SaveTarget::kKeyedWorkfile, ""},
+      {"out", "type=json", SaveTarget::kKeyedWorkfile, ""},
+      {"out", "type=wf2", SaveTarget::kKeyedWorkfile, ""},
+      {"out.csv", "type=wf1", SaveTarget::kWorkfile, ""},
+      {"out", "type=bogus", SaveTarget::kWorkfile, "'type=bogus' is an invalid option for WFSAVE."},
+      {"out", "type=prg", SaveTarget::kWorkfile, "'type=prg' is an invalid option for WFSAVE."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " " + c.word);
+    CommandOptions options;
+    ASSERT_TRUE(options.Fill(*c.word ? std::vector<std::string>{c.word} : std::vector<std::string>{},
+                             kSaveCommandOptions, "WFSAVE"));
+    SaveTarget got = SaveTarget::kWorkfile;
+    EXPECT_EQ(save_target_of(vstring(c.target), options, got), !*c.message);
+    EXPECT_EQ(ErrorMessage().str(), c.message);
+    if (!*c.message) {
+      EXPECT_EQ(got, c.kind);
+    }
+    ClearError();
+  }
 }
 
 TEST_F(ExportTest, CsvWithDates) {
@@ -308,6 +342,147 @@ TEST_F(ExportTest, StataAndXlsxReadBackByPandas) {
     EXPECT_NE(got.find("'x'"), std::string::npos) << got;
     EXPECT_NE(got.find("1.5"), std::string::npos) << got;
     EXPECT_NE(got.find("1000000.0"), std::string::npos) << got;
+  }
+}
+
+// What another program reads back from a written file: per column its type (pandas' dtype, or
+// haven's SPSS display format) and its values, NA as NaN.
+struct ReadColumn {
+  std::string type;
+  std::vector<double> values;
+};
+using ReadBack = std::map<std::string, ReadColumn>;
+
+// Lines "name type value value ..." as the reader scripts below print them.
+ReadBack parse_read_back(const std::string& text) {
+  ReadBack out;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string name, type, word;
+    if (!(words >> name >> type)) continue;
+    ReadColumn& c = out[name];
+    c.type = type;
+    while (words >> word) c.values.push_back(word == "NA" ? std::nan("") : std::strtod(word.c_str(), nullptr));
+  }
+  return out;
+}
+
+// Every numeric writer's choice of storage, checked by R haven and pandas reading what it wrote:
+// whole numbers may take a small integer type, anything else (logs, draws, 1e9+0.5) must come
+// back whole, NA as missing.
+TEST_F(ExportTest, NumericColumnsReadBackWholeByOtherPrograms) {
+  std::map<std::string, std::vector<double>> columns;
+  std::mt19937_64 engine(29);
+  std::normal_distribution<double> draw(0.0, 1.0);
+  for (int k = 0; k < 4; ++k) {  // the page's four observations
+    columns["ints"].push_back(k + 1);
+    columns["wide"].push_back((k - 2) * 300000.0);
+    columns["lg"].push_back(std::log(k + 2.0));
+    columns["draw"].push_back(draw(engine));
+    columns["big"].push_back(1e9 + 0.5 + k);
+    columns["nas"].push_back(k == 3 ? dNA : k);
+    columns["lgna"].push_back(k == 1 ? dNA : std::log(k + 2.0));
+    columns["dec"].push_back(1.5 + 0.25 * k);
+    columns["neg"].push_back(-1.5 - 0.25 * k);
+    columns["tens"].push_back(1e10 * (k + 1));  // whole, but beyond a 32-bit integer
+  }
+  std::string keep = " @keep";
+  for (const auto& [name, values] : columns) {
+    auto s = std::make_unique<series>(page);
+    for (size_t k = 0; k < values.size(); ++k) s->SetValue(static_cast<int>(k), values[k]);
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    s->SetName(upper.c_str(), false);
+    page.AddObject(std::move(s));
+    keep += " " + name;
+  }
+  const bool haven = std::system("Rscript -e 'library(haven)' >/dev/null 2>&1") == 0;
+  const bool pandas = HasPython("pandas");
+  const bool openpyxl = HasPython("pandas, openpyxl");
+  if (!haven && !pandas) GTEST_SKIP() << "neither R with haven nor python3 with pandas is installed";
+
+  // R prints SPSS display formats (where the file has them) as the type.
+  auto r_script = [&](const std::string& reader, const std::string& file) {
+    return "library(haven); d <- " + reader + "('" + Path(file) +
+           "'); for (n in names(d)) { f <- attr(d[[n]], 'format.spss'); "
+           "cat(tolower(n), if (is.null(f)) class(d[[n]])[1] else f, "
+           "ifelse(is.na(d[[n]]), 'NA', sprintf('%.17g', as.numeric(d[[n]]))), '\\n') }\n";
+  };
+  // pandas reads an IBM zero as 16^-65 (it has no zero case); that is put back to 0.
+  auto python_script = [&](const std::string& reader, const std::string& file) {
+    return "import pandas as p\nd = p." + reader + "('" + Path(file) +
+           "')\nfor c in d.columns:\n    v = d[c].mask(d[c].abs() < 1e-70, 0.0) if d[c].dtype.kind == 'f' else d[c]\n"
+           "    print(c.lower(), d[c].dtype, *['NA' if x != x else repr(float(x)) for x in v])\n";
+  };
+  struct Reader {
+    bool available;
+    const char* program;  // "R" or "python"
+    const char* function;
+  };
+  struct Target {
+    const char* file;
+    std::vector<std::string> options;
+    std::vector<Reader> readers;
+  };
+  const Reader dta_r{haven, "R", "read_dta"}, dta_py{pandas, "python", "read_stata"};
+  const Target targets[] = {
+      {"out.dta", {"type=stata"}, {dta_r, dta_py}},
+      {"v8.dta", {"type=stata", "s=v8"}, {dta_r, dta_py}},
+      {"v7se.dta", {"type=stata", "s=v7/se"}, {dta_r, dta_py}},
+      {"v6.dta", {"type=stata", "s=v6"}, {dta_r, dta_py}},
+      {"v5.dta", {"type=stata", "s=v5"}, {dta_r, dta_py}},
+      {"out.xpt", {"type=sasxport"}, {{haven, "R", "read_xpt"}, {pandas, "python", "read_sas"}}},
+      {"out.sav", {"type=spss"}, {{haven, "R", "read_sav"}}},
+      {"out.por", {"type=spssport"}, {{haven, "R", "read_por"}}},
+      {"out.xlsx", {"type=excelxml"}, {{openpyxl, "python", "read_excel"}}},
+  };
+  for (const Target& t : targets) {
+    SCOPED_TRACE(t.file);
+    ClearError();
+    std::vector<std::string> options = t.options;
+    options.push_back("noid");
+    ASSERT_EQ(Export(Path(t.file) + keep, options), 0) << ErrorMessage().str();
+    for (const Reader& r : t.readers) {
+      if (!r.available) continue;
+      SCOPED_TRACE(r.function);
+      const bool isR = std::string(r.program) == "R";
+      std::ofstream(Path("read.script")) << (isR ? r_script(r.function, t.file) : python_script(r.function, t.file));
+      const std::string command = std::string(isR ? "Rscript " : "/usr/bin/python3 ") + Path("read.script") + " > " +
+                                  Path("read.txt") + " 2>&1";
+      ASSERT_EQ(std::system(command.c_str()), 0) << Read("read.txt");
+      const ReadBack got = parse_read_back(Read("read.txt"));
+      for (const auto& [name, want] : columns) {
+        SCOPED_TRACE(name);
+        const auto it = got.find(name);
+        ASSERT_NE(it, got.end()) << Read("read.txt");
+        ASSERT_EQ(it->second.values.size(), want.size()) << Read("read.txt");
+        for (size_t k = 0; k < want.size(); ++k) {
+          if (std::isnan(want[k])) {
+            EXPECT_TRUE(std::isnan(it->second.values[k])) << k;
+            continue;
+          }
+          // Tight enough to tell 1e9+0.5 from a float's 1e9.
+          EXPECT_NEAR(it->second.values[k], want[k], 1e-12 * std::max(1.0, std::fabs(want[k]))) << k;
+        }
+      }
+      // The storage chosen: the smallest integer types for whole numbers, doubles otherwise;
+      // SPSS shows decimals for all but whole numbers.
+      const std::string function = r.function;
+      if (function == "read_stata") {
+        EXPECT_EQ(got.at("ints").type, "int8");
+        EXPECT_EQ(got.at("wide").type, "int32");
+        for (const char* name : {"lg", "draw", "big", "dec", "neg", "tens"}) EXPECT_EQ(got.at(name).type, "float64") << name;
+      } else if (function == "read_sav") {
+        EXPECT_EQ(got.at("ints").type, "F4.0");
+        for (const char* name : {"lg", "draw", "big", "lgna"}) EXPECT_EQ(got.at(name).type, "F10.2") << name;
+        // Decimal columns show every digit: 2.25 needs its point, -2.25 its sign, 4e10 eleven digits.
+        EXPECT_EQ(got.at("dec").type, "F4.2");
+        EXPECT_EQ(got.at("neg").type, "F5.2");
+        EXPECT_EQ(got.at("tens").type, "F11.0");
+      }
+    }
   }
 }
 

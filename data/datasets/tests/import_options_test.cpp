@@ -27,6 +27,13 @@ protected:
   }
 };
 
+// The options are filled as IMPORT fills them.
+CommandOptions import_words(const std::vector<std::string>& words) {
+  CommandOptions options;
+  EXPECT_TRUE(options.Fill(words, kImportCommandOptions, "IMPORT")) << ErrorMessage().str();
+  return options;
+}
+
 TEST_F(ImportOptionsTest, ModesAndSwitches) {
   struct Case {
     std::vector<std::string> options;
@@ -40,27 +47,52 @@ TEST_F(ImportOptionsTest, ModesAndSwitches) {
       {{"mode=rename"}, kImportRename},
       {{"mode=P"}, kImportProtect},
       {{"mode=updateoverwrite", "nacat", "resize"}, kImportUpdateOverwrite | kImportNaCategory | kImportResize},
-      {{"type=text", "wf=x"}, 0},
+      {{"mode=r", "mode=uo"}, kImportRename | kImportUpdateOverwrite},
+      {{"type=text", "wf=x", "aspage", "prompt", "nohistory", "nocache", "tbfiletype=odbc"}, 0},
   };
   for (const Case& c : cases) {
     ImportOptions out;
-    EXPECT_TRUE(read_import_options(c.options, out)) << c.options[0];
+    EXPECT_TRUE(read_import_options(import_words(c.options), out)) << c.options[0];
     EXPECT_EQ(out.modeFlags, c.flags) << c.options[0];
   }
   ImportOptions out;
-  ASSERT_TRUE(read_import_options({"dropempty", "link", "propnas", "float32=raw", "notruncerr"}, out));
-  EXPECT_TRUE(out.dropEmpty && out.link && out.propagateNAs && out.floatRaw && out.noTruncationError);
+  ASSERT_TRUE(read_import_options(import_words({"dropempty", "link", "propnas", "notruncerr"}), out));
+  EXPECT_TRUE(out.dropEmpty && out.link && out.propagateNAs && out.noTruncationError);
 }
 
-// A misspelt mode would otherwise overwrite.
-TEST_F(ImportOptionsTest, UnknownValuesAreErrors) {
-  for (const char* o : {"mode=updat", "mode=xyz", "float32=half"}) {
-    ImportOptions out;
-    EXPECT_FALSE(read_import_options({o}, out)) << o;
-    EXPECT_EQ(ErrorCode(), kErrInvalidOption) << o;
-    EXPECT_EQ(CurrentErrorState().name.str(), o);
+// A misspelt mode would otherwise overwrite; a mode of a dataset write is no import's.
+TEST_F(ImportOptionsTest, UnknownWordsAndValuesAreRefused) {
+  struct Case {
+    const char* word;
+    const char* message;
+  } cases[] = {
+      {"mode=updat", "'mode=updat' is an invalid option for IMPORT."},
+      {"mode=create", "'mode=create' is an invalid option for IMPORT."},
+      {"float32=half", "'float32=half' is an invalid option for IMPORT."},
+      {"bogus", "bogus is an unrecognized option for IMPORT."},
+      {"nacat=1", "nacat=1 is an unrecognized option for IMPORT."},
+  };
+  for (const Case& c : cases) {
+    CommandOptions options;
+    EXPECT_FALSE(options.Fill({c.word}, kImportCommandOptions, "IMPORT")) << c.word;
+    EXPECT_EQ(ErrorMessage().str(), c.message);
     ClearError();
   }
+  ImportOptions out;
+  EXPECT_FALSE(read_import_options(import_words({"c=zzz"}), out));
+  EXPECT_EQ(ErrorCode(), kErrFreqConvOption);
+}
+
+// WFOPEN takes the kind of the file besides the import's words; OPEN also HISTORY.
+TEST_F(ImportOptionsTest, OpenCommandsTakeTheFileKind) {
+  CommandOptions options;
+  EXPECT_TRUE(options.Fill({"t", "type=text", "mode=o", "nohistory"}, kWorkfileOpenCommandOptions, "WFOPEN"));
+  EXPECT_FALSE(options.Fill({"history"}, kWorkfileOpenCommandOptions, "WFOPEN"));
+  EXPECT_EQ(ErrorCode(), kErrUnknownOption);
+  ClearError();
+  EXPECT_TRUE(options.Fill({"history", "p"}, kOpenCommandOptions, "OPEN"));
+  EXPECT_FALSE(options.Fill({"aspage"}, kOpenCommandOptions, "OPEN"));
+  EXPECT_EQ(ErrorCode(), kErrUnknownOption);
 }
 
 int answer(const char* request, std::string* text, int size = 200) {

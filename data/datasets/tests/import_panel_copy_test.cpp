@@ -11,37 +11,38 @@ namespace {
 
 struct CopyOptionsCase {
   std::vector<std::string> importOptions;
-  const char* page;
   std::vector<std::string> expected;
 };
 
-// The copy that follows a panel import carries the import's name and conversion choices.
+// The copy that follows a panel import carries the import's mode and conversion choices.
 TEST(PanelImportCopy, OptionWordsFollowTheImportOptions) {
   const CopyOptionsCase cases[] = {
-      {{}, nullptr, {}},
-      {{"mode=o"}, nullptr, {"O"}},
-      {{"mode=uo"}, nullptr, {"O"}},
-      {{"mode=update"}, nullptr, {"M"}},
-      {{"mode=ms"}, nullptr, {"M"}},
-      {{"mode=md"}, nullptr, {"M"}},
-      {{"mode=p"}, nullptr, {"P"}},
-      {{"mode=r"}, nullptr, {}},
-      {{"link", "resize", "nacat"}, "Sub", {"PAGE=SUB", "LINK", "RESIZE", "NACAT"}},
-      {{"propnas"}, nullptr, {"PROPNAS"}},
+      {{}, {}},
+      {{"mode=o"}, {"O"}},
+      {{"mode=uo"}, {"O"}},
+      {{"mode=update"}, {"M"}},
+      {{"mode=ms"}, {"M"}},
+      {{"mode=md"}, {"M"}},
+      {{"mode=p"}, {"P"}},
+      {{"mode=r"}, {}},
+      {{"link", "resize", "nacat", "page=Sub"}, {"NACAT"}},
+      {{"propnas"}, {"PROPNAS"}},
   };
   for (const CopyOptionsCase& c : cases) {
     SCOPED_TRACE(c.importOptions.empty() ? std::string("(none)") : c.importOptions[0]);
     ClearError();
+    CommandOptions words;
+    ASSERT_TRUE(words.Fill(c.importOptions, kImportOptions, "IMPORT"));
     ImportOptions options;
-    ASSERT_TRUE(read_import_options(c.importOptions, options));
-    EXPECT_EQ(panel_copy_options(options, c.page ? vstring(c.page) : vstring()), c.expected);
+    ASSERT_TRUE(read_import_options(words, options));
+    EXPECT_EQ(panel_copy_options(options), c.expected);
   }
   ClearError();
   // The c= text goes on as given (the method words are read by the command layer).
   ImportOptions converted;
   converted.conversionText = "an";
   converted.propagateNAs = true;
-  EXPECT_EQ(panel_copy_options(converted, vstring()), (std::vector<std::string>{"PROPNAS", "C=AN"}));
+  EXPECT_EQ(panel_copy_options(converted), (std::vector<std::string>{"PROPNAS", "C=AN"}));
 }
 
 // Which imports go through the engine's own workfile and a copy: those with dates but no

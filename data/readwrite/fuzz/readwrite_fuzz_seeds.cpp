@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
     SeriesListTarget target(page);
     ForeignFileOptions options;
     ForeignRunResult result;
-    read_write_foreign(target, options, true, path + " x a", {"dates"}, result);
+    CommandOptions words;
+    words.Fill({"dates"}, kForeignFileOptions, "WRITE");
+    read_write_foreign(target, options, true, path + " x a", words, result);
     if (ErrorCode()) return 1;
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});

@@ -20,6 +20,13 @@
 #include "platform/tabrixcommon/na.h"
 #include "platform/ui/ui_host.h"
 
+// The option words of one READ or WRITE, filled as the commands fill them.
+inline CommandOptions rw_words(const std::vector<std::string>& words) {
+  CommandOptions options;
+  EXPECT_TRUE(options.Fill(words, kForeignFileOptions, "READ")) << ErrorMessage().str();
+  return options;
+}
+
 class ReadWriteTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -70,7 +77,9 @@ protected:
     SeriesListTarget target(page);
     ForeignFileOptions options;
     ForeignRunResult result;
-    read_write_foreign(target, options, write, fileAndSeries, words, result);
+    CommandOptions filled;
+    if (filled.Fill(words, kForeignFileOptions, write ? "WRITE" : "READ"))
+      read_write_foreign(target, options, write, fileAndSeries, filled, result);
     last = options;
     report = result.report;
     return ErrorCode();

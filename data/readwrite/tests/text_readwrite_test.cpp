@@ -92,7 +92,7 @@ TEST_F(ReadWriteTest, HeaderLineIsGuessed) {
     SeriesListTarget target(fresh);
     ForeignFileOptions options;
     ForeignRunResult result;
-    read_write_foreign(target, options, false, WriteFile("g.txt", g.bytes) + " 2", g.words, result);
+    read_write_foreign(target, options, false, WriteFile("g.txt", g.bytes) + " 2", rw_words(g.words), result);
     ASSERT_EQ(ErrorCode(), 0);
     nobject* obj = fresh.FindObject(vstring(g.first), 0, false);
     ClearError();
@@ -223,7 +223,7 @@ TEST_F(ReadWriteTest, MatrixTargets) {
   EXPECT_EQ(*m.Element(0, 0), 1);
   EXPECT_EQ(*m.Element(1, 1), 4);
   EXPECT_TRUE(IsNA(*m.Element(1, 2)));  // a text keeps the element's NA
-  read_write_foreign(target, options, false, WriteFile("t.txt", "1 2 3\n4 5 6\n"), {"t"}, result);
+  read_write_foreign(target, options, false, WriteFile("t.txt", "1 2 3\n4 5 6\n"), rw_words({"t"}), result);
   ASSERT_EQ(ErrorCode(), 0);
   EXPECT_EQ(*m.Element(0, 2), 3);
   EXPECT_EQ(*m.Element(1, 0), 4);
@@ -232,7 +232,7 @@ TEST_F(ReadWriteTest, MatrixTargets) {
   EXPECT_EQ(ReadFile("out.csv"), "1,4\n2,5\n3,6\n");
   EXPECT_EQ(Run(false, Path("t.txt") + " a", {"names"}), 0);
   ClearError();
-  read_write_foreign(target, options, false, Path("t.txt"), {"names"}, result);
+  read_write_foreign(target, options, false, Path("t.txt"), rw_words({"names"}), result);
   EXPECT_EQ(ErrorCode(), kErrMatrixNames);
 }
 

@@ -284,10 +284,10 @@ TEST_F(ReadWriteTest, ExcelDatesAndLongLabels) {
     SeriesListTarget target(quarters);
     ForeignFileOptions options;
     ForeignRunResult result;
-    read_write_foreign(target, options, true, Path("q.xls") + " x", {word}, result);
+    read_write_foreign(target, options, true, Path("q.xls") + " x", rw_words({word}), result);
     ASSERT_EQ(ErrorCode(), 0);
     SeriesListTarget back(quarters);
-    read_write_foreign(back, options, false, Path("q.xls") + " dd", {"a2"}, result);
+    read_write_foreign(back, options, false, Path("q.xls") + " dd", rw_words({"a2"}), result);
     ASSERT_EQ(ErrorCode(), 0);
     EXPECT_EQ(static_cast<series*>(quarters.FindObject("DD", 0, false))->Value(1), q2) << word;
   }

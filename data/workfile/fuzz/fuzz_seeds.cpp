@@ -55,8 +55,10 @@ int main(int argc, char** argv) {
     two.AddPage(seed_page(false, "U"));
     two.AddPage(seed_page(true, "Q"));
     const std::string suffix = std::string("_") + option + ".wf1";
-    if (!save_workbook(one, vstring(dir + "/one" + suffix), vstring(option)) ||
-        !save_workbook(two, vstring(dir + "/two" + suffix), vstring(option))) {
+    CommandOptions words;
+    words.Fill({option}, kWorkfileSaveOptions, "WFSAVE");
+    if (!save_workbook(one, vstring(dir + "/one" + suffix), words) ||
+        !save_workbook(two, vstring(dir + "/two" + suffix), words)) {
       std::fprintf(stderr, "seed save failed: error %d\n", ErrorCode());
       return 1;
     }

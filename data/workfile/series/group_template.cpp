@@ -68,7 +68,7 @@ bool save_ddt_template(const series_list& group, const vstring& name, bool overw
     SetErrorText(kErrWriting, vstring(), path);
     return false;
   }
-  if (!save_workbook(book, vstring(written.path()), vstring())) return false;
+  if (!save_workbook(book, vstring(written.path()))) return false;
   if (!written.commit()) {
     SetErrorText(kErrWriting, vstring(), path);
     return false;

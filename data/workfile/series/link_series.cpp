@@ -11,7 +11,6 @@
 #include "core/objects/disk_buffer.h"
 #include "core/objects/obj_entry.h"
 #include "core/objects/object_creators.h"
-#include "core/objects/object_method.h"
 #include "core/objects/object_transfer.h"
 #include "core/objects/workio_file.h"
 #include "core/objects/io_specification.h"
@@ -204,10 +203,14 @@ int seriesLink::ViewCodeByName(const vstring& word) {
   return code;
 }
 
+// LINKTO takes the link's options; the other methods are those of the values.
+const OptionTable& seriesLink::MethodOptions(int code) const {
+  return code == kLinkProcLinkTo ? kLinkSpecOptions : nobject::MethodOptions(code);
+}
+
 object* seriesLink::HandleCommand(int& code, const CommandOptions& methodOptions, const vstring& text) {
-  const vstring options = method_option_text(methodOptions);
   if (code == kLinkProcLinkTo) {
-    ParseSpec(text, options);
+    ParseSpec(text, methodOptions);
     code = 0;
     return nullptr;
   }
@@ -248,7 +251,7 @@ vstring seriesLink::DisplayText(int i) const {
   return values_->DisplayText(i);
 }
 
-bool seriesLink::ParseSpec(const vstring& text, const vstring& options) {
+bool seriesLink::ParseSpec(const vstring& text, const CommandOptions& options) {
   LinkSpecFields f = spec_;
   if (!parse_link_spec(text, options, f)) return false;
   if (!same_page_name(f.sourcePage, spec_.sourcePage) || f.sourceSeries.str() != spec_.sourceSeries.str())

@@ -36,6 +36,7 @@ public:
   bool CanModify() const override { return false; }
   bool CanReplace() const override { return false; }
   int ViewCodeByName(const vstring& word) override;
+  const OptionTable& MethodOptions(int code) const override;
   object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
   void Write(workIOFile& file, ObjEntry& entry) override;
   void Rebase(int observations) override;
@@ -44,8 +45,9 @@ public:
 
   // ---- specification ----
   const LinkSpecFields& Spec() const { return spec_; }
-  // LINKTO: reads a specification (the link is unchanged on failure), then computes the link.
-  bool ParseSpec(const vstring& text, const vstring& options);
+  // LINKTO: reads a specification and its options (filled against a table that includes
+  // kLinkSpecOptions; the link is unchanged on failure), then computes the link.
+  bool ParseSpec(const vstring& text, const CommandOptions& options = {});
   // Takes the fields as they are (records, copies); the values are dropped.
   void SetSpec(const LinkSpecFields& spec);
   int DisplayType() const { return displayType_; }

@@ -56,34 +56,10 @@ std::vector<std::string> split_words(const std::string& text) {
   return words;
 }
 
-// The option items: split at commas outside quotes and parentheses.
-std::vector<std::string> option_items(const std::string& text) {
-  std::vector<std::string> items;
-  std::string item;
-  bool quoted = false;
-  int depth = 0;
-  for (char c : text) {
-    if (c == '"') quoted = !quoted;
-    if (!quoted && c == '(') ++depth;
-    if (!quoted && c == ')' && depth > 0) --depth;
-    if (!quoted && depth == 0 && c == ',') {
-      items.push_back(trim_white_space(item));
-      item.clear();
-      continue;
-    }
-    item += c;
-  }
-  if (!trim_white_space(item).empty()) items.push_back(trim_white_space(item));
-  return items;
-}
-
-// A number option: NA when absent or not a number.
-double number_option(const vstring& options, const char* key) {
-  const std::string text = trim_white_space(link_option_value(options, key).str());
-  if (text.empty()) return dNA;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  return end && *end == '\0' ? v : dNA;
+// A number option: NA when absent.
+double number_option(const CommandOptions& options, const char* name) {
+  const std::string text = options.Value(name);
+  return text.empty() ? dNA : std::strtod(text.c_str(), nullptr);
 }
 
 std::string join(const std::vector<std::string>& words, size_t from, size_t to) {
@@ -127,22 +103,7 @@ int link_contraction_of_conversion(int code) {
   return kLinkContractDefault;
 }
 
-vstring link_option_value(const vstring& options, const char* key, bool* present) {
-  if (present) *present = false;
-  if (options.isNull()) return vstring();
-  const std::string wanted = upper_ascii(key);
-  for (const std::string& item : option_items(options.str())) {
-    const size_t eq = item.find('=');
-    const std::string name = upper_ascii(trim_white_space(eq == std::string::npos ? item : item.substr(0, eq)));
-    if (name != wanted) continue;
-    if (present) *present = true;
-    if (eq == std::string::npos) return vstring();
-    return vstring(unquote(item.substr(eq + 1)));
-  }
-  return vstring();
-}
-
-bool parse_link_spec(const vstring& text, const vstring& options, LinkSpecFields& out) {
+bool parse_link_spec(const vstring& text, const CommandOptions& options, LinkSpecFields& out) {
   if (ErrorCode()) return false;
   std::vector<std::string> words = split_words(text.isNull() ? std::string() : text.str());
   if (words.empty()) {
@@ -208,21 +169,18 @@ bool parse_link_spec(const vstring& text, const vstring& options, LinkSpecFields
 
   // 7. The method word and the other options.
   std::string method;
-  for (const char* key : {"CONTRACT", "CONVERT", "C"}) {
-    method = trim_white_space(link_option_value(options, key).str());
+  for (const char* key : {"contract", "convert", "c"}) {
+    method = trim_white_space(options.Value(key));
     if (!method.empty()) break;
   }
   if (!method.empty() && method[0] == '@') method = method.substr(1);
   method = upper_ascii(method);
-  const vstring smpl = link_option_value(options, "SMPL");
-  bool naCategory = false;
-  link_option_value(options, "NACAT", &naCategory);
-  bool propagate = false;
-  link_option_value(options, "PROPNAS", &propagate);
-  const double split = number_option(options, "INDEXES");
-  double quant = number_option(options, "QUANT");
-  if (IsNA(quant)) quant = number_option(options, "QUANTILE");
-  const double rho = number_option(options, "RHO");
+  const vstring smpl(options.Value("smpl"));
+  const bool naCategory = options.Has("nacat");
+  const bool propagate = options.Has("propnas");
+  const double split = number_option(options, "indexes");
+  const double quant = number_option(options, "quant");
+  const double rho = number_option(options, "rho");
 
   int conversion = 0;
   int contraction = f.contraction;

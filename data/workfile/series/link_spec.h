@@ -5,6 +5,7 @@
 // one of the LINKTO procedure: "page::series [ids...]" with option words such as "c=sum".
 #include <string>
 
+#include "core/options/command_options.h"
 #include "platform/tabrixcommon/vstring.h"
 
 inline constexpr int kLinkByDate = 1;
@@ -48,10 +49,25 @@ const char* link_contraction_name(int code);
 // error 1765 and gives 17.
 int link_contraction_of_conversion(int code);
 
-// The value of option key in an option list ("c=sum, quant=0.9", keys compared without case,
-// quotes stripped); present receives whether the key occurs at all (as a flag or with a value).
-vstring link_option_value(const vstring& options, const char* key, bool* present = nullptr);
+// The options of a link specification (LINKTO, and COPY between pages): the method (the value
+// of CONTRACT, else CONVERT, else C; a contraction keyword or frequency-conversion method words,
+// checked by the reader), the sample, NA as a category, the index value of a split, the quantile,
+// rho and NA propagation. A link keeps its fields, never these words: a workfile stores no
+// option text of a link.
+inline constexpr OptionSpec kLinkSpecOptionSpecs[] = {
+    {.name = "contract", .form = OptionForm::Value},
+    {.name = "convert", .form = OptionForm::Value},
+    {.name = "c", .form = OptionForm::Value},
+    {.name = "smpl", .form = OptionForm::Value},
+    {.name = "nacat"},
+    {.name = "indexes", .form = OptionForm::Value, .value = OptionValueKind::Number},
+    {.name = "quant", .spellings = "quantile", .form = OptionForm::Value, .value = OptionValueKind::Number},
+    {.name = "rho", .form = OptionForm::Value, .value = OptionValueKind::Number},
+    {.name = "propnas"},
+};
+inline constexpr OptionTable kLinkSpecOptions{kLinkSpecOptionSpecs};
 
-// Reads a specification; out receives every field on success. On failure the error is set
-// (1084 to 1087, 806, 1765) and out is left as it was.
-bool parse_link_spec(const vstring& text, const vstring& options, LinkSpecFields& out);
+// Reads a specification with its options (filled against a table that includes
+// kLinkSpecOptions; none: a link by date without a method); out receives every field on
+// success. On failure the error is set (1084 to 1087, 806, 1765) and out is left as it was.
+bool parse_link_spec(const vstring& text, const CommandOptions& options, LinkSpecFields& out);

@@ -75,18 +75,33 @@ TEST_F(FileTypes, TypesFromOptionsAndExtensions) {
       {"x", "type=txt", true, kFileDataset, -1},  {"x", "t=txt", false, kFileText, -1},
       {"x", "type=\"wf2\"", false, kFileKeyedWorkfile, -1}, {"x", "type=tbdb", false, kFileDatabase, -1},
       {"x.wf1", "p", false, kFileProgram, -1},    {"x.wf1", "e", false, kFileDatabase, -1},
+      {"x.wf1", "T", true, kFileDataset, -1},     {"x.wf1", "d", false, kFileQuilbran, -1},
       {"", "", false, kFileUnknown, -1},
+      // A keyword of the dataset library: its reader decides (and refuses what it does not know).
+      {"x.wf1", "type=excel", true, kFileDataset, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " / " + c.options);
+    CommandOptions options;
+    ASSERT_TRUE(options.Fill(*c.options ? std::vector<std::string>{c.options} : std::vector<std::string>{},
+                             kFileTypeOptions, "WFOPEN"));
     int format = 0;
-    EXPECT_EQ(detect_file_type(vstring(c.name), vstring(c.options), c.workfile, &format), c.type);
+    EXPECT_EQ(detect_file_type(vstring(c.name), options, c.workfile, &format), c.type);
     EXPECT_EQ(format, c.format);
     EXPECT_EQ(ErrorCode(), 0);
   }
-  EXPECT_EQ(detect_file_type(vstring("x"), vstring("type=nonsense"), false, nullptr), kFileUnknown);
+  CommandOptions nonsense;
+  ASSERT_TRUE(nonsense.Fill({"type=nonsense"}, kFileTypeOptions, "OPEN"));
+  EXPECT_EQ(detect_file_type(vstring("x"), nonsense, false, nullptr), kFileUnknown);
   EXPECT_EQ(ErrorCode(), kErrUnrecognizedFormat);
   ClearError();
+  // Letters that name no kind, and a letter written with a value, are no file-type options.
+  for (const char* word : {"x", "p=1"}) {
+    CommandOptions refused;
+    EXPECT_FALSE(refused.Fill({word}, kFileTypeOptions, "OPEN")) << word;
+    EXPECT_EQ(ErrorCode(), kErrUnknownOption) << word;
+    ClearError();
+  }
   EXPECT_EQ(format_to_file_type(215), kFileKeyedWorkfile);
   EXPECT_EQ(format_to_file_type(150), kFileDataset);
   EXPECT_EQ(format_to_file_type(42), kFileOtherDatabase);
@@ -151,19 +166,21 @@ TEST_F(FileTypes, SaveOverwriteRulesAndBackups) {
   const std::string path = dir.File("data.wf1");
   dir.Write("data.wf1", "old");
   env.program = true;
-  EXPECT_FALSE(save_workbook(book, vstring(path), vstring("mode=create"), true));
+  CommandOptions create;
+  ASSERT_TRUE(create.Fill({"mode=create"}, kWorkfileSaveOptions, "WFSAVE"));
+  EXPECT_FALSE(save_workbook(book, vstring(path), create, true));
   EXPECT_EQ(ErrorCode(), kErrAlreadyExists);
   ClearError();
   EXPECT_EQ(dir.Read("data.wf1"), "old");
   env.program = false;
   env.answer = 7;
-  EXPECT_FALSE(save_workbook(book, vstring(path), vstring(""), true));
+  EXPECT_FALSE(save_workbook(book, vstring(path), {}, true));
   EXPECT_EQ(ErrorCode(), kErrSilent);
   ClearError();
   EXPECT_EQ(dir.Read("data.wf1"), "old");
   env.answer = 6;
   set_workfile_backups(true);
-  const bool saved = save_workbook(book, vstring(path), vstring(""), true);
+  const bool saved = save_workbook(book, vstring(path), {}, true);
   set_workfile_backups(false);
   ASSERT_TRUE(saved) << ErrorCode();
   EXPECT_EQ(dir.Read("data.~f1"), "old");

@@ -74,7 +74,7 @@ TEST_F(JsonSpec, UnnamedMembersCountEveryKeyedMemberAndDefaultsAreOmitted) {
     s.WriteText("t", std::string("ab\0cd", 5));
   });
   EXPECT_EQ(text,
-            "{\"_pages\":[{\"_att1\":1,\"named\":1,\"_att3\":1,\"pending\":1,\"pair\":[0,0],\"na\":NaN,\"t\":\"ab\"}]}");
+            "{\"_pages\":[{\"_att1\":1,\"named\":1,\"_att3\":1,\"pending\":1,\"pair\":[0,0],\"na\":null,\"t\":\"ab\"}]}");
 }
 
 TEST_F(JsonSpec, ForcedArraysAndClosingAnOuterLevelClosesTheInnerOnes) {

@@ -162,7 +162,7 @@ TEST_F(JsonWorkfile, EveryPageStructureRoundTripsInEveryForm) {
       SCOPED_TRACE(std::string(c.name) + ", " + form.name);
       std::unique_ptr<workbook> book = make_book({c.kind});
       const std::string path = File(std::string(c.name) + ".WF2");
-      ASSERT_TRUE(save_workbook(*book, vstring(path), vstring(""))) << ErrorCode();
+      ASSERT_TRUE(save_workbook(*book, vstring(path))) << ErrorCode();
       const std::vector<uint8_t> bytes = read_all(path);
       ASSERT_GE(bytes.size(), 2u);
       EXPECT_EQ(bytes[0] == 0x1F && bytes[1] == 0x8B, form.settings.gzip);
@@ -191,7 +191,7 @@ TEST_F(JsonWorkfile, OptionWordsChooseCompressionAndIndentation) {
     set_json_save_settings(c.settings);
     std::unique_ptr<workbook> book = make_book({Kind::Annual});
     const std::string path = File("form.wf2");
-    ASSERT_TRUE(save_workbook(*book, vstring(path), vstring(c.words)));
+    ASSERT_TRUE(save_workbook(*book, vstring(path), save_words(c.words)));
     EXPECT_EQ(json_save_settings().gzip, c.settings.gzip);
     EXPECT_EQ(json_save_settings().compact, c.settings.compact);
     const std::vector<uint8_t> bytes = read_all(path);
@@ -207,7 +207,7 @@ TEST_F(JsonWorkfile, SeveralPagesKeepOrderNamesAndTheCurrentPage) {
   std::unique_ptr<workbook> book = make_book({Kind::Annual, Kind::Panel, Kind::Daily5});
   book->SetCurrentPage(book->PageAt(1));
   const std::string path = File("Three Pages.wf2");
-  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  ASSERT_TRUE(save_workbook(*book, vstring(path)));
   std::unique_ptr<workbook> back = open_workbook(vstring(path));
   ASSERT_NE(back, nullptr) << ErrorCode();
   ASSERT_EQ(back->PageCount(), 3);
@@ -225,36 +225,59 @@ TEST_F(JsonWorkfile, SaveOpenSaveGivesIdenticalBytes) {
     const std::string second = File("b/again.wf2");
     std::filesystem::create_directories(File("a"));
     std::filesystem::create_directories(File("b"));
-    ASSERT_TRUE(save_workbook(*book, vstring(first), vstring("")));
+    ASSERT_TRUE(save_workbook(*book, vstring(first)));
     std::unique_ptr<workbook> back = open_workbook(vstring(first));
     ASSERT_NE(back, nullptr) << ErrorCode();
-    ASSERT_TRUE(save_workbook(*back, vstring(second), vstring("")));
+    ASSERT_TRUE(save_workbook(*back, vstring(second)));
     EXPECT_EQ(read_all(first), read_all(second));
   }
 }
 
-// Another parser reads the file: the layout is JSON with the NaN literal for NA.
-TEST_F(JsonWorkfile, TheFileIsJsonThatPythonReads) {
+// Strict parsers read the file (NA is null, no bare NaN), and Tabrix reads it back with its NAs.
+TEST_F(JsonWorkfile, TheFileIsStrictJsonThatOtherParsersRead) {
   std::unique_ptr<workbook> book = make_book({Kind::Monthly});
-  const std::string path = File("check.json");
-  set_json_save_settings(JsonSaveSettings{true, true});  // a ".json" save ignores both
-  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
   const std::string script = File("check.py");
-  std::ofstream(script) << "import json, math, sys\n"
-                           "d = json.load(open(sys.argv[1]))\n"
+  std::ofstream(script) << "import json, sys\n"
+                           "def bare(name):\n"
+                           "    raise ValueError('not JSON: ' + name)\n"
+                           "d = json.load(open(sys.argv[1]), parse_constant=bare)\n"
                            "p = d['_pages'][0]\n"
                            "assert p['range'] == 12 and p['page name'] == 'MONTHLY'\n"
                            "assert p['_objects'][0]['_oo'] == 1\n"
                            "x = [o for o in p['_objects'] if o.get('_name') == 'X'][0]\n"
-                           "assert math.isnan(x['data'][1]) and x['data'][0] == 1.5 and x['data'][11] == 1/3\n"
+                           "assert x['data'][1] is None and x['data'][7] is None\n"
+                           "assert x['data'][0] == 1.5 and x['data'][11] == 1/3\n"
                            "n = [o for o in p['_objects'] if o.get('_name') == 'NAMES'][0]\n"
                            "assert n['data'][3] == '' and n['data'][0] == 'na\"me0'\n";
-  const std::string command = "/usr/bin/python3 " + script + " '" + path + "'";
-  const std::vector<uint8_t> bytes = read_all(path);
-  const std::string text(bytes.begin(), bytes.end());
-  EXPECT_EQ(std::system(command.c_str()), 0) << text;
-  // Indented by four spaces per level.
-  EXPECT_NE(text.find("\n    \"_pages\": ["), std::string::npos);
+  const std::string js = File("check.js");
+  std::ofstream(js) << "const d = JSON.parse(require('fs').readFileSync(process.argv[2], 'utf8'));\n"
+                       "const x = d._pages[0]._objects.find(o => o._name === 'X');\n"
+                       "if (x.data[1] !== null || x.data[0] !== 1.5) process.exit(1);\n";
+  // A ".json" save is always plain indented text whatever the settings; ".wf2" follows them.
+  set_json_save_settings(JsonSaveSettings{true, true});
+  for (const char* name : {"check.json", "check.wf2"}) {
+    SCOPED_TRACE(name);
+    if (std::string(name) == "check.wf2") set_json_save_settings(JsonSaveSettings{false, true});
+    const std::string path = File(name);
+    ASSERT_TRUE(save_workbook(*book, vstring(path)));
+    const std::vector<uint8_t> bytes = read_all(path);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " '" + path + "'").c_str()), 0) << text;
+    if (std::filesystem::exists("/usr/bin/node"))
+      EXPECT_EQ(std::system(("/usr/bin/node " + js + " '" + path + "'").c_str()), 0) << text;
+    if (std::string(name) == "check.json") {
+      // Indented by four spaces per level.
+      EXPECT_NE(text.find("\n    \"_pages\": ["), std::string::npos);
+      continue;
+    }
+    std::unique_ptr<workbook> back = open_workbook(vstring(path));
+    ASSERT_NE(back, nullptr) << ErrorCode();
+    expect_same_page(*book->PageAt(0), *back->PageAt(0));
+    auto* x = dynamic_cast<series*>(back->PageAt(0)->FindObject("X", 0, false));
+    ASSERT_NE(x, nullptr);
+    EXPECT_TRUE(IsNAExact(x->Value(1)));
+    EXPECT_EQ(x->Value(0), 1.5);
+  }
 }
 
 TEST_F(JsonWorkfile, TruncatedOrFlippedFilesAreABadFile) {
@@ -270,7 +293,7 @@ TEST_F(JsonWorkfile, TruncatedOrFlippedFilesAreABadFile) {
     add(*page, std::make_unique<seriesAlpha>(*page, 4), "A");
     book->AddPage(std::move(page));
     const std::string path = File("small.wf2");
-    ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+    ASSERT_TRUE(save_workbook(*book, vstring(path)));
     const std::vector<uint8_t> good = read_all(path);
     const std::string damaged = File("damaged.wf2");
     for (size_t n = 0; n < good.size(); ++n) {
@@ -309,7 +332,7 @@ TEST_F(JsonWorkfile, MembersThatDoNotHoldUpAreABadFile) {
   add(*page, std::make_unique<Matrix>(2, 2), "M");
   book->AddPage(std::move(page));
   const std::string path = File("small.wf2");
-  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  ASSERT_TRUE(save_workbook(*book, vstring(path)));
   const std::vector<uint8_t> bytes = read_all(path);
   const std::string good(bytes.begin(), bytes.end());
   struct Case {
@@ -378,7 +401,7 @@ TEST_F(JsonWorkfile, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
       series* x = add(*page, std::make_unique<series>(*page), "X");
       for (int i = 0; i < 100000; ++i) x->SetValue(i, 1.0 / (i + 3));
       book->AddPage(std::move(page));
-      const bool saved = save_workbook(*book, vstring(path), vstring(""));
+      const bool saved = save_workbook(*book, vstring(path));
       _exit(!saved && ErrorCode() == kErrWriting ? 0 : 1);
     }
     int status = 0;

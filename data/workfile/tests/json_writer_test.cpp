@@ -1,5 +1,6 @@
-// The JSON writers: exact output of both layouts, NaN and infinities as literals, gzip files that
-// decompress to the same text, and a full disk reported once as error 48 in both file forms.
+// The JSON writers: exact output of both layouts, NaN as null and infinities as literals, gzip
+// files that decompress to the same text, and a full disk reported once as error 48 in both file
+// forms.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -59,12 +60,12 @@ protected:
 };
 
 constexpr const char* kCompact =
-    "{\"page name\":\"UNTITLED \\\"q\\\"\",\"data\":[1.0,NaN,-Infinity,1e30,-3,18446744073709551615]}";
+    "{\"page name\":\"UNTITLED \\\"q\\\"\",\"data\":[1.0,null,-Infinity,1e30,-3,18446744073709551615]}";
 
 TEST_F(JsonWriter, CompactAndIndentedText) {
   EXPECT_EQ(Write("c.json", false, false), kCompact);
   EXPECT_EQ(Write("p.json", true, false),
-            "{\n    \"page name\": \"UNTITLED \\\"q\\\"\",\n    \"data\": [\n        1.0,\n        NaN,\n"
+            "{\n    \"page name\": \"UNTITLED \\\"q\\\"\",\n    \"data\": [\n        1.0,\n        null,\n"
             "        -Infinity,\n        1e30,\n        -3,\n        18446744073709551615\n    ]\n}");
   EXPECT_EQ(ErrorCode(), 0);
 }

@@ -51,7 +51,9 @@ protected:
     l->SetName(vstring(name), false);
     seriesLink* raw = l.get();
     page.AddObject(std::move(l));
-    raw->ParseSpec(vstring(spec), vstring("c=sum"));
+    CommandOptions sum;
+    sum.Fill({"c=sum"}, kLinkSpecOptions, "LINKTO");
+    raw->ParseSpec(vstring(spec), sum);
     return *raw;
   }
   const LinkSource* Source(const std::vector<LinkSource>& sources, const char* name) {

@@ -277,7 +277,7 @@ TEST_F(PageReshape, LinkedSourceSeriesAreStackedAndUnstackedByTheirValues) {
   workfile& src = Countries();
   auto link = std::make_unique<seriesLink>(src);
   link->SetName("ZL", false);
-  ASSERT_TRUE(link->ParseSpec(vstring("other::z"), vstring()));
+  ASSERT_TRUE(link->ParseSpec(vstring("other::z")));
   src.AddObject(std::move(link));
 
   StackRequest interleaved;

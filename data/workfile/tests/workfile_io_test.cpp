@@ -180,7 +180,7 @@ TEST_F(WorkfileIo, EveryPageStructureAndPrecisionRoundTrips) {
       SCOPED_TRACE(std::string(c.name) + " option " + option.words);
       std::unique_ptr<workbook> book = make_book({c.kind});
       const std::string path = dir.File(std::string(c.name) + "_" + option.words + ".WF1");
-      ASSERT_TRUE(save_workbook(*book, vstring(path), vstring(option.words))) << ErrorCode();
+      ASSERT_TRUE(save_workbook(*book, vstring(path), save_words(option.words))) << ErrorCode();
       std::unique_ptr<workbook> back = open_workbook(vstring(path));
       ASSERT_NE(back, nullptr) << ErrorCode();
       ASSERT_EQ(back->PageCount(), 1);
@@ -194,7 +194,7 @@ TEST_F(WorkfileIo, SeveralPagesKeepOrderNamesAndTheCurrentPage) {
   std::unique_ptr<workbook> book = make_book({Kind::Annual, Kind::Panel, Kind::Daily5});
   book->SetCurrentPage(book->PageAt(1));
   const std::string path = dir.File("Three Pages.wf1");
-  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  ASSERT_TRUE(save_workbook(*book, vstring(path)));
   std::unique_ptr<workbook> back = open_workbook(vstring(path));
   ASSERT_NE(back, nullptr) << ErrorCode();
   ASSERT_EQ(back->PageCount(), 3);
@@ -213,11 +213,11 @@ TEST_F(WorkfileIo, SaveOpenSaveGivesIdenticalBytes) {
     const std::string first = dir.File(name);
     std::filesystem::create_directory(dir.File("second"));
     const std::string second = dir.File("second/" + name);
-    ASSERT_TRUE(save_workbook(*book, vstring(first), vstring(option)));
+    ASSERT_TRUE(save_workbook(*book, vstring(first), save_words(option)));
     ++g_stamp_now;  // opened a second later than saved
     std::unique_ptr<workbook> back = open_workbook(vstring(first));
     ASSERT_NE(back, nullptr) << ErrorCode();
-    ASSERT_TRUE(save_workbook(*back, vstring(second), vstring(option)));
+    ASSERT_TRUE(save_workbook(*back, vstring(second), save_words(option)));
     EXPECT_EQ(read_all(first), read_all(second));
   }
 }
@@ -251,7 +251,7 @@ TEST_F(WorkfileIo, ObjectsKeepTheirStoredUpdateTimes) {
   const std::string first = dir.File("times.wf1");
   std::filesystem::create_directory(dir.File("second"));
   const std::string second = dir.File("second/times.wf1");
-  ASSERT_TRUE(save_workbook(*book, vstring(first), vstring("")));
+  ASSERT_TRUE(save_workbook(*book, vstring(first)));
   g_stamp_now += 86400;
   std::unique_ptr<workbook> back = open_workbook(vstring(first));
   ASSERT_NE(back, nullptr) << ErrorCode();
@@ -264,7 +264,7 @@ TEST_F(WorkfileIo, ObjectsKeepTheirStoredUpdateTimes) {
       EXPECT_EQ(obj->FileTime(), kStored);
     }
   }
-  ASSERT_TRUE(save_workbook(*back, vstring(second), vstring("")));
+  ASSERT_TRUE(save_workbook(*back, vstring(second)));
   EXPECT_EQ(read_all(first), read_all(second));
   const std::vector<std::pair<int64_t, int64_t>> saved(2, {1700000000, 1700000000});
   EXPECT_EQ(page_record_times(first), saved);
@@ -273,14 +273,14 @@ TEST_F(WorkfileIo, ObjectsKeepTheirStoredUpdateTimes) {
 
 TEST_F(WorkfileIo, APathWithoutExtensionGetsWf1AndOtherFormsAreRefused) {
   std::unique_ptr<workbook> book = make_book({Kind::Annual});
-  ASSERT_TRUE(save_workbook(*book, vstring(dir.File("Data")), vstring(""))) << ErrorCode();
+  ASSERT_TRUE(save_workbook(*book, vstring(dir.File("Data")))) << ErrorCode();
   EXPECT_TRUE(std::filesystem::exists(dir.File("Data.wf1")));
   EXPECT_NE(open_workbook(vstring(dir.File("Data"))), nullptr);
-  EXPECT_FALSE(save_workbook(*book, vstring(dir.File("data.xyz")), vstring("")));
+  EXPECT_FALSE(save_workbook(*book, vstring(dir.File("data.xyz"))));
   EXPECT_EQ(ErrorCode(), kErrUnableToOpen);
   ClearError();
   workbook empty;
-  EXPECT_FALSE(save_workbook(empty, vstring(dir.File("none.wf1")), vstring("")));
+  EXPECT_FALSE(save_workbook(empty, vstring(dir.File("none.wf1"))));
   EXPECT_EQ(ErrorCode(), 868);
 }
 
@@ -295,7 +295,7 @@ std::vector<uint8_t> small_file(const Scratch& dir) {
   alpha->SetText(1, "ab");
   book->AddPage(std::move(page));
   const std::string path = dir.File("small.wf1");
-  EXPECT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  EXPECT_TRUE(save_workbook(*book, vstring(path)));
   return read_all(path);
 }
 
@@ -367,13 +367,13 @@ public:
 TEST_F(WorkfileIo, AFailedSaveLeavesTheOldFileByteForByte) {
   std::unique_ptr<workbook> book = make_book({Kind::Annual});
   const std::string path = dir.File("keep.wf1");
-  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  ASSERT_TRUE(save_workbook(*book, vstring(path)));
   const std::vector<uint8_t> before = read_all(path);
   const size_t files = dir.EntryCount();
   auto bad = std::make_unique<FailingObject>();
   bad->SetName("BROKEN", false);
   book->PageAt(0)->AddObject(std::move(bad));
-  EXPECT_FALSE(save_workbook(*book, vstring(path), vstring("")));
+  EXPECT_FALSE(save_workbook(*book, vstring(path)));
   EXPECT_EQ(ErrorCode(), kErrWriting);
   ClearError();
   EXPECT_EQ(read_all(path), before);
@@ -385,11 +385,11 @@ TEST_F(WorkfileIo, AFailedSaveLeavesTheOldFileByteForByte) {
 TEST_F(WorkfileIo, ASaveOverAFileKeepsItsModeAndReadsBack) {
   std::unique_ptr<workbook> book = make_book({Kind::Quarterly});
   const std::string path = dir.File("shared.wf1");
-  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  ASSERT_TRUE(save_workbook(*book, vstring(path)));
   const size_t files = dir.EntryCount();
   ::chmod(path.c_str(), 0664);
   dynamic_cast<series*>(book->PageAt(0)->FindObject("X", 0, false))->SetValue(0, 99.5);
-  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring(""))) << ErrorCode();
+  ASSERT_TRUE(save_workbook(*book, vstring(path))) << ErrorCode();
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0664u);
@@ -405,7 +405,7 @@ TEST_F(WorkfileIo, ASaveOverAFileKeepsItsModeAndReadsBack) {
   rlimit small = saved;
   small.rlim_cur = 256;
   setrlimit(RLIMIT_FSIZE, &small);
-  const bool saved_again = save_workbook(*book, vstring(path), vstring(""));
+  const bool saved_again = save_workbook(*book, vstring(path));
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(saved_again);
@@ -418,7 +418,7 @@ TEST_F(WorkfileIo, ASaveOverAFileKeepsItsModeAndReadsBack) {
 TEST_F(WorkfileIo, AUserBreakFailsTheSaveAndKeepsTheOldFile) {
   std::unique_ptr<workbook> book = make_book({Kind::Monthly});
   const std::string path = dir.File("break.wf1");
-  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  ASSERT_TRUE(save_workbook(*book, vstring(path)));
   const std::vector<uint8_t> before = read_all(path);
   book->PageAt(0)->FindObject("X", 0, false)->SetDescription("changed");
   // The user breaks while an object is written: the break shows as error 1.
@@ -429,7 +429,7 @@ TEST_F(WorkfileIo, AUserBreakFailsTheSaveAndKeepsTheOldFile) {
   auto breaking = std::make_unique<BreakingObject>();
   breaking->SetName("ZZ", false);
   book->PageAt(0)->AddObject(std::move(breaking));
-  EXPECT_FALSE(save_workbook(*book, vstring(path), vstring("")));
+  EXPECT_FALSE(save_workbook(*book, vstring(path)));
   EXPECT_EQ(ErrorCode(), 1);
   ClearError();
   EXPECT_EQ(read_all(path), before);
@@ -453,29 +453,29 @@ public:
 TEST_F(WorkfileIo, APartlyLoadedWorkfileIsNotSavedOverItsFileUnasked) {
   std::unique_ptr<workbook> book = make_book({Kind::Annual});
   const std::string path = dir.File("partial.wf1");
-  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  ASSERT_TRUE(save_workbook(*book, vstring(path)));
   const std::vector<uint8_t> before = read_all(path);
   std::unique_ptr<workbook> back = open_workbook(vstring(path));
   ASSERT_NE(back, nullptr);
   back->SetPartialLoad(true);
   AskingEnvironment env;
   env.program = true;
-  EXPECT_FALSE(save_workbook(*back, vstring(path), vstring("")));
+  EXPECT_FALSE(save_workbook(*back, vstring(path)));
   EXPECT_EQ(ErrorCode(), kErrPartialLoad);
   ClearError();
   env.program = false;
   env.answer = 7;
-  EXPECT_FALSE(save_workbook(*back, vstring(path), vstring("")));
+  EXPECT_FALSE(save_workbook(*back, vstring(path)));
   EXPECT_EQ(ErrorCode(), kErrSilent);
   ClearError();
   EXPECT_EQ(env.questions, 1);
   EXPECT_EQ(read_all(path), before);
   // Another file needs no question; agreeing saves over the original.
-  EXPECT_TRUE(save_workbook(*back, vstring(dir.File("copy.wf1")), vstring("")));
+  EXPECT_TRUE(save_workbook(*back, vstring(dir.File("copy.wf1"))));
   back->SetPartialLoad(true);
   back->SetPath(vstring(path));
   env.answer = 6;
-  EXPECT_TRUE(save_workbook(*back, vstring(path), vstring("")));
+  EXPECT_TRUE(save_workbook(*back, vstring(path)));
   EXPECT_EQ(env.questions, 2);
 }
 
@@ -493,7 +493,7 @@ TEST_F(WorkfileIo, AnUnknownRecordGivesAPartialLoad) {
   u->SetName("MYSTERY", false);
   book->PageAt(0)->AddObject(std::move(u));
   const std::string path = dir.File("unknown.wf1");
-  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("")));
+  ASSERT_TRUE(save_workbook(*book, vstring(path)));
   std::unique_ptr<workbook> back = open_workbook(vstring(path));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(ErrorCode(), kErrPartialLoad);
@@ -508,12 +508,12 @@ TEST_F(WorkfileIo, SinglePrecisionOutOfRangeIsReportedAndStoredAsNA) {
   const std::string path = dir.File("single.wf1");
   auto* x = dynamic_cast<series*>(book->PageAt(0)->FindObject("X", 0, false));
   x->SetValue(5, 1e300);
-  EXPECT_FALSE(save_workbook(*book, vstring(path), vstring("1")));
+  EXPECT_FALSE(save_workbook(*book, vstring(path), save_words("1")));
   EXPECT_EQ(ErrorCode(), kErrSinglePrecisionRange);
   ClearError();
   // A date format keeps double precision.
   x->SetFormatCode(0x70);
-  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring("1")));
+  ASSERT_TRUE(save_workbook(*book, vstring(path), save_words("1")));
   std::unique_ptr<workbook> back = open_workbook(vstring(path));
   ASSERT_NE(back, nullptr);
   expect_same_values(*x, *dynamic_cast<series*>(back->PageAt(0)->FindObject("X", 0, false)), true);

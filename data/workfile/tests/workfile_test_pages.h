@@ -12,11 +12,25 @@
 
 #include "core/base/date_pair.h"
 #include "core/errors/error_state.h"
+#include "core/options/command_options.h"
 #include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
+#include "data/workfile/workfile_io.h"
 
 namespace workfile_test {
+
+// The save words of a blank- or comma-separated text ("gzip,nojf"), filled as WFSAVE fills them.
+inline CommandOptions save_words(const std::string& text) {
+  std::vector<std::string> words(1);
+  for (char c : text) {
+    if (c == ' ' || c == ',') words.emplace_back();
+    else words.back() += c;
+  }
+  CommandOptions options;
+  EXPECT_TRUE(options.Fill(words, kWorkfileSaveOptions, "WFSAVE")) << text;
+  return options;
+}
 
 inline std::vector<uint8_t> read_all(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -5,6 +5,7 @@
 #include "core/matrix/na.h"
 #include "core/objects/object_method.h"
 #include "data/workfile/matrix/matrix_object.h"
+#include "data/workfile/series/alpha_series.h"
 #include "data/workfile/series/var_list.h"
 #include "output/graph/core/graph.h"
 #include "estimation/engine/summary_stat_ids.h"
@@ -186,6 +187,24 @@ TEST_F(EquationTest, ClusteredEstimatesDropTheFStatistic) {
   dynamic_cast<series*>(page.FindObject(vstring("G"), 0, false))->SetValue(5, na_value());
   ASSERT_TRUE(eq.EstimateLS(page, LsOptions({"cov=cr", "crname=g"}), "y c x1 x2", ""));
   EXPECT_EQ(eq.Results().summary.Get(kStatObservations), 9);
+}
+
+// Texts of an alpha series are the cluster keys: three clusters, CR1 standard errors from a hand
+// computation in R (A M A * G/(G-1) * (n-1)/(n-k)), the same by the linear and the nonlinear road.
+TEST_F(EquationTest, AlphaClusterSeriesGroupsByText) {
+  auto g = std::make_unique<seriesAlpha>(page, 8);
+  const char* keys[] = {"b", "b", "a", "c", "a", "c", "b", "a", "c", "c"};
+  for (int t = 0; t < 10; ++t) g->SetText(t, vstring(keys[t]));
+  g->SetName("OCC", false);
+  page.AddObject(std::move(g));
+  const double expected[] = {0.111573777810402, 0.189743799199843, 0.31032188700356};
+  for (const char* spec : {"y c x1 x2", "y = c(1) + c(2)*x1 + c(3)*x2"}) {
+    SCOPED_TRACE(spec);
+    Equation eq;
+    ASSERT_TRUE(eq.EstimateLS(page, LsOptions({"cov=cr", "crname=occ"}), spec, ""));
+    EXPECT_EQ(eq.Results().clusterCounts, std::vector<int>{3});
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(eq.Results().StdError(j), expected[j], 1e-9 * expected[j]);
+  }
 }
 
 // covinfo=fisher changes nothing for a linear fit: the covariance is s^2 (X'X)^-1 again, not a

@@ -65,7 +65,7 @@ TEST_P(EquationWorkfileTest, EstimatedAndUnestimatedEquationsRoundTrip) {
   workbook book;
   book.AddPage(std::move(page));
   const std::string path = (folder / (std::string("eq.") + GetParam())).string();
-  ASSERT_TRUE(save_workbook(book, vstring(path), vstring(""))) << ErrorCode();
+  ASSERT_TRUE(save_workbook(book, vstring(path))) << ErrorCode();
   std::unique_ptr<workbook> back = open_workbook(vstring(path));
   ASSERT_NE(back, nullptr) << ErrorCode();
   auto* loaded = dynamic_cast<Equation*>(back->PageAt(0)->FindObject(vstring("EQ1"), 0, false));

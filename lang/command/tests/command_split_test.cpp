@@ -8,7 +8,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
-#include "lang/command/command_dispatch.h"
+#include "lang/command/language_command_options.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST(SplitCommand, FillingTheOptionsRefusesMoreThanFifty) {
   ClearError();
   ASSERT_TRUE(split_command("cmd(" + options + ") x", parts));
   EXPECT_EQ(parts.optionWords.size(), 51u);
-  EXPECT_FALSE(parts.options.Fill(parts.optionWords, kOptionsNotYetDeclared, parts.word));
+  EXPECT_FALSE(parts.options.Fill(parts.optionWords, kProgramRunOptions, parts.word));
   EXPECT_EQ(ErrorCode(), kErrSyntax);
   ClearError();
 }

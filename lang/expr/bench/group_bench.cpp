@@ -62,7 +62,7 @@ void BM_WideGroupRoundTrip(benchmark::State& state) {
   group->SetName("G", false);
   page->AddObject(std::move(group));
   for (auto _ : state) {
-    save_workbook(book, vstring(path), vstring(""));
+    save_workbook(book, vstring(path));
     std::unique_ptr<workbook> back = open_workbook(vstring(path));
     benchmark::DoNotOptimize(back.get());
   }

@@ -4,6 +4,7 @@
 
 #include "core/objects/type_words.h"
 #include "data/workfile/series/var_list.h"
+#include "lang/object_commands/object_copy.h"
 #include "lang/object_commands/tests/object_command_fixture.h"
 
 namespace {
@@ -152,6 +153,43 @@ TEST_F(CopyTest, CopyAttrAddsWhatTheDestinationLacks) {
   EXPECT_EQ(y->FormatCode(), 7);
   EXPECT_EQ(Run("COPYATTR X NOPAGE\\Y"), 1635);
   EXPECT_EQ(Run("COPYATTR X NOSUCH"), 6);
+}
+
+// Each spelling of a mode does what its short form does; a word neither command reads is refused,
+// named, before anything is copied.
+TEST_F(CopyTest, OptionSpellingsAndRefusedWords) {
+  CommandOptions all;
+  EXPECT_TRUE(all.Fill({"o", "OVERWRITE", "m", "merge", "p", "protect", "link", "noerr", "dropempty", "legacy",
+                        "c=sum", "smpl=@all", "rho=0.5"},
+                       kObjectCopyOptions, "COPY"))
+      << Message();
+  PutMatrix("X", 1);
+  Matrix* y = PutMatrix("Y", 2);
+  ASSERT_EQ(Run("COPY(protect) X Y"), 0) << Message();
+  EXPECT_EQ(*y->Element(0, 0), 2.0);
+  ASSERT_EQ(Run("COPY(OVERWRITE, legacy) X Y"), 0) << Message();
+  EXPECT_EQ(*static_cast<Matrix*>(Find("Y"))->Element(0, 0), 1.0);
+  series* a = PutSeries("A", 1);
+  series* b = PutSeries("B", 5);
+  a->SetAttribute(INT_MAX, vstring("Units"), vstring("dollars"), false, false, false);
+  b->SetAttribute(INT_MAX, vstring("Units"), vstring("euros"), false, false, false);
+  ASSERT_EQ(Run("COPYATTR(override) A B"), 0) << Message();
+  EXPECT_EQ(b->AttributeText("Units").str(), "dollars");
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"COPY(bogus) X Z", "bogus is an unrecognized option for COPY."},
+      {"COPY(g=b) X Z", "g=b is an unrecognized option for COPY."},
+      {"COPY(link=1) X Z", "link=1 is an unrecognized option for COPY."},
+      {"COPY(rho=high) X Z", "'rho=high' is an invalid option for COPY."},
+      {"COPYATTR(replace) X Z", "replace is an unrecognized option for COPYATTR."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(Run(c.line), 0) << c.line;
+    EXPECT_EQ(Message(), c.message);
+    EXPECT_FALSE(Find("Z")) << c.line;
+  }
 }
 
 using DeleteTest = ObjectCommandFixture;

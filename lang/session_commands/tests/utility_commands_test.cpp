@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/errors/error_codes.h"
 #include "core/settings/tabrix_ini.h"
 #include "core/settings/tests/test_settings_folder.h"
 #include "lang/command/command_entry.h"
@@ -65,6 +66,37 @@ TEST_F(UtilityTest, CommandCapRecordsWithoutRunning) {
   ASSERT_EQ(Run("COMMANDCAP DELETE X \"Keep Case\""), 0);
   ASSERT_FALSE(command_capture().empty());
   EXPECT_EQ(command_capture().back(), "delete x \"Keep Case\"");
+}
+
+TEST_F(UtilityTest, SmartRefreshTurnsOffWithFalseOrZero) {
+  {
+    TestSettingsFolder settings("tabrix_smartrefresh_test_" + std::to_string(::getpid()));
+    settings.UseAsSettings(settings.path());
+    tabrix_ini().InitFolders();
+    for (const char* off : {"USESMARTREFRESH(0)", "USESMARTREFRESH(FALSE)"}) {
+      ASSERT_EQ(Run("USESMARTREFRESH"), 0) << Message();
+      EXPECT_EQ(tabrix_ini().options.useSmartRefresh, 1);
+      ASSERT_EQ(Run(off), 0) << Message();
+      EXPECT_EQ(tabrix_ini().options.useSmartRefresh, 0) << off;
+    }
+  }
+  tabrix_ini().InitFolders();
+}
+
+// A session command refuses a word it does not take before it does anything: EXIT(now) does not
+// end the session, USEFILEBUFFER(off) leaves the reader as it was.
+TEST_F(UtilityTest, SessionCommandsRefuseWordsTheyDoNotTake) {
+  ASSERT_EQ(Run("USEFILEBUFFER"), 0);
+  const char* lines[] = {
+      "USEFILEBUFFER(off)", "USELOCALWFSAVE(no)", "USESMARTREFRESH(1)", "SETSIZE(x) 10 10", "GETSIZE(x)",
+      "COMMANDCAP(x) y",    "CD(x) .",            "HELP(x) series",     "MODE(x) quiet",    "OPTSET(x) d",
+      "OPTSAVE(logins) d",  "CLOUDCACHECLEAR(x) f", "SUPPORTINFO(x)",   "EXIT(now)",
+  };
+  for (const char* line : lines) {
+    EXPECT_EQ(Run(line), kErrUnknownOption) << line;
+    EXPECT_NE(Message().find("is an unrecognized option for"), std::string::npos) << line << ": " << Message();
+  }
+  EXPECT_TRUE(buffered_file_reader_enabled());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Commands run as the program runs them, against the current page, with helpers that read its
-// series back.
+// series back. A fixture that sets inProgram runs them as lines of a program file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,7 +31,7 @@ protected:
   }
   int32_t Run(const std::string& line) {
     ClearError();
-    ExecutionHandler handler(context, false);
+    ExecutionHandler handler(context, inProgram);
     run_command(handler, vstring(line));
     return ErrorCode();
   }
@@ -45,6 +45,7 @@ protected:
     return out;
   }
 
+  bool inProgram = false;
   RecordingCommandHost session;
   ExecutionContext context{session};
 };

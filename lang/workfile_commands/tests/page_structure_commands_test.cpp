@@ -3,42 +3,19 @@
 
 #include <string>
 
-#include "core/errors/error_state.h"
-#include "data/workfile/series/series.h"
-#include "data/workfile/open_workbooks.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
-#include "lang/command/command_processor.h"
-#include "lang/command/execution_handler.h"
-#include "lang/command/execution_handler_context.h"
-#include "lang/command/recording_command_host.h"
-#include "lang/object_commands/object_command_registration.h"
-#include "lang/workfile_commands/workfile_command_registration.h"
+#include "lang/workfile_commands/tests/command_session_fixture.h"
 #include "platform/tabrixcommon/na.h"
 
 namespace {
 
-class PageStructCommandTest : public ::testing::Test {
+// PAGESTRUCT is run from programs.
+class PageStructCommandTest : public CommandSessionTest {
 protected:
-  void SetUp() override {
-    register_object_commands();
-    register_workfile_commands();
-    ClearError();
-  }
-  void TearDown() override {
-    close_all_workbooks();
-    ClearError();
-  }
-  int32_t Run(const std::string& line) {
-    ClearError();
-    ExecutionHandler handler(context, true);
-    run_command(handler, vstring(line));
-    return ErrorCode();
-  }
+  PageStructCommandTest() { inProgram = true; }
   workfile& Page() { return *current_workfile(); }
-  double X(int i) { return dynamic_cast<series*>(Page().FindObject(vstring("X"), 0, false))->Value(i); }
-  RecordingCommandHost session;
-  ExecutionContext context{session};
+  double X(int i) { return Series("X")->Value(i); }
 };
 
 TEST_F(PageStructCommandTest, FrequencyAndStartRedateKeepingTheValues) {

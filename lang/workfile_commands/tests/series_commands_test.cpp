@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -253,6 +254,30 @@ TEST_F(WorkfileCommandsTest, UseOrderAndLoadPages) {
   ASSERT_EQ(Run("wfopen \"" + File("one page") + "\""), 0);
   ASSERT_EQ(current_workbook()->PageCount(), 1);
   EXPECT_EQ(Values("X"), "1 2 3 4 5");
+}
+
+// PAGELOAD takes the words of the open commands: a foreign file by its extension or TYPE becomes
+// a new page of the current workfile (it used to fail as no workfile), as with IMPORT(ASPAGE); a
+// word no reader reads is refused, named, before anything is loaded.
+TEST_F(WorkfileCommandsTest, PageLoadOfAForeignFileAndItsOptions) {
+  std::ofstream(File("rows.csv"), std::ios::binary) << "a,b\n1,2\n3,4\n";
+  std::filesystem::copy_file(File("rows.csv"), File("rows.dat"));
+  ASSERT_EQ(Run("pageload " + File("rows.csv")), 0) << ErrorMessage().str();
+  EXPECT_EQ(open_workbook_count(), 1);
+  ASSERT_EQ(current_workbook()->PageCount(), 2);
+  EXPECT_EQ(current_workfile(), current_workbook()->PageAt(1));
+  EXPECT_EQ(Values("A"), "1 3");
+  ASSERT_EQ(Run("pageload(type=text, nohistory) " + File("rows.dat")), 0) << ErrorMessage().str();
+  ASSERT_EQ(current_workbook()->PageCount(), 3);
+  EXPECT_EQ(Values("B"), "2 4");
+  EXPECT_EQ(Run("pageload(bogus) " + File("rows.csv")), 1014);
+  EXPECT_EQ(ErrorMessage().str(), "bogus is an unrecognized option for PAGELOAD.");
+  EXPECT_EQ(current_workbook()->PageCount(), 3);
+  // IMPORT(ASPAGE) used to make a new workfile of its own.
+  ASSERT_EQ(Run("import(aspage) " + File("rows.csv")), 0) << ErrorMessage().str();
+  EXPECT_EQ(open_workbook_count(), 1);
+  EXPECT_EQ(current_workbook()->PageCount(), 4);
+  EXPECT_EQ(Values("A"), "1 3");
 }
 
 // A definition read from a file is only ever compiled as the series' own expression: whatever

@@ -69,7 +69,8 @@ void double_to_ibm(double value, uint32_t words[2]) {
     words[0] = words[1] = 0;
     return;
   }
-  if (e > 1271) {
+  // 16^63 = 2^252 bounds the range: exponents up to 1274 still fit exponent 127 with a shift.
+  if (e > 1274) {
     words[0] = sign | 0x7FFFFFFFu;
     words[1] = 0xFFFFFFFFu;
     return;

@@ -6,13 +6,17 @@
 #include <fstream>
 #include <iterator>
 
+#include "libs/common/encodings/code_page_text.h"
 #include "libs/common/messages/host_channel.h"
 #include "libs/common/streams/ram_file.h"
 #include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/format_table.h"
 #include "libs/tabrixio/framework/io_error_state.h"
-#include "libs/tabrixio/spreadsheet/text_encoding.h"
 #include "libs/tabrixio/storage/compound_file.h"
+
+using tabrix::common::append_code_page_byte;
+using tabrix::common::append_utf16;
+using tabrix::common::utf8_to_code_page_1252;
 
 namespace tabrix::io {
 namespace {

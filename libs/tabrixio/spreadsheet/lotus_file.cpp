@@ -9,10 +9,13 @@
 #include <iterator>
 #include <limits>
 
+#include "libs/common/encodings/code_page_text.h"
 #include "libs/common/messages/host_channel.h"
 #include "libs/common/streams/ram_file.h"
 #include "libs/tabrixio/framework/io_error_state.h"
-#include "libs/tabrixio/spreadsheet/text_encoding.h"
+
+using tabrix::common::append_code_page_byte;
+using tabrix::common::utf8_to_code_page_1252;
 
 namespace tabrix::io {
 namespace {

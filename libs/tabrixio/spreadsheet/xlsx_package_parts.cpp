@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "libs/common/encodings/code_page_text.h"
 #include "libs/common/files/staged_file.h"
 #include "libs/tabrixio/excel/zip_archive.h"
 #include "libs/tabrixio/framework/io_error_state.h"
-#include "libs/tabrixio/spreadsheet/text_encoding.h"
 #include "libs/tabrixio/spreadsheet/xlsx_names.h"
+
+using tabrix::common::append_utf8;
 
 namespace tabrix::io {
 namespace {

@@ -377,7 +377,14 @@ void SpssFile::set_var(const ds_variable& var, int32_t index) {
   else if (t == 9 || t == 10) numeric(5, 6, 0, 0);
   else if (t == 11 || t == 12) numeric(5, 11, 0, 0);
   else if (t == 13 || t == 14) numeric(5, 16, 0, 0);
-  else if (t >= 15 && t <= 17) numeric(5, std::clamp(var.spec.width, 1, 40), std::clamp(var.spec.decimals, 0, 16), 0);
+  else if (t >= 15 && t <= 17) {
+    // The type counts the digits of the scaled integer; the display also needs the point, a
+    // leading zero, the sign, and the zeros of a negative scale (F3.2 would show 2.25 as 2.3).
+    const int32_t decimals = std::clamp(var.spec.decimals, -16, 16);
+    const int32_t shown = std::max(decimals, 0);
+    const int32_t whole = std::max(std::max(var.spec.width, 1) - decimals, 1);
+    numeric(5, std::clamp((t == 15 ? 1 : 0) + whole + (shown > 0 ? shown + 1 : 0), 1, 40), shown, 0);
+  }
   else if (t >= 19 && t <= 23) numeric(5, 10, 2, 0);
   else if (t == 4 || t == 5) numeric(5, 40, 16, 0);
   else if (t == 26 || t == 27) numeric(20, 15, 0, 1);

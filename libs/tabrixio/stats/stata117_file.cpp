@@ -92,7 +92,7 @@ void stata117_file::read_descriptor() {
   expect("</N>");
   expect("<label>");
   const int32_t label_length = r118 ? f.u16() : f.u8();
-  data_label_ = fixed_text(static_cast<size_t>(label_length));
+  data_label_ = text_from_file(fixed_text(static_cast<size_t>(label_length)));
   expect("</label>");
   expect("<timestamp>");
   timestamp_ = fixed_text(f.u8()).substr(0, 17);
@@ -140,7 +140,7 @@ void stata117_file::read_descriptor() {
   expect("<variable_labels>");
   const size_t label_width = r118 ? 321 : 81;
   f.require(static_cast<int64_t>(k) * static_cast<int64_t>(label_width));
-  for (auto& v : vars_) v.label = fixed_text(label_width);
+  for (auto& v : vars_) v.label = text_from_file(fixed_text(label_width));
   expect("</variable_labels>");
   expect("<characteristics>");
   while (!next_is("</characteristics>")) {
@@ -168,6 +168,7 @@ void stata117_file::read_descriptor() {
     f.read(bytes.data(), length);
     // Type 130 holds text with its terminating NUL; 129 binary data as stored.
     if (t == 130 && !bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+    if (t == 130) bytes = text_from_file(bytes);
     strl_width_ = std::max<int32_t>(strl_width_, static_cast<int32_t>(std::min<size_t>(bytes.size(), INT32_MAX / 2)));
     strls_[{v, o}] = std::move(bytes);
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "libs/common/encodings/code_page_text.h"
 #include "libs/common/messages/host_channel.h"
 #include "libs/common/text/text_helpers.h"
 #include "libs/tabrixio/framework/format_table.h"
@@ -100,6 +101,14 @@ void stata_dataset::read_label_entries(stat_stream& f, stata_label_table& t) {
   f.read(t.text.data(), text_length);
 }
 
+std::string stata_dataset::text_from_file(const std::string& bytes) const {
+  return release_ >= 118 ? bytes : common::code_page_1252_to_utf8(bytes);
+}
+
+std::string stata_dataset::text_to_file(const std::string& text) const {
+  return release_ >= 118 ? text : common::utf8_to_code_page_1252(text.data(), text.size());
+}
+
 void stata_dataset::require_table() const {
   if (open_ == -1) raise(1905);
 }
@@ -132,7 +141,9 @@ void stata_dataset::build_data_cells() {
       case stata::kFloat: type = 19; break;
       case stata::kDouble: type = 20; break;
       case stata::kStrL: type = 2, width = strl_width_; break;
-      default: type = 2, width = v.type; break;
+      // A code page 1252 byte takes up to three in UTF-8: the cell holds the column's texts
+      // whole, wider than a reader's buffer of the column's width, which then sees the cut.
+      default: type = 2, width = release_ >= 118 ? v.type : 3 * v.type; break;
     }
     if (v.date_kind && v.type >= stata::kDouble) type = 30;
     row_cells_[i]->set_type(type, width, 0, "");
@@ -179,8 +190,10 @@ void stata_dataset::open_table(const std::string& table, int32_t mode, int32_t) 
     longest_label_ = -1;
     for (size_t k = 0; k < t.offsets.size(); ++k) {
       const int32_t o = t.offsets[k];
-      const int32_t n = o >= 0 && static_cast<size_t>(o) < t.text.size() ? static_cast<int32_t>(strnlen(t.text.data() + o, t.text.size() - static_cast<size_t>(o))) : 0;
-      longest_label_ = std::max(longest_label_, n);
+      std::string label;
+      if (o >= 0 && static_cast<size_t>(o) < t.text.size())
+        label.assign(t.text.data() + o, strnlen(t.text.data() + o, t.text.size() - static_cast<size_t>(o)));
+      longest_label_ = std::max(longest_label_, static_cast<int32_t>(text_from_file(label).size()));
     }
     row_cells_.clear();
     row_cells_.push_back(std::make_unique<ds_cell>());
@@ -235,7 +248,7 @@ std::string stata_dataset::timestamp_text(int64_t seconds) const {
 
 void stata_dataset::set_open_table_info(const std::string& text, int32_t value) {
   require_table();
-  data_label_ = text.substr(0, release_ < 108 ? 31 : 80);
+  data_label_ = text_to_file(text).substr(0, release_ < 108 ? 31 : 80);
   timestamp_ = timestamp_text(value);
 }
 
@@ -317,7 +330,7 @@ void stata_dataset::set_var(const ds_variable& var, int32_t index) {
   if (!legal) raise(1908, name + ";" + format_description(100));
   stata_variable& v = vars_[static_cast<size_t>(index)];
   v.name = name;
-  v.label = var.label.substr(0, release_ < 108 ? 31 : 80);
+  v.label = text_to_file(var.label).substr(0, release_ < 108 ? 31 : 80);
   v.date_kind = 0;
   const int32_t t = var.spec.type;
   if (t == 1 || t == 2) {
@@ -372,7 +385,7 @@ bool stata_dataset::read_row() {
     std::string label;
     if (o >= 0 && static_cast<size_t>(o) < t.text.size())
       label.assign(t.text.data() + o, strnlen(t.text.data() + o, t.text.size() - static_cast<size_t>(o)));
-    row_cells_[1]->set_text(label);
+    row_cells_[1]->set_text(text_from_file(label));
     ++row_;
     return true;
   }
@@ -427,9 +440,10 @@ bool stata_dataset::read_row() {
       }
       case stata::kStrL: read_strl(p, c); break;
       default: {
-        std::memset(c.data(), 0, static_cast<size_t>(c.spec().width) + 1);
-        std::memcpy(c.data(), p, std::min<size_t>(v.type, static_cast<size_t>(c.spec().width)));
-        missing = p[0] == 0;
+        const size_t n = strnlen(reinterpret_cast<const char*>(p), v.type);
+        missing = n == 0;
+        if (missing) std::memset(c.data(), 0, static_cast<size_t>(c.spec().width) + 1);
+        else c.set_text(text_from_file(std::string(reinterpret_cast<const char*>(p), n)));
         break;
       }
     }
@@ -467,6 +481,7 @@ void stata_dataset::write_row(double) {
     }
     std::string text;
     if (label.state() == 0) label.format_text(text);
+    text = text_to_file(text);
     writing_table_.values.push_back(key);
     writing_table_.offsets.push_back(static_cast<int32_t>(writing_table_.text.size()));
     writing_table_.text += text;
@@ -537,11 +552,12 @@ void stata_dataset::write_data_row() {
         if (v.type == 0) raise(1911);
         if (present) {
           const size_t n = strnlen(reinterpret_cast<const char*>(c.data()), static_cast<size_t>(std::max(c.spec().width, 0)));
-          if (n > v.type && !cut_reported_[i]) {
+          const std::string text = text_to_file(std::string(reinterpret_cast<const char*>(c.data()), n));
+          if (text.size() > v.type && !cut_reported_[i]) {
             cut_reported_[i] = true;
             common::warning_message(("texts of column '" + v.name + "' were cut to " + std::to_string(v.type) + " characters").c_str());
           }
-          std::memcpy(p, c.data(), std::min<size_t>(n, v.type));
+          std::memcpy(p, text.data(), std::min<size_t>(text.size(), v.type));
         }
         break;
       }

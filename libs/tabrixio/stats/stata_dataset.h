@@ -91,6 +91,9 @@ class stata_dataset : public Dataset {
   virtual void read_strl(const uint8_t* reference, ds_cell& cell) { cell.set_state(3); }
   void require_table() const;
   void build_data_cells();
+  // Texts in the file: code page 1252 up to release 117, UTF-8 (as inside) from 118 on.
+  std::string text_from_file(const std::string& bytes) const;
+  std::string text_to_file(const std::string& text) const;
   std::string timestamp_text(int64_t seconds) const;
 
   std::unique_ptr<stat_stream> file_;

@@ -95,7 +95,7 @@ void stata_file::read_file() {
   const int32_t k = f.u16();
   observations_ = f.i32();
   if (observations_ < 0) f.fail(1500);
-  data_label_ = fixed_text(release_ >= 108 ? 81 : 32);
+  data_label_ = text_from_file(fixed_text(release_ >= 108 ? 81 : 32));
   if (release_ >= 105) timestamp_ = fixed_text(18);
   const size_t nw = name_width(release_), fw = format_width(release_), lw = label_width(release_);
   f.require(static_cast<int64_t>(k) * static_cast<int64_t>(1 + 2 * nw + fw + lw + 2) + 2);
@@ -131,7 +131,7 @@ void stata_file::read_file() {
     v.date_kind = stata_date_kind(v.format);
   }
   for (auto& v : vars_) v.value_label = fixed_text(nw);
-  for (auto& v : vars_) v.label = fixed_text(lw);
+  for (auto& v : vars_) v.label = text_from_file(fixed_text(lw));
   if (release_ >= 105) {
     for (;;) {
       const uint8_t type = f.u8();

@@ -54,7 +54,7 @@ TEST_F(GraphWorkfile, GraphSurvivesSaveAndOpen) {
     page->AddObject(std::unique_ptr<nobject>(g.graph.release()));
     workbook book(std::move(page));
     const std::string path = dir_ + "/" + name;
-    ASSERT_TRUE(save_workbook(book, vstring(path.c_str()), vstring(""))) << ErrorCode() << " " << CurrentErrorState().detail.str();
+    ASSERT_TRUE(save_workbook(book, vstring(path.c_str()))) << ErrorCode() << " " << CurrentErrorState().detail.str();
     std::unique_ptr<workbook> back = open_workbook(vstring(path.c_str()));
     ASSERT_NE(back, nullptr) << ErrorCode();
     nobject* found = back->PageAt(0)->FindObject(vstring("G1"), 0, false);

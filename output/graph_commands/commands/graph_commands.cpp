@@ -18,6 +18,7 @@
 #include "output/graph_commands/commands/graph_commands_views.h"
 #include "output/graph_commands/live_graph_sources.h"
 #include "output/view_commands/object_view_commands.h"
+#include "output/view_commands/view_command_options.h"
 
 using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;

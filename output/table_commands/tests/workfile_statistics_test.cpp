@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/type_words.h"
 #include "data/workfile/matrix/matrix_object.h"
@@ -140,6 +141,31 @@ TEST_F(WorkfileStatisticsTest, CommandPresentsTheTable) {
   ASSERT_EQ(session.presented.size(), 1u);
   EXPECT_EQ(session.presented[0].name, "");  // untitled: no OUT name was given
   EXPECT_EQ(session.presented[0].typeCode, kObjTable);
+}
+
+// WFSTATS takes out=; WFDIR and WFDETAILS out= and nohead; other words stop them before they show
+// anything.
+TEST_F(WorkfileStatisticsTest, ListingAndStatisticsOptions) {
+  workfile& page = Open("wfcreate u 5");
+  Add(page, std::make_unique<series>(page), "Y");
+  const struct {
+    const char* line;
+    int code;
+    const char* kept;  // the table object the line keeps, or null
+  } cases[] = {
+      {"wfstats(out=st)", 0, "ST"},       {"wfstats(nohead)", kErrUnknownOption, nullptr},
+      {"wfdir(nohead, out=ls)", 0, "LS"}, {"wfdir(output=x)", kErrUnknownOption, nullptr},
+      {"wfdetails(OUT=dt) type", 0, "DT"}, {"wfdetails(head) type", kErrUnknownOption, nullptr},
+  };
+  for (const auto& c : cases) {
+    session.presented.clear();
+    ClearError();
+    ExecutionHandler handler(context, true);
+    run_command(handler, vstring(c.line));
+    EXPECT_EQ(ErrorCode(), c.code) << c.line;
+    EXPECT_EQ(session.presented.size(), c.code ? 0u : 1u) << c.line;
+    if (c.kept) EXPECT_NE(page.FindObject(vstring(c.kept)), nullptr) << c.line;
+  }
 }
 
 }  // namespace

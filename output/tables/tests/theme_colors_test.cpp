@@ -2,6 +2,8 @@
 // scale), the theme word's scheme, caption style and background, and the settings round trip.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -36,7 +38,8 @@ protected:
   ThemeColors Build(int word) { return BuildThemeColors(word, user, system); }
   // A settings file in a fresh folder of its own, removed after the test.
   std::string FreshSettingsFile(const char* folder) {
-    settingsDir = std::filesystem::temp_directory_path() / folder;
+    // The process id keeps runs in other build trees out of this folder.
+    settingsDir = std::filesystem::temp_directory_path() / (std::string(folder) + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(settingsDir);
     std::filesystem::create_directories(settingsDir);
     return (settingsDir / "settings.ini").string();

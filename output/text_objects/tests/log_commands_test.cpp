@@ -111,6 +111,35 @@ TEST_F(LogCommandFixture, StatusLinesGoIntoTheLogWhenAsked) {
   EXPECT_EQ(session.text, "shown\n");
 }
 
+// LOGCLEAR and LOGSAVE take their own words, LOGCLOSE any; a refused word stops the command
+// before it clears or writes anything.
+TEST_F(LogCommandFixture, LogCommandsTakeTheirOwnOptions) {
+  Run("logmsg kept");
+  const struct {
+    const char* line;
+    const char* message;  // empty: no message
+  } cases[] = {
+      {"logclear(file=x)", "file=x is an unrecognized option for LOGCLEAR."},
+      {"logsave(name=, kind=rtf) x", "kind=rtf is an unrecognized option for LOGSAVE."},
+      {"logsave(type=) x", "cannot be blank"},
+      {"logsave(type=html) x", "html"},
+      {"logmsg(x) more", "x is an unrecognized option for LOGMSG."},
+      {"logmode(x) all", "x is an unrecognized option for LOGMODE."},
+      {"logclose(whatever) @all", ""},
+  };
+  for (const auto& c : cases) {
+    box.messages.clear();
+    Run(c.line);
+    if (!*c.message) {
+      EXPECT_TRUE(box.messages.empty()) << c.line << ": " << box.messages.front();
+      continue;
+    }
+    ASSERT_EQ(box.messages.size(), 1u) << c.line;
+    EXPECT_NE(box.messages[0].find(c.message), std::string::npos) << c.line << ": " << box.messages[0];
+  }
+  EXPECT_EQ(program_log().Text(), "kept\r\n");
+}
+
 TEST_F(LogCommandFixture, LogsaveWritesTextRefusesOverwriteAndAppends) {
   Run("logmsg one");
   const std::string file = Path("plain");

@@ -35,7 +35,7 @@ TEST_P(TextObjectRecord, RoundTripsThroughAWorkfile) {
   workfile_test::add(*page, std::move(empty), "EMPTY");
   book->AddPage(std::move(page));
   const std::string path = (folder / (std::string("texts.") + GetParam())).string();
-  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring(""))) << ErrorCode();
+  ASSERT_TRUE(save_workbook(*book, vstring(path))) << ErrorCode();
   std::unique_ptr<workbook> back = open_workbook(vstring(path));
   ASSERT_NE(back, nullptr) << ErrorCode();
   auto* notes = dynamic_cast<TextObject*>(back->PageAt(0)->FindObject(vstring("NOTES")));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/errors/error_codes.h"
 #include "core/objects/type_words.h"
 #include "lang/expr/object_type_registration.h"
 #include "lang/object_commands/tests/object_command_fixture.h"
@@ -118,6 +119,24 @@ TEST_F(ViewTest, FreezeMakesATableOfTheView) {
   EXPECT_EQ(Run("DO(X) M"), 1014);
   EXPECT_EQ(Run("SHOW(MAXIMUM) M"), 1014);
   EXPECT_EQ(Run("PRINT(Q) M"), 1014);
+}
+
+// The view commands take their own words and refuse others before they run; the forwarded forms
+// pass theirs on to the method, whose table judges them.
+TEST_F(ViewTest, ViewCommandsTakeTheirOwnOptions) {
+  PutMatrix("M", 2);
+  const struct {
+    const char* line;
+    int code;
+  } cases[] = {
+      {"SHOW(max) M", 0},       {"SHOW(RESTORE) M", 0},  {"SHOW(big) M", kErrUnknownOption},
+      {"PRINT(l) M", 0},        {"PRINT(p) M", 0},       {"PRINT(q) M", kErrUnknownOption},
+      {"DO(x) M.LABEL(D) a", kErrUnknownOption},         {"FREEZE(T1, T2) M", kErrUnknownOption},
+      {"FREEZE(O=1) M", kErrIllegalName},                {"FREEZE(mode=o, T3) M", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.line), c.code) << c.line << ": " << Message();
+  EXPECT_EQ(Find("T1"), nullptr);
+  EXPECT_NE(Find("T3"), nullptr);
 }
 
 TEST_F(ViewTest, ForwardedProceduresRunOnTheObject) {

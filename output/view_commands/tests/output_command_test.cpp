@@ -41,6 +41,10 @@ TEST_F(OutputTest, OutputErrors) {
   EXPECT_EQ(Run("OUTPUT(F)"), 1517);
   EXPECT_EQ(Run("OUTPUT(F) ABCDEFGHIJKLMNOPQR"), 1516);
   EXPECT_EQ(Run("OUTPUT(F) ABCDEFGHIJKLMNOPQ"), 0);
+  // The options act in the order written: the first destination is set before the second is refused.
+  EXPECT_EQ(Run("OUTPUT(T, S) out"), 1513);
+  EXPECT_EQ(print_redirection().destination, kRedirectText);
+  EXPECT_EQ(Run("OUTPUT(Q) x"), 1014);
 }
 
 TEST_F(OutputTest, PrintedViewsFollowTheRedirection) {

@@ -1,5 +1,6 @@
 #include "platform/canvas/animated_gif_writer.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -150,7 +151,7 @@ std::uint32_t shown(const DecodedGif::Frame& f, size_t p) {
 class AnimatedGifWriterTest : public ::testing::Test {
 protected:
   std::string path = (std::filesystem::temp_directory_path() /
-                      ("tabrix-gif-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                      ("tabrix-gif-" + std::to_string(::getpid()) + "-" +
                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".gif"))
                          .string();
   void TearDown() override { std::filesystem::remove(path); }

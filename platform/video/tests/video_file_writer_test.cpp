@@ -1,5 +1,6 @@
 #include "platform/video/video_file_writer.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -77,7 +78,7 @@ class VideoFileWriterTest : public ::testing::Test {
 protected:
   std::string Path(const std::string& ext) {
     paths.push_back((std::filesystem::temp_directory_path() /
-                     ("tabrix-video-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ext))
+                     ("tabrix-video-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ext))
                         .string());
     return paths.back();
   }

@@ -47,7 +47,9 @@ struct Pages {
     dst->AddObject(std::move(l));
     book.AddPage(std::move(src));
     book.AddPage(std::move(dst));
-    link->ParseSpec(vstring("src::v id id"), vstring("c=mean"));
+    CommandOptions mean;
+    mean.Fill({"c=mean"}, kLinkSpecOptions, "LINKTO");
+    link->ParseSpec(vstring("src::v id id"), mean);
   }
   workbook book;
   series* values = nullptr;

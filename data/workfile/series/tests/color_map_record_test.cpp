@@ -62,7 +62,7 @@ protected:
   }
   workfile* RoundTrip() {
     const std::string path = dir_ + "/maps" + GetParam();
-    EXPECT_TRUE(save_workbook(*book, vstring(path), vstring(""))) << ErrorCode();
+    EXPECT_TRUE(save_workbook(*book, vstring(path))) << ErrorCode();
     back = open_workbook(vstring(path));
     EXPECT_NE(back, nullptr) << ErrorCode();
     return back ? back->FindPage("P") : nullptr;

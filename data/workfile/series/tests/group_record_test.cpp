@@ -63,7 +63,7 @@ protected:
   // Saves and opens the book; the group of that name on the page read back.
   series_list* RoundTrip(const char* name) {
     const std::string path = dir_ + "/groups" + GetParam();
-    EXPECT_TRUE(save_workbook(*book, vstring(path), vstring(""))) << ErrorCode();
+    EXPECT_TRUE(save_workbook(*book, vstring(path))) << ErrorCode();
     back = open_workbook(vstring(path));
     EXPECT_NE(back, nullptr) << ErrorCode();
     if (!back) return nullptr;
@@ -235,7 +235,7 @@ TEST_P(GroupRecords, DamagedStoredGroupsNeverCrash) {
   spec->SetName("STORED", false);
   page->AddObject(std::move(spec));
   const std::string path = dir_ + "/stored.wf1";
-  ASSERT_TRUE(save_workbook(*book, vstring(path), vstring(""))) << ErrorCode();
+  ASSERT_TRUE(save_workbook(*book, vstring(path))) << ErrorCode();
   std::string bytes;
   {
     std::ifstream in(path, std::ios::binary);

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "core/objects/object_hooks.h"
 #include "data/workfile/series/alpha_series.h"
 #include "data/workfile/series/dependency_fields.h"
@@ -25,8 +28,20 @@
 #include "data/workfile/workbook.h"
 #include "data/workfile/workfile_io.h"
 #include "platform/tabrixcommon/na.h"
+#include "platform/tabrixcommon/vstring_array.h"
 
 namespace {
+
+// The options of a specification ("c=sum, nacat"), filled as LINKTO fills them.
+CommandOptions link_words(const std::string& text) {
+  vstringArray items;
+  vstring("(" + text + ")").split_options(items);
+  std::vector<std::string> words;
+  for (int i = 0; i < items.Size(); ++i) words.push_back(vstring(items[i]).trim().str());
+  CommandOptions options;
+  EXPECT_TRUE(options.Fill(words, kLinkSpecOptions, "LINKTO")) << text;
+  return options;
+}
 
 // The one-letter method words of the conversion table (the table itself is the shell's).
 int letter_methods(std::string_view word, int code) {
@@ -78,7 +93,7 @@ protected:
   }
   seriesLink& Link(workfile& page, const char* name, const char* spec, const char* options = "") {
     seriesLink& link = Add(page, name, std::make_unique<seriesLink>(page));
-    link.ParseSpec(vstring(spec), vstring(options));
+    link.ParseSpec(vstring(spec), link_words(options));
     return link;
   }
   // The values of a link, NA for every observation when it has none.
@@ -139,7 +154,7 @@ TEST_F(LinkTest, SpecificationGrammar) {
   for (const SpecCase& c : cases) {
     ClearError();
     LinkSpecFields f;
-    const bool ok = parse_link_spec(vstring(c.text), vstring(c.options), f);
+    const bool ok = parse_link_spec(vstring(c.text), link_words(c.options), f);
     EXPECT_EQ(ErrorCode(), c.error) << c.text << " " << c.options;
     EXPECT_EQ(ok, c.error == 0) << c.text;
     if (!ok) {
@@ -158,19 +173,67 @@ TEST_F(LinkTest, SpecificationGrammar) {
 
 TEST_F(LinkTest, QuantileRhoAndSampleOptions) {
   LinkSpecFields f;
-  ASSERT_TRUE(parse_link_spec(vstring("p::x id id"), vstring("c=quant, quant=0.9"), f));
+  ASSERT_TRUE(parse_link_spec(vstring("p::x id id"), link_words("c=quant, quant=0.9"), f));
   EXPECT_DOUBLE_EQ(f.quantile, 0.9);
   LinkSpecFields g;
-  ASSERT_TRUE(parse_link_spec(vstring("p::x id id"), vstring("c=mean, quant=0.9"), g));
+  ASSERT_TRUE(parse_link_spec(vstring("p::x id id"), link_words("c=mean, quant=0.9"), g));
   EXPECT_DOUBLE_EQ(g.quantile, 0.25);
   EXPECT_TRUE(IsNA(g.conversionArgument));
   LinkSpecFields h;
-  ASSERT_TRUE(parse_link_spec(vstring("p::x"), vstring("smpl=\"1 4\", rho=0.5, nacat"), h));
+  ASSERT_TRUE(parse_link_spec(vstring("p::x"), link_words("smpl=\"1 4\", rho=0.5, nacat"), h));
   EXPECT_EQ(h.sampleText.str(), "1 4");
   EXPECT_DOUBLE_EQ(h.conversionArgument, 0.5);
   EXPECT_TRUE(h.naCategory);
   EXPECT_TRUE(h.contractionFromSource);
   EXPECT_EQ(h.sourceIds.str(), "@DATE");
+}
+
+// The words of a specification: each spelling fills; a word outside the table, a flag written
+// with a value and a number that is none are refused, named, where they were passed over.
+TEST_F(LinkTest, TheSpecificationTableTakesItsWordsAndRefusesOthers) {
+  CommandOptions all;
+  EXPECT_TRUE(all.Fill({"contract=sum", "convert=a", "c=@max", "smpl=\"1 4\"", "nacat", "indexes=2", "quant=0.5",
+                        "QUANTILE=0.7", "rho=0.4", "propnas"},
+                       kLinkSpecOptions, "LINKTO"))
+      << ErrorMessage().str();
+  struct Case {
+    const char* word;
+    const char* message;
+  } cases[] = {
+      {"bogus", "bogus is an unrecognized option for LINKTO."},
+      {"nacat=1", "nacat=1 is an unrecognized option for LINKTO."},
+      {"contraction=sum", "contraction=sum is an unrecognized option for LINKTO."},
+      {"rho=high", "'rho=high' is an invalid option for LINKTO."},
+      {"quant=x", "'quant=x' is an invalid option for LINKTO."},
+  };
+  for (const Case& c : cases) {
+    CommandOptions options;
+    EXPECT_FALSE(options.Fill({c.word}, kLinkSpecOptions, "LINKTO")) << c.word;
+    EXPECT_EQ(ErrorMessage().str(), c.message);
+    ClearError();
+  }
+  // CONTRACT names the method over CONVERT and C; a leading "@" is dropped.
+  LinkSpecFields f;
+  ASSERT_TRUE(parse_link_spec(vstring("p::x id id"), link_words("c=max, contract=@sum"), f));
+  EXPECT_EQ(f.contraction, 4);
+}
+
+// The LINKTO procedure fills its option text against the table: a refused word leaves the link
+// as it was.
+TEST_F(LinkTest, TheLinkToProcedureRefusesAWordOutsideTheTable) {
+  workfile& src = Page("SRC", 10, "2000", 4);
+  Numbers(src, "X", {1, 2, 3, 4});
+  workfile& dst = Page("DST", 10, "2000", 4);
+  seriesLink& link = Add(dst, "L", std::make_unique<seriesLink>(dst));
+  int code = kLinkProcLinkTo;
+  run_object_method(link, code, "LINKTO", {"c=s", "bogus"}, vstring("src::x"));
+  EXPECT_EQ(ErrorMessage().str(), "bogus is an unrecognized option for LINKTO.");
+  EXPECT_EQ(link.Spec().sourcePage.str(), "");
+  ClearError();
+  code = kLinkProcLinkTo;
+  run_object_method(link, code, "LINKTO", {"c=s"}, vstring("src::x"));
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(link.Spec().sourcePage.str(), "src");
 }
 
 TEST_F(LinkTest, ContractionOfConversionCodes) {
@@ -350,7 +413,7 @@ TEST_F(LinkTest, AlphaSourceWithObsGivesNumericCounts) {
   EXPECT_TRUE(link.IsAlpha());
   EXPECT_EQ(static_cast<const seriesAlpha*>(link.CachedValues())->Get(1).str(), "y");
   link.ReleaseLink();
-  link.ParseSpec(vstring("src::t id id"), vstring("c=obs"));
+  link.ParseSpec(vstring("src::t id id"), link_words("c=obs"));
   EXPECT_FALSE(link.IsAlpha());
   ExpectValues(ValuesOf(link), {1, 2, 0});
 }
@@ -475,8 +538,11 @@ TEST_F(LinkTest, UnlinkKeepsValuesUnderTheName) {
 
 class LinkRecordTest : public LinkTest, public ::testing::WithParamInterface<const char*> {
 protected:
+  // The process id keeps parallel runs out of each other's files.
   std::string Path() const {
-    return (std::filesystem::temp_directory_path() / (std::string("tabrix-links14-") + GetParam())).string();
+    return (std::filesystem::temp_directory_path() /
+            ("tabrix-links14-" + std::to_string(::getpid()) + "-" + GetParam()))
+        .string();
   }
 };
 
@@ -503,7 +569,7 @@ TEST_P(LinkRecordTest, LinksAndSourcesRoundTrip) {
   link.SetSpec(spec);
   link.SetNeverBound(false);
 
-  ASSERT_TRUE(save_workbook(*book_, vstring(Path()), vstring()));
+  ASSERT_TRUE(save_workbook(*book_, vstring(Path())));
   std::unique_ptr<workbook> back = open_workbook(vstring(Path()));
   std::filesystem::remove(Path());
   ASSERT_EQ(ErrorCode(), 0);

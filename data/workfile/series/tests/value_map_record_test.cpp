@@ -47,7 +47,7 @@ TEST_P(ValueMapRecord, EntriesAndLookupsComeBack) {
   page->AddObject(std::move(vm));
 
   const std::string path = dir_ + "/maps" + GetParam();
-  ASSERT_TRUE(save_workbook(book, vstring(path), vstring(""))) << ErrorCode();
+  ASSERT_TRUE(save_workbook(book, vstring(path))) << ErrorCode();
   std::unique_ptr<workbook> back = open_workbook(vstring(path));
   ASSERT_NE(back, nullptr) << ErrorCode();
   auto* got = dynamic_cast<ValMap*>(back->FindPage("P")->FindObject(vstring("VM"), 0, false));

@@ -32,6 +32,9 @@ TEST(IbmDouble, EncodesAndDecodesPublishedLayout) {
       {-2.5e-5, 0xBD1A36E2u, 0xEB1C432Du},
       {65536.0, 0x45100000u, 0},
       {0.0, 0, 0},
+      // All 53 bits kept: log(2) and a value whose half is below a float's precision.
+      {0.6931471805599453, 0x40B17217u, 0xF7D1CF78u},
+      {1000000000.5, 0x483B9ACAu, 0x00800000u},
   };
   for (const auto& c : cases) {
     uint32_t w[2];
@@ -41,6 +44,23 @@ TEST(IbmDouble, EncodesAndDecodesPublishedLayout) {
     double back = -1;
     ibm_to_double(w, &back);
     EXPECT_EQ(back, c.value);
+  }
+}
+
+// A 56-bit hexadecimal fraction holds any 53-bit mantissa at every one of its four shifts, so
+// each double of the IBM range [16^-65, 16^63) comes back bit for bit.
+TEST(IbmDouble, EveryDoubleOfTheRangeRoundTrips) {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (int e = -260; e <= 251; ++e) {
+    for (int i = 0; i < 8; ++i) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      const double v = std::ldexp(1.0 + static_cast<double>(state >> 12) / 4503599627370496.0, e) * (i % 2 ? -1 : 1);
+      uint32_t w[2];
+      double_to_ibm(v, w);
+      double back = 0;
+      ibm_to_double(w, &back);
+      ASSERT_EQ(bits_of(back), bits_of(v)) << v;
+    }
   }
 }
 
@@ -69,6 +89,8 @@ TEST(IbmDouble, MissingInfiniteAndOutOfRangeValues) {
   EXPECT_EQ(v, HUGE_VAL);
   double_to_ibm(-1e300, w);  // beyond 16^63: saturates with its sign
   EXPECT_EQ(w[0], 0xFFFFFFFFu);
+  double_to_ibm(std::ldexp(1.0, 252), w);  // 16^63 itself is the first value beyond
+  EXPECT_EQ(w[0], 0x7FFFFFFFu);
   double_to_ibm(1e-300, w);  // below 16^-65: zero
   EXPECT_EQ(w[0] | w[1], 0u);
 }

@@ -1,4 +1,5 @@
 // Zip extraction and entry writing; entries that would land outside the destination are refused.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <minizip/zip.h>
@@ -21,7 +22,7 @@ class ZipArchive : public ::testing::Test {
  protected:
   void SetUp() override {
     // CTest runs the cases at once: each gets its own folder.
-    root_ = fs::temp_directory_path() / ("tabrixio_zip_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    root_ = fs::temp_directory_path() / ("tabrixio_zip_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "out");
   }

@@ -170,6 +170,102 @@ TEST(StataWrite, ColumnNameRules) {
   }
 }
 
+// The first variable's label and the data label of the data table of a Stata file.
+std::pair<std::string, std::string> stata_labels(const std::string& path) {
+  DsHandle h = nullptr;
+  if (DsOpenDataset(&h, 100, path.c_str(), 0, 0, "", "", "", 0, 0, nullptr, 0, 0, 0, 0) != 0) return {"<unreadable>", ""};
+  char name[64] = {}, label[400] = {}, map[64] = {}, data_label[400] = {};
+  value_spec spec;
+  int stamp = 0;
+  if (DsOpenTable(h, "", 0, 0) != 0 || DsGetVar(h, 0, name, sizeof name, label, sizeof label, map, sizeof map, &spec) != 0 ||
+      DsGetOpenTableInfo(h, data_label, sizeof data_label, &stamp) != 0)
+    label[0] = 0;
+  DsCloseTable(h);
+  DsCloseDataset(h);
+  return {label, data_label};
+}
+
+// Texts of releases up to 117 are code page 1252 (pandas writes them in Latin-1, a subset of
+// it), from 118 on UTF-8: the three files read as the same UTF-8 texts.
+TEST(StataRead, OldReleasesHoldCodePage1252Texts) {
+  for (const char* file : {"pandas_accents_114.dta", "pandas_accents_117.dta", "pandas_accents_118.dta"}) {
+    SCOPED_TRACE(file);
+    read_table t;
+    ASSERT_TRUE(read_table_named(sample_path(file), "", t)) << last_error();
+    EXPECT_EQ(column_values(t, "city"), (std::vector<std::string>{"Z\xC3\xBCrich", "S\xC3\xA3o Paulo", "NA"}));
+    read_table labels;
+    ASSERT_TRUE(read_table_named(sample_path(file), "place", labels)) << last_error();
+    EXPECT_EQ(labels.rows, (rows_t{{"0", "Gen\xC3\xA8ve"}, {"1", "Z\xC3\xBCrich"}}));
+    EXPECT_EQ(stata_labels(sample_path(file)),
+              std::make_pair(std::string("Gr\xC3\xB6\xC3\x9F" "e der Stadt"), std::string("Daten f\xC3\xBCr Z\xC3\xBCrich")));
+  }
+}
+
+// A text can be longer in UTF-8 than the column's bytes ("S\xE3o Paulo" fills str9): read into
+// a buffer of the column's width and its terminator, as the importer does, it is whole or
+// reported as cut (result 7), so that the reader asks again with room.
+TEST(StataRead, TextsLongerInUtf8AreReportedAsCut) {
+  DsHandle h = nullptr;
+  ASSERT_EQ(DsOpenDataset(&h, 100, sample_path("pandas_accents_114.dta").c_str(), 0, 0, "", "", "", 0, 0, nullptr, 0, 0, 0, 0), 0);
+  ASSERT_EQ(DsOpenTable(h, "", 0, 0), 0);
+  char name[64], label[100], map[64];
+  value_spec column;
+  ASSERT_EQ(DsGetVar(h, 0, name, sizeof name, label, sizeof label, map, sizeof map, &column), 0);
+  EXPECT_EQ(column.width, 9);
+  int more = 0;
+  for (const char* want : {"Z\xC3\xBCrich", "S\xC3\xA3o Paulo"}) {
+    ASSERT_EQ(DsReadRow(h, &more), 0);
+    value_spec spec;
+    spec.type = 2;
+    spec.width = column.width + 1;
+    std::string buffer(static_cast<size_t>(spec.width) + 1, '\0');
+    int result = 0, state = 0;
+    ASSERT_EQ(DsReadElem(h, &result, 0, &spec, buffer.data(), &state), 0);
+    buffer[static_cast<size_t>(column.width)] = '\0';  // the importer ends the text there
+    if (result != 7) EXPECT_EQ(std::string(buffer.c_str()), want);
+  }
+  DsCloseTable(h);
+  DsCloseDataset(h);
+}
+
+void write_town_labels(DsHandle h) { write_label_table(h, "towns", {{1, "Gen\xC3\xA8ve"}}); }
+
+// The written releases store code page 1252: other programs read the accented letters, and the
+// file reads back here as the UTF-8 it was written from; a character the code page lacks is '?'.
+TEST(StataWrite, TextsAreStoredInCodePage1252) {
+  const std::string path = temp_path("accents.dta");
+  const std::string size_label = "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC";  // "Größe €"
+  ASSERT_TRUE(write_table(100, path, "V10", {{"city", 2, 12, size_label, "towns"}},
+                          {{"Z\xC3\xBCrich"}, {"\xE2\x82\xAC" "5 \xE4\xB8\xAD"}}, write_town_labels))
+      << last_error();
+  const std::string bytes = read_file(path);
+  EXPECT_NE(bytes.find("Z\xFCrich"), std::string::npos);
+  EXPECT_NE(bytes.find("\x80" "5 ?"), std::string::npos);
+  EXPECT_NE(bytes.find("Gr\xF6\xDF" "e \x80"), std::string::npos);
+  EXPECT_NE(bytes.find("Gen\xE8ve"), std::string::npos);
+  EXPECT_EQ(bytes.find("\xC3"), std::string::npos);  // no UTF-8 lead byte anywhere
+  read_table t;
+  ASSERT_TRUE(read_table_named(path, "", t)) << last_error();
+  EXPECT_EQ(t.rows, (rows_t{{"Z\xC3\xBCrich"}, {"\xE2\x82\xAC" "5 ?"}}));
+  read_table labels;
+  ASSERT_TRUE(read_table_named(path, "towns", labels)) << last_error();
+  EXPECT_EQ(labels.rows, (rows_t{{"1", "Gen\xC3\xA8ve"}}));
+  EXPECT_EQ(stata_labels(path).first, size_label);
+
+  // R haven decodes these releases as code page 1252, pandas as Latin-1 (the euro sign is left
+  // out of its check).
+  if (run_command("Rscript -e 'library(haven)' >/dev/null 2>&1 && echo yes") == "yes\n") {
+    EXPECT_EQ(run_command("Rscript -e \"d <- haven::read_dta('" + path +
+                          "'); cat(d[['city']], attr(d[['city']], 'label'), sep = '|')\" 2>&1"),
+              "Z\xC3\xBCrich|\xE2\x82\xAC" "5 ?|" + size_label);
+  }
+  const std::string out = run_python("r = pd.io.stata.StataReader('" + path + "')\n"
+                                     "d = r.read(convert_categoricals=False)\n"
+                                     "print(d['city'][0], r.variable_labels()['city'][:6], r.value_labels()['towns'][1])\n");
+  if (out == "SKIP\n") GTEST_SKIP() << "pandas is not installed";
+  EXPECT_EQ(out, "Z\xC3\xBCrich Gr\xC3\xB6\xC3\x9F" "e  Gen\xC3\xA8ve\n");
+}
+
 TEST(StataRead, MalformedFilesFailCleanly) {
   const std::string good = read_file(sample_path("pandas_strl_118.dta"));
   const std::string path = temp_path("broken.dta");

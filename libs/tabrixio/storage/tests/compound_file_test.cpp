@@ -1,5 +1,6 @@
 // The compound-file reader over a file built byte by byte: a stream in regular sectors, one in
 // the mini stream, the element order between two names, and damaged files.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -74,7 +75,7 @@ std::vector<uint8_t> sample_file() {
 }
 
 std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
-  const fs::path p = fs::temp_directory_path() / name;
+  const fs::path p = fs::temp_directory_path() / (std::to_string(::getpid()) + "_" + name);
   std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
   return p.string();
 }

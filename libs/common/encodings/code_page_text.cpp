@@ -1,6 +1,6 @@
-#include "libs/tabrixio/spreadsheet/text_encoding.h"
+#include "libs/common/encodings/code_page_text.h"
 
-namespace tabrix::io {
+namespace tabrix::common {
 namespace {
 
 // Code page 1252 from 0x80 to 0x9F; 0 marks the five unassigned bytes.
@@ -57,14 +57,21 @@ std::string utf8_to_code_page_1252(const char* text, size_t length) {
     }
     i += n;
     char c = '?';
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-      c = static_cast<char>(cp);
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF) || (cp >= 0x80 && cp < 0xA0 && kCp1252High[cp - 0x80] == 0)) {
+      c = static_cast<char>(cp);  // an unassigned byte read as its Latin-1 character goes back
     } else {
       for (int k = 0; k < 32; ++k)
         if (kCp1252High[k] == cp && cp != 0) c = static_cast<char>(0x80 + k);
     }
     out.push_back(c);
   }
+  return out;
+}
+
+std::string code_page_1252_to_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) append_code_page_byte(out, static_cast<uint8_t>(c), 1252);
   return out;
 }
 
@@ -82,4 +89,4 @@ void append_utf16(std::string& out, const uint16_t* units, size_t count) {
   }
 }
 
-}  // namespace tabrix::io
+}  // namespace tabrix::common
