@@ -4,6 +4,11 @@
 set(TABRIX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 add_compile_options(-ffp-contract=off -fno-fast-math ${TABRIX_WARNINGS})
 
+# Debug information stays in one .dwo file beside each object instead of being copied into every
+# program that links the object: the 80-odd test programs link the same libraries, so this halves
+# the build tree and shortens each link. gdb reads the .dwo files in place.
+add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+
 if(TABRIX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

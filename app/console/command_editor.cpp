@@ -50,6 +50,14 @@ void CommandEditor::Enter(const std::string& typed) {
   execute_(command);
 }
 
+void CommandEditor::RestoreHistory(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (blank(line)) continue;
+    history_.Add(line, false);
+    port_.AddHistory(line);
+  }
+}
+
 void CommandEditor::Run(const std::function<bool()>& stop) {
   std::string command;
   while (ReadCommand(command)) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "app/console/command_history.h"
 
@@ -29,6 +30,9 @@ public:
   void Enter(const std::string& command);
   // Reads and enters commands until the input ends or stop answers true after a command.
   void Run(const std::function<bool()>& stop);
+
+  // Takes the lines of an earlier session, oldest first, into the history and the recall.
+  void RestoreHistory(const std::vector<std::string>& lines);
 
   FixedPopupList& History() { return history_; }
 

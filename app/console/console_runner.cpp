@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/console/command_editor.h"
+#include "app/console/command_history_file.h"
 #include "app/console/console_command_host.h"
 #include "app/console/console_status_line.h"
 #include "app/console/console_ui_host.h"
@@ -51,13 +52,18 @@ int run_piped_session(ConsoleUiHost& ui, const std::string& startupCommand, std:
   });
 }
 
+// The typed session: errors were shown to the user as they came, so they do not make the session
+// fail; it ends with 0 at the end of input or on EXIT. The history of the command window is
+// taken from the settings folder and written back after each command.
 int run_terminal_session(ConsoleUiHost& ui, const std::string& startupCommand, LineEditor& editor) {
   ConsoleStatusLine statusLine(std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
   ui.SetStatusLine(&statusLine);
-  const int status = run_session(ui, startupCommand, [&](ExecutionContext& context) {
+  const std::string historyPath = command_history_path(tabrix_ini().Folders().settings);
+  run_session(ui, startupCommand, [&](ExecutionContext& context) {
     static ExecutionContext* session = nullptr;
     session = &context;
     set_idle_command_runner([](const std::string& line) { execute_command_line(*session, vstring(line), false); });
+    bool historyWarned = false;
     CommandEditor commands(
         editor,
         [&](const std::string& line) {
@@ -68,14 +74,20 @@ int run_terminal_session(ConsoleUiHost& ui, const std::string& startupCommand, L
           std::cout.flush();
           // The prompt starts on a clean line.
           statusLine.Wipe();
+          std::string why;
+          if (!write_command_history(commands.History(), historyPath, why) && !historyWarned) {
+            historyWarned = true;
+            std::cerr << "The command history could not be saved: " << why << "\n";
+          }
         },
         std::cerr);
+    commands.RestoreHistory(read_command_history(historyPath));
     commands.Run([] { return run_idle_work(); });
     set_idle_command_runner(nullptr);
     session = nullptr;
   });
   ui.SetStatusLine(nullptr);
-  return status;
+  return 0;
 }
 
 // The capture window's file: the commands the executor captured in this session.

@@ -7,6 +7,7 @@
 class ConsoleUiHost;
 
 // Runs the start-up command (such as RUN "file" arguments, when given) and then, unless the run
-// ends after it, the commands typed at the terminal or piped in on standard input. Returns 0, or
-// 1 when an error was shown (a program stopped on an error, or a command failed).
+// ends after it, the commands typed at the terminal or piped in on standard input. A run of a
+// program or of piped commands returns 1 when an error was shown (a program stopped on an error,
+// or a command failed), else 0; a typed session returns 0.
 int run_console(ConsoleUiHost& ui, const std::string& startupCommand, bool exitAfterStartup);

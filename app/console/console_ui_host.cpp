@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
-#include <csignal>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "app/console/console_status_line.h"
 #include "core/errors/error_state.h"
@@ -14,33 +17,38 @@
 
 namespace {
 
-// Lock-free so that the signal handler may set it.
-std::atomic<bool> break_requested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void on_sigint(int) {
-  if (break_requested.exchange(true)) {
-    std::signal(SIGINT, SIG_DFL);
-    std::raise(SIGINT);
+// The word a button answers to at the terminal.
+std::string button_word(int button) {
+  switch (button) {
+    case kAnswerOk: return "ok";
+    case kAnswerCancel: return "cancel";
+    case kAnswerYes: return "yes";
+    case kAnswerNo: return "no";
+    case kAnswerYesToAll: return "all";
+    default: return "button" + std::to_string(button);
   }
 }
 
-struct sigaction saved_sigint;
+// The button an answer names: the button's word or its first letter, in any case; 0 for none.
+int button_of(const std::vector<int>& buttons, std::string answer) {
+  for (char& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (int b : buttons) {
+    const std::string word = button_word(b);
+    if (answer == word || (answer.size() == 1 && answer[0] == word[0])) return b;
+  }
+  return 0;
+}
+
+std::string without_carriage_returns(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
 
 }  // namespace
 
-ConsoleUiHost::ConsoleUiHost(std::ostream& err) : err_(err) {
-  struct sigaction action {};
-  action.sa_handler = on_sigint;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, &saved_sigint);
-}
+ConsoleUiHost::ConsoleUiHost(std::ostream& err) : err_(err) {}
 
-ConsoleUiHost::~ConsoleUiHost() {
-  sigaction(SIGINT, &saved_sigint, nullptr);
-  break_requested.store(false);
-}
+ConsoleUiHost::~ConsoleUiHost() = default;
 
 int ConsoleUiHost::ShowMessageBox(const MessageBoxRequest& request) {
   if (is_error_template(request.templateId)) {
@@ -53,9 +61,45 @@ int ConsoleUiHost::ShowMessageBox(const MessageBoxRequest& request) {
     return kAnswerOk;
   }
   const MessageBoxTemplate* t = message_box_template(request.templateId);
+  const int fallback = default_answer(request.templateId);
+  if (t && t->buttons.size() > 1) {
+    // A question: asked only of a user at the terminal outside programs; otherwise it takes its
+    // default button and shows nothing, as nobody could answer it.
+    if (!CanAnswer() || InProgram()) return fallback;
+    std::string choices;
+    for (int b : t->buttons) choices += (choices.empty() ? "" : "/") + button_word(b);
+    const std::string question = t->caption + std::string(": ") + without_carriage_returns(request.text) + " (" +
+                                 choices + ") [" + button_word(fallback) + "]: ";
+    for (;;) {
+      err_ << question;
+      err_.flush();
+      std::string answer;
+      if (!ReadAnswer(answer)) return fallback;
+      if (answer.find_first_not_of(" \t") == std::string::npos) return fallback;
+      const size_t first = answer.find_first_not_of(" \t");
+      if (const int b = button_of(t->buttons, answer.substr(first, answer.find_last_not_of(" \t") - first + 1)))
+        return b;
+    }
+  }
   err_ << (t ? t->caption : "Tabrix") << ": " << request.text << "\n";
   err_.flush();
-  return default_answer(request.templateId);
+  return fallback;
+}
+
+bool ConsoleUiHost::ReadAnswer(std::string& answer) {
+  char* line = nullptr;
+  size_t size = 0;
+  const ssize_t n = getline(&line, &size, stdin);
+  answer = n > 0 ? std::string(line, static_cast<size_t>(n)) : std::string();
+  std::free(line);
+  if (n < 0) {
+    clearerr(stdin);
+    err_ << "\n";
+    err_.flush();
+    return false;
+  }
+  while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+  return true;
 }
 
 bool ConsoleUiHost::CanAnswer() const { return isatty(STDIN_FILENO) && isatty(STDERR_FILENO); }
@@ -64,17 +108,8 @@ bool ConsoleUiHost::PromptText(int, const std::string& caption, std::string& tex
   if (!CanAnswer()) return false;
   err_ << (caption.empty() ? "Enter text" : caption) << (text.empty() ? "" : " [" + text + "]") << ": ";
   err_.flush();
-  char* line = nullptr;
-  size_t size = 0;
-  const ssize_t n = getline(&line, &size, stdin);
-  std::string answer = n > 0 ? std::string(line, static_cast<size_t>(n)) : std::string();
-  std::free(line);
-  if (n < 0) {
-    err_ << "\n";
-    err_.flush();
-    return false;
-  }
-  while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+  std::string answer;
+  if (!ReadAnswer(answer)) return false;
   if (!answer.empty()) text = answer;
   return true;
 }
@@ -93,7 +128,7 @@ void ConsoleUiHost::EndBusy() {
 
 bool ConsoleUiHost::PollBreak(int, bool) {
   serve_interface_requests();
-  return break_requested.exchange(false);
+  return take_break_signal();
 }
 
 bool ConsoleUiHost::SetClipboardText(const std::string& text) {

@@ -10,6 +10,7 @@
 #include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
 #include "core/objects/type_words.h"
+#include "libs/common/text/text_layout.h"
 #include "output/filters/csv_filter.h"
 #include "output/filters/latex_filter.h"
 #include "output/filters/markdown_filter.h"
@@ -42,9 +43,10 @@ bool write_plain(nobject& view, int destination, DiskSpool& out) {
   } else {
     std::vector<std::string> lines;
     if (!console_text_view(view, lines)) return false;
-    for (const std::string& line : lines) out.Write(line + "\r\n");
+    for (const std::string& line : lines) out.Write(line + tabrix::common::kTextLineEnd);
   }
-  out.Puts("\r\n\r\n\r\n");
+  const char* end = destination == kRedirectCsv && table ? tabrix::common::kCsvLineEnd : tabrix::common::kTextLineEnd;
+  for (int i = 0; i < 3; ++i) out.Puts(end);
   return true;
 }
 
@@ -64,7 +66,7 @@ void write_through_filter(nobject& view, int destination, bool continuing, DiskS
     out.SeekFrom(0, SEEK_END);
   } else if (continuing) {
     filter->ReopenDocument(out);
-    out.Puts("\r\n");
+    out.Puts(tabrix::common::kTextLineEnd);
   } else if (auto* rtf = dynamic_cast<RTFFilter*>(filter.get())) {
     rtf->WriteFileHeader(out);
   } else {

@@ -13,6 +13,11 @@ class ApplicationEnvironment final : public ObjectEnvironment {
 public:
   ObjectHolder* CurrentPage() override { return current_workfile(); }
   bool ProgramRunning() const override { return ExecutionHandler::ProgramRunning(); }
+  // The running command's rule: typed, not from a program, with a user who can answer.
+  bool MayAsk() const override {
+    ExecutionHandler* handler = ExecutionHandler::Current();
+    return handler && handler->Context().Host().MayAsk();
+  }
   int AskYesNo(const vstring& question) override {
     MessageBoxRequest request;
     request.templateId = kMsgYesNo;

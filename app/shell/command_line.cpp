@@ -82,7 +82,9 @@ CommandLinePlan Ends(CommandLinePlan plan, int status, std::string err = {}) {
 void StartupFromFile(const std::vector<std::string>& args, bool runPrograms,
                      const CommandLineContext& ctx, CommandLinePlan& plan) {
   plan.opensFile = false;
-  plan.startupCommand = JoinWords(args, 0);
+  // One argument is the command line as the user wrote it, blanks included: quoting it again
+  // would turn a command into one quoted word.
+  plan.startupCommand = args.size() == 1 ? args[0] : JoinWords(args, 0);
   if (args.empty()) return;
   bool bySearch = false;
   std::string file = StripQuoteLevels(trim_spaces_and_tabs(args.size() == 1 ? args[0] : JoinWords(args, 0)), 2);
@@ -93,7 +95,15 @@ void StartupFromFile(const std::vector<std::string>& args, bool runPrograms,
     rest = JoinWords(args, 1);
     found = find_program_file(file, ".PRG", bySearch, ctx);
   }
-  if (!found) return;  // a command of the command language, run as it stands
+  if (!found) {
+    // A program file that is not there is run all the same, so that the user reads that it was
+    // not found rather than that its name is not defined. Otherwise the line is a command of
+    // the command language, run as it stands.
+    const std::string word = StripQuotes(args[0]);
+    if (word.find_first_of(" \t") == std::string::npos && UpperExtension(word) == ".PRG")
+      plan.startupCommand = "RUN \"" + word + "\"" + (args.size() > 1 ? " " + JoinWords(args, 1) : std::string());
+    return;
+  }
   const std::string ext = UpperExtension(file);
   const std::string quoted = "\"" + Resolve(file, ctx).string() + "\"";
   const std::string arguments = rest.empty() ? std::string() : " " + rest;

@@ -97,6 +97,7 @@ public:
 
   static ErrorLog& Get();
   static void Count(const vstring& text, int32_t code);
+  // Whether a reported error stops the running program (every reported error is shown).
   static bool ShouldShow(int32_t code);
   // On the interface thread only: errorCount and stopCode := 0.
   static void ResetCount();

@@ -72,18 +72,18 @@ void ReportError(void*, bool show) {
     const vstring text(ErrorMessage(false));
     e.code = 0;
     ErrorLog::Count(text, code);
-    if (ErrorLog::ShouldShow(code)) {
-      // The UI host is only used from the interface thread.
-      if (show && CurrentThreadContext().isInterfaceThread) {
-        UiHost& host = ui_host();
-        host.Beep();
-        MessageBoxRequest box;
-        box.templateId = text.len() <= kShortMessageMax ? kMsgError : kMsgLongError;
-        box.text = text.str();
-        host.ShowMessageBox(box);
-      }
-      show_status_message("");
+    // Every counted error is shown, also below the program's maximum: an error that does not
+    // stop the run must still leave a trace. Only the stop waits for the maximum.
+    // The UI host is only used from the interface thread.
+    if (show && CurrentThreadContext().isInterfaceThread) {
+      UiHost& host = ui_host();
+      host.Beep();
+      MessageBoxRequest box;
+      box.templateId = text.len() <= kShortMessageMax ? kMsgError : kMsgLongError;
+      box.text = text.str();
+      host.ShowMessageBox(box);
     }
+    show_status_message("");
     if (ErrorLog::ShouldShow(code)) ErrorLog::Get().stopCode = code;
   }
   ClearReportedError();

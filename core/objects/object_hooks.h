@@ -78,6 +78,9 @@ public:
   // The program-wide containment switch of the workfile layer.
   virtual bool ContainmentSwitch() const { return false; }
   virtual bool ProgramRunning() const { return false; }
+  // Whether a question may be asked: no program runs and someone can answer. Otherwise the
+  // caller takes the answer a program gets, without asking.
+  virtual bool MayAsk() const { return !ProgramRunning(); }
   // A Yes/No question captioned with the product name: 6 Yes, 7 No (2 Cancel).
   virtual int AskYesNo(const vstring& question) { return 6; }
   virtual void StatusMessage(const vstring& text);
@@ -109,3 +112,7 @@ public:
 // The installed environment (never null: a default one serves until the program installs its own).
 ObjectEnvironment& object_environment();
 void set_object_environment(ObjectEnvironment* env);  // not owned; null restores the default
+
+// Whether a question takes the answer a program gets, without asking: a program runs, or the
+// environment may not ask (input piped in, nobody at a terminal).
+bool answer_without_asking();

@@ -11,9 +11,10 @@
 inline constexpr OptionSpec kImportObjectSpecs[] = {
     {.name = "name", .form = OptionForm::Value},
     {.name = "display", .form = OptionForm::Value},
-    {.name = "mode", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "o overwrite"},
-    {.name = "type", .spellings = "t", .form = OptionForm::Value, .value = OptionValueKind::Choice,
-     .choices = "text html excel excelxml"},
+    // MODE (o, overwrite) and TYPE (text, html, excel, excelxml) are checked by the command,
+    // which refuses other values with their own messages.
+    {.name = "mode", .form = OptionForm::Value},
+    {.name = "type", .spellings = "t", .form = OptionForm::Value},
     {.name = "nocache"},
 };
 inline constexpr const OptionTable* kImportObjectIncludes[] = {&kDatasetOptions};

@@ -11,6 +11,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/base/wildcard.h"
+#include "core/objects/object_hooks.h"
 #include "data/workfile/match_merge/conversion_codes.h"
 #include "data/merge/import_page_structure.h"
 #include "data/merge/import_source_spec.h"
@@ -425,7 +426,7 @@ int transfer_import(ImportTransferArgs& args) {
   if (plan.kind == kImportAppend) {
     flags = (flags | kImportResize) & ~kImportNoResize;
   } else if (U > 0 && !(flags & (kImportResize | kImportNoResize))) {
-    if (!reachesEnd || InProgram() || !resizable) {
+    if (!reachesEnd || answer_without_asking() || !resizable) {
       flags |= kImportNoResize;
     } else {
       const int answer = message_box(kMsgYesNo, import_resize_question(D, static_cast<int>(plan.source.index.size()), A).str(),

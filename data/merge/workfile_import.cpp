@@ -8,6 +8,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/base/wildcard.h"
+#include "core/objects/object_hooks.h"
 #include "data/workfile/match_merge/conversion_codes.h"
 #include "data/merge/import_genr_hook.h"
 #include "data/merge/import_page_structure.h"
@@ -179,7 +180,7 @@ bool RunGenr(WorkfileImportArgs& a) {
 }
 
 bool OfferLink(WorkfileImportArgs& a) {
-  if (InProgram()) return true;
+  if (answer_without_asking()) return true;
   if (a.clipboard) {
     a.link = false;
     return true;

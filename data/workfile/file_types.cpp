@@ -158,7 +158,7 @@ bool restore_backup_copy(const vstring& path) {
 bool confirm_overwrite(const vstring& path) {
   if (ErrorCode()) return false;
   ObjectEnvironment& env = object_environment();
-  if (env.ProgramRunning() || !file_exists(path)) return true;
+  if (!env.MayAsk() || !file_exists(path)) return true;
   // The path is shown as it is: names keep their case here.
   return env.AskYesNo(vstring("File '" + path.str() + "' already exists.\r\n\r\nOverwrite?")) == 6;
 }

@@ -72,7 +72,7 @@ bool page_append(workfile& destination, workfile& source, const AppendSpec& spec
   if (ErrorCode()) return false;
   const bool self = &destination == &source;
   ObjectEnvironment& env = object_environment();
-  if (self && !running_program() &&
+  if (self && !answer_without_asking() &&
       env.AskYesNo(vstring("You have specified that a workfile page be appended to itself. Duplicate data will be "
                            "stacked in merged series.\n\nDo you want to continue?")) != kAnswerYes)
     return false;
@@ -92,7 +92,7 @@ bool page_append(workfile& destination, workfile& source, const AppendSpec& spec
   const int n = destination.ObsCount();
   const int k = static_cast<int>(selected.size());
   if (k == 0) return true;
-  if (!running_program() &&
+  if (!answer_without_asking() &&
       env.AskYesNo(vstring("Append will add " + std::to_string(k) +
                            " observations to the workfile and remove any workfile structure.\n\nDo you want to "
                            "continue?")) != kAnswerYes)

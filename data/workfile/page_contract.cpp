@@ -30,7 +30,7 @@ bool contract_page(workfile& page, const vstring& sampleText) {
     SetError(kErrNoObservationsLeft);
     return false;
   }
-  if (!running_program() &&
+  if (!answer_without_asking() &&
       object_environment().AskYesNo(vstring("Contraction will drop " + std::to_string(n - k) +
                                             " observations from the workfile.\n\nContinue?")) != kAnswerYes)
     return false;

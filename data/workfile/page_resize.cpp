@@ -84,7 +84,7 @@ int resize_page_by_dates(workfile& page, const vstring& startText, const vstring
   const int rem = std::max(0, s) + std::max(0, n - e - 1);
   if (ins == 0 && rem == 0) return 0;
   ObjectEnvironment& env = object_environment();
-  if (ask && !env.ProgramRunning() && env.AskYesNo(resize_question(ins, rem)) != 6) return 0;
+  if (ask && env.MayAsk() && env.AskYesNo(resize_question(ins, rem)) != 6) return 0;
   return resize_page(page, s, e - s + 1);
 }
 

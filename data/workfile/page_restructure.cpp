@@ -7,6 +7,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/base/freq_spec.h"
+#include "core/objects/object_hooks.h"
 #include "data/workfile/sample/calendar_base.h"
 #include "data/workfile/sample/sample.h"
 #include "data/workfile/page.h"
@@ -166,7 +167,7 @@ bool restructure_page_by_ids(workfile& page, const IdRestructureRequest& request
   }
   WFStructure* structure = page.Structure();
   if (withFreq && structure->IsRegularDated()) {
-    if (!running_program() && request.ask && !ownDates)
+    if (!answer_without_asking() && request.ask && !ownDates)
       message_box(kMsgOk, "Date series has no duplicates or gaps.\n\nConverting to regular frequency.", 1, 0, -1, 0,
                   nullptr);
     const FreqSpec regular = structure->Frequency();

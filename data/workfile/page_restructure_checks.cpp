@@ -145,10 +145,8 @@ DatePair date_of_value(double v) {
   return DatePair(static_cast<int32_t>(day), static_cast<int32_t>(std::min(ms, 86399999.0)));
 }
 
-bool running_program() { return InProgram() || object_environment().ProgramRunning(); }
-
 bool confirm_or_cancel(const vstring& question, bool ask) {
-  if (!ask || running_program()) return true;
+  if (!ask || answer_without_asking()) return true;
   if (object_environment().AskYesNo(question) == kAnswerYes) return true;
   SetError(kErrSilent);
   return false;
@@ -357,7 +355,7 @@ bool check_id_series(workfile& page, const vstring& crossText, const vstring& da
       return false;
     }
     if (nas + invalid > 0) {
-      if (running_program()) {
+      if (answer_without_asking()) {
         if (nas > 0 && !options.dropNA) {
           SetError(kErrDateIdHasNA);
           return false;
@@ -390,7 +388,7 @@ bool check_id_series(workfile& page, const vstring& crossText, const vstring& da
         ClearError();
       }
     }
-    if (!recode && !running_program() && options.ask) {
+    if (!recode && !answer_without_asking() && options.ask) {
       DatePair lo, hi;
       date_from_ymd(lo, 1800, 1, 1, false);
       date_from_ymd(hi, 2099, 12, 31, false);
@@ -431,7 +429,7 @@ bool check_id_series(workfile& page, const vstring& crossText, const vstring& da
       if (!missing) continue;
       if (!asked) {
         asked = true;
-        if (running_program()) {
+        if (answer_without_asking()) {
           dropping = options.dropNA;
         } else {
           const char* q = alphaPass
@@ -522,7 +520,7 @@ bool check_panel_ids(workfile& page, const IdCheckOptions& options, CheckedIds& 
   });
   if (groups < n) {
     if (!options.createId) {
-      if (running_program()) {
+      if (answer_without_asking()) {
         SetError(kErrIdsNotUnique);
         return false;
       }

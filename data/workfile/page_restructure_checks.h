@@ -35,8 +35,6 @@ struct CheckedIds {
   std::vector<int> groupCounts;
 };
 
-// Whether questions may be asked: not while a program runs.
-bool running_program();
 // A Yes/No question that goes on without asking in a program (or with ask off); No is the silent
 // error 999.
 bool confirm_or_cancel(const vstring& question, bool ask);

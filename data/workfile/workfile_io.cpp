@@ -135,7 +135,7 @@ bool write_page(workfile& page, workIOFile& file, const vstring& fileName) {
 bool confirm_partial_overwrite(workbook& book, const vstring& path) {
   if (!book.IsPartialLoad() || book.Path().isNull() || !same_file(book.Path(), path)) return true;
   ObjectEnvironment& env = object_environment();
-  if (env.ProgramRunning()) {
+  if (!env.MayAsk()) {
     SetErrorText(kErrPartialLoad, "", path);
     return false;
   }
@@ -304,7 +304,7 @@ bool save_workbook(workbook& book, const vstring& givenPath, const CommandOption
     return false;
   }
   if (confirm && file_exists(path)) {
-    if (object_environment().ProgramRunning()) {
+    if (!object_environment().MayAsk()) {
       if (equal_ignoring_case(options.Value("mode"), "create")) {
         SetErrorText(kErrAlreadyExists, "", path);
         return false;

@@ -30,15 +30,6 @@ bool is_plain_name(const std::string& s) {
   return !s.empty();
 }
 
-// A name written as the right operand of "*": anything but a name or a lagged name is
-// parenthesised.
-std::string for_multiplication(const std::string& name) {
-  const size_t open = name.find('(');
-  const bool lagged = open != std::string::npos && name.back() == ')' && is_plain_name(name.substr(0, open)) &&
-                      name.find('(', open + 1) == std::string::npos;
-  return is_plain_name(name) || lagged ? name : "(" + name + ")";
-}
-
 // The coefficient names in order, handed out one at a time.
 class NameStream {
 public:
@@ -59,6 +50,13 @@ private:
 };
 
 }  // namespace
+
+std::string multiplication_operand(const std::string& name) {
+  const size_t open = name.find('(');
+  const bool lagged = open != std::string::npos && name.back() == ')' && is_plain_name(name.substr(0, open)) &&
+                      name.find('(', open + 1) == std::string::npos;
+  return is_plain_name(name) || lagged ? name : "(" + name + ")";
+}
 
 std::vector<std::pair<std::string, std::string>> EqSpecTexts::Keyed() const {
   return {{"specification", specification},   {"est string", explicitText},
@@ -107,7 +105,7 @@ EqSpecTexts ListSpecTexts(const std::string& specification, const series_list& r
     const std::string label = upper_ascii(regressors.ItemName(i).str());
     t.meanLabels += label.find(' ') != std::string::npos ? "(" + label + ") " : label + " ";
     t.explicitText += (i > 1 ? " + " : "") + names.Next();
-    if (label != "C") t.explicitText += "*" + for_multiplication(label);
+    if (label != "C") t.explicitText += "*" + multiplication_operand(label);
   }
   t.representation = t.explicitText;
   if (members == 1) t.representation = t.explicitText += "0";
@@ -123,7 +121,7 @@ EqSpecTexts ListSpecTexts(const std::string& specification, const series_list& r
     for (int lag = 0; lag <= term.lags; ++lag) {
       const std::string name = PdlLagName(term.seriesText, lag);
       t.meanLabels += name + " ";
-      t.representation += (first ? "" : " + ") + names.Next() + "*" + for_multiplication(name);
+      t.representation += (first ? "" : " + ") + names.Next() + "*" + multiplication_operand(name);
       first = false;
     }
   }

@@ -28,6 +28,9 @@ struct EqSpecTexts {
   bool Empty() const { return specification.empty() && explicitText.empty(); }
 };
 
+// A regressor name written as the right operand of "*": anything but a name or a lagged name is
+// parenthesised ("X", "X(-1)", "(GRP=1)", "(LOG(X))").
+std::string multiplication_operand(const std::string& name);
 // The name of lag l of a PDL term's series as the representation writes it ("Z(-2)"; an
 // expression is parenthesised first).
 std::string PdlLagName(const std::string& seriesText, int lag);

@@ -308,7 +308,7 @@ std::string Equation::SubstitutedText() const {
   auto put = [&](double b, const std::string& label) {
     const std::string value = number_text(!first && b < 0 ? -b : b);
     text += first ? " " : (b < 0 ? " - " : " + ");
-    text += label == "C" ? value : value + "*" + label;
+    text += label == "C" ? value : value + "*" + multiplication_operand(label);
     first = false;
   };
   for (size_t j = 0; j < shown; ++j) put(results_.coefs[j], results_.labels[j]);

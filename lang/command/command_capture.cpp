@@ -6,6 +6,7 @@
 #include "lang/command/execution_handler.h"
 #include "lang/command/execution_handler_context.h"
 #include "libs/common/files/staged_file.h"
+#include "libs/common/text/text_layout.h"
 
 void CaptureStore::AddCommand(const std::string& text, bool dialogBuilt, int64_t changeTime) {
   if (text.find_first_not_of(" \t") == std::string::npos) return;
@@ -32,7 +33,7 @@ std::vector<std::string> CaptureStore::ListCommands(bool dialogBuiltOnly, int64_
 
 std::string CaptureStore::Text() const {
   std::string text;
-  for (const std::string& line : ListCommands(false)) text += line + "\r\n";
+  for (const std::string& line : ListCommands(false)) text += line + tabrix::common::kTextLineEnd;
   return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/errors/break_check.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "data/workfile/matrix/scalar_string_objects.h"
@@ -13,6 +14,7 @@
 #include "lang/command/keyword_lookup.h"
 #include "lang/command/keyword_tables.h"
 #include "lang/command/output_redirect.h"
+#include "lang/command/status_progress.h"
 #include "lang/command/token_types.h"
 #include "libs/common/text/text_helpers.h"
 
@@ -43,6 +45,10 @@ bool is_declaration_word(const std::string& w) {
   int id = 0;
   return find_keyword(kStatementKeywords, vstring(w), &id) == kTokDeclType;
 }
+
+// When the program lines last looked for a user break (steady-clock milliseconds): every line
+// looks, at most twice a second, so that any loop of a program can be stopped.
+int64_t last_line_break_poll = 0;
 
 }  // namespace
 
@@ -132,6 +138,8 @@ void ExecutionHandler::Classify(const vstring& text) {
     Run();
   }
   ReportError();
+  // A break typed while the command ran without looking for one is taken now.
+  if (CheckBreak() != 0) ReportError();
   ErrorLog::ResetCount();
   lineText_ = vstring();
 }
@@ -174,6 +182,8 @@ bool ExecutionHandler::Run() {
 }
 
 void ExecutionHandler::ExecuteLine(int n) {
+  poll_break_interval(last_line_break_poll);
+  if (ErrorCode()) return;
   ProgramLine& line = *program_.Line(n);
   currentLine_ = n + 1;
   if (line.statement) {

@@ -4,6 +4,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/text/text_layout.h"
 
 namespace {
 
@@ -59,11 +60,11 @@ void redirect_output(const vstring& line, bool inProgram) {
   switch (static_cast<RedirectFormat>(s.format)) {
     case RedirectFormat::Text:
       if (s.textFile.empty()) return SetErrorText(kErrNamedMessage, vstring("Must specify a Text spool file."), vstring());
-      append(s.textFile, "\r\n", line.str() + "\r\n");
+      append(s.textFile, tabrix::common::kTextLineEnd, line.str() + tabrix::common::kTextLineEnd);
       break;
     case RedirectFormat::Csv:
       if (s.csvFile.empty()) return SetErrorText(kErrNamedMessage, vstring("Must specify a CSV spool file."), vstring());
-      append(s.csvFile, "\r\n", csv_field(line.str()) + "\r\n");
+      append(s.csvFile, tabrix::common::kCsvLineEnd, csv_field(line.str()) + tabrix::common::kCsvLineEnd);
       break;
     case RedirectFormat::Tex:
       if (s.texFile.empty()) return SetErrorText(kErrNamedMessage, vstring("Must specify a TeX spool file."), vstring());

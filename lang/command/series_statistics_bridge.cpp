@@ -131,9 +131,16 @@ bool expression_text(Node& node, std::string& out) {
 
 ObjectRef series_statistic(Node& node) {
   std::string text;
-  if (!current_workfile() || !expression_text(node, text)) {
-    if (!ErrorCode())
-      SetErrorText(kErrInvalidNode, vstring(), vstring("- node type(" + std::to_string(node.kind) + ")"));
+  // The arguments are read first, so that an unknown name is reported as such also without a
+  // workfile; a statistic of the sample then needs one.
+  const bool readable = expression_text(node, text);
+  if (ErrorCode()) return {};
+  if (!current_workfile()) {
+    SetError(kErrNoWorkfile);
+    return {};
+  }
+  if (!readable) {
+    SetErrorText(kErrInvalidNode, vstring(), vstring("- node type(" + std::to_string(node.kind) + ")"));
     return {};
   }
   const double value = evaluate_expression_text(text.c_str(), nullptr);

@@ -61,6 +61,22 @@ std::unique_ptr<nobject> svector_of(const series_list& list, const workfile& pag
   return texts;
 }
 
+// TYPE names one of the kinds of file these commands read, MODE asks to overwrite; another
+// value is refused with the command's own message.
+bool check_type_and_mode(const CommandOptions& options) {
+  const std::string type = upper_ascii(options.Value("type"));
+  if (options.Has("type") && type != "TEXT" && type != "HTML" && type != "EXCEL" && type != "EXCELXML") {
+    SetErrorText(kErrInvalidType, vstring(), vstring(type));
+    return false;
+  }
+  const std::string mode = upper_ascii(options.Value("mode"));
+  if (options.Has("mode") && mode != "O" && mode != "OVERWRITE") {
+    SetErrorText(kErrFileMissing, vstring("Specified mode '" + mode + "'"), vstring());
+    return false;
+  }
+  return true;
+}
+
 // Settles the path and the options into a dataset specification; false with the error set.
 bool dataset_spec_of(const CommandParts& parts, DatasetSpec& spec) {
   const std::vector<std::string> words = split_command_words(parts.rest);
@@ -108,7 +124,7 @@ workfile* destination_page(const DatasetSpec& spec) {
 }  // namespace
 
 void import_table_command(ExecutionHandler& handler, const CommandParts& parts) {
-  if (ErrorCode() || require_open_workbook()) return;
+  if (ErrorCode() || require_open_workbook() || !check_type_and_mode(parts.options)) return;
   const std::string name = upper_ascii(parts.options.Value("name"));
   const std::string display = parts.options.Value("display");
   const bool overwrite = parts.options.Has("mode");

@@ -7,6 +7,7 @@ class CSVFilter final : public TextFilter {
 public:
   const char* Extension() const override { return "csv"; }
   const char* ClipboardFormat() const override { return "Csv"; }
+  void EndRow(Spool& spool) override { spool.Puts(tabrix::common::kCsvLineEnd); }
 
 protected:
   char Separator() const override { return ','; }

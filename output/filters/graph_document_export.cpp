@@ -42,8 +42,8 @@ bool export_graph_tex(Graph& graph, const std::string& path, const GraphExportOp
   const char* figure = options.landscape ? "sidewaysfigure" : "figure";
   char size[32];
   std::snprintf(size, sizeof size, "%.2fin", w);
-  spool.Write(std::string("\\begin{") + figure + "}[htbp]\r\n\\centering\r\n\\includegraphics[width=" + size + "]{" +
-              picture + "}\r\n\\end{" + figure + "}\r\n");
+  spool.Write(std::string("\\begin{") + figure + "}[htbp]\n\\centering\n\\includegraphics[width=" + size + "]{" +
+              picture + "}\n\\end{" + figure + "}\n");
   tex.EndDocument(spool);
   return finish(spool);
 }
@@ -54,6 +54,6 @@ bool export_graph_md(Graph& graph, const std::string& path, const GraphExportOpt
   if (!write_picture(graph, path, options, &picture)) return false;
   DiskSpool spool(path, nullptr);
   const std::string name = graph.GetName().str();
-  spool.Write("![" + (name.empty() ? std::string("Graph") : name) + "](" + picture + ")\r\n");
+  spool.Write("![" + (name.empty() ? std::string("Graph") : name) + "](" + picture + ")\n");
   return finish(spool);
 }

@@ -90,15 +90,15 @@ void HtmlFilter::EndDocument(Spool& spool) {
 int HtmlFilter::WriteTextBlock(Spool& spool, const std::string& text, bool, bool) {
   CloseHead(spool);
   spool.Write(html_escape(text, false, false));
-  spool.Puts("\r\n");
+  spool.Puts("\n");
   return 1;
 }
 
 int HtmlFilter::WriteTextLines(Spool& spool, const std::vector<std::string>& lines) {
   CloseHead(spool);
   spool.Write("<span style=\"font-family:'" + html_escape(output_filter_settings().editorFontFace, false, false) + "'\">");
-  for (const std::string& line : lines) spool.Write(html_escape(line, true, false) + "<br>\r\n");
-  spool.Puts("</span>\r\n");
+  for (const std::string& line : lines) spool.Write(html_escape(line, true, false) + "<br>\n");
+  spool.Puts("</span>\n");
   return 0;
 }
 

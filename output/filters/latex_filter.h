@@ -23,7 +23,7 @@ public:
   void WriteValue(Spool& spool, const OutputValue& value, bool firstInRow) override {
     WriteDelimitedValue(spool, value, firstInRow, '&');
   }
-  void EndRow(Spool& spool) override { spool.Puts("\\\\\r\n"); }
+  void EndRow(Spool& spool) override { spool.Puts("\\\\\n"); }
 
   void SetFullDocument(bool on) { fullDocument_ = on; }
   void SetSideways(bool on) { sideways_ = on; }

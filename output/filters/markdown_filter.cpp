@@ -34,12 +34,12 @@ int MDFilter::WriteTable(Spool& spool, Table& table, const TableRange& given) {
   rawNumbers_ = range.rawNumbers;
   const std::vector<int> columns = output_columns(range, true);
   fenceLineOpen_ = false;  // the table starts on a line of its own
-  spool.Puts("\r\n");
+  spool.Puts("\n");
   const size_t k = columns.size();
-  spool.Write(std::string(k + 1, '|') + "\r\n");
+  spool.Write(std::string(k + 1, '|') + "\n");
   spool.Puts("|:---|");
   for (size_t i = 1; i < k; ++i) spool.Puts("---:|");
-  spool.Puts("\r\n");
+  spool.Puts("\n");
   for (int row : output_rows(table, range, true)) {
     if (!columns.empty() && is_rule_row(table, row, columns.front()) && row_is_empty(table, row, columns)) continue;
     spool.Putc('|');
@@ -50,19 +50,19 @@ int MDFilter::WriteTable(Spool& spool, Table& table, const TableRange& given) {
 }
 
 void MDFilter::EndFenceLine(Spool& spool) {
-  if (fenceLineOpen_) spool.Puts("\r\n");
+  if (fenceLineOpen_) spool.Puts("\n");
   fenceLineOpen_ = false;
 }
 
 int MDFilter::WriteTextBlock(Spool& spool, const std::string& text, bool, bool) {
   EndFenceLine(spool);
-  spool.Write("```\r\n" + text + "\r\n```\r\n\r\n");
+  spool.Write("```\n" + text + "\n```\n\n");
   return 1;
 }
 
 int MDFilter::WriteTextLines(Spool& spool, const std::vector<std::string>& lines) {
-  spool.Puts("\r\n```\r\n");
-  for (const std::string& line : lines) spool.Write(line + "\r\n");
+  spool.Puts("\n```\n");
+  for (const std::string& line : lines) spool.Write(line + "\n");
   spool.Puts("```");
   fenceLineOpen_ = true;
   return 1;
@@ -81,5 +81,5 @@ int MDFilter::WriteGraphImage(Spool& spool, Graph& graph, double scale) {
 
 void MDFilter::WriteImageLink(Spool& spool, const std::string& relativePath) {
   EndFenceLine(spool);
-  spool.Write("![](" + relativePath + ")\r\n");
+  spool.Write("![](" + relativePath + ")\n");
 }

@@ -20,7 +20,7 @@ public:
   void WriteValue(Spool& spool, const OutputValue& value, bool firstInRow) override {
     WriteDelimitedValue(spool, value, firstInRow, '|');
   }
-  void EndRow(Spool& spool) override { spool.Puts("\r\n"); }
+  void EndRow(Spool& spool) override { spool.Puts("\n"); }
 
 protected:
   std::string QuoteText(const std::string& text) const override;

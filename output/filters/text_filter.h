@@ -1,5 +1,6 @@
 #pragma once
 // Tab-separated plain text: the clipboard's plain form, text spool files and text saves.
+#include "libs/common/text/text_layout.h"
 #include "output/filters/output_filter.h"
 
 class TextFilter : public OutputFilter {
@@ -12,7 +13,7 @@ public:
   void WriteValue(Spool& spool, const OutputValue& value, bool firstInRow) override {
     WriteDelimitedValue(spool, value, firstInRow, Separator());
   }
-  void EndRow(Spool& spool) override { spool.Puts("\r\n"); }
+  void EndRow(Spool& spool) override { spool.Puts(tabrix::common::kTextLineEnd); }
 
 protected:
   virtual char Separator() const { return '\t'; }

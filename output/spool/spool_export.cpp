@@ -18,6 +18,7 @@
 #include "output/spool/spool_object.h"
 #include "output/tables/table.h"
 #include "libs/common/text/text_helpers.h"
+#include "libs/common/text/text_layout.h"
 
 using tabrix::common::lower_ascii;
 using tabrix::common::trim_spaces_and_tabs;
@@ -45,19 +46,20 @@ bool is_text_object(nobject& m) { return m.TypeCode() == kObjText; }
 
 // The text and CSV walk: text writes tables as their fixed-width text, CSV through its filter.
 void write_plain(SpoolViewObject& spool, Spool& out, bool names, bool comments, OutputFilter* csv) {
-  for (const std::string& title : spool.Titles()) out.Write(title + "\r\n");
+  const char* end = csv ? tabrix::common::kCsvLineEnd : tabrix::common::kTextLineEnd;
+  for (const std::string& title : spool.Titles()) out.Write(title + end);
   for (int i = 0; i < spool.Count() && !ErrorCode(); ++i) {
     nobject* m = spool.GetMember(i);
     if (!m) continue;
     if (names) {
-      out.Write(SpoolMemberLabel(spool, i, true) + "\r\n");
-      if (!comments) out.Puts("\r\n");
+      out.Write(SpoolMemberLabel(spool, i, true) + end);
+      if (!comments) out.Puts(end);
     }
     if (comments) {
       const std::vector<std::string> lines = comment_lines(*m);
       for (const std::string& line : lines) out.Write(line);
-      if (!lines.empty()) out.Puts("\r\n");
-      out.Puts("\r\n");
+      if (!lines.empty()) out.Puts(end);
+      out.Puts(end);
     }
     const int type = m->TypeCode();
     if (auto* child = dynamic_cast<SpoolViewObject*>(m); child && !child->IsFolder()) {
@@ -66,7 +68,7 @@ void write_plain(SpoolViewObject& spool, Spool& out, bool names, bool comments, 
       if (csv) {
         csv->WriteTable(out, *table, whole_table(*table));
       } else {
-        for (const std::string& line : table->AsText(-1, -1, -1, -1, false)) out.Write(line + "\r\n");
+        for (const std::string& line : table->AsText(-1, -1, -1, -1, false)) out.Write(line + end);
       }
     } else if (is_text_object(*m)) {
       if (csv) {
@@ -74,10 +76,10 @@ void write_plain(SpoolViewObject& spool, Spool& out, bool names, bool comments, 
       } else {
         std::vector<std::string> lines;
         if (text_object_lines(*m, 1, true, lines))
-          for (const std::string& line : lines) out.Write(line + "\r\n");
+          for (const std::string& line : lines) out.Write(line + end);
       }
     }
-    if (!is_graph(type)) out.Puts("\r\n");
+    if (!is_graph(type)) out.Puts(end);
   }
 }
 
@@ -317,7 +319,7 @@ bool SpoolSaveAs(SpoolViewObject& spool, const std::vector<std::string>& optionW
     case 4: {
       CSVFilter csv;
       write_plain(spool, out, o.names, o.comments, &csv);
-      out.Puts("\r\n\r\n\r\n");
+      for (int i = 0; i < 3; ++i) out.Puts(tabrix::common::kCsvLineEnd);
       break;
     }
     case 8: {
@@ -349,7 +351,7 @@ bool SpoolSaveAs(SpoolViewObject& spool, const std::vector<std::string>& optionW
     }
     default:
       SpoolWriteText(spool, out, o.names, o.comments);
-      out.Puts("\r\n\r\n\r\n");
+      for (int i = 0; i < 3; ++i) out.Puts(tabrix::common::kTextLineEnd);
   }
   if (ErrorCode()) {
     out.Discard();  // the old file is kept

@@ -26,8 +26,6 @@ double typed_value(const char* chars) {
   while (end && *end == ' ') ++end;
   return end && end != chars && *end == '\0' ? v : dNA;
 }
-
-uint16_t cell_format(const SheetSeries& s) { return s.FormatCode() ? s.FormatCode() : kDefaultCellFormat; }
 }  // namespace
 
 SeriesSpreadSheet::SeriesSpreadSheet(std::unique_ptr<SheetSeries> data, nobject* shown, bool wide)
@@ -106,7 +104,7 @@ CellData* SeriesSpreadSheet::GetCell(int col, int row) {
   if (obs < 0) return EmptyCell();
   const uint32_t locked = data_->CanModify() ? 0 : cellflag::kLocked;
   if (data_->IsAlpha()) return TextCell(data_->Text(obs), cellflag::kJustLeft | locked);
-  return NumberCell(data_->Value(obs), cell_format(*data_), cellflag::kJustAuto | locked);
+  return ValueCell(*data_, obs, locked);
 }
 
 void SeriesSpreadSheet::SetChars(int col, int row, const char* chars) {
@@ -172,7 +170,7 @@ CellData* GroupSpreadSheet::GetCell(int col, int row) {
   if (obs < 0 || obs >= s.Observations()) return EmptyCell();
   const uint32_t locked = s.CanModify() ? 0 : cellflag::kLocked;
   if (s.IsAlpha()) return TextCell(s.Text(obs), cellflag::kJustLeft | locked);
-  return NumberCell(s.Value(obs), cell_format(s), cellflag::kJustAuto | locked);
+  return ValueCell(s, obs, locked);
 }
 
 void GroupSpreadSheet::SetChars(int col, int row, const char* chars) {

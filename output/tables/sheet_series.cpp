@@ -3,6 +3,7 @@
 #include "core/errors/error_state.h"
 #include "data/workfile/series/alpha_series.h"
 #include "data/workfile/series/series.h"
+#include "data/workfile/series/series_values.h"
 #include "data/workfile/page.h"
 
 namespace {
@@ -17,9 +18,16 @@ public:
   int FrequencyCode() const override { return s_.Page() && s_.Page()->IsDated() ? s_.Page()->FrequencyCode() : 39; }
   bool IsAlpha() const override { return s_.IsAlpha(); }
   double Value(int obs) const override { return s_.Value(obs); }
-  std::string Text(int obs) const override { return s_.DisplayText(obs).str(); }
+  std::string Text(int obs) const override { return series_cell(s_, obs, 0, kTransformMapped).text.str(); }
+  bool ShownAsText(int obs, std::string& text, bool& right) const override {
+    const SeriesCell cell = series_cell(s_, obs, 0, kTransformMapped);
+    if (!cell.hasText) return false;
+    text = cell.text.str();
+    right = cell.number;
+    return true;
+  }
   // The series' display attribute record is not bound here yet: numbers show in the default
-  // format, dates as their day numbers.
+  // format (dates and value-map labels come through ShownAsText).
   uint16_t FormatCode() const override { return 0; }
   bool CanModify() const override { return s_.CanModify(); }
   bool SetValue(int obs, double x) override { return s_.SetValue(obs, x); }

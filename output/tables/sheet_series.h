@@ -17,6 +17,9 @@ public:
   virtual bool IsAlpha() const = 0;
   virtual double Value(int obs) const = 0;
   virtual std::string Text(int obs) const = 0;  // alpha series, or a value-map label
+  // A numeric value that shows as a text: a value-map label (standing left) or a date under a
+  // date format (standing right, as numbers do). False for values shown as numbers.
+  virtual bool ShownAsText(int obs, std::string& text, bool& right) const { return false; }
   virtual uint16_t FormatCode() const = 0;
   virtual bool CanModify() const = 0;
   virtual bool SetValue(int obs, double x) = 0;

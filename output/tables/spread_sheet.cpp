@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/errors/error_state.h"
+#include "output/tables/sheet_series.h"
 
 SpreadSheet::SpreadSheet(nobject* shown, int columns, int rows, bool ownsObject, int defaultWidth)
     : Table(columns, rows, defaultWidth), shown_(shown), ownsObject_(ownsObject) {
@@ -87,6 +88,13 @@ CellData* SpreadSheet::NumberCell(double x, uint16_t format, uint32_t flags) {
   cell_.SetNumberFormatted(x, format);
   cell_.record.flags = flags;
   return &cell_;
+}
+
+CellData* SpreadSheet::ValueCell(const SheetSeries& s, int obs, uint32_t flags) {
+  std::string text;
+  bool right = false;
+  if (s.ShownAsText(obs, text, right)) return TextCell(text, (right ? cellflag::kJustRight : cellflag::kJustLeft) | flags);
+  return NumberCell(s.Value(obs), s.FormatCode() ? s.FormatCode() : kDefaultCellFormat, cellflag::kJustAuto | flags);
 }
 
 CellData* SpreadSheet::EmptyCell() {

@@ -6,6 +6,8 @@
 
 #include "output/tables/table.h"
 
+class SheetSeries;
+
 class SpreadSheet : public Table {
 public:
   // Bits of the view flag byte.
@@ -41,6 +43,8 @@ protected:
   CellData* TextCell(const std::string& text, uint32_t flags);
   CellData* NumberCell(double x, uint16_t format, uint32_t flags);
   CellData* EmptyCell();
+  // The cell of a value of a numeric series: its label or date as a text, else the number.
+  CellData* ValueCell(const SheetSeries& s, int obs, uint32_t flags);
 
   nobject* shown_;
   bool ownsObject_;

@@ -12,6 +12,7 @@
 #include "core/objects/io_specification.h"
 #include "lang/command/command_host.h"
 #include "libs/common/text/text_helpers.h"
+#include "libs/common/text/text_layout.h"
 #include "output/filters/rtf_filter.h"
 
 using tabrix::common::upper_ascii;
@@ -96,7 +97,7 @@ bool MessageLog::WriteLogFile(const std::string& path, bool rtf) {
     SetErrorText(kErrObjectExists, vstring(path), vstring());
     return false;
   }
-  const std::string body = rtf ? rtf_document(Text()) : std::string(Text());
+  const std::string body = rtf ? rtf_document(Text()) : tabrix::common::with_line_ends(Text(), tabrix::common::kTextLineEnd);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (fileAppend_ ? O_APPEND : O_TRUNC), 0600);
   if (fd < 0) {
     SetErrorText(kErrUnableToOpen, vstring(path), vstring());

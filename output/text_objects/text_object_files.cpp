@@ -14,6 +14,7 @@
 #include "core/options/command_options.h"
 #include "libs/common/files/staged_file.h"
 #include "libs/common/text/text_helpers.h"
+#include "libs/common/text/text_layout.h"
 #include "output/text_objects/text_object.h"
 
 using tabrix::common::trim_white_space;
@@ -121,7 +122,8 @@ bool TextObject::ReadFile(const std::string& path, bool normalize, bool report, 
 bool TextObject::WriteFile(const std::string& path) {
   if (ErrorCode()) return false;
   std::string why;
-  if (!tabrix::common::replace_file_contents(path, Text(), tabrix::common::FileAccess::LikeTarget, &why)) {
+  const std::string text = tabrix::common::with_line_ends(Text(), tabrix::common::kTextLineEnd);
+  if (!tabrix::common::replace_file_contents(path, text, tabrix::common::FileAccess::LikeTarget, &why)) {
     SetErrorText(kErrUnableToOpen, vstring(path), vstring(why.empty() ? std::string() : "- " + why));
     ReportError();
     return false;

@@ -11,15 +11,16 @@
 #include "data/workfile/matrix/matrix_object.h"
 #include "data/workfile/matrix/scalar_string_objects.h"
 #include "data/workfile/sample/sample.h"
-#include "data/workfile/series/alpha_series.h"
 #include "data/workfile/series/alpha_vector.h"
 #include "data/workfile/series/link_series.h"
 #include "data/workfile/series/series.h"
+#include "data/workfile/series/series_values.h"
 #include "data/workfile/series/value_map.h"
 #include "data/workfile/series/var_list.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "lang/command/execution_handler_context.h"
+#include "libs/common/text/text_layout.h"
 #include "output/tables/dense_sheet.h"
 #include "output/text_objects/text_object.h"
 
@@ -76,11 +77,10 @@ bool matrix_grid(nobject& obj, TextGrid& grid) {
   return true;
 }
 
-// One column of an observation table: its header and the text and kind of observation t.
+// One column of an observation table: its header and the cell of observation t.
 struct ObservationColumn {
   std::string name;
-  std::function<std::string(int t)> text;
-  bool numeric = true;
+  std::function<SeriesCell(int t)> cell;
 };
 
 // Panel rows are labelled by cross-section and date ("1 - 2000"), other rows by the page's text.
@@ -90,7 +90,7 @@ std::string row_label(workfile& page, int t) {
 }
 
 // The observations of the page's current sample in rows, one column per member: the spreadsheet
-// view follows the workfile sample by default.
+// view follows the workfile sample by default. Numbers keep the program's full number text.
 bool observation_grid(workfile* page, const std::vector<ObservationColumn>& columns, TextGrid& grid) {
   if (!page) return false;
   grid.Put(0, 0, "obs", false);
@@ -101,21 +101,20 @@ bool observation_grid(workfile* page, const std::vector<ObservationColumn>& colu
     if (smpl && !smpl->IsIncluded(t)) continue;
     ++row;
     grid.Put(row, 0, row_label(*page, t), false);
-    for (size_t k = 0; k < columns.size(); ++k) grid.Put(row, k + 1, columns[k].text(t), columns[k].numeric);
+    for (size_t k = 0; k < columns.size(); ++k) {
+      const SeriesCell cell = columns[k].cell(t);
+      grid.Put(row, k + 1, cell.hasText ? cell.text.str() : program_number_text(cell.value), cell.number);
+    }
   }
   return true;
 }
 
-// An alpha series is also a series: it is tested first.
+// A series shows its values as stored: labels of its value map, dates under a date format.
 bool series_grid(nobject& obj, TextGrid& grid) {
-  if (auto* a = dynamic_cast<seriesAlpha*>(&obj))
-    return observation_grid(a->Page(), {{obj.GetName().str(), [a](int t) { return a->Get(t).str(); }, false}}, grid);
-  if (auto* s = dynamic_cast<series*>(&obj)) {
-    // Date series show their dates; other numbers keep the program's full number text.
-    auto text = [s](int t) { return s->HasDateFormat() ? s->DisplayText(t).str() : program_number_text(s->Value(t)); };
-    return observation_grid(s->Page(), {{obj.GetName().str(), text}}, grid);
-  }
-  return false;
+  auto* s = dynamic_cast<series*>(&obj);
+  if (!s) return false;
+  return observation_grid(s->Page(), {{obj.GetName().str(), [s](int t) { return series_cell(*s, t, 0, kTransformMapped); }}},
+                          grid);
 }
 
 // Holds a link in use (its values computed) for a scope.
@@ -130,7 +129,8 @@ private:
   seriesLink& link_;
 };
 
-// Members are shown with their lags (X(-1) is X one observation back).
+// Members are shown with their lags (X(-1) is X one observation back), each under its own display
+// transformation.
 bool group_grid(nobject& obj, TextGrid& grid) {
   auto* group = dynamic_cast<var_list*>(&obj);
   if (!group) return false;
@@ -140,21 +140,21 @@ bool group_grid(nobject& obj, TextGrid& grid) {
     ObservationColumn column;
     column.name = group->ItemName(i).str();
     const int lag = group->Lag(i);
+    const int code = group->GetTransform(i);
+    const series* values = dynamic_cast<series*>(group->Member(i));
     if (auto* link = dynamic_cast<seriesLink*>(group->Member(i))) {
       // A link's values exist while it is in use: the view holds it for as long as it reads.
       held.push_back(std::make_unique<LinkUse>(*link));
-      const series* values = link->CachedValues();
-      column.numeric = !values || !values->IsAlpha();
-      column.text = [values, lag](int t) {
-        if (!values || t + lag < 0 || t + lag >= values->Length()) return std::string(values && values->IsAlpha() ? "" : "NA");
-        return values->IsAlpha() ? values->DisplayText(t + lag).str() : program_number_text(values->Value(t + lag));
-      };
-    } else if (auto* alpha = dynamic_cast<seriesAlpha*>(group->Member(i))) {
-      column.numeric = false;
-      column.text = [alpha, lag](int t) { return t + lag >= 0 && t + lag < alpha->Count() ? alpha->Get(t + lag).str() : std::string(); };
-    } else {
-      column.text = [group, i](int t) { return program_number_text(group->ValueAt(i, t)); };
+      values = link->CachedValues();
     }
+    if (values)
+      column.cell = [values, lag, code](int t) { return series_cell(*values, t, lag, code); };
+    else
+      column.cell = [group, i](int t) {
+        SeriesCell cell;
+        cell.value = group->ValueAt(i, t);
+        return cell;
+      };
     columns.push_back(std::move(column));
   }
   return observation_grid(group->Page(), columns, grid);
@@ -189,14 +189,14 @@ std::unique_ptr<DenseSheet> grid_table(const TextGrid& grid) {
                                             static_cast<int>(std::max<size_t>(grid.cells.size(), 1)));
   std::vector<size_t> widths(columns, 0);
   for (const auto& row : grid.cells)
-    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], tabrix::common::display_width(row[c]));
   for (size_t c = 0; c < columns; ++c) sheet->SetColWidth(static_cast<int>(c), static_cast<int>((widths[c] + 3) * 10));
   for (size_t r = 0; r < grid.cells.size(); ++r)
     for (size_t c = 0; c < grid.cells[r].size(); ++c) {
       const std::string& text = grid.cells[r][c];
       if (text.empty()) continue;
       const bool right = grid.numeric[r][c] || (r == 0 && c > 0);
-      sheet->SetText(static_cast<int>(c), static_cast<int>(r), right ? std::string(widths[c] - text.size(), ' ') + text : text);
+      sheet->SetText(static_cast<int>(c), static_cast<int>(r), right ? tabrix::common::pad_to_width(text, widths[c], true) : text);
     }
   // The texts carry their own alignment.
   sheet->SetJust(0, 0, static_cast<int>(columns) - 1, static_cast<int>(grid.cells.size()) - 1, cellflag::kJustLeft, true);

@@ -29,15 +29,20 @@ struct ConsoleUiHostTest : ::testing::Test {
   ConsoleUiHost host{err};
 };
 
-TEST_F(ConsoleUiHostTest, ErrorsAreCountedAndOtherBoxesTakeTheirDefaultButton) {
+TEST_F(ConsoleUiHostTest, ErrorsAreCountedNoticesShownAndUnanswerableQuestionsTakeTheirDefault) {
+  ASSERT_FALSE(host.CanAnswer()) << "the tests run without a terminal";
   SetError(kErrUserBreak);
   ReportError();
   EXPECT_EQ(host.ErrorsShown(), 1);
   EXPECT_EQ(message_box(kMsgNoYes, "Replace it?", 1, 0, -1, 0, nullptr), kAnswerNo);
+  EXPECT_EQ(message_box(kMsgYesNo, "Resize it?", 1, 0, -1, 0, nullptr), kAnswerYes);
+  EXPECT_EQ(message_box(kMsgOk, "Done.", 1, 0, -1, 0, nullptr), kAnswerOk);
   EXPECT_EQ(host.ErrorsShown(), 1);
   const std::string shown = err.str();
   EXPECT_EQ(shown.rfind("Error: ", 0), 0u) << shown;
-  EXPECT_NE(shown.find("\nTabrix: Replace it?\n"), std::string::npos) << shown;
+  // Nobody can answer, so nothing that reads as a question is printed.
+  EXPECT_EQ(shown.find("?"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\nTabrix: Done.\n"), std::string::npos) << shown;
 }
 
 TEST_F(ConsoleUiHostTest, OneInterruptIsOneBreak) {

@@ -171,7 +171,13 @@ TEST_F(CommandLineTest, StartupCommandsAndFiles) {
       {{"pack.aipz", "arg"}, false, "RUN " + In("cwd", "pack.aipz") + " arg", false},
       {{"WFOPEN", "data.wf1"}, true, "WFOPEN data.wf1", false},  // a command, not a file
       {{"RUN", "sync", "arg1"}, true, "RUN sync arg1", false},
-      {{"nosuch.prg"}, true, "nosuch.prg", false},
+      // A missing program is still run, so that RUN reports it as not found.
+      {{"nosuch.prg"}, true, "RUN \"nosuch.prg\"", false},
+      {{"NOSUCH.PRG", "a"}, false, "RUN \"NOSUCH.PRG\" a", false},
+      {{"nosuch.wf1"}, true, "nosuch.wf1", false},
+      // One argument with blanks is the command line itself, never quoted again.
+      {{"wfcreate a 2000 2001"}, true, "wfcreate a 2000 2001", false},
+      {{"run nosuch.prg"}, true, "run nosuch.prg", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);

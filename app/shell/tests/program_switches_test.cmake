@@ -46,6 +46,10 @@ expect(0 "^Scalar  = 6\n$" "^$" --programonly hello)
 file(WRITE "${WORK}/fails.prg" "!x = 1\nnosuchcommand\n")
 expect(1 "^$" "on line 2 of fails.prg" --programonly fails)
 expect(0 "^$" "^$")
+# The command line: a missing program is reported as not found, a command in one argument runs.
+expect(1 "^$" "Program file missing\\.prg was not found" missing.prg)
+expect(1 "^$" "Program file missing\\.prg was not found" /programonly missing.prg)
+expect(0 "^$" "^$" "wfcreate a 2000 2001")
 
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} program switch checks failed")

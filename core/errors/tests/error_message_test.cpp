@@ -154,13 +154,15 @@ TEST_F(ReportErrorTest, InsideAProgramTheLogDecides) {
 
   SetError(15);
   ReportError();
-  EXPECT_TRUE(host.boxes.empty()) << "below the maximum";
-  EXPECT_EQ(ErrorLog::Get().stopCode, 0);
+  ASSERT_EQ(host.boxes.size(), 1u) << "an error below the maximum is shown";
+  EXPECT_EQ(host.boxes[0].templateId, kMsgError);
+  EXPECT_EQ(ErrorLog::Get().stopCode, 0) << "but does not stop the program";
+  EXPECT_EQ(ErrorLog::Get().errorCount, 1);
   EXPECT_EQ(recorded_line, -1);
 
   SetError(4);  // always stops
   ReportError();
-  EXPECT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes.size(), 2u);
   EXPECT_EQ(ErrorLog::Get().stopCode, 4);
 
   ErrorLog::ResetCount();
@@ -169,7 +171,7 @@ TEST_F(ReportErrorTest, InsideAProgramTheLogDecides) {
   ErrorLog::Get().maxErrors = 1;
   SetError(15);
   ReportError();
-  EXPECT_EQ(host.boxes.size(), 2u) << "with the maximum of 1 every error shows";
+  EXPECT_EQ(host.boxes.size(), 3u) << "with the maximum of 1 the first error stops";
   EXPECT_EQ(ErrorLog::Get().stopCode, 15);
   in_program = false;
 }

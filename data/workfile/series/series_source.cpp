@@ -234,7 +234,7 @@ bool refresh_series_source(series& s, bool explicitRequest) {
   // The file is named inside a workfile: a program reads it only when it asked for the refresh,
   // and an interactive user confirms first.
   ObjectEnvironment& env = object_environment();
-  if (env.ProgramRunning()) {
+  if (!env.MayAsk()) {
     if (!explicitRequest) return false;
   } else if (env.AskYesNo("Series " + s.GetName() + " is linked to the file '" + spec.Location() +
                           "'.\n\nRead the file now to refresh its values?") != 6) {

@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "core/base/display_format.h"
+#include "core/base/number_text.h"
 #include "data/workfile/sample/calendar_base.h"
 #include "data/workfile/series/alpha_series.h"
+#include "data/workfile/series/value_map.h"
 #include "data/workfile/page.h"
 #include "data/workfile/page_structure.h"
 #include "platform/tabrixcommon/na.h"
@@ -128,6 +131,44 @@ void series_store_transformed(series& s, double v, int base, int offset, int cod
     ++t;
   }
   s.MarkModified();
+}
+
+SeriesCell series_cell(const series& s, int obs, int lag, int code) {
+  SeriesCell cell;
+  const long at = static_cast<long>(obs) + lag;
+  const bool inside = at >= 0 && at < s.Length();
+  if (const auto* alpha = dynamic_cast<const seriesAlpha*>(&s)) {
+    cell.hasText = true;
+    cell.number = false;
+    if (!inside) return cell;
+    cell.text = alpha->Get(static_cast<int>(at));
+    vstring label;
+    if (code == kTransformMapped && s.ValueMap() && s.ValueMap()->LabelOfText(cell.text, label)) cell.text = label;
+    return cell;
+  }
+  if (code != kTransformLevel && code != kTransformMapped) {
+    cell.value = series_transformed_value(s, obs, lag, code);
+    return cell;
+  }
+  cell.value = inside ? s.Value(static_cast<int>(at)) : dNA;
+  if (code == kTransformMapped && s.ValueMap()) {
+    vstring label;
+    if (s.ValueMap()->LabelOf(cell.value, label)) {
+      cell.hasText = true;
+      cell.number = false;
+      cell.text = label;
+      return cell;
+    }
+  }
+  if (IsNA(cell.value) || !s.HasDateFormat()) return cell;
+  cell.hasText = true;
+  if (code == kTransformMapped) {
+    const ::FormatCode format = s.FormatCode();
+    cell.text = vstring(format_value(cell.value, &format, false));
+  } else {
+    cell.text = number_to_text(cell.value, "g.9");
+  }
+  return cell;
 }
 
 vstring series_first_last(const series& s, bool last) {

@@ -3,6 +3,7 @@
 // (difference, percent change, log ...), storing a value typed into a transformed view, and the
 // first and last observations with data.
 #include "data/workfile/series/series.h"
+#include "platform/tabrixcommon/na.h"
 #include "platform/tabrixcommon/vstring.h"
 
 enum SeriesTransform : int {
@@ -30,5 +31,17 @@ double series_transformed_value(const series& s, int base, int offset, int code)
 // Stores v as the transformed value at base + offset: the level there is set to give v and the
 // later levels follow, so that their transformed values stay, until a missing one ends the chain.
 void series_store_transformed(series& s, double v, int base, int offset, int code);
+// What a spreadsheet cell shows of value obs + lag under a display code. Code 8 shows values as
+// stored: an alpha series' text or a numeric value through the value map, a number under a date
+// format as its date. Code 0 shows plain levels: no value map, and a date format gives way to nine
+// significant digits. Other codes show the transformed value. A value left as a number (hasText
+// false) is written by the caller's number text.
+struct SeriesCell {
+  bool hasText = false;
+  bool number = true;  // stands right: numbers and dates, not texts and labels
+  vstring text;
+  double value = dNA;
+};
+SeriesCell series_cell(const series& s, int obs, int lag, int code);
 // The label of the first (or last) observation with a value, "None" when there is none.
 vstring series_first_last(const series& s, bool last);

@@ -85,7 +85,7 @@ TEST(CaptureStoreTest, WritesTheCaptureFileOwnerOnly) {
   const std::string path = capture_file_path(folder.string());
   ASSERT_TRUE(store.WriteFile(path, nullptr));
   std::ifstream in(path, std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "smpl @all\r\n");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "smpl @all\n");
   EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::group_read, std::filesystem::perms::none);
   std::filesystem::remove_all(folder);
 }

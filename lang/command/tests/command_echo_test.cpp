@@ -58,7 +58,7 @@ TEST_F(RedirectOutputTest, TextAppendsLines) {
   output_settings().textFile = (dir / "log.txt").string();
   redirect_output("ls y c", false);
   redirect_output("show x", false);
-  EXPECT_EQ(Read("log.txt"), "ls y c\r\n\r\nshow x\r\n");
+  EXPECT_EQ(Read("log.txt"), "ls y c\n\nshow x\n");
 }
 
 TEST_F(RedirectOutputTest, TexAppendsWithoutBreaks) {
@@ -75,7 +75,7 @@ TEST_F(RedirectOutputTest, ProgramCommandsNeedPrintOn) {
   EXPECT_FALSE(std::filesystem::exists(dir / "log.txt"));
   output_settings().printOn = true;
   redirect_output("from program", true);
-  EXPECT_EQ(Read("log.txt"), "from program\r\n");
+  EXPECT_EQ(Read("log.txt"), "from program\n");
 }
 
 TEST_F(RedirectOutputTest, MissingFileNameAndUnopenableFile) {

@@ -124,8 +124,10 @@ TEST_F(ControlFlowRun, ArgumentErrors) {
 TEST_F(ControlFlowRun, ErrorsBelowTheMaximumAreCountedAndTheRunGoesOn) {
   EXPECT_FALSE(RunText("setmaxerrs 2\nx = nothing\nlogmsg on\ny = nothing\nlogmsg off\n"));
   EXPECT_EQ(session.text, "on\n");
-  ASSERT_EQ(box.messages.size(), 1u);
-  EXPECT_NE(box.lines[0].find("Y = NOTHING"), std::string::npos);
+  // Each error is shown; the second reaches the maximum and stops the run.
+  ASSERT_EQ(box.messages.size(), 2u);
+  EXPECT_NE(box.lines[0].find("X = NOTHING"), std::string::npos);
+  EXPECT_NE(box.lines[1].find("Y = NOTHING"), std::string::npos);
 }
 
 TEST_F(ControlFlowRun, LocalSubroutineVariablesAndObjectsStayInside) {

@@ -57,8 +57,8 @@ TEST_F(ProcessorStateFixture, ClearerrsKeepsAProgramGoing) {
   ASSERT_TRUE(run.LoadText("setmaxerrs 2\nseterr \"a\"\nclearerrs\nseterr \"b\"\nclearerrs\nseterr \"c\"\nlogmsg done\n", {}));
   run.Run();
   ClearError();
-  // Without CLEARERRS the second error would reach the limit and stop the run.
-  EXPECT_TRUE(box.messages.empty());
+  // Without CLEARERRS the second error would reach the limit and stop the run; each is shown.
+  EXPECT_EQ(box.messages.size(), 3u);
   EXPECT_NE(session.text.find("done"), std::string::npos);
 }
 

@@ -20,9 +20,13 @@ std::string sas_oledb_library_of(const std::string& raw) {
 
 SASOleDbSet::SASOleDbSet(const std::string& name, int32_t create_mode, int32_t writable) {
   if (create_mode != 0 || writable != 0) raise(1900, "SAS");
+  // A name without a folder lies in the current folder.
   const std::string library = sas_oledb_library_of(name);
   std::error_code ec;
-  if (library.empty() || !std::filesystem::is_directory(library, ec)) raise(105, library);
+  if (!library.empty() && !std::filesystem::is_directory(library, ec)) raise(105, library);
+  // The missing file is named before the missing provider: that is what the user can mend.
+  const std::string file = trim_spaces(name);
+  if (!std::filesystem::is_regular_file(file, ec)) raise(104, file);
   raise(2201, "SAS.LocalProvider");
 }
 

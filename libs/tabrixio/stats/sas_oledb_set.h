@@ -1,7 +1,8 @@
 #pragma once
 // SAS data sets read through the SAS OLE DB local provider. No such provider exists on this
-// platform: the name is checked as the provider would need it, and opening then fails with 2201,
-// the error of a provider that is not installed.
+// platform: the name is checked as the provider would need it (a name without a folder is in the
+// current folder), and opening an existing file then fails with 2201, the error of a provider
+// that is not installed.
 #include <string>
 
 #include "libs/tabrixio/framework/dataset.h"
@@ -14,7 +15,8 @@ std::string sas_oledb_library_of(const std::string& name);
 
 class SASOleDbSet : public Dataset {
  public:
-  // Always throws: 1900 for a creation mode or writing, 105 for a missing folder, else 2201.
+  // Always throws: 1900 for a creation mode or writing, 105 for a missing folder, 104 for a
+  // missing file, else 2201.
   SASOleDbSet(const std::string& name, int32_t create_mode, int32_t writable);
 
   int32_t get_format() const override { return 122; }

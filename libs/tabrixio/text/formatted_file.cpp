@@ -16,6 +16,7 @@
 #include "libs/tabrixio/text/layout_guess.h"
 #include "libs/tabrixio/text/preamble_skip.h"
 #include "libs/common/text/text_helpers.h"
+#include "libs/common/text/text_layout.h"
 
 using tabrix::common::lower_ascii;
 using tabrix::common::trim_white_space;
@@ -623,7 +624,9 @@ void formatted_file::write_line(const std::vector<std::string>& fields) {
     if (i) line.push_back(out_delimiter_);
     line += fields[i];
   }
-  line += "\r\n";
+  // Comma-separated files keep the CR LF of RFC 4180; other delimited text ends lines as this
+  // platform's text files do.
+  line += out_delimiter_ == ',' ? tabrix::common::kCsvLineEnd : tabrix::common::kTextLineEnd;
   if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) raise(113, name_);
 }
 

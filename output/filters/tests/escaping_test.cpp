@@ -42,7 +42,7 @@ TEST(LatexEscape, SpecialCharacters) {
   EXPECT_EQ(latex_escape("a_b & c%", false), "a\\_b \\& c\\%");
   EXPECT_EQ(latex_escape("12%", true), "12\\text{\\%}");
   EXPECT_EQ(latex_escape("\\{}", false), "\\textbackslash \\{\\}");
-  EXPECT_EQ(TeXInputLine("out"), "\\input{out}\r\n");
+  EXPECT_EQ(TeXInputLine("out"), "\\input{out}\n");
 }
 
 TEST(MarkdownCell, PipesAndLineBreaks) {
@@ -73,7 +73,7 @@ TEST(ValueWriter, LatexSeparatorAndRowEnd) {
   tex.WriteValue(spool, {kValueText, "x_1"}, true);
   tex.WriteValue(spool, {kValueInt, "", 3}, false);
   tex.EndRow(spool);
-  EXPECT_EQ(spool.Contents(), "x\\_1&3\\\\\r\n");
+  EXPECT_EQ(spool.Contents(), "x\\_1&3\\\\\n");
 }
 
 TEST(WordProcessorLink, FailsWithError) {

@@ -170,7 +170,7 @@ TEST(FilterFormats, TextWithHeadersRepeatsHeaderRowAndColumn) {
   for (int code : {kFormatText, kFormatCsv}) {
     RamSpool spool;
     OutputFilter::Create(code)->WriteTable(spool, *t, range);
-    if (code == kFormatText) EXPECT_EQ(spool.Contents(), "\t\r\nx\\{y}\nz\t-0.5000\r\n");
+    if (code == kFormatText) EXPECT_EQ(spool.Contents(), "\t\nx\\{y}\nz\t-0.5000\n");
     else EXPECT_EQ(spool.Contents(), "-0.5000\r\n");
   }
 }

@@ -46,7 +46,7 @@ TEST(GraphDocuments, ReferToTheirPicture) {
   EXPECT_TRUE(graph_save_procedure(*g, "T=TEX, -TEXSPEC", (dir / "bare").string())) << ErrorCode();
   EXPECT_EQ(read_file((dir / "bare.tex").string()).find("documentclass"), std::string::npos);
   EXPECT_TRUE(graph_save_procedure(*g, "T=MD", (dir / "note.md").string())) << ErrorCode();
-  EXPECT_EQ(read_file((dir / "note.md").string()), "![GR](note.png)\r\n");
+  EXPECT_EQ(read_file((dir / "note.md").string()), "![GR](note.png)\n");
   EXPECT_TRUE(std::filesystem::exists(dir / "note.png"));
   // A folder that does not exist: neither picture nor document is written.
   EXPECT_FALSE(graph_save_procedure(*g, "T=MD", (dir / "missing" / "x.md").string()));

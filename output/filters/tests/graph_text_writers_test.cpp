@@ -57,12 +57,12 @@ TEST_F(GraphTextWriters, TextObjectsInTheCharacterFormats) {
     std::string expected;
   };
   Case cases[] = {
-      {"text", std::make_unique<TextFilter>(), 0, true, "first\r\n        a       b\r\n\r\nlast\r\n"},
-      {"text without blank lines, tabs kept", std::make_unique<TextFilter>(), 1, false, "first\r\n\ta\tb\r\nlast\r\n"},
+      {"text", std::make_unique<TextFilter>(), 0, true, "first\n        a       b\n\nlast\n"},
+      {"text without blank lines, tabs kept", std::make_unique<TextFilter>(), 1, false, "first\n\ta\tb\nlast\n"},
       {"csv", std::make_unique<CSVFilter>(), 1, true, "first\r\n\ta\tb\r\n\r\nlast\r\n"},
       {"latex", std::make_unique<TeXFilter>(), 1, true,
-       "%%%%%%%%%% TEXT OBJECT %%%%%%%%%%\r\n\\begin{verbatim}\r\nfirst\r\n\ta\tb\r\n\r\nlast\r\n\\end{verbatim}\r\n"},
-      {"markdown", std::make_unique<MDFilter>(), 1, false, "\r\n```\r\nfirst\r\n\ta\tb\r\nlast\r\n```"},
+       "%%%%%%%%%% TEXT OBJECT %%%%%%%%%%\n\\begin{verbatim}\nfirst\n\ta\tb\n\nlast\n\\end{verbatim}\n"},
+      {"markdown", std::make_unique<MDFilter>(), 1, false, "\n```\nfirst\n\ta\tb\nlast\n```"},
       {"rtf", std::make_unique<RTFFilter>(), 0, false,
        "{\\fonttbl{\\f2\\fnil Courier New}}\r\n\r\n{\\par \\f2 \\cf1 \\fs20 first\\line\r\n        a       b\\line\r\n"
        "last\\line\r\n\\pard}\r\n\\line\r\n"},
@@ -102,7 +102,7 @@ TEST_F(GraphTextWriters, HtmlTextObjectIsAnEscapedSpan) {
   HtmlFilter html;
   LinesText t({"a<b", "x & y"});
   html.WriteTextObject(spool, t, 1.0, 0, true);
-  EXPECT_NE(spool.Contents().find("<span style=\"font-family:'Courier New'\">a&lt;b<br>\r\nx &amp; y<br>\r\n</span>\r\n"),
+  EXPECT_NE(spool.Contents().find("<span style=\"font-family:'Courier New'\">a&lt;b<br>\nx &amp; y<br>\n</span>\n"),
             std::string::npos)
       << spool.Contents();
 }
@@ -206,10 +206,10 @@ TEST_F(GraphTextWriters, LatexCompanionFilesByType) {
     tex.SetBaseName("doc");
     ASSERT_EQ(tex.WriteGraph(spool, *graph, 1.0), 1) << c.relative << ErrorMessage().str();
     const std::string r = c.relative;
-    EXPECT_EQ(spool.Contents(), "%%%%%%%%%% GRAPHICS OBJECT %%%%%%%%%%\r\n\\begin{figure}[!htbp]\r\n\\centering\r\n"
+    EXPECT_EQ(spool.Contents(), "%%%%%%%%%% GRAPHICS OBJECT %%%%%%%%%%\n\\begin{figure}[!htbp]\n\\centering\n"
                                 "%\\includegraphics[width=.9\\textwidth]{" + r +
-                                    "} % uncomment for more control over sizing\r\n\\includegraphics[]{" + r +
-                                    "}\r\n%\\caption{Add your caption here.}\r\n%\\label{fig:}\r\n\\end{figure}\r\n");
+                                    "} % uncomment for more control over sizing\n\\includegraphics[]{" + r +
+                                    "}\n%\\caption{Add your caption here.}\n%\\label{fig:}\n\\end{figure}\n");
     EXPECT_EQ(read_file(Path(c.relative)).substr(0, c.magic.size()), c.magic) << c.relative;
     spool.Discard();
   }
@@ -258,7 +258,7 @@ TEST_F(GraphTextWriters, MarkdownImageLinkAndGraphSizes) {
     MDFilter md;
     md.SetBaseName("notes");
     ASSERT_EQ(md.WriteGraph(spool, *graph, 0.5), 1) << ErrorMessage().str();
-    EXPECT_EQ(spool.Contents(), "![](img/notes.png)\r\n");
+    EXPECT_EQ(spool.Contents(), "![](img/notes.png)\n");
     const auto [pw, ph] = png_size(read_file(Path("img/notes.png")));
     EXPECT_NEAR(pw, w * factor * 96, 1.0) << size;
     EXPECT_NEAR(ph, h * factor * 96, 1.0) << size;
@@ -282,12 +282,12 @@ TEST_F(GraphTextWriters, MarkdownFenceOfATextObjectClosesBeforeWhatFollows) {
   MDFilter md;
   LinesText t({"x"});
   md.WriteTextObject(spool, t, 1.0, 0, true);
-  EXPECT_EQ(spool.Contents(), "\r\n```\r\nx\r\n```");  // a document may end here
+  EXPECT_EQ(spool.Contents(), "\n```\nx\n```");  // a document may end here
   md.WriteTextBlock(spool, "title", true, false);
   md.WriteTextObject(spool, t, 1.0, 0, true);
   md.WriteImageLink(spool, "a.png");
   md.WriteImageLink(spool, "b.png");
-  EXPECT_EQ(spool.Contents(), "\r\n```\r\nx\r\n```\r\n```\r\ntitle\r\n```\r\n\r\n\r\n```\r\nx\r\n```\r\n![](a.png)\r\n![](b.png)\r\n");
+  EXPECT_EQ(spool.Contents(), "\n```\nx\n```\n```\ntitle\n```\n\n\n```\nx\n```\n![](a.png)\n![](b.png)\n");
 }
 
 TEST_F(GraphTextWriters, PdfGraphIsFittedToThePage) {

@@ -69,7 +69,7 @@ TEST_F(SpoolGraphSave, TextAndCsvWriteTheTextObjectAndNothingForGraphs) {
   FillMixed();
   ASSERT_TRUE(SpoolSaveAs(spool_, {"title"}, Path("sp"))) << ErrorMessage().str();
   EXPECT_EQ(read_file(Path("sp.txt")),
-            "gr\r\n\r\nnotes\r\n\r\nNotes on the graph\r\n\r\nend of notes\r\n\r\ngr2\r\n\r\n\r\n\r\n\r\n");
+            "gr\n\nnotes\n\nNotes on the graph\n\nend of notes\n\ngr2\n\n\n\n\n");
   ASSERT_TRUE(SpoolSaveAs(spool_, {"t=csv"}, Path("sp.csv"))) << ErrorMessage().str();
   EXPECT_EQ(read_file(Path("sp.csv")), "Notes on the graph\r\n\r\nend of notes\r\n\r\n\r\n\r\n\r\n");
 }
@@ -80,11 +80,11 @@ TEST_F(SpoolGraphSave, LatexAndMarkdownWriteCompanionPicturesNamedAfterTheDocume
   const std::string tex = read_file(Path("report.tex"));
   EXPECT_NE(tex.find("\\includegraphics[]{report.png}"), std::string::npos);
   EXPECT_NE(tex.find("\\includegraphics[]{report_1.png}"), std::string::npos);
-  EXPECT_NE(tex.find("\\begin{verbatim}\r\nNotes on the graph\r\n\r\nend of notes\r\n\\end{verbatim}"), std::string::npos);
+  EXPECT_NE(tex.find("\\begin{verbatim}\nNotes on the graph\n\nend of notes\n\\end{verbatim}"), std::string::npos);
   EXPECT_NE(tex.find("\\end{document}"), std::string::npos);
   ASSERT_TRUE(SpoolSaveAs(spool_, {"t=md"}, Path("notes.md"))) << ErrorMessage().str();
   EXPECT_EQ(read_file(Path("notes.md")),
-            "![](notes.png)\r\n\r\n```\r\nNotes on the graph\r\n\r\nend of notes\r\n```\r\n![](notes_1.png)\r\n");
+            "![](notes.png)\n\n```\nNotes on the graph\n\nend of notes\n```\n![](notes_1.png)\n");
   for (const char* f : {"report.png", "report_1.png", "notes.png", "notes_1.png"})
     EXPECT_EQ(read_file(Path(f)).substr(0, 4), "\x89PNG") << f;
   // Saving again replaces the pictures of the earlier save instead of adding more.

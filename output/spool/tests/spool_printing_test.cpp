@@ -119,8 +119,8 @@ TEST_F(SpoolPrinting, SaveProcWritesTheFile) {
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("T1"), std::string::npos);
   EXPECT_NE(text.find("C"), std::string::npos);
-  ASSERT_GE(text.size(), 6u);
-  EXPECT_EQ(text.substr(text.size() - 6), "\r\n\r\n\r\n");
+  ASSERT_GE(text.size(), 3u);
+  EXPECT_EQ(text.substr(text.size() - 3), "\n\n\n");
   EXPECT_EQ(Run("SAVE", "mode=x", "x"), 2047);
   std::filesystem::remove_all(dir);
 }

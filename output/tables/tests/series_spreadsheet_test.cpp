@@ -108,7 +108,10 @@ TEST(SeriesSheets, GroupShowsOneColumnPerMember) {
 
 }  // namespace
 
+#include "core/base/display_format.h"
+#include "data/workfile/series/alpha_series.h"
 #include "data/workfile/series/series.h"
+#include "data/workfile/series/value_map.h"
 #include "data/workfile/page.h"
 
 namespace {
@@ -129,6 +132,41 @@ TEST(SeriesSheets, BindsToTheDataLayersSeries) {
   SeriesSpreadSheet wide(sheet_series_of(x), &x, true);
   EXPECT_EQ(wide.ValuesPerRow(), 4);
   EXPECT_EQ(wide.Offset(), 1);
+}
+
+// Values show as stored: a coded series its value-map labels (left), a date series its dates
+// (right), an alpha series the labels of its texts; a value without a label stays a number.
+TEST(SeriesSheets, ShowLabelsAndDates) {
+  ClearError();
+  workfile page;
+  ASSERT_TRUE(page.InitializeDated(10, "2000", 3));
+  series code(page), dates(page);
+  seriesAlpha kind(page, 4);
+  ValMap codes, kinds;
+  ASSERT_TRUE(codes.DefineLabels("1 one", false));
+  ASSERT_TRUE(kinds.DefineLabels("m male", false));
+  code.SetValueMap(&codes);
+  kind.SetValueMap(&kinds);
+  dates.SetFormatCode(kFormatKindDay);
+  for (int i = 0; i < 3; ++i) {
+    code.SetValue(i, i + 1);
+    dates.SetValue(i, 737424 + i);  // 1 January 2020 on
+    kind.SetText(i, i ? "f" : "m");
+  }
+  SeriesSpreadSheet sheet(sheet_series_of(code), &code, false);
+  EXPECT_EQ(sheet.CellText(1, 31, false), "one");
+  EXPECT_EQ(sheet.GetCell(1, 31)->Justification(), 0);  // left
+  EXPECT_EQ(sheet.GetNumber(1, 32), 2);
+  std::vector<std::unique_ptr<SheetSeries>> members;
+  members.push_back(sheet_series_of(dates));
+  members.push_back(sheet_series_of(kind));
+  GroupSpreadSheet group(std::move(members), nullptr);
+  EXPECT_EQ(group.CellText(1, 2, false), "1/2/2020");
+  EXPECT_EQ(group.GetCell(1, 2)->Justification(), 2);  // right
+  EXPECT_EQ(group.CellText(2, 1, false), "male");
+  EXPECT_EQ(group.CellText(2, 2, false), "f");
+  code.SetValueMap(nullptr);
+  kind.SetValueMap(nullptr);
 }
 
 }  // namespace

@@ -122,4 +122,36 @@ TEST(TableText, NeighbouringTextsDoNotRunTogether) {
   }
 }
 
+// Columns are laid out by display width: a right-justified, centred or left text after a name with
+// two-byte letters (Zürich) or wide characters (東京, two columns each) lands where it would after
+// an ASCII name of the same width; the touching rule applies as it does for ASCII.
+TEST(TableText, Utf8TextsKeepTheirColumns) {
+  struct Case {
+    const char* left;
+    uint32_t rightJust;
+    const char* right;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Zurich", cellflag::kJustRight, "12", "Zurich      12"},
+      {"Z\xC3\xBCrich", cellflag::kJustRight, "12", "Z\xC3\xBCrich      12"},
+      {"\xE6\x9D\xB1\xE4\xBA\xAC", cellflag::kJustRight, "12", "\xE6\x9D\xB1\xE4\xBA\xAC        12"},
+      {"Zurich", cellflag::kJustCentre, "ab", "Zurich    ab"},
+      {"\xE6\x9D\xB1\xE4\xBA\xAC", cellflag::kJustCentre, "\xE6\x9D\xB1", "\xE6\x9D\xB1\xE4\xBA\xAC      \xE6\x9D\xB1"},
+      {"Z\xC3\xBCrich12", cellflag::kJustLeft, "X", "Z\xC3\xBCrich12 X"},  // fills its cell: the next text moves
+  };
+  for (const Case& c : cases) {
+    DenseTable t(2, 2);
+    t.SetColWidth(0, 80);
+    t.SetColWidth(1, 60);
+    t.PutString(0, 0, c.left, cellflag::kJustLeft);
+    t.PutString(1, 0, c.right, c.rightJust);
+    t.SetTitle("\xC3\x9C" "bersicht");  // Übersicht: 9 columns, centred over 14
+    const std::vector<std::string> lines = t.AsText(-1, -1, -1, -1, false);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "  \xC3\x9C" "bersicht");
+    EXPECT_EQ(lines[2], c.expected) << c.left << "|" << c.right;
+  }
+}
+
 }  // namespace

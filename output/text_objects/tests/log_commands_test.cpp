@@ -144,12 +144,12 @@ TEST_F(LogCommandFixture, LogsaveWritesTextRefusesOverwriteAndAppends) {
   Run("logmsg one");
   const std::string file = Path("plain");
   Run("logsave " + file);
-  EXPECT_EQ(ReadAll(file + ".txt"), "one\r\n");
+  EXPECT_EQ(ReadAll(file + ".txt"), "one\n");
   Run("logsave " + file);
   ASSERT_EQ(box.messages.size(), 1u);
   EXPECT_NE(box.messages[0].find("Cannot overwrite log file"), std::string::npos);
   Run("logsave(append) " + file + ".txt");
-  EXPECT_EQ(ReadAll(file + ".txt"), "one\r\none\r\n");
+  EXPECT_EQ(ReadAll(file + ".txt"), "one\none\n");
   EXPECT_EQ(std::filesystem::status(file + ".txt").permissions() & std::filesystem::perms::others_read,
             std::filesystem::perms::none);
 }

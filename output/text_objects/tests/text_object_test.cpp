@@ -199,13 +199,13 @@ TEST_F(TextFixture, SaveWritesTheBytesAndRefusesAnExistingFileWithoutOverwrite) 
   t.Append(vstring("line"), true, false);
   const std::string path = (folder / "out.txt").string();
   ASSERT_TRUE(t.SaveTextFile(path, false));
-  EXPECT_EQ(read_all(path), "line\r\n");
+  EXPECT_EQ(read_all(path), "line\n");
   EXPECT_FALSE(t.SaveTextFile(path, false));
   EXPECT_EQ(ErrorCode(), 802);
   ClearError();
   t.Append(vstring("two"), true, false);
   ASSERT_TRUE(t.SaveTextFile(path, true));
-  EXPECT_EQ(read_all(path), "line\r\ntwo\r\n");
+  EXPECT_EQ(read_all(path), "line\ntwo\n");
 }
 
 TEST_F(TextFixture, ProcsAndMembersThroughTheObjectSurface) {
@@ -229,7 +229,7 @@ TEST_F(TextFixture, ProcsAndMembersThroughTheObjectSurface) {
   const std::string path = (folder / "saved").string();
   code = t.ViewCodeByName(vstring("SAVE"));
   run_object_method(t, code, "METHOD", {}, vstring(path));
-  EXPECT_EQ(read_all(path + ".txt"), "alpha\r\nbeta\r\n");
+  EXPECT_EQ(read_all(path + ".txt"), "alpha\nbeta\n");
   code = t.ViewCodeByName(vstring("CLEAR"));
   run_object_method(t, code, "METHOD", {}, vstring());
   EXPECT_EQ(t.Length(), 0u);

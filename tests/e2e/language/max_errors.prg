@@ -1,4 +1,4 @@
-' Below the maximum an error is counted and the program goes on
+' Below the maximum an error is shown and counted, and the program goes on
 setmaxerrs 3
 logmsg one
 scalar a = missing1

@@ -7,8 +7,8 @@
 // A program runs as "tabrix /programonly <name>.prg", a command file is tabrix's standard input.
 // Standard output must match <name>.out. With a <name>.err, standard error must match it and the
 // exit status must be 1; without one, standard error must be empty and the status 0. The path of
-// the work folder reads as "<work>" in what the program prints. The scratch folder is kept when
-// the test fails and removed when it passes.
+// the work folder reads as "<work>" and that of the settings folder as "<settings>" in what the
+// program prints. The scratch folder is kept when the test fails and removed when it passes.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +29,7 @@ namespace {
 
 constexpr size_t kShownDifferences = 20;
 constexpr const char* kWorkPlaceholder = "<work>";
+constexpr const char* kSettingsPlaceholder = "<settings>";
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -100,9 +101,13 @@ int run_test(const std::map<std::string, std::string>& options) {
                      {"PWD", folder.work.string()}};
   const ProgramResult result = run_program(run);
 
-  const std::string work = folder.work.string();
-  const std::string gotOut = replace_all(read_file(run.output), work, kWorkPlaceholder);
-  const std::string gotErr = replace_all(read_file(run.errors), work, kWorkPlaceholder);
+  // The run's own folders read the same in every run.
+  const auto placeheld = [&](const std::string& text) {
+    return replace_all(replace_all(text, folder.work.string(), kWorkPlaceholder), folder.settings.string(),
+                       kSettingsPlaceholder);
+  };
+  const std::string gotOut = placeheld(read_file(run.output));
+  const std::string gotErr = placeheld(read_file(run.errors));
   const fs::path wantErrFile = options.at("--expect-err");
   const bool failureExpected = fs::exists(wantErrFile);
   const std::string wantOut = read_file(options.at("--expect-out"));

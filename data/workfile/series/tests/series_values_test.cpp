@@ -5,7 +5,10 @@
 
 #include "core/base/date_settings.h"
 #include "core/errors/error_state.h"
+#include "core/base/display_format.h"
+#include "data/workfile/series/alpha_series.h"
 #include "data/workfile/series/series_values.h"
+#include "data/workfile/series/value_map.h"
 #include "data/workfile/page.h"
 #include "platform/tabrixcommon/na.h"
 
@@ -79,6 +82,58 @@ TEST_F(SeriesValuesTest, StoringAPercentChangeOrLog) {
   EXPECT_DOUBLE_EQ(x->Value(3), 50);
   series_store_transformed(*x, 1, 0, 0, kTransformDiff);  // no earlier observation: nothing
   EXPECT_EQ(x->Value(0), 100);
+}
+
+// Cells of a mapped code series, a date series and an alpha series under the default code (values
+// as stored), the level code (plain numbers) and a transform. Day 737424 is 2020-01-01
+// (Python: date(2020, 1, 1).toordinal() - 1).
+TEST_F(SeriesValuesTest, SpreadsheetCellsShowLabelsAndDates) {
+  ValMap map;
+  ASSERT_TRUE(map.DefineLabels("101 low 105 high", false));
+  x->SetValueMap(&map);
+  series dates(page);
+  dates.SetFormatCode(kFormatKindDay);
+  dates.SetValue(0, 737424);
+  dates.SetValue(1, 737425.5);
+  seriesAlpha alpha(page, 8);
+  alpha.SetText(0, "m");
+  alpha.SetText(1, "f");
+  ValMap sexes;
+  ASSERT_TRUE(sexes.DefineLabels("m male", false));
+  alpha.SetValueMap(&sexes);
+
+  struct Case {
+    const series* s;
+    int obs, lag, code;
+    bool hasText, number;
+    const char* text;
+    double value;
+  } cases[] = {
+      {x.get(), 3, 0, kTransformMapped, true, false, "low", 0},
+      {x.get(), 2, 1, kTransformMapped, true, false, "low", 0},  // value 3 + 1
+      {x.get(), 2, 0, kTransformMapped, false, true, "", 103},   // no label for 103
+      {x.get(), 3, 0, kTransformLevel, false, true, "", 101},    // levels show no labels
+      {x.get(), 4, 0, kTransformDiff, false, true, "", 4},       // 105 - 101
+      {x.get(), 7, 1, kTransformMapped, true, false, "NA", 0},   // past the page: the map's NA label
+      {x.get(), 7, 1, kTransformLevel, false, true, "", dNA},
+      {&dates, 0, 0, kTransformMapped, true, true, "1/1/2020", 0},  // the default day format
+      {&dates, 1, 0, kTransformLevel, true, true, "737425.5", 0},
+      {&dates, 2, 0, kTransformMapped, false, true, "", dNA},
+      {&alpha, 0, 0, kTransformMapped, true, false, "male", 0},
+      {&alpha, 1, 0, kTransformMapped, true, false, "f", 0},
+      {&alpha, 0, 0, kTransformLevel, true, false, "m", 0},
+      {&alpha, 0, -1, kTransformMapped, true, false, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.obs << " " << c.lag << " " << c.code << " " << c.text);
+    const SeriesCell cell = series_cell(*c.s, c.obs, c.lag, c.code);
+    EXPECT_EQ(cell.hasText, c.hasText);
+    EXPECT_EQ(cell.number, c.number);
+    if (c.hasText) EXPECT_EQ(cell.text.str(), c.text);
+    else if (IsNA(c.value)) EXPECT_TRUE(IsNA(cell.value));
+    else EXPECT_NEAR(cell.value, c.value, 1e-9 * std::fabs(c.value));
+  }
+  x->SetValueMap(nullptr);
 }
 
 TEST_F(SeriesValuesTest, FirstAndLastObservationsWithData) {

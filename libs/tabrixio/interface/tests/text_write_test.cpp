@@ -65,7 +65,8 @@ TEST(TextWrite, HeadingAttributeRowsRoundTrip) {
     ASSERT_EQ(DsWriteRow(h, -1), 0);
   }
   ASSERT_EQ(DsCloseDataset(h), 0);
-  EXPECT_EQ(read_file(path), "gdp\tcpi\r\nbn\tindex\r\n1.5\t15\r\n2.5\t25\r\n");
+  // Tab-separated text ends its lines with LF; the comma-separated file above keeps CR LF.
+  EXPECT_EQ(read_file(path), "gdp\tcpi\nbn\tindex\n1.5\t15\n2.5\t25\n");
 
   ASSERT_EQ(DsOpenDataset(&h, 113, path.c_str(), 0, 0, "", "", "", 0, 0, nullptr, 0, 0, 0, 0), 0);
   ASSERT_EQ(DsOpenTable(h, "colhead=2, colheadnames=(Name, Units)", 0, 0), 0) << last_error();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "libs/tabrixio/interface/tests/stats_test_support.h"
 
@@ -167,12 +168,14 @@ namespace {
 
 TEST(SasOleDb, NoProviderHere) {
   const std::string folder = temp_path("");
+  for (const char* name : {"class.sas7bdat", "CLASS.SD2", "a.sd2"}) std::ofstream(folder + name) << "x";
   struct open_case {
     std::string name;
     int disposition, mode, error;
   };
   const open_case cases[] = {{folder + "class.sas7bdat", 0, 0, 2201}, {folder + "CLASS.SD2", 0, 0, 2201},
-                             {"class.sas7bdat", 0, 0, 105},            {"/no/such/folder/x.sas7bdat", 0, 0, 105},
+                             {folder + "absent.sas7bdat", 0, 0, 104}, {"absent-here.sas7bdat", 0, 0, 104},
+                             {"/no/such/folder/x.sas7bdat", 0, 0, 105},
                              {folder + "class.sas7bdat", 1, 0, 1900},  {folder + "class.sas7bdat", 0, 1, 1900}};
   for (const auto& c : cases) {
     DsHandle h = nullptr;
