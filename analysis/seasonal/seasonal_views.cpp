@@ -49,7 +49,7 @@ series* output_series(workfile& page, series_list& outputs, const std::string& n
 
 }  // namespace
 
-DenseTable* series_seasonal_adjust(series& s, const std::string& options, const std::string& text,
+DenseTable* series_seasonal_adjust(series& s, const CommandOptions& options, const std::string& text,
                                    std::string* commandText) {
   if (ErrorCode()) return nullptr;
   workfile* page = s.Page();
@@ -81,13 +81,11 @@ DenseTable* series_seasonal_adjust(series& s, const std::string& options, const 
   adjustedName = upper_ascii(adjustedName);
   factorsName = upper_ascii(factorsName);
 
-  // Each option word gives its first letter; only A and M act on the adjustment.
+  // Only A and M act on the adjustment.
   bool set[sizeof kOptionLetters - 1] = {};
-  for (const std::string& word : split_option_text(options)) {
-    if (word.empty()) continue;
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
-    for (size_t k = 0; k + 1 < sizeof kOptionLetters; ++k)
-      if (kOptionLetters[k] == letter) set[k] = true;
+  for (size_t k = 0; k + 1 < sizeof kOptionLetters; ++k) {
+    const char letter[] = {static_cast<char>(std::tolower(kOptionLetters[k])), '\0'};
+    set[k] = options.Has(letter);
   }
   const bool additive = set[0];
 
@@ -129,18 +127,23 @@ DenseTable* series_seasonal_adjust(series& s, const std::string& options, const 
 
 namespace {
 
-object* run_seasonal_view(nobject& obj, int& code, const vstring& options, const vstring& text, bool* handled) {
-  if (obj.TypeCode() != kTypeSeriesObject || (code != kSeasonalAdjustProc && code != kSeasonalAdjustView))
-    return nullptr;
+const OptionTable* seasonal_view_options(const nobject& obj, int code) {
+  const auto* s = dynamic_cast<const series*>(&obj);
+  if (obj.TypeCode() != kTypeSeriesObject || !s || s->IsAlpha()) return nullptr;
+  return code == kSeasonalAdjustProc || code == kSeasonalAdjustView ? &kSeasonalOptions : nullptr;
+}
+
+object* run_seasonal_view(nobject& obj, int& code, const CommandOptions& options, const vstring& text, bool* handled) {
+  if (!seasonal_view_options(obj, code)) return nullptr;
   auto* s = dynamic_cast<series*>(&obj);
-  if (!s || s->IsAlpha()) return nullptr;
   *handled = true;
-  return series_seasonal_adjust(*s, options.str(), text.str(), nullptr);
+  return series_seasonal_adjust(*s, options, text.str(), nullptr);
 }
 
 }  // namespace
 
 void register_seasonal_views() {
-  static const bool registered = (register_object_view_hook(ObjectViewHook{nullptr, run_seasonal_view}), true);
+  static const bool registered =
+      (register_object_view_hook(ObjectViewHook{nullptr, seasonal_view_options, run_seasonal_view}), true);
   (void)registered;
 }

@@ -41,69 +41,67 @@ void BandPassRun::SetDefaults(workfile& page) {
   cycleName = page.LookupName(vstring("BPFILTER")).str();
 }
 
-bool BandPassRun::ReadOptions(workfile& page, const std::vector<std::string>& words, const std::string& text) {
+bool BandPassRun::ReadOptions(workfile& page, const CommandOptions& options, const std::string& text) {
   std::istringstream in(text);
   std::string first;
   if (in >> first) cycleName = upper_ascii(first);
-  for (const std::string& raw : words) {
-    const std::string word = upper_ascii(raw);
-    const size_t eq = word.find('=');
-    const std::string key = eq == std::string::npos ? word : word.substr(0, eq);
-    const std::string value = eq == std::string::npos ? std::string() : word.substr(eq + 1);
-    const bool keyed = eq != std::string::npos;
-    double x = 0;
-    bool ok = true;
-    if (keyed && key == "TYPE") {
-      if (value == "BK" || value == "BAXTERKING") spec.type = 0;
-      else if (value == "CFFIX" || value == "FIXSYM" || value == "FIX") spec.type = 1;
-      else if (value == "CFASYM" || value == "ASYM" || value == "NONSYM") spec.type = 2;
-      else if (value == "CFSYM" || value == "SYM") spec.type = 3;
-      else ok = false;
-    } else if (keyed && key == "DETREND") {
-      static const std::string codes = "NCTD";
-      const size_t at = value.size() == 1 ? codes.find(value[0]) : std::string::npos;
-      ok = at != std::string::npos;
-      if (ok) spec.detrend = static_cast<int>(at);
-    } else if (keyed && key == "LOW") {
-      ok = option_number(value, x);
-      if (ok) spec.lowPeriod = x;
-    } else if (keyed && (key == "HIGH" || key == "UP")) {
-      ok = option_number(value, x);
-      if (ok) spec.highPeriod = x;
-    } else if (keyed && key == "LAG") {
-      ok = option_number(value, x);
-      if (ok) spec.lag = static_cast<int>(x);
-    } else if (keyed && key == "IORDER") {
-      ok = option_number(value, x) && (x == 0 || x == 1);
-      if (ok) spec.integrated = x == 1;
-    } else if (!keyed && (word == "I0" || word == "I1")) {
-      spec.integrated = word == "I1";
-    } else if (keyed && key == "MA") {
-      nobject* obj = page.FindObject(vstring(value), 0, false);
-      const Matrix* v = obj && (obj->TypeCode() == kObjVector || obj->TypeCode() == kObjRowVector)
-                            ? dynamic_cast<const Matrix*>(obj)
-                            : nullptr;
-      if (!v || v->Rows() * v->Cols() < 1) {
-        SetErrorText(kErrNotFound, vstring(value), vstring());
-        return false;
-      }
-      spec.theta.clear();
-      for (int c = 0; c < v->Cols(); ++c)
-        for (int r = 0; r < v->Rows(); ++r) spec.theta.push_back(v->At(r, c));
-    } else if (keyed && key == "NONCYC") {
-      noncycName = value;
-    } else if (keyed && key == "W") {
-      weightsName = value;
-    } else if (!keyed && word == "NOGAIN") {
-      response = false;
-    } else {
-      ok = false;
-    }
-    if (!ok) {
-      SetErrorText(kErrUnknownOption, vstring(raw), vstring("BANDPASS"));
+  // A value the option does not take is refused as the word written.
+  auto refuse = [](const char* key, const std::string& value) {
+    SetErrorText(kErrUnknownOption, vstring(std::string(key) + "=" + value), vstring("BANDPASS"));
+    return false;
+  };
+  auto value_of = [&](const char* key) { return upper_ascii(options.Value(key)); };
+  double x = 0;
+  if (options.Has("type")) {
+    const std::string value = value_of("type");
+    if (value == "BK" || value == "BAXTERKING") spec.type = 0;
+    else if (value == "CFFIX" || value == "FIXSYM" || value == "FIX") spec.type = 1;
+    else if (value == "CFASYM" || value == "ASYM" || value == "NONSYM") spec.type = 2;
+    else if (value == "CFSYM" || value == "SYM") spec.type = 3;
+    else return refuse("type", options.Value("type"));
+  }
+  if (options.Has("detrend")) {
+    static const std::string codes = "NCTD";
+    const std::string value = value_of("detrend");
+    const size_t at = value.size() == 1 ? codes.find(value[0]) : std::string::npos;
+    if (at == std::string::npos) return refuse("detrend", options.Value("detrend"));
+    spec.detrend = static_cast<int>(at);
+  }
+  if (options.Has("low")) {
+    if (!option_number(value_of("low"), x)) return refuse("low", options.Value("low"));
+    spec.lowPeriod = x;
+  }
+  if (options.Has("high")) {
+    if (!option_number(value_of("high"), x)) return refuse("high", options.Value("high"));
+    spec.highPeriod = x;
+  }
+  if (options.Has("lag")) {
+    if (!option_number(value_of("lag"), x)) return refuse("lag", options.Value("lag"));
+    spec.lag = static_cast<int>(x);
+  }
+  if (options.Has("i0")) spec.integrated = false;
+  if (options.Has("i1")) spec.integrated = true;
+  if (options.Has("iorder")) {
+    if (!option_number(value_of("iorder"), x) || (x != 0 && x != 1)) return refuse("iorder", options.Value("iorder"));
+    spec.integrated = x == 1;
+  }
+  if (options.Has("ma")) {
+    const std::string value = value_of("ma");
+    nobject* obj = page.FindObject(vstring(value), 0, false);
+    const Matrix* v = obj && (obj->TypeCode() == kObjVector || obj->TypeCode() == kObjRowVector)
+                          ? dynamic_cast<const Matrix*>(obj)
+                          : nullptr;
+    if (!v || v->Rows() * v->Cols() < 1) {
+      SetErrorText(kErrNotFound, vstring(value), vstring());
       return false;
     }
+    spec.theta.clear();
+    for (int c = 0; c < v->Cols(); ++c)
+      for (int r = 0; r < v->Rows(); ++r) spec.theta.push_back(v->At(r, c));
   }
+  if (options.Has("noncyc")) noncycName = value_of("noncyc");
+  if (options.Has("w")) weightsName = value_of("w");
+  if (options.Has("nogain")) response = false;
   return true;
 }
 
@@ -172,13 +170,12 @@ std::string BandPassRun::CommandText(const std::string& seriesName) const {
   return lower_ascii(text + " " + cycleName);
 }
 
-object* bandpass_view(series& s, const vstring& options, const vstring& text, vstring* commandOut) {
+object* bandpass_view(series& s, const CommandOptions& options, const vstring& text, vstring* commandOut) {
   workfile* page = procedure_page(s, kErrPanelView, vstring());
   if (!page) return nullptr;
   BandPassRun run;
   run.SetDefaults(*page);
-  if (!run.ReadOptions(*page, split_option_text(options.isNull() ? std::string() : options.str()),
-                       text.isNull() ? std::string() : text.str()) ||
+  if (!run.ReadOptions(*page, options, text.isNull() ? std::string() : text.str()) ||
       !run.Validate(*page, s))
     return nullptr;
 

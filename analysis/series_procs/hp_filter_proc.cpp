@@ -36,36 +36,41 @@ double number_of(const std::string& text) {
 
 HPFilterSpec::HPFilterSpec() : lambda(dNA) {}
 
-bool HPFilterSpec::ParseOptions(const std::vector<std::string>& words, const std::string& text, int periodsPerYear) {
-  for (const std::string& raw : words) {
-    const std::string word = upper_ascii(raw);
-    const size_t eq = word.find('=');
-    const std::string key = eq == std::string::npos ? word : word.substr(0, eq);
-    const std::string value = eq == std::string::npos ? std::string() : word.substr(eq + 1);
-    if (eq == std::string::npos && !IsNA(number_of(word))) {
-      lambda = number_of(word);
-      lambdaDirect = true;
-      lambdaByPower = false;
-    } else if (key == "LAMBDA" && eq != std::string::npos && !IsNA(number_of(value))) {
-      lambda = number_of(value);
-      lambdaDirect = true;
-      lambdaByPower = false;
-    } else if (key == "POWER" && eq != std::string::npos && !IsNA(number_of(value))) {
-      const double p = number_of(value);
-      if (p > 0) {
-        lambda = hp_lambda_from_power(p, periodsPerYear);
-        lambdaByPower = true;
-        lambdaDirect = false;
-      }
-    } else if (key == "M" && eq != std::string::npos && number_of(value) >= 1) {
-      iterations = static_cast<int>(number_of(value));
-    } else if (word == "IC") {
-      icStop = true;
-    } else {
-      SetErrorText(kErrUnknownOption, vstring(raw), vstring("HPF"));
-      return false;
+bool HPFilterSpec::ParseOptions(const CommandOptions& options, const std::string& text, int periodsPerYear) {
+  // A value that is no number (an M below 1) is refused as the word written.
+  auto refuse = [](const char* key, const std::string& value) {
+    SetErrorText(kErrUnknownOption, vstring(std::string(key) + "=" + value), vstring("HPF"));
+    return false;
+  };
+  const std::string number = options.Positional("number");
+  if (!number.empty()) {
+    lambda = number_of(number);
+    lambdaDirect = true;
+    lambdaByPower = false;
+  }
+  if (options.Has("lambda")) {
+    const std::string value = options.Value("lambda");
+    if (IsNA(number_of(value))) return refuse("lambda", value);
+    lambda = number_of(value);
+    lambdaDirect = true;
+    lambdaByPower = false;
+  }
+  if (options.Has("power")) {
+    const std::string value = options.Value("power");
+    const double p = number_of(value);
+    if (IsNA(p)) return refuse("power", value);
+    if (p > 0) {
+      lambda = hp_lambda_from_power(p, periodsPerYear);
+      lambdaByPower = true;
+      lambdaDirect = false;
     }
   }
+  if (options.Has("m")) {
+    const std::string value = options.Value("m");
+    if (!(number_of(value) >= 1)) return refuse("m", value);
+    iterations = static_cast<int>(number_of(value));
+  }
+  if (options.Has("ic")) icStop = true;
   std::istringstream in(text);
   std::vector<std::string> args;
   for (std::string w; in >> w;) args.push_back(w);
@@ -117,14 +122,13 @@ std::string HPFilterSpec::CommandText(const std::string& seriesName, int periods
   return lower_ascii(text);
 }
 
-object* hpf_proc(series& s, const vstring& options, const vstring& text, vstring* commandOut) {
+object* hpf_proc(series& s, const CommandOptions& options, const vstring& text, vstring* commandOut) {
   workfile* page = procedure_page(s, kErrPanelView, vstring());
   if (!page) return nullptr;
   const int f = freq_periods_per_year(page->FrequencyCode());
   HPFilterSpec spec;
   spec.trendName = page->LookupName(vstring("HPTREND")).str();
-  if (!spec.ParseOptions(split_option_text(options.isNull() ? std::string() : options.str()),
-                         text.isNull() ? std::string() : text.str(), f))
+  if (!spec.ParseOptions(options, text.isNull() ? std::string() : text.str(), f))
     return nullptr;
   const double lambda = spec.EffectiveLambda(f);
 

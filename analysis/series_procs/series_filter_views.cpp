@@ -14,11 +14,24 @@ constexpr int kSmoothProc = 201;
 constexpr int kHpfProc = 204;
 constexpr int kBandPassProc = 212;
 
-object* run_series_filter(nobject& obj, int& code, const vstring& options, const vstring& text, bool* handled) {
-  if (obj.TypeCode() != kObjSeries || (code != kSmoothProc && code != kHpfProc && code != kBandPassProc))
-    return nullptr;
+bool is_numeric_series(const nobject& obj) {
+  const auto* s = dynamic_cast<const series*>(&obj);
+  return obj.TypeCode() == kObjSeries && s && !s->IsAlpha();
+}
+
+const OptionTable* series_filter_options(const nobject& obj, int code) {
+  if (!is_numeric_series(obj)) return nullptr;
+  switch (code) {
+    case kSmoothProc: return &kSmoothOptions;
+    case kHpfProc: return &kHpfOptions;
+    case kBandPassProc: return &kBandPassOptions;
+    default: return nullptr;
+  }
+}
+
+object* run_series_filter(nobject& obj, int& code, const CommandOptions& options, const vstring& text, bool* handled) {
+  if (!series_filter_options(obj, code)) return nullptr;
   auto* s = dynamic_cast<series*>(&obj);
-  if (!s || s->IsAlpha()) return nullptr;
   *handled = true;
   switch (code) {
     case kSmoothProc: return smooth_procedure(*s, options, text, nullptr);
@@ -30,6 +43,7 @@ object* run_series_filter(nobject& obj, int& code, const vstring& options, const
 }  // namespace
 
 void register_series_filter_views() {
-  static const bool registered = (register_object_view_hook(ObjectViewHook{nullptr, run_series_filter}), true);
+  static const bool registered =
+      (register_object_view_hook(ObjectViewHook{nullptr, series_filter_options, run_series_filter}), true);
   (void)registered;
 }

@@ -123,54 +123,30 @@ std::unique_ptr<DenseTable> result_table(workfile& page, const series& s, const 
 
 }  // namespace
 
-void SmoothOptions::Parse(const std::vector<std::string>& words, const std::string& text,
-                          const std::string& seriesName) {
-  bool keyed = false;
-  for (const std::string& w : words) {
-    const std::string key = upper_ascii(w.substr(0, w.find('=')));
-    if (w.find('=') != std::string::npos && (key == "TYPE" || key == "ALPHA" || key == "BETA" || key == "GAMMA"))
-      keyed = true;
-  }
+void SmoothOptions::Parse(const CommandOptions& options, const std::string& text, const std::string& seriesName) {
+  if (options.Has("smpl")) sampleText = trimmed_unquoted(options.Value("smpl"));
+  if (options.Has("prompt")) prompt = true;
+  const bool keyed = options.Has("type") || options.Has("alpha") || options.Has("beta") || options.Has("gamma");
   std::string alphaText, betaText, gammaText;
-  int position = 0;
-  for (const std::string& w : words) {
-    const size_t eq = w.find('=');
-    const std::string key = upper_ascii(trimmed_unquoted(w.substr(0, eq)));
-    const std::string value = eq == std::string::npos ? std::string() : trimmed_unquoted(w.substr(eq + 1));
-    if (eq != std::string::npos && key == "SMPL") {
-      sampleText = value;
-    } else if (eq == std::string::npos && key == "PROMPT") {
-      prompt = true;
-    } else if (keyed && eq != std::string::npos) {
-      const std::string v = lower_ascii(value);
-      if (key == "TYPE") {
-        if (v == "single") method = SmoothMethod::kSingle;
-        else if (v == "hw") method = SmoothMethod::kHoltWinters;
-        else if (v == "hwadd") method = SmoothMethod::kHwAdditive;
-        else if (v == "hwmult") method = SmoothMethod::kHwMultiplicative;
-        else if (v == "double") method = SmoothMethod::kDouble;
-      } else if (key == "ALPHA") {
-        alphaText = value;
-      } else if (key == "BETA") {
-        betaText = value;
-      } else if (key == "GAMMA") {
-        gammaText = value;
-      }
-    } else if (!keyed && eq == std::string::npos) {
-      // The older positional form: method letter, then alpha, beta, gamma.
-      if (position == 0) {
-        static const std::string letters = "SNMAD";
-        const size_t at = key.size() == 1 ? letters.find(key[0]) : std::string::npos;
-        if (at != std::string::npos) method = static_cast<SmoothMethod>(at);
-      } else if (position == 1) {
-        alphaText = trimmed_unquoted(w);
-      } else if (position == 2) {
-        betaText = trimmed_unquoted(w);
-      } else if (position == 3) {
-        gammaText = trimmed_unquoted(w);
-      }
-      ++position;
-    }
+  if (keyed) {
+    const std::string v = lower_ascii(trimmed_unquoted(options.Value("type")));
+    if (v == "single") method = SmoothMethod::kSingle;
+    else if (v == "hw") method = SmoothMethod::kHoltWinters;
+    else if (v == "hwadd") method = SmoothMethod::kHwAdditive;
+    else if (v == "hwmult") method = SmoothMethod::kHwMultiplicative;
+    else if (v == "double") method = SmoothMethod::kDouble;
+    alphaText = trimmed_unquoted(options.Value("alpha"));
+    betaText = trimmed_unquoted(options.Value("beta"));
+    gammaText = trimmed_unquoted(options.Value("gamma"));
+  } else {
+    // The older positional form: method letter, then alpha, beta, gamma.
+    static const std::string letters = "SNMAD";
+    const std::string letter = upper_ascii(trimmed_unquoted(options.Positional("method")));
+    const size_t at = letter.size() == 1 ? letters.find(letter[0]) : std::string::npos;
+    if (at != std::string::npos) method = static_cast<SmoothMethod>(at);
+    alphaText = trimmed_unquoted(options.Positional("alpha"));
+    betaText = trimmed_unquoted(options.Positional("beta"));
+    gammaText = trimmed_unquoted(options.Positional("gamma"));
   }
   if (!alphaText.empty()) alpha = alphaText;
   if (!betaText.empty() && uses_beta(method)) beta = betaText;
@@ -190,13 +166,12 @@ double smooth_parameter_value(const std::string& text) {
   return IsNA(v) ? -1 : v;
 }
 
-object* smooth_procedure(series& s, const vstring& options, const vstring& text, vstring* commandOut) {
+object* smooth_procedure(series& s, const CommandOptions& options, const vstring& text, vstring* commandOut) {
   workfile* page = procedure_page(s, kErrPanelStructure, vstring("Exponential smoothing is not available in a "));
   if (!page) return nullptr;
   SmoothOptions o;
   o.sampleText = page->CurrentSample()->GetSpec(true).str();
-  o.Parse(split_option_text(options.isNull() ? std::string() : options.str()),
-          text.isNull() ? std::string() : text.str(), s.GetName().str());
+  o.Parse(options, text.isNull() ? std::string() : text.str(), s.GetName().str());
   if (trimmed_unquoted(o.sampleText).empty()) {
     SetError(kErrIllegalSample);
     return nullptr;

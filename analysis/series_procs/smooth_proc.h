@@ -6,10 +6,26 @@
 #include <vector>
 
 #include "analysis/series_procs/exp_smoothing.h"
+#include "core/options/command_options.h"
 #include "platform/tabrixcommon/vstring.h"
 
 class object;
 class series;
+
+// SMOOTH's options in either form; smpl= the estimation sample, prompt (the dialog) accepted.
+inline constexpr OptionSpec kSmoothOptionSpecs[] = {
+    {.name = "type", .form = OptionForm::Value},
+    {.name = "alpha", .form = OptionForm::Value},
+    {.name = "beta", .form = OptionForm::Value},
+    {.name = "gamma", .form = OptionForm::Value},
+    {.name = "smpl", .form = OptionForm::Value},
+    {.name = "prompt"},
+    {.name = "method", .form = OptionForm::Positional, .position = 0},
+    {.name = "alpha", .form = OptionForm::Positional, .position = 1},
+    {.name = "beta", .form = OptionForm::Positional, .position = 2},
+    {.name = "gamma", .form = OptionForm::Positional, .position = 3},
+};
+inline constexpr OptionTable kSmoothOptions{kSmoothOptionSpecs};
 
 struct SmoothOptions {
   SmoothMethod method = SmoothMethod::kHoltWinters;
@@ -20,11 +36,12 @@ struct SmoothOptions {
   bool prompt = false;
 
   // The keyed form (type=, alpha=, beta=, gamma=, smpl=) or, without those keys, the positional
-  // form (method letter, alpha, beta, gamma); the argument text is the name and the cycle.
-  void Parse(const std::vector<std::string>& words, const std::string& text, const std::string& seriesName);
+  // form (method letter, alpha, beta, gamma), filled against kSmoothOptions; the argument text is
+  // the name and the cycle.
+  void Parse(const CommandOptions& options, const std::string& text, const std::string& seriesName);
 };
 
 // A parameter text as a value: -1 for "E" or a text that does not evaluate.
 double smooth_parameter_value(const std::string& text);
 
-object* smooth_procedure(series& s, const vstring& options, const vstring& text, vstring* commandOut);
+object* smooth_procedure(series& s, const CommandOptions& options, const vstring& text, vstring* commandOut);

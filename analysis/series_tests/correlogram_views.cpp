@@ -1,6 +1,5 @@
 #include "analysis/series_tests/correlogram_views.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -54,9 +53,9 @@ void name_and_lag(const std::string& label, std::string& name, long& lag) {
 
 // The correlogram of the first member of level (a series or a group), or of that member
 // differenced as the options say; the settings are kept in holder's header bytes.
-object* member_correlogram(nobject& holder, series_list& level, const vstring& options) {
+object* member_correlogram(nobject& holder, series_list& level, const CommandOptions& options) {
   int lags = holder.GetFlagByte(kLagsByte), differences = 0;
-  correlogram_options(split_option_text(options.str()), lags, differences);
+  correlogram_options(options, lags, differences);
   const int mode = holder.GetFlagByte(kModeByte);
   holder.SetFlagByte(kLagsByte, static_cast<uint8_t>(lags));
   holder.SetFlagByte(kModeByte, static_cast<uint8_t>(mode % 7 + 7 * differences));
@@ -77,14 +76,13 @@ object* member_correlogram(nobject& holder, series_list& level, const vstring& o
       .release();
 }
 
-object* equation_correlogram(Equation& eq, const vstring& options, bool squared) {
+object* equation_correlogram(Equation& eq, const CommandOptions& options, bool squared) {
   if (!eq.HasValidEstimates()) {
     SetError(kErrNotValidEstimates);
     return nullptr;
   }
-  const std::vector<std::string> words = split_option_text(options.str());
   long lags = 0;
-  if (!words.empty() && (!whole_number(words[0], lags) || lags < 0)) lags = 0;
+  if (!whole_number(options.Positional("lags"), lags) || lags < 0) lags = 0;
   ResidualData data;
   if (!eq.FittedValues(data)) return nullptr;
   workfile* page = eq.Page();
@@ -101,7 +99,16 @@ object* equation_correlogram(Equation& eq, const vstring& options, bool squared)
       .release();
 }
 
-object* run_correlogram_view(nobject& obj, int& code, const vstring& options, const vstring&, bool* handled) {
+const OptionTable* correlogram_view_options(const nobject& obj, int code) {
+  const int type = obj.TypeCode();
+  if ((type == kObjSeries && code == kSeriesCorrelogramView) || (type == kObjGroup && code == kGroupCorrelogramView))
+    return &kCorrelogramOptions;
+  if (type == kObjEquation && (code == kEquationResidCorrelogramView || code == kEquationSquaredResidCorrelogramView))
+    return &kEquationCorrelogramOptions;
+  return nullptr;
+}
+
+object* run_correlogram_view(nobject& obj, int& code, const CommandOptions& options, const vstring&, bool* handled) {
   const int type = obj.TypeCode();
   if (type == kObjSeries && code == kSeriesCorrelogramView) {
     auto* s = dynamic_cast<series*>(&obj);
@@ -129,19 +136,12 @@ object* run_correlogram_view(nobject& obj, int& code, const vstring& options, co
 
 }  // namespace
 
-void correlogram_options(const std::vector<std::string>& options, int& lags, int& differences) {
+void correlogram_options(const CommandOptions& options, int& lags, int& differences) {
   differences = 0;
-  for (const std::string& word : options)
-    if (!word.empty() && std::toupper(static_cast<unsigned char>(word[0])) == 'D') {
-      const size_t eq = word.find('=');
-      long d = 0;
-      if (eq != std::string::npos && whole_number(word.substr(eq + 1), d) && d >= 0 && d <= 2)
-        differences = static_cast<int>(d);
-      break;
-    }
+  long d = 0;
+  if (whole_number(options.Value("d"), d) && d >= 0 && d <= 2) differences = static_cast<int>(d);
   long n = 0;
-  if (!options.empty() && whole_number(options[0], n) && n >= 0)
-    lags = static_cast<int>(std::min<long>(n, kMaxStoredLags));
+  if (whole_number(options.Positional("lags"), n) && n >= 0) lags = static_cast<int>(std::min<long>(n, kMaxStoredLags));
 }
 
 CorrelogramAdjustments equation_correlogram_adjustments(const Equation& eq, bool squared) {
@@ -171,6 +171,7 @@ CorrelogramAdjustments equation_correlogram_adjustments(const Equation& eq, bool
 }
 
 void register_correlogram_views() {
-  static const bool registered = (register_object_view_hook(ObjectViewHook{nullptr, run_correlogram_view}), true);
+  static const bool registered =
+      (register_object_view_hook(ObjectViewHook{nullptr, correlogram_view_options, run_correlogram_view}), true);
   (void)registered;
 }

@@ -1,6 +1,5 @@
 #include "analysis/tabulate/statistics_views.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -10,14 +9,13 @@
 #include "analysis/tabulate/descriptive_stats_table.h"
 #include "analysis/tabulate/hist_graph.h"
 #include "core/errors/error_state.h"
+#include "core/options/command_options.h"
 #include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
 #include "data/workfile/series/series.h"
 #include "data/workfile/series/var_list.h"
-#include "libs/common/text/text_helpers.h"
 #include "output/tables/dense_table.h"
 
-using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
 
@@ -33,16 +31,18 @@ constexpr int kVectorHistView = 3;
 // The group's flag byte that keeps the cross correlogram's lag count.
 constexpr int kCrossLagsFlagByte = 1;
 
-std::string first_option(const vstring& options) {
-  std::string text = options.isNull() ? std::string() : options.str();
-  const size_t comma = text.find(',');
-  if (comma != std::string::npos) text.resize(comma);
-  return trim_spaces_and_tabs(text);
-}
+// CROSS(lags): the number of lags, kept by the group for its next cross correlogram.
+constexpr OptionSpec kCrossSpecs[] = {
+    {.name = "lags", .form = OptionForm::Positional, .value = OptionValueKind::Number}};
+constexpr OptionTable kCrossOptions{kCrossSpecs};
+// STATS(i): statistics over each series' own sample; c (the default) over the common sample.
+constexpr OptionSpec kGroupStatsSpecs[] = {{.name = "i", .match = OptionMatch::Initial},
+                                           {.name = "c", .match = OptionMatch::Initial}};
+constexpr OptionTable kGroupStatsOptions{kGroupStatsSpecs};
 
-// The first option as a whole non-negative number, or -1.
-int numeric_option(const vstring& options) {
-  const std::string word = first_option(options);
+// The lags as a whole number from 0 to 255, or -1.
+int lag_option(const CommandOptions& options) {
+  const std::string word = options.Positional("lags");
   if (word.empty()) return -1;
   char* end = nullptr;
   const long v = std::strtol(word.c_str(), &end, 10);
@@ -61,19 +61,32 @@ object* series_view(series& s, int code) {
   return series_list_descriptive_stats(list, nullptr, false, nullptr, true).release();
 }
 
-object* group_view(series_list& list, int& code, const vstring& options) {
+object* group_view(series_list& list, int& code, const CommandOptions& options) {
   if (code == kGroupCrossView) {
-    const int lags = numeric_option(options);
+    const int lags = lag_option(options);
     if (lags >= 0) list.SetFlagByte(kCrossLagsFlagByte, static_cast<uint8_t>(lags));
     return series_list_cross_correlogram(list, nullptr, list.GetFlagByte(kCrossLagsFlagByte), nullptr).release();
   }
-  const std::string option = first_option(options);
-  if (code == kGroupStatsCommonView && !option.empty() && std::toupper(static_cast<unsigned char>(option[0])) == 'I')
-    code = kGroupStatsIndividualView;
+  if (code == kGroupStatsCommonView && options.Has("i")) code = kGroupStatsIndividualView;
   return series_list_descriptive_stats(list, nullptr, code == kGroupStatsCommonView, nullptr, false).release();
 }
 
-object* run_statistics_view(nobject& obj, int& code, const vstring& options, const vstring& text, bool* handled) {
+// The views of this hook; null for a code that is not one of them.
+const OptionTable* statistics_view_options(const nobject& obj, int code) {
+  const int type = obj.TypeCode();
+  const auto* s = dynamic_cast<const series*>(&obj);
+  const bool numericSeries = type == kObjSeries && s && !s->IsAlpha();
+  if (numericSeries && (code == kSeriesHistView || code == kSeriesStatsView)) return &kNoOptions;
+  if (type == kObjGroup && code == kGroupCrossView) return &kCrossOptions;
+  if (type == kObjGroup && (code == kGroupStatsCommonView || code == kGroupStatsIndividualView))
+    return &kGroupStatsOptions;
+  // COR and COV with arguments ask for the covariance analysis, which this build does not carry
+  // out: its options are left to the object's table for methods it does not run.
+  if ((type == kObjVector || type == kObjRowVector) && code == kVectorHistView) return &kNoOptions;
+  return nullptr;
+}
+
+object* run_statistics_view(nobject& obj, int& code, const CommandOptions& options, const vstring& text, bool* handled) {
   const int type = obj.TypeCode();
   if (type == kObjSeries) {
     auto* s = dynamic_cast<series*>(&obj);
@@ -107,6 +120,7 @@ object* run_statistics_view(nobject& obj, int& code, const vstring& options, con
 }  // namespace
 
 void register_statistics_views() {
-  static const bool registered = (register_object_view_hook(ObjectViewHook{nullptr, run_statistics_view}), true);
+  static const bool registered =
+      (register_object_view_hook(ObjectViewHook{nullptr, statistics_view_options, run_statistics_view}), true);
   (void)registered;
 }

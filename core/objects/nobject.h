@@ -11,7 +11,9 @@
 #include "core/objects/object.h"
 #include "core/objects/object_hooks.h"
 #include "core/objects/update_stamp.h"
+#include "core/options/option_table.h"
 
+class CommandOptions;
 class ObjectWindow;  // the object's window (window framework)
 
 // Protection bits of the header.
@@ -150,8 +152,18 @@ public:
   virtual nobject* Copy();
   virtual nobject* CopyAlias() { return Copy(); }
   virtual nobject* MakeView(int code, int flags, vstring* commandOut) { return nullptr; }
-  virtual object* HandleCommand(int& code, const vstring& options, const vstring& text);
-  object* LabelCommand(const vstring& text, const vstring& options);
+  // The options the view or procedure of the code accepts: the class's tables for the methods it
+  // runs itself, else those of the procedures common to all objects, else the view hooks'; none
+  // for the object's own default view, any for a code that nothing runs (refused as not
+  // implemented, object_method.h). A class that runs a method overrides both.
+  virtual const OptionTable& MethodOptions(int code) const;
+  // Whether the method of the code is a view, which the option P asks to print: identifiers
+  // below 200 are views, the others procedures.
+  virtual bool IsViewMethod(int code) const { return code < 200; }
+  // Runs the view or procedure of the code, its options filled against MethodOptions(code)
+  // (run_object_method, object_method.h, fills them).
+  virtual object* HandleCommand(int& code, const CommandOptions& options, const vstring& text);
+  object* LabelCommand(const vstring& text, const CommandOptions& options);
   // Prepares a view for display: its view code and button bar set, or, with an error pending, the
   // view deleted and the error handled by errorMode (1 report, 0 clear, -1 give null).
   object* ShowView(int code, object* view, const void* buttonBar, int errorMode, vstring* commandOut);
@@ -259,8 +271,20 @@ private:
 
 // The spreadsheet view options kept in flag byte 0 of a series or group: bit 0 unless "A", bit 2
 // "NL", bit 3 "T"/"TRANSPOSE" (and "W" on a page whose wide test is false), bit 4 "C"/"COMPARE",
-// bit 5 "W"/"WIDE" on a page whose wide test is true.
-uint8_t ParseViewOptions(nobject& obj, const vstring& text);
+// bit 5 "W"/"WIDE" on a page whose wide test is true. The options are those of kSheetViewOptions.
+uint8_t ParseViewOptions(nobject& obj, const CommandOptions& options);
+// "tform=" (the transformation the sheet shows) is accepted; the sheet shows the values as they
+// are.
+inline constexpr OptionSpec kSheetViewOptionSpecs[] = {
+    {.name = "c", .spellings = "compare"},
+    {.name = "a"},
+    {.name = "nl"},
+    {.name = "w", .spellings = "wide"},
+    {.name = "t", .spellings = "transpose"},
+    {.name = "tform", .form = OptionForm::Value, .value = OptionValueKind::Choice,
+     .choices = "level dif d dify dy pch pc pcha pca pchy pcy log dlog def default"},
+};
+inline constexpr OptionTable kSheetViewOptions{kSheetViewOptionSpecs};
 vstring ViewOptionsText(uint8_t flags, bool sourceIsSeries, bool pageWide);
 
 // The codes the named-object command handler serves itself.

@@ -7,11 +7,13 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
+#include "core/objects/object_method.h"
 #include "core/objects/view_object.h"
 #include "core/objects/object_type_records.h"
 #include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
 #include "core/objects/vstring_tb.h"
+#include "core/options/command_options.h"
 
 namespace {
 
@@ -21,18 +23,19 @@ vstring strip_quotes(const vstring& s) {
   return s;
 }
 
-// Options are comma-separated words, tested without regard to case.
-bool has_option(const vstring& options, const char* word) {
-  const std::string& t = options.str();
-  size_t start = 0;
-  for (;;) {
-    const size_t comma = t.find(',', start);
-    const vstring item = text_trim(vstring(t.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
-    if (text_equal_nocase(item, word)) return true;
-    if (comma == std::string::npos) return false;
-    start = comma + 1;
-  }
-}
+// LABEL: c clears the label; d, s, u and r set the description, the source, the units or a remark
+// (the first of them written wins); any other word names the attribute the text goes to.
+constexpr OptionSpec kLabelSpecs[] = {
+    {.name = "c"}, {.name = "d"}, {.name = "s"}, {.name = "u"}, {.name = "r"},
+    {.name = "attribute", .form = OptionForm::Positional},
+};
+constexpr OptionTable kLabelOptions{kLabelSpecs};
+// SETATTR(name) text: the attribute the text goes to.
+constexpr OptionSpec kSetAttrSpecs[] = {{.name = "attribute", .form = OptionForm::Positional}};
+constexpr OptionTable kSetAttrOptions{kSetAttrSpecs};
+// OLEPUSH: err makes a push without a link fail.
+constexpr OptionSpec kOlePushSpecs[] = {{.name = "err"}};
+constexpr OptionTable kOlePushOptions{kOlePushSpecs};
 
 vstring first_word(const vstring& text) {
   const std::string t = text_trim(text).str();
@@ -56,7 +59,23 @@ const char* date_time_format(int style) {
 
 }  // namespace
 
-object* nobject::HandleCommand(int& code, const vstring& options, const vstring& rawText) {
+const OptionTable& nobject::MethodOptions(int code) const {
+  switch (code) {
+    case 1000: return kLabelOptions;
+    case 1001: return kSetAttrOptions;
+    case 1002: return kOlePushOptions;
+    case 198: case 281: case 282: case 5200: case 5201: return kNoOptions;
+    default: {
+      if (const OptionTable* hooked = object_view_options_from_hooks(*this, code)) return *hooked;
+      // The object itself, shown as its default view or without one, takes no options; a code
+      // that nothing here runs is refused as not implemented (HandleCommand).
+      if (code <= 0 || code == 199 || code == 200) return kNoOptions;
+      return kMethodNotCarriedOutOptions;
+    }
+  }
+}
+
+object* nobject::HandleCommand(int& code, const CommandOptions& options, const vstring& rawText) {
   vstring text = rawText;
   // The label texts keep the case and spacing typed, whatever the command processor did to them.
   auto as_typed = [&] {
@@ -65,10 +84,16 @@ object* nobject::HandleCommand(int& code, const vstring& options, const vstring&
       text = vstring(line.substr(line.size() - static_cast<size_t>(text.len())));
   };
   switch (code) {
-    case 1001:
-      if (options.isNull()) return nullptr;
+    case 1001: {
+      const vstring name = text_trim(strip_quotes(vstring(options.Positional("attribute"))));
+      if (name.isNull()) return nullptr;
       code = 1000;
-      [[fallthrough]];
+      as_typed();
+      if (text.isNull()) code = 199;
+      SetAttribute(200, name, strip_quotes(text), true, false, true);
+      if (ErrorCode() == 0) MarkModified();
+      return nullptr;
+    }
     case 1000: {
       as_typed();
       if (text.isNull()) code = 199;
@@ -99,7 +124,7 @@ object* nobject::HandleCommand(int& code, const vstring& options, const vstring&
     }
     case 1002:
       // This program serves no embedding clients: a push asked to fail without a link fails.
-      if (has_option(options, "err")) SetErrorText(kErrNoActiveLink, GetName() + ".OLEPUSH failed.", "for " + GetName());
+      if (options.Has("err")) SetErrorText(kErrNoActiveLink, GetName() + ".OLEPUSH failed.", "for " + GetName());
       return nullptr;
     case 198:
       return display_object_path(*this, text);
@@ -114,23 +139,24 @@ object* nobject::HandleCommand(int& code, const vstring& options, const vstring&
   }
 }
 
-object* nobject::LabelCommand(const vstring& rawText, const vstring& options) {
+object* nobject::LabelCommand(const vstring& rawText, const CommandOptions& options) {
   const vstring text = strip_quotes(rawText);
-  if (has_option(options, "C")) {
+  const vstring attribute = text_trim(strip_quotes(vstring(options.Positional("attribute"))));
+  if (options.Has("c")) {
     SetLabel(nullptr, false);
-  } else if (has_option(options, "D")) {
+  } else if (options.Has("d")) {
     SetDescription(text);
-  } else if (has_option(options, "S")) {
+  } else if (options.Has("s")) {
     SetSource(text);
-  } else if (has_option(options, "U")) {
+  } else if (options.Has("u")) {
     SetUnits(text);
-  } else if (has_option(options, "R")) {
+  } else if (options.Has("r")) {
     if (!text.isNull())
       AddRemark(text);
     else
       ClearRemarks();
-  } else if (!options.isNull()) {
-    SetAttribute(200, text_trim(strip_quotes(options)), text, true, false, true);
+  } else if (!attribute.isNull()) {
+    SetAttribute(200, attribute, text, true, false, true);
   } else if (!text.isNull()) {
     AddLabelText(text);
   } else {
@@ -263,16 +289,16 @@ vstring nobject::AttributeNames(const vstring& separator, bool withUser) const {
   return vstring(names);
 }
 
-uint8_t ParseViewOptions(nobject& obj, const vstring& text) {
+uint8_t ParseViewOptions(nobject& obj, const CommandOptions& options) {
   uint8_t flags = static_cast<uint8_t>((obj.GetFlagByte(0) & 0xC3) | 0x01);
   const bool series = obj.IsSeries();
   ObjectHolder* page = obj.GetHolder();
   const bool wide = page && page->WideTest();
-  if (!series && (has_option(text, "C") || has_option(text, "COMPARE"))) flags |= 0x10;
-  if (has_option(text, "A")) flags &= static_cast<uint8_t>(~0x01);
-  if (has_option(text, "NL")) flags |= 0x04;
-  if (series && (has_option(text, "W") || has_option(text, "WIDE"))) flags |= wide ? 0x20 : 0x08;
-  if ((has_option(text, "T") || has_option(text, "TRANSPOSE")) && (!series || (flags & 0x30))) flags |= 0x08;
+  if (!series && options.Has("c")) flags |= 0x10;
+  if (options.Has("a")) flags &= static_cast<uint8_t>(~0x01);
+  if (options.Has("nl")) flags |= 0x04;
+  if (series && options.Has("w")) flags |= wide ? 0x20 : 0x08;
+  if (options.Has("t") && (!series || (flags & 0x30))) flags |= 0x08;
   return flags;
 }
 

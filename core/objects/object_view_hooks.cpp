@@ -31,7 +31,16 @@ int object_view_code_from_hooks(const nobject& obj, const vstring& word) {
   return -1;
 }
 
-object* object_view_from_hooks(nobject& obj, int& code, const vstring& options, const vstring& text, bool* handled) {
+const OptionTable* object_view_options_from_hooks(const nobject& obj, int code) {
+  for (const ObjectViewHook& h : hooks()) {
+    if (!h.options) continue;
+    if (const OptionTable* table = h.options(obj, code)) return table;
+  }
+  return nullptr;
+}
+
+object* object_view_from_hooks(nobject& obj, int& code, const CommandOptions& options, const vstring& text,
+                               bool* handled) {
   *handled = false;
   for (const ObjectViewHook& h : hooks()) {
     if (!h.run) continue;

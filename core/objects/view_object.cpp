@@ -4,6 +4,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 
 namespace {
 
@@ -170,9 +171,10 @@ nobject* make_object_view(nobject& obj, int code, int flags) {
   return view;
 }
 
-object* run_object_procedure(nobject& obj, int& code, const vstring& options, const vstring& text) {
+object* run_object_procedure(nobject& obj, int& code, std::string_view method, const std::vector<std::string>& words,
+                             const vstring& text) {
   obj.AddUse();
-  object* result = obj.HandleCommand(code, options, text);
+  object* result = run_object_method(obj, code, method, words, text);
   adopt_view(obj, result);
   obj.Release();
   return result;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -184,8 +185,10 @@ private:
 
 // Builds the view a command asks of an object; the command text MakeView gives is recorded.
 nobject* make_object_view(nobject& obj, int code, int flags);
-// Runs a procedure that may return a view; a view without a source gets the object as source.
-object* run_object_procedure(nobject& obj, int& code, const vstring& options, const vstring& text);
+// Runs a procedure that may return a view, its option words filled as run_object_method fills
+// them; a view without a source gets the object as source.
+object* run_object_procedure(nobject& obj, int& code, std::string_view method, const std::vector<std::string>& words,
+                             const vstring& text);
 // The depth of nested view building (0 outside make_object_view).
 int view_building_depth();
 

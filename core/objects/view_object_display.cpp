@@ -7,6 +7,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/nob_label.h"
+#include "core/objects/object_method.h"
 #include "core/objects/view_object.h"
 #include "libs/common/text/text_helpers.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int kTypeLiveGraph = 19;
 constexpr int kLabelViewCode = 199;
-constexpr size_t kMaxViewOptions = 20;
+constexpr int kMaxViewOptions = 20;
 
 vstring g_lastDisplayed;  // a name: the object may go before the next DISPLAY
 DefaultViewMaker g_defaultViewMaker = nullptr;
@@ -60,25 +61,6 @@ void split_call(const std::string& part, std::string& word, std::string& argumen
   const size_t close = part.rfind(')');
   argument = trim_spaces_and_tabs(part.substr(open + 1, close == std::string::npos || close < open ? std::string::npos
                                                                                        : close - open - 1));
-}
-
-// At most 20 comma-separated options, joined again for the command handler.
-std::string limited_options(const std::string& argument) {
-  std::string out;
-  size_t count = 0, start = 0;
-  while (start <= argument.size() && count < kMaxViewOptions) {
-    const size_t comma = argument.find(',', start);
-    const std::string option = trim_spaces_and_tabs(argument.substr(start, comma == std::string::npos ? std::string::npos
-                                                                                          : comma - start));
-    if (!option.empty()) {
-      if (!out.empty()) out += ",";
-      out += option;
-      ++count;
-    }
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return out;
 }
 
 // The chain of objects the path walks through; temporaries are owned here.
@@ -195,13 +177,20 @@ object* display_object_path(nobject& self, const vstring& text) {
   // Views: each part is a view word with its options.
   for (; next < parts.size(); ++next) {
     auto* current = dynamic_cast<nobject*>(chain.Current());
-    std::string word, argument;
-    split_call(parts[next], word, argument);
+    std::string word;
+    std::vector<std::string> options;
+    // At most 20 options of a view are kept.
+    if (!split_method_call(parts[next], word, options, kMaxViewOptions)) {
+      SetErrorText(kErrNotFound, vstring(first), vstring());
+      return nullptr;
+    }
     object* view = nullptr;
     if (current) {
       int code = current->ViewCodeByName(vstring(word));
       if (!ErrorCode()) {
-        view = current->HandleCommand(code, vstring(limited_options(argument)), vstring());
+        view = run_object_method(*current, code, word, options, vstring());
+        // An option the view does not take is reported as such.
+        if (ErrorCode() == kErrUnknownOption || ErrorCode() == kErrInvalidOption) return nullptr;
         if (!view && !ErrorCode()) view = current->MakeView(code, 1, nullptr);
       }
     }

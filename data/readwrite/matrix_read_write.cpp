@@ -4,10 +4,10 @@
 #include "core/errors/error_state.h"
 #include "core/objects/object_view_hooks.h"
 #include "core/objects/type_words.h"
+#include "core/options/command_options.h"
 #include "data/workfile/matrix/matrix_object.h"
 #include "data/readwrite/foreign_target.h"
 #include "data/readwrite/read_write_foreign.h"
-#include "platform/tabrixcommon/vstring_array.h"
 
 namespace {
 
@@ -20,20 +20,23 @@ bool is_matrix_object(const nobject& obj) {
   return type == kObjSym || type == kObjMatrix || type == kObjVector || type == kObjCoef || type == kObjRowVector;
 }
 
-// "a, b=c" as its option words, through the command language's own splitting.
-std::vector<std::string> option_words(const vstring& text) {
-  vstringArray items;
-  vstring("(" + text.str() + ")").split_options(items);
-  std::vector<std::string> words;
-  for (int i = 0; i < items.Size(); ++i)
-    if (!vstring(items[i]).trim().isNull()) words.push_back(vstring(items[i]).trim().str());
-  return words;
+bool is_read_write(const nobject& obj, int code) {
+  return (code == kMatrixReadCode || code == kMatrixWriteCode) && is_matrix_object(obj);
 }
 
-object* run_procedure(nobject& obj, int& code, const vstring& options, const vstring& text, bool* handled) {
-  if ((code != kMatrixReadCode && code != kMatrixWriteCode) || !is_matrix_object(obj)) return nullptr;
+// The READ and WRITE vocabulary (file types, ranges, names, ...) is the foreign-file reader's,
+// which checks the words it is given.
+bool read_write_word(std::string_view) { return true; }
+constexpr OptionTable kReadWriteOptions{.accepts = read_write_word};
+
+const OptionTable* read_write_options(const nobject& obj, int code) {
+  return is_read_write(obj, code) ? &kReadWriteOptions : nullptr;
+}
+
+object* run_procedure(nobject& obj, int& code, const CommandOptions& options, const vstring& text, bool* handled) {
+  if (!is_read_write(obj, code)) return nullptr;
   *handled = true;
-  matrix_read_write(obj, code == kMatrixWriteCode, text.str(), option_words(options));
+  matrix_read_write(obj, code == kMatrixWriteCode, text.str(), options.Words());
   return nullptr;
 }
 
@@ -58,6 +61,7 @@ void matrix_read_write(nobject& obj, bool write, const std::string& text, const 
 }
 
 void register_matrix_read_write() {
-  static const bool registered = (register_object_view_hook(ObjectViewHook{nullptr, run_procedure}), true);
+  static const bool registered =
+      (register_object_view_hook(ObjectViewHook{nullptr, read_write_options, run_procedure}), true);
   (void)registered;
 }

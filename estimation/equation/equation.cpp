@@ -1,5 +1,6 @@
 #include "estimation/equation/equation.h"
 
+#include "estimation/diagnostics/wald_test.h"
 #include "libs/common/text/text_helpers.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "core/errors/error_state.h"
 #include "core/base/number_text.h"
 #include "core/matrix/na.h"
+#include "core/objects/object_method.h"
 #include "core/objects/type_words.h"
 #include "data/workfile/matrix/matrix_object.h"
 #include "data/workfile/series/series.h"
@@ -101,41 +103,35 @@ const KeywordEntry kViewEntries[] = {
     {"DID", 0, kEqProcOtherMethod, 0},
 };
 
-// The table of the options of each method the equation runs itself, and the name its messages
-// give the method.
-struct MethodOptions {
+// The table of the options of each method the equation runs itself.
+struct MethodTable {
   int code;
   const OptionTable* table;
-  const char* name;
 };
-const MethodOptions kMethodOptions[] = {
-    {kEqProcLS, &kLsOptions, "LS"},
-    {kEqProcTSLS, &kTslsOptions, "TSLS"},
-    {kEqProcForecast, &kForecastOptions, "FORECAST"},
-    {kEqProcFit, &kForecastOptions, "FIT"},
-    {kEqViewResults, &kPrintOptions, "OUTPUT"},
-    {kEqViewCovariance, &kPrintOptions, "COEFCOV"},
-    {kEqViewRepresentations, &kPrintOptions, "REPRESENT"},
-    {kEqViewConfidenceIntervals, &kConfidenceIntervalOptions, "CINTERVAL"},
-    {kEqViewVarianceInflation, &kPrintOptions, "VARINF"},
-    {kEqViewVarianceDecomposition, &kPrintOptions, "CVARDECOMP"},
-    {kEqViewScaledCoefficients, &kPrintOptions, "COEFSCALE"},
-    {kEqViewResiduals, &kResidualViewOptions, "RESIDS"},
-    {kEqViewWald, &kEquationWaldOptions, "WALD"},
-    {kEqProcMakeResids, &kMakeResidsOptions, "MAKERESIDS"},
-    {kEqViewInfluence, &kInfluenceOptions, "INFSTATS"},
-    {kEqViewInfluenceBetas, &kInfluenceOptions, "INFBETAS"},
-    {kEqViewGradients, &kDerivativeViewOptions, "GRADS"},
-    {kEqViewDerivatives, &kDerivativeViewOptions, "DERIVS"},
-    {kEqProcMakeGradients, &kMakeDerivativeOptions, "MAKEGRADS"},
-    {kEqProcMakeDerivatives, &kMakeDerivativeOptions, "MAKEDERIVS"},
+const MethodTable kMethodTables[] = {
+    {kEqProcLS, &kLsOptions},
+    {kEqProcTSLS, &kTslsOptions},
+    {kEqProcForecast, &kForecastOptions},
+    {kEqProcFit, &kForecastOptions},
+    {kEqViewResults, &kNoOptions},
+    {kEqViewCovariance, &kNoOptions},
+    {kEqViewRepresentations, &kNoOptions},
+    {kEqViewConfidenceIntervals, &kConfidenceIntervalOptions},
+    {kEqViewVarianceInflation, &kNoOptions},
+    {kEqViewVarianceDecomposition, &kNoOptions},
+    {kEqViewScaledCoefficients, &kNoOptions},
+    {kEqViewResiduals, &kResidualViewOptions},
+    {kEqViewWald, &kWaldOptions},
+    {kEqProcMakeResids, &kMakeResidsOptions},
+    {kEqViewInfluence, &kInfluenceOptions},
+    {kEqViewInfluenceBetas, &kInfluenceOptions},
+    {kEqViewGradients, &kDerivativeViewOptions},
+    {kEqViewDerivatives, &kDerivativeViewOptions},
+    {kEqProcMakeGradients, &kMakeDerivativeOptions},
+    {kEqProcMakeDerivatives, &kMakeDerivativeOptions},
+    // Estimators of other families are refused as not implemented, whatever their options say.
+    {kEqProcOtherMethod, &kMethodNotCarriedOutOptions},
 };
-
-const MethodOptions* method_options(int code) {
-  for (const MethodOptions& m : kMethodOptions)
-    if (m.code == code) return &m;
-  return nullptr;
-}
 
 const KeywordTable& view_table() {
   static const KeywordTable table{kViewEntries, static_cast<int>(sizeof kViewEntries / sizeof kViewEntries[0])};
@@ -521,13 +517,18 @@ bool Equation::UpdateCoefVector(workfile& page, const EqEstimates& results, cons
   return ErrorCode() == 0;
 }
 
-object* Equation::HandleCommand(int& code, const vstring& optionText, const vstring& text) {
+const OptionTable& Equation::MethodOptions(int code) const {
+  for (const MethodTable& m : kMethodTables)
+    if (m.code == code) return *m.table;
+  return nobject::MethodOptions(code);
+}
+
+bool Equation::IsViewMethod(int code) const {
+  return code != kEqProcLS && code != kEqProcTSLS && nobject::IsViewMethod(code);
+}
+
+object* Equation::HandleCommand(int& code, const CommandOptions& options, const vstring& text) {
   if (ErrorCode() != 0) return nullptr;
-  // The correlograms and the procedures common to all objects read their own options.
-  CommandOptions options;
-  if (const MethodOptions* method = method_options(code);
-      method && !options.Fill(split_option_text(optionText.str()), *method->table, method->name))
-    return nullptr;
   switch (code) {
     case kEqProcLS:
     case kEqProcTSLS: {
@@ -597,7 +598,7 @@ object* Equation::HandleCommand(int& code, const vstring& optionText, const vstr
       MakeDerivativeSeriesProc(code == kEqProcMakeGradients, options, text);
       return nullptr;
     default:
-      return nobject::HandleCommand(code, optionText, text);
+      return nobject::HandleCommand(code, options, text);
   }
 }
 

@@ -2,7 +2,7 @@
 // The equation workfile object: its specification text, estimation method and option words, the
 // sample it was estimated on and the estimates record. Estimation commands respecify and
 // estimate it; a failed estimation leaves it, its coefficient vector and RESID as they were.
-// Each of its methods fills the options it is given against that method's table before it runs.
+// Each of its methods takes its options filled against that method's table (MethodOptions).
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,7 +59,10 @@ public:
   int RecordType() const override;
   nobject* Copy() override;
   const ClassDescriptor& ClassInfo() const override;
-  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  const OptionTable& MethodOptions(int code) const override;
+  // The estimation methods are procedures, whatever their codes.
+  bool IsViewMethod(int code) const override;
+  object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
   nobject* MakeView(int code, int flags, vstring* commandOut) override;
   KeywordTable MemberTable() const override;
   MemberResult& GetAttribute(MemberResult& result, const vstring& word, const vstring& argument, int code) override;

@@ -1,20 +1,15 @@
 #pragma once
 // The options of the equation's views and procedures whose readers are the equation's own
 // members, one table per method (the estimation methods' tables are in least_squares_options.h,
-// the forecast's beside its reader). The equation fills a method's options against its table
-// before the method runs, so a word the method does not take is refused, named.
+// the forecast's beside its reader, the Wald test's beside the test). A method's options are
+// filled against its table before the method runs (Equation::MethodOptions), so a word the
+// method does not take is refused, named. The option P of every view is taken before the table.
 #include "core/options/command_options.h"
-#include "estimation/diagnostics/wald_test.h"
-
-// P prints a view; accepted by every view and not acted on, since this build prints by PRINT.
-inline constexpr OptionSpec kPrintOptionSpecs[] = {{.name = "p"}};
-inline constexpr OptionTable kPrintOptions{kPrintOptionSpecs};
-inline constexpr const OptionTable* kViewIncludes[] = {&kPrintOptions};
 
 // RESIDS: the first letter of the first word picks the view (t the table, s the standardized
 // residuals, n the residuals alone, any other the actual, fitted and residual graph).
 inline constexpr OptionSpec kResidualViewOptionSpecs[] = {{.name = "form", .form = OptionForm::Positional}};
-inline constexpr OptionTable kResidualViewOptions{kResidualViewOptionSpecs, kViewIncludes};
+inline constexpr OptionTable kResidualViewOptions{kResidualViewOptionSpecs};
 
 // MAKERESIDS (Equation::MakeResiduals): s standardized; g (generalized residuals, the ordinary
 // ones for least squares) and PROMPT (the dialog, not shown by this build) are accepted.
@@ -34,14 +29,14 @@ inline constexpr OptionSpec kInfluenceOptionSpecs[] = {
     {.name = "g", .form = OptionForm::Value},
     {.name = "prompt"},
 };
-inline constexpr OptionTable kInfluenceOptions{kInfluenceOptionSpecs, kViewIncludes};
+inline constexpr OptionTable kInfluenceOptions{kInfluenceOptionSpecs};
 
 // GRADS and DERIVS (Equation::DerivativeView): t the series as a sheet, g as a graph.
 inline constexpr OptionSpec kDerivativeViewOptionSpecs[] = {
     {.name = "t", .form = OptionForm::Switch},
     {.name = "g", .form = OptionForm::Switch},
 };
-inline constexpr OptionTable kDerivativeViewOptions{kDerivativeViewOptionSpecs, kViewIncludes};
+inline constexpr OptionTable kDerivativeViewOptions{kDerivativeViewOptionSpecs};
 
 // MAKEGRADS and MAKEDERIVS (Equation::MakeDerivativeSeriesProc): a key that begins with n names
 // the group of the series made.
@@ -54,8 +49,4 @@ inline constexpr OptionTable kMakeDerivativeOptions{kMakeDerivativeOptionSpecs};
 // accepted and not acted on.
 inline constexpr OptionSpec kConfidenceIntervalOptionSpecs[] = {
     {.name = "nopair"}, {.name = "graph"}, {.name = "prompt"}};
-inline constexpr OptionTable kConfidenceIntervalOptions{kConfidenceIntervalOptionSpecs, kViewIncludes};
-
-// WALD: the Wald test's options, the view's P.
-inline constexpr const OptionTable* kEquationWaldIncludes[] = {&kWaldOptions, &kPrintOptions};
-inline constexpr OptionTable kEquationWaldOptions{.includes = kEquationWaldIncludes};
+inline constexpr OptionTable kConfidenceIntervalOptions{kConfidenceIntervalOptionSpecs};

@@ -2,6 +2,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/page.h"
 #include "estimation/equation/equation.h"
 
@@ -47,12 +48,12 @@ bool EqViewPanel::Build() {
   }
   panes_.clear();
   for (const std::string& key : eq_.ViewLayout().paneKeys) {
-    // "RESIDS(G)": the keyword and its option text.
-    const size_t open = key.find('(');
-    const std::string word = key.substr(0, open);
-    const std::string options = open == std::string::npos ? "" : key.substr(open + 1, key.size() - open - 2);
+    // "RESIDS(G)": the keyword and its options.
+    std::string word;
+    std::vector<std::string> options;
+    split_method_call(key, word, options);
     int code = eq_.ViewCodeByName(vstring(word));
-    object* view = code > 0 ? eq_.HandleCommand(code, vstring(options), vstring()) : nullptr;
+    object* view = code > 0 ? run_object_method(eq_, code, word, options, vstring()) : nullptr;
     if (ErrorCode() != 0 && ErrorCode() != 1) {
       // A view this build cannot show leaves its pane empty; a user break ends the panel.
       ClearError();

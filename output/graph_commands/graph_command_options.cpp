@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <span>
+#include <string_view>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
@@ -9,9 +11,30 @@
 #include "output/graph_commands/graph_words.h"
 #include "platform/tabrixcommon/na.h"
 
+using tabrix::common::equal_ignoring_case;
+using tabrix::common::trim_white_space;
 using tabrix::common::upper_ascii;
 
 namespace {
+
+// The plain words and keys that the graph view readers read: the type word (this file), the
+// template options (graph_template.cpp), the scale letters (graph_procedures.cpp) and the panel
+// method (panel_graphs.cpp); PROMPT asks for the options dialog, which batch runs skip.
+constexpr std::string_view kGraphCommandWords[] = {
+    "M",    "MULT",  "L",     "S",      "STACK",  "SO",     "WF",          "ROTATE",   "FAVORLEGEND",
+    "RESET", "NT",   "B",     "BOLD",   "W",      "WIDE",   "AXIS",        "LEGEND",   "LEG",
+    "D",    "X",     "N",     "A",      "PROMPT", "P",
+};
+constexpr std::string_view kGraphCommandKeys[] = {
+    "M",  "MULT", "AB", "AE", "CONTRACT", "DATA", "ROWWITHIN", "ELEMUNIQUE", "ELEMCOMMON",
+    "T",  "O",    "E",  "PANEL",
+};
+
+bool listed(std::string_view word, std::span<const std::string_view> list) {
+  for (std::string_view w : list)
+    if (equal_ignoring_case(w, word)) return true;
+  return false;
+}
 
 enum class Count { No, MoreThan1, MoreThan2, MoreThan3, Always };
 enum class Layers { None, Fit, Distribution, Quantile };
@@ -196,6 +219,12 @@ int StatLayerList::QuantileListKind() const {
   for (const StatLayer& l : layers) same = same && l.kind == layers[0].kind;
   if (!same) return 5;
   return layers[0].kind == kTheory ? 3 : 4;
+}
+
+bool graph_command_option_word(std::string_view word) {
+  const size_t eq = word.find('=');
+  if (eq == std::string_view::npos) return listed(trim_white_space(word), kGraphCommandWords);
+  return listed(trim_white_space(word.substr(0, eq)), kGraphCommandKeys);
 }
 
 int graph_view_code(const std::string& word) {

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/options/option_table.h"
 #include "output/graph_commands/graph_create_options.h"
 
 // Graph view codes of the command table.
@@ -87,6 +89,13 @@ struct GraphCommandWords {
 // The graph type word, or 0 with the thread's error set (1767, 1119, 1775, 1768).
 std::uint64_t parse_graph_command_options(int viewCode, const GraphCommandWords& words,
                                           const GraphSourceInfo& source, GraphCommandSettings& settings);
+
+// Whether a word is one of the options of a graph view command: those of the type word above,
+// of the templates (RESET, T=, O=, E=, NT, B, W, AXIS, LEGEND), the scale letters (D, X, N, A),
+// PANEL=, PROMPT and P (print). Keys and words match without regard to case.
+bool graph_command_option_word(std::string_view word);
+// The options of a graph view command, which the graph readers read as words.
+inline constexpr OptionTable kGraphCommandOptions{.accepts = graph_command_option_word};
 
 // Reads one factor word name(factor, option, ...) of ACROSS (across true) or WITHIN; returns 1
 // when it added a factor.

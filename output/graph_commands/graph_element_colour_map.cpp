@@ -19,6 +19,7 @@
 #include "output/graph_commands/graph_option_values.h"
 #include "output/graph_commands/graph_words.h"
 
+using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
 
 bool graph_setelemmap_procedure(Graph& graph, const std::string& element, const std::string& words) {
@@ -36,21 +37,30 @@ bool graph_setelemmap_procedure(Graph& graph, const std::string& element, const 
     SetErrorText(kErrElementOption, vstring(), vstring(element));
     return false;
   }
-  std::vector<std::string> options;
+  // The map type is the first bare word or "t=" ("type="); other key=value words are no map words.
+  std::string mapType, typeValue, tValue;
   std::string mapText;
   const std::vector<std::string> parts = split_graph_words(words);
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string& w = parts[i];
-    if (w.find('=') != std::string::npos && w.find('(') == std::string::npos) options.push_back(w);
-    else if (i == 0 && w.find('(') == std::string::npos) options.push_back("t=" + w);
-    else mapText += (mapText.empty() ? "" : " ") + w;
+    const size_t eq = w.find('=');
+    if (eq != std::string::npos && w.find('(') == std::string::npos) {
+      const std::string key = upper_ascii(trim_spaces_and_tabs(w.substr(0, eq)));
+      std::string& slot = key == "T" ? tValue : typeValue;
+      if ((key == "T" || key == "TYPE") && slot.empty()) slot = trim_spaces_and_tabs(w.substr(eq + 1));
+    } else if (i == 0 && w.find('(') == std::string::npos) {
+      mapType = w;
+    } else {
+      mapText += (mapText.empty() ? "" : " ") + w;
+    }
   }
+  if (mapType.empty()) mapType = tValue.empty() ? typeValue : tValue;
   series* own = element_series(graph, *layer, s);
   // An element that is no series of the graph's page is coloured by its plotted values.
   if (!own && upper_ascii(mapText).find("MAPSER(") == std::string::npos)
     mapText += " mapser(\"" + layer->LegendText(s) + "\")";
   // Symbols stand on the graph background, as text does on a cell: the text colour defaults.
-  std::unique_ptr<ColorMap> map = make_color_map(nullptr, options, mapText, own, true);
+  std::unique_ptr<ColorMap> map = make_color_map(nullptr, mapType, mapText, own, true);
   if (!map) {
     if (!ErrorCode()) SetError(kErrIllegalColor);
     return false;

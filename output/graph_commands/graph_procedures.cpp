@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "core/errors/error_codes.h"
@@ -919,6 +921,91 @@ void graph_align_procedure(Graph& graph, const std::string& options) {
   graph.ArrangeObjects(static_cast<int>(columns), static_cast<int>(std::lround(h * 100)),
                        static_cast<int>(std::lround(v * 100)));
   graph.Invalidate();
+}
+
+namespace {
+
+// Positional words of the procedures, checked by their readers: an element or axis, numbers,
+// the words of a text's place or a drawn object's kind, axis and style.
+constexpr OptionSpec kWordSpecs[] = {
+    {.name = "word", .form = OptionForm::Positional, .position = 0},
+    {.name = "word", .form = OptionForm::Positional, .position = 1},
+    {.name = "word", .form = OptionForm::Positional, .position = 2},
+    {.name = "word", .form = OptionForm::Positional, .position = 3},
+    {.name = "word", .form = OptionForm::Positional, .position = 4},
+    {.name = "word", .form = OptionForm::Positional, .position = 5},
+    {.name = "word", .form = OptionForm::Positional, .position = 6},
+    {.name = "word", .form = OptionForm::Positional, .position = 7},
+};
+constexpr OptionTable kOneWord{std::span(kWordSpecs).first(1)};
+constexpr OptionTable kTwoWords{std::span(kWordSpecs).first(2)};
+constexpr OptionTable kThreeWords{std::span(kWordSpecs).first(3)};
+constexpr OptionTable kSixWords{std::span(kWordSpecs).first(6)};
+constexpr const OptionTable* kEightWordsIncludes[] = {&kSixWords};
+constexpr OptionTable kEightWords{std::span(kWordSpecs).subspan(6), kEightWordsIncludes};
+// TEMPLATE(t|e, b, w, a, l): text objects too, restyled lines and shades, bold, wide, axes, legend.
+constexpr OptionSpec kTemplateSpecs[] = {{.name = "t"},     {.name = "e"},    {.name = "b"},   {.name = "bold"},
+                                         {.name = "w"},     {.name = "wide"}, {.name = "a"},   {.name = "axis"},
+                                         {.name = "l"},     {.name = "leg"},  {.name = "legend"}};
+constexpr OptionTable kTemplateOptions{kTemplateSpecs};
+// OPTIONS(letters): each letter alone, with "+" or with "-".
+constexpr OptionSpec kLetterSpecs[] = {
+    {.name = "d", .form = OptionForm::Switch}, {.name = "x", .form = OptionForm::Switch},
+    {.name = "a", .form = OptionForm::Switch}, {.name = "0", .form = OptionForm::Switch},
+    {.name = "l", .form = OptionForm::Switch}, {.name = "n", .form = OptionForm::Switch},
+    {.name = "h", .form = OptionForm::Switch}, {.name = "v", .form = OptionForm::Switch},
+    {.name = "b", .form = OptionForm::Switch}, {.name = "i", .form = OptionForm::Switch},
+    {.name = "z", .form = OptionForm::Switch}, {.name = "k", .form = OptionForm::Switch},
+};
+constexpr OptionTable kLetterOptions{kLetterSpecs};
+// METAFILE and POSTSCRIPT: o (the older metafile form) and c (colour).
+constexpr OptionSpec kFileSpecs[] = {{.name = "o"}, {.name = "c"}};
+constexpr OptionTable kFileOptions{kFileSpecs};
+// LEGEND(o|off) hides the legend; else its place, an x and a y.
+constexpr OptionSpec kLegendSpecs[] = {{.name = "o"}, {.name = "off"}};
+constexpr const OptionTable* kLegendIncludes[] = {&kTwoWords};
+constexpr OptionTable kLegendOptions{kLegendSpecs, kLegendIncludes};
+// ADDTEXT(place words, x, y, size, box, FONT(...), colours, JUST(...)).
+constexpr OptionSpec kAddTextSpecs[] = {
+    {.name = "font", .form = OptionForm::Entry},       {.name = "textcolor", .form = OptionForm::Entry},
+    {.name = "fillcolor", .form = OptionForm::Entry},  {.name = "framecolor", .form = OptionForm::Entry},
+    {.name = "just", .form = OptionForm::Entry},
+};
+constexpr const OptionTable* kAddTextIncludes[] = {&kEightWords};
+constexpr OptionTable kAddTextOptions{kAddTextSpecs, kAddTextIncludes};
+// SAVE: the save options' reader takes its keys.
+bool graph_save_word(std::string_view) { return true; }
+constexpr OptionTable kSaveOptions{.accepts = graph_save_word};
+
+}  // namespace
+
+const OptionTable* graph_procedure_options(int code) {
+  switch (code) {
+    case kProcTemplate: return &kTemplateOptions;
+    case kProcOptions: return &kLetterOptions;
+    case kProcAxis:
+    case kProcName:
+    case kProcSetElem:
+    case kProcSetElemMap:
+    case kProcSetUpdate: return &kOneWord;
+    case kProcAddText: return &kAddTextOptions;
+    case kProcLegend: return &kLegendOptions;
+    case kProcMetafile:
+    case kProcPostScript: return &kFileOptions;
+    case kProcSetObsLabel:
+    case kProcAlign: return &kThreeWords;
+    case kProcDraw: return &kSixWords;
+    case kProcSave: return &kSaveOptions;
+    case kProcDateLabel:
+    case kProcUpdate:
+    case kProcSetFont:
+    case kProcDataLabel:
+    case kProcDrawDefault:
+    case kProcTextDefault:
+    case kProcZoom:
+    case kProcMakeGroup: return &kNoOptions;
+    default: return nullptr;
+  }
 }
 
 bool run_graph_procedure(Graph& graph, int code, const std::string& options, const std::string& text) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/options/option_table.h"
+
 class Graph;
 
 // Procedure codes of the graph keyword table.
@@ -40,6 +42,11 @@ enum GraphProcedureCode {
   kProcAnimate = 260,
   kProcSetElemMap = 264,
 };
+
+// The options the procedure of the code takes; null for a code that is no graph procedure here.
+// SAVE's keys (type, size, units, switches and the animation's) stay with its reader, which
+// passes over a key it does not know.
+const OptionTable* graph_procedure_options(int code);
 
 // Runs the procedure; false with the thread's error set when it fails. Options are the
 // comma-separated texts in parentheses after the procedure word; text is the rest of the line.

@@ -122,7 +122,8 @@ public:
 
   // ---- the command language (spool_procs.cpp) ----
   const ClassDescriptor& ClassInfo() const override;
-  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  const OptionTable& MethodOptions(int code) const override;
+  object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
   const KeywordTable* ClassMemberTable() const override;
   MemberResult& GetAttribute(MemberResult& result, const vstring& word, const vstring& argument, int code) override;
 

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
+#include "core/options/command_options.h"
 #include "output/spool/spool_arrangement.h"
 #include "output/spool/spool_display_settings.h"
 #include "output/spool/spool_members.h"
@@ -116,38 +118,56 @@ std::vector<std::string> argument_words(const std::string& text) {
   return words;
 }
 
-// The option words as given, split at commas and trimmed.
-std::vector<std::string> option_words(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t comma = text.find(',', start);
-    const std::string item = trim_white_space(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (!item.empty()) out.push_back(item);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
+// The option words as KEY=value (keys upper-cased; a word without "=" has an empty value).
+std::map<std::string, std::string> option_map(const std::vector<std::string>& words) {
+  std::map<std::string, std::string> out;
+  for (const std::string& item : words) {
+    const size_t eq = item.find('=');
+    std::string value = eq == std::string::npos ? std::string() : trim_white_space(item.substr(eq + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    out[upper_ascii(trim_white_space(item.substr(0, eq)))] = value;
   }
   return out;
 }
 
-// The option words as KEY=value (keys upper-cased; a word without "=" has an empty value).
-std::map<std::string, std::string> option_map(const std::string& text) {
-  std::map<std::string, std::string> out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t comma = text.find(',', start);
-    const std::string item = trim_white_space(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (!item.empty()) {
-      const size_t eq = item.find('=');
-      std::string value = eq == std::string::npos ? std::string() : trim_white_space(item.substr(eq + 1));
-      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-      out[upper_ascii(trim_white_space(item.substr(0, eq)))] = value;
-    }
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return out;
-}
+// The procedures' options. INSERT and ADDFOLDER: where (loc=, offset=), mode=overwrite and the
+// names of the new members (name=); APPEND the same without loc=; MOVE where to.
+constexpr OptionSpec kInsertSpecs[] = {
+    {.name = "loc", .form = OptionForm::Value},
+    {.name = "offset", .form = OptionForm::Value},
+    {.name = "mode", .form = OptionForm::Value},
+    {.name = "name", .form = OptionForm::Value},
+};
+constexpr OptionTable kInsertOptions{kInsertSpecs};
+constexpr OptionTable kAppendOptions{std::span(kInsertSpecs).subspan(1)};
+constexpr OptionTable kMoveOptions{std::span(kInsertSpecs).first(2)};
+// DISPLAYNAME(d) names the spool itself.
+constexpr OptionSpec kDisplayNameSpecs[] = {{.name = "d"}};
+constexpr OptionTable kDisplayNameOptions{kDisplayNameSpecs};
+// The spacing procedures of one member (obj=); WIDTH also of one kind of member (type=).
+constexpr OptionSpec kObjectSpecs[] = {{.name = "obj", .form = OptionForm::Value},
+                                       {.name = "type", .form = OptionForm::Value}};
+constexpr OptionTable kSpacingOptions{std::span(kObjectSpecs).first(1)};
+constexpr OptionTable kWidthOptions{kObjectSpecs};
+// TABLEMODE and GRAPHMODE: type=.
+constexpr OptionTable kModeOptions{std::span(kObjectSpecs).subspan(1)};
+// EXTRACT: show or hide the extracted object, and its name.
+constexpr OptionSpec kExtractSpecs[] = {
+    {.name = "show"},
+    {.name = "hide"},
+    {.name = "name", .form = OptionForm::Positional, .position = 0},
+    {.name = "name", .form = OptionForm::Positional, .position = 1},
+    {.name = "name", .form = OptionForm::Positional, .position = 2},
+};
+constexpr OptionTable kExtractOptions{kExtractSpecs};
+// HIDE and SHOW: the kinds of member (all without options); a word that names no kind is taken
+// and does nothing.
+constexpr OptionSpec kHideShowSpecs[] = {{.name = "graphs"}, {.name = "tables"}, {.name = "text"}};
+bool names_no_kind(std::string_view) { return true; }
+constexpr OptionTable kHideShowOptions{kHideShowSpecs, {}, names_no_kind};
+// SAVE's options are the spool save options, whose reader refuses the words it does not take.
+bool spool_save_word(std::string_view) { return true; }
+constexpr OptionTable kSaveOptions{.accepts = spool_save_word};
 
 bool inches(const std::string& text, double& value) {
   if (trim_white_space(text).empty()) return false;
@@ -373,10 +393,32 @@ std::string unquoted_text(const vstring& text) {
 const ClassDescriptor& SpoolViewObject::ClassInfo() const { return kSpoolDescriptor; }
 const KeywordTable* SpoolViewObject::ClassMemberTable() const { return &kSpoolMemberTable; }
 
-object* SpoolViewObject::HandleCommand(int& code, const vstring& options, const vstring& text) {
+const OptionTable& SpoolViewObject::MethodOptions(int code) const {
+  if (code < kProcInsert || code > kProcAddFolder) return nobject::MethodOptions(code);
+  switch (code) {
+    case kProcInsert:
+    case kProcAddFolder: return kInsertOptions;
+    case kProcAppend: return kAppendOptions;
+    case kProcMove: return kMoveOptions;
+    case kProcDisplayName: return kDisplayNameOptions;
+    case kProcVertSpacing:
+    case kProcTopMargin:
+    case kProcLeftMargin: return kSpacingOptions;
+    case kProcWidth: return kWidthOptions;
+    case kProcTableMode:
+    case kProcGraphMode: return kModeOptions;
+    case kProcExtract: return kExtractOptions;
+    case kProcHide:
+    case kProcShow: return kHideShowOptions;
+    case kProcSave: return kSaveOptions;
+    default: return kNoOptions;
+  }
+}
+
+object* SpoolViewObject::HandleCommand(int& code, const CommandOptions& options, const vstring& text) {
   if (ErrorCode() != 0) return nullptr;
   if (code < kProcInsert || code > kProcAddFolder) return nobject::HandleCommand(code, options, text);
-  const std::map<std::string, std::string> opts = option_map(options.isNull() ? std::string() : options.str());
+  const std::map<std::string, std::string> opts = option_map(options.Words());
   const std::vector<std::string> words = argument_words(text.isNull() ? std::string() : text.str());
   SpoolMemberRef ref;
   std::string value;
@@ -412,12 +454,12 @@ object* SpoolViewObject::HandleCommand(int& code, const vstring& options, const 
     case kProcFlatten: ProcFlatten(*this, words); break;
     case kProcExtract: {
       bool show = false;
-      ProcExtract(*this, option_words(options.isNull() ? std::string() : options.str()), words, show);
+      ProcExtract(*this, options.Words(), words, show);
       break;
     }
     case kProcHide:
     case kProcShow:
-      ProcHideShow(*this, option_words(options.isNull() ? std::string() : options.str()), code == kProcShow);
+      ProcHideShow(*this, options.Words(), code == kProcShow);
       break;
     case kProcTitle: SetSpoolTitles(*this, unquoted_text(text)); break;
     case kProcSetZoom: ProcSetZoom(*this, words.empty() ? std::string() : words[0]); break;
@@ -427,7 +469,7 @@ object* SpoolViewObject::HandleCommand(int& code, const vstring& options, const 
     case kProcWidth: ProcWidth(*this, opts, words); break;
     case kProcPrint: ProcPrint(*this, words); break;
     case kProcSave:
-      SpoolSaveAs(*this, option_words(options.isNull() ? std::string() : options.str()),
+      SpoolSaveAs(*this, options.Words(),
                   text.isNull() ? std::string() : text.str());
       break;
     default: return nobject::HandleCommand(code, options, text);

@@ -252,7 +252,8 @@ public:
   // ---- the command language (table_procs.cpp) ----
   // name.proc(arguments) rest: the proc words are listed with the views.
   const ClassDescriptor& ClassInfo() const override;
-  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  const OptionTable& MethodOptions(int code) const override;
+  object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
   const KeywordTable* ClassMemberTable() const override;
   MemberResult& GetAttribute(MemberResult& result, const vstring& word, const vstring& argument, int code) override;
   // Whether the print option prints the output of the proc (the formatting procs have none).

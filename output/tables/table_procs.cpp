@@ -12,6 +12,7 @@
 #include "core/base/display_format_text.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/options/command_options.h"
 #include "output/tables/cell_address.h"
 #include "output/tables/cell_range_spec.h"
 #include "output/tables/cell_ranges.h"
@@ -560,18 +561,61 @@ bool Table::ProcPrintable(int code) {
            (code >= kProcSetPrefix && code <= kProcDeleteCells));
 }
 
-object* Table::HandleCommand(int& code, const vstring& options, const vstring& text) {
+namespace {
+
+// The cell procedures' options are the words of a cell range, in one of its forms ("a1:c4",
+// "2, 1, 4, 3", "a, 2" ...; COPYRANGE seven words and T), which the range readers check.
+constexpr OptionSpec kCellRangeSpecs[] = {
+    {.name = "range", .form = OptionForm::Positional, .position = 0},
+    {.name = "range", .form = OptionForm::Positional, .position = 1},
+    {.name = "range", .form = OptionForm::Positional, .position = 2},
+    {.name = "range", .form = OptionForm::Positional, .position = 3},
+    {.name = "range", .form = OptionForm::Positional, .position = 4},
+    {.name = "range", .form = OptionForm::Positional, .position = 5},
+    {.name = "range", .form = OptionForm::Positional, .position = 6},
+    {.name = "range", .form = OptionForm::Positional, .position = 7},
+};
+constexpr OptionTable kCellRangeOptions{kCellRangeSpecs};
+// SETTEXTCOLOR and SETFILLCOLOR also take the map type (t=, type=), which tables leave alone,
+// and mode=all or mode=alt (alternate rows; another mode is error 2019).
+constexpr OptionSpec kColorSpecs[] = {{.name = "t", .spellings = "type", .form = OptionForm::Value},
+                                      {.name = "mode", .form = OptionForm::Value}};
+constexpr const OptionTable* kColorIncludes[] = {&kCellRangeOptions};
+constexpr OptionTable kColorOptions{kColorSpecs, kColorIncludes};
+// SAVE's options (type, range, layout, ...) are those of the table save options, whose reader
+// refuses a word it does not take with its own error (TableSaveOptions::ParseWord).
+bool table_save_word(std::string_view) { return true; }
+constexpr OptionTable kSaveOptions{.accepts = table_save_word};
+
+// The range words as the range readers take them: upper case outside quotes.
+std::vector<std::string> range_words(const CommandOptions& options) {
+  std::vector<std::string> words;
+  for (const std::string& w : options.Words()) words.push_back(upper_outside_quotes(w));
+  return words;
+}
+
+}  // namespace
+
+const OptionTable& Table::MethodOptions(int code) const {
+  if (code == kProcSave) return kSaveOptions;
+  if (code >= kTableViewInsertDelete && code <= kTableViewPlainText) return kNoOptions;
+  if (code == kProcTitle || (code >= kProcFixCol && code <= kProcFixRowCol)) return kNoOptions;
+  if (code == kProcSetTextColor || code == kProcSetFillColor) return kColorOptions;
+  if (code >= kProcComment && code <= kProcFixRowCol) return kCellRangeOptions;
+  return nobject::MethodOptions(code);
+}
+
+object* Table::HandleCommand(int& code, const CommandOptions& options, const vstring& text) {
   if (ErrorCode() != 0) return nullptr;
   if (code == kProcSave) {
-    TableSaveAs(*this, argument_words(options.isNull() ? std::string() : options.str()),
-                text.isNull() ? std::string() : text.str());
+    TableSaveAs(*this, range_words(options), text.isNull() ? std::string() : text.str());
     return nullptr;
   }
   // The window menu's views have no keyword of their own; they open like any other view.
   if (code >= kTableViewInsertDelete && code <= kTableViewPlainText) return make_object_view(*this, code, 1);
   if (code < kProcComment || code > kProcFixRowCol)
     return nobject::HandleCommand(code, options, text);
-  const std::vector<std::string> words = argument_words(options.isNull() ? std::string() : options.str());
+  const std::vector<std::string> words = range_words(options);
   const std::string typed = text.isNull() ? std::string() : text.str();
   const std::string rest = upper_outside_quotes(typed);
   auto* dense = dynamic_cast<DenseTable*>(this);

@@ -27,7 +27,8 @@ public:
   nobject* Copy() override;
   const ClassDescriptor& ClassInfo() const override;
   const KeywordTable* ClassMemberTable() const override;
-  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  const OptionTable& MethodOptions(int code) const override;
+  object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
   MemberResult& GetAttribute(MemberResult& result, const vstring& word, const vstring& argument, int code) override;
 
   // ---- building (nothing happens while an error is pending) ----
@@ -63,10 +64,10 @@ public:
   // Markdown), else the one the name's extension names, else text; a name whose extension names
   // another format fails, so that a file always is what its name says. A bare name goes to the
   // default folder.
-  bool Export(const vstring& options, std::string path);
+  bool Export(const CommandOptions& options, std::string path);
   void NormalizeLineBreaks();
-  // Appends a line, or with the option "FILE" the contents of the file named by text.
-  virtual void LoadText(const vstring& text, const vstring& options);
+  // Appends a line, or fromFile the contents of the file named by text.
+  virtual void LoadText(const vstring& text, bool fromFile);
   // Writes the text to path; an existing file only with overwrite (error 802 otherwise).
   bool SaveTextFile(const std::string& path, bool overwrite);
 

@@ -3,10 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +12,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/io_specification.h"
+#include "core/options/command_options.h"
 #include "libs/common/files/staged_file.h"
 #include "libs/common/text/text_helpers.h"
 #include "libs/common/text/text_layout.h"
@@ -24,7 +23,6 @@
 #include "output/text_objects/text_object.h"
 
 using tabrix::common::trim_white_space;
-using tabrix::common::upper_ascii;
 
 namespace {
 
@@ -89,39 +87,18 @@ size_t byte_order_mark(const std::string& b) {
   return 0;
 }
 
-// The comma-separated items of an option text, trimmed.
-std::vector<std::string> split_options(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    const size_t comma = text.find(',', start);
-    std::string item = trim_white_space(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (!item.empty()) out.push_back(item);
-    if (comma == std::string::npos) return out;
-    start = comma + 1;
-  }
-}
-
-bool has_option(const vstring& options, const char* word) {
-  for (const std::string& item : split_options(options.str()))
-    if (tabrix::common::equal_ignoring_case(item, word)) return true;
-  return false;
-}
-
 }  // namespace
 
-bool TextObject::Export(const vstring& options, std::string path) {
+bool TextObject::Export(const CommandOptions& options, std::string path) {
   if (ErrorCode()) return false;
   static constexpr int kFormats[] = {kFormatText, kFormatRtf, kFormatHtml, kFormatCsv, kFormatPdf, kFormatLatex,
                                      kFormatMarkdown};
   const auto saved_as = [](int format) { return std::find(std::begin(kFormats), std::end(kFormats), format) != std::end(kFormats); };
   int format = 0;
-  for (const std::string& item : split_options(options.str())) {
-    const size_t eq = item.find('=');
-    if (eq == std::string::npos || upper_ascii(trim_white_space(item.substr(0, eq))) != "T") continue;
-    format = FileTypeFromWord(item.substr(eq + 1));
+  if (options.Has("t")) {
+    format = FileTypeFromWord(options.Value("t"));
     if (!saved_as(format)) {
-      SetErrorText(kErrInvalidFileType, vstring(item), vstring());
+      SetErrorText(kErrInvalidFileType, vstring("t=" + options.Value("t")), vstring());
       return false;
     }
   }
@@ -217,9 +194,9 @@ void TextObject::NormalizeLineBreaks() {
   LoadRecord(out, WordWrap(), FixedPitch());
 }
 
-void TextObject::LoadText(const vstring& text, const vstring& options) {
+void TextObject::LoadText(const vstring& text, bool fromFile) {
   if (ErrorCode()) return;
-  if (!options.isNull() && has_option(options, "FILE")) {
+  if (fromFile) {
     const std::string path = with_default_folder(unquote(trim_white_space(text.str())));
     if (!file_exists(path)) {
       SetErrorText(kErrFileMissing, vstring(path), vstring());
@@ -246,7 +223,25 @@ bool TextObject::SaveTextFile(const std::string& path, bool overwrite) {
   return WriteFile(path);
 }
 
-object* TextObject::HandleCommand(int& code, const vstring& options, const vstring& text) {
+// APPEND(file) appends the contents of the file the text names, else the text as a line.
+constexpr OptionSpec kAppendSpecs[] = {{.name = "file"}};
+constexpr OptionTable kAppendOptions{kAppendSpecs};
+// SAVE(t=type) path: the type, else the name's extension, picks the format.
+constexpr OptionSpec kSaveSpecs[] = {{.name = "t", .form = OptionForm::Value}};
+constexpr OptionTable kSaveOptions{kSaveSpecs};
+
+const OptionTable& TextObject::MethodOptions(int code) const {
+  switch (code) {
+    case kProcAppend: return kAppendOptions;
+    case kProcSave: return kSaveOptions;
+    case kViewClear:
+    case kProcClear:
+    case kProcSvector: return kNoOptions;
+    default: return nobject::MethodOptions(code);
+  }
+}
+
+object* TextObject::HandleCommand(int& code, const CommandOptions& options, const vstring& text) {
   if (ErrorCode()) return nullptr;
   switch (code) {
     case kProcSave: {
@@ -259,7 +254,7 @@ object* TextObject::HandleCommand(int& code, const vstring& options, const vstri
       return nullptr;
     }
     case kProcAppend:
-      LoadText(text, options);
+      LoadText(text, options.Has("file"));
       return nullptr;
     case kViewClear:
     case kProcClear:

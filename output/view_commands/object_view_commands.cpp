@@ -7,6 +7,7 @@
 #include "core/errors/error_state.h"
 #include "core/errors/status_line.h"
 #include "core/objects/nobject.h"
+#include "core/objects/object_method.h"
 #include "core/objects/type_words.h"
 #include "core/objects/view_object.h"
 #include "core/options/command_options.h"
@@ -62,7 +63,7 @@ object* run_method(nobject& obj, const ObjectMethodParts& split, int& code) {
     SetErrorText(kErrNotValidView, vstring(split.method), obj.TitleOrUntitled());
   if (ErrorCode()) return nullptr;
   obj.SetTypedCommandLine(vstring(split.rest));
-  object* view = obj.HandleCommand(code, vstring(options_text(split.optionWords)), vstring(split.rest));
+  object* view = run_object_method(obj, code, split.method, split.optionWords, vstring(split.rest));
   if (!ErrorCode() && code >= 0 && code < 200) obj.SetLastView(static_cast<uint8_t>(code));
   return view;
 }
@@ -235,6 +236,18 @@ void show_command(ExecutionHandler& handler, const CommandParts& parts) {
 
 void print_command(ExecutionHandler& handler, const CommandParts& parts) { show_or_print(handler, parts, true); }
 
+bool freeze_overwrites(const CommandOptions& options) {
+  if (!options.Has("mode")) return false;
+  const std::string mode = upper_ascii(options.Value("mode"));
+  if (mode == "OVERWRITE" || mode == "O") return true;
+  SetError(kErrInvalidFreezeMode);
+  return false;
+}
+
+std::string freeze_name(const CommandOptions& options) {
+  return upper_outside_quotes(strip_quotes(options.Positional("name")));
+}
+
 void freeze_command(ExecutionHandler& handler, const CommandParts& parts) {
   if (ErrorCode()) return;
   ObjectHolder* page = require_command_page(handler);
@@ -243,16 +256,9 @@ void freeze_command(ExecutionHandler& handler, const CommandParts& parts) {
   // took it, options unread: they are read against FREEZE's own table here.
   CommandOptions options;
   if (!options.Fill(parts.optionWords, kFreezeOptions, parts.word)) return;
-  bool overwrite = false;
-  if (options.Has("mode")) {
-    const std::string mode = upper_ascii(options.Value("mode"));
-    if (mode != "OVERWRITE" && mode != "O") {
-      SetError(kErrInvalidFreezeMode);
-      return;
-    }
-    overwrite = true;
-  }
-  const std::string name = upper_outside_quotes(strip_quotes(options.Positional("name")));
+  const bool overwrite = freeze_overwrites(options);
+  if (ErrorCode()) return;
+  const std::string name = freeze_name(options);
   if (!name.empty() && !valid_object_name(name)) {
     SetErrorText(kErrIllegalName, vstring(name), vstring());
     return;

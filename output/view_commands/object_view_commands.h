@@ -9,10 +9,17 @@
 
 #include "lang/command/command_host.h"
 
+class CommandOptions;
 class ExecutionHandler;
 class nobject;
 class ObjectHolder;
 struct CommandParts;
+
+// FREEZE's options (kFreezeOptions, view_command_options.h): whether the mode asks to replace an
+// existing object (false with error 1558 for another mode), and the name of the new object
+// (upper case outside quotes; empty when none).
+bool freeze_overwrites(const CommandOptions& options);
+std::string freeze_name(const CommandOptions& options);
 
 void do_command(ExecutionHandler& handler, const CommandParts& parts);
 // An object command written without a command word ("eq1.resids"): as DO, and a view it returns

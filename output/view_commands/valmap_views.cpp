@@ -47,9 +47,18 @@ std::unique_ptr<DenseTable> usage_view(const ValMap& map) {
   return table;
 }
 
-object* run_valmap_view(nobject& obj, int& code, const vstring&, const vstring&, bool* handled) {
-  auto* map = dynamic_cast<ValMap*>(&obj);
-  if (!map || (code != kViewStats && code != kViewUsage)) return nullptr;
+bool is_valmap_view(const nobject& obj, int code) {
+  return dynamic_cast<const ValMap*>(&obj) && (code == kViewStats || code == kViewUsage);
+}
+
+// The summary and the usage table take no options.
+const OptionTable* valmap_view_options(const nobject& obj, int code) {
+  return is_valmap_view(obj, code) ? &kNoOptions : nullptr;
+}
+
+object* run_valmap_view(nobject& obj, int& code, const CommandOptions&, const vstring&, bool* handled) {
+  if (!is_valmap_view(obj, code)) return nullptr;
+  auto* map = static_cast<ValMap*>(&obj);
   *handled = true;
   if (code == kViewStats) return summary_view(*map).release();
   return usage_view(*map).release();
@@ -57,4 +66,6 @@ object* run_valmap_view(nobject& obj, int& code, const vstring&, const vstring&,
 
 }  // namespace
 
-void register_valmap_views() { register_object_view_hook(ObjectViewHook{nullptr, run_valmap_view}); }
+void register_valmap_views() {
+  register_object_view_hook(ObjectViewHook{nullptr, valmap_view_options, run_valmap_view});
+}

@@ -26,6 +26,13 @@ const std::vector<double> kQuarterly{112, 98,  130, 145, 120, 105, 139, 152, 126
 const std::vector<double> kAdditive{8.7421875, 22.3671875, -6.5703125, -24.5390625};
 const std::vector<double> kRatio{1.073294543908, 1.173998032022, 0.958320238324, 0.828138641447};
 
+// SEAS's options as the object command fills them.
+CommandOptions Options(const std::vector<std::string>& words) {
+  CommandOptions options;
+  EXPECT_TRUE(options.Fill(words, kSeasonalOptions, "SEAS"));
+  return options;
+}
+
 std::vector<int> quarters_from_third(size_t n) {
   std::vector<int> p;
   for (size_t i = 0; i < n; ++i) p.push_back(static_cast<int>((2 + i) % 4 + 1));
@@ -97,7 +104,7 @@ protected:
 TEST_F(SeasProcedureTest, WritesAdjustedAndFactorSeries) {
   series* x = MakeQuarterly("SALESDATA");
   std::string command;
-  std::unique_ptr<DenseTable> table(series_seasonal_adjust(*x, "m", "", &command));
+  std::unique_ptr<DenseTable> table(series_seasonal_adjust(*x, Options({"m"}), "", &command));
   ASSERT_TRUE(table) << ErrorCode();
   EXPECT_EQ(command, "salesdata.seas(m) salesdasa");
   series* sa = Find("SALESDASA");
@@ -107,7 +114,7 @@ TEST_F(SeasProcedureTest, WritesAdjustedAndFactorSeries) {
   EXPECT_NEAR(sa->Value(21), 151.6186527957254, 1e-9);
   EXPECT_TRUE(IsNA(sa->Value(22)));
 
-  table.reset(series_seasonal_adjust(*x, "a", "xsa xf", &command));
+  table.reset(series_seasonal_adjust(*x, Options({"a"}), "xsa xf", &command));
   ASSERT_TRUE(table) << ErrorCode();
   EXPECT_EQ(command, "salesdata.seas(a) xsa xf");
   EXPECT_NEAR(Find("XSA")->Value(2), 118.5703125, 1e-9);
@@ -127,19 +134,19 @@ TEST_F(SeasProcedureTest, Errors) {
     int error;
   } cases[] = {{"x", 451}, {"xsa xsa", 451}, {"txt", 83}, {"xsa txt", 83}};
   for (const Case& c : cases) {
-    EXPECT_EQ(series_seasonal_adjust(*x, "m", c.text, nullptr), nullptr) << c.text;
+    EXPECT_EQ(series_seasonal_adjust(*x, Options({"m"}), c.text, nullptr), nullptr) << c.text;
     EXPECT_EQ(ErrorCode(), c.error) << c.text;
     ClearError();
   }
   x->SetValue(10, dNA);  // a missing value inside the data breaks the working sample
-  EXPECT_EQ(series_seasonal_adjust(*x, "m", "", nullptr), nullptr);
+  EXPECT_EQ(series_seasonal_adjust(*x, Options({"m"}), "", nullptr), nullptr);
   EXPECT_EQ(ErrorCode(), 99);
   ClearError();
 
   workfile annual;
   annual.InitializeDated(10, "1990", 30);
   series y(annual);
-  EXPECT_EQ(series_seasonal_adjust(y, "", "", nullptr), nullptr);
+  EXPECT_EQ(series_seasonal_adjust(y, Options({}), "", nullptr), nullptr);
   EXPECT_EQ(ErrorCode(), 403);
 }
 

@@ -14,7 +14,9 @@
 #include "analysis/series_procs/smooth_proc.h"
 #include "core/errors/error_state.h"
 #include "core/objects/object.h"
+#include "core/objects/object_method.h"
 #include "core/objects/object_view_hooks.h"
+#include "core/options/command_options.h"
 #include "data/workfile/matrix/matrix_object.h"
 #include "data/workfile/sample/sample.h"
 #include "data/workfile/series/series.h"
@@ -50,9 +52,21 @@ protected:
     uint8_t* mask = page_.CurrentSample()->MutableMask();
     for (int t = from; t <= to; ++t) mask[t] = 0;
   }
-  std::unique_ptr<object> Run(object* (*proc)(series&, const vstring&, const vstring&, vstring*),
-                              const std::string& options, const std::string& text, vstring* echo = nullptr) {
-    return std::unique_ptr<object>(proc(*x_, vstring(options), vstring(text), echo));
+  using Procedure = object* (*)(series&, const CommandOptions&, const vstring&, vstring*);
+  // The procedure with its options filled as the object command fills them.
+  std::unique_ptr<object> Run(Procedure proc, const std::string& options, const std::string& text,
+                              vstring* echo = nullptr) {
+    const OptionTable& table =
+        proc == hpf_proc ? kHpfOptions : proc == smooth_procedure ? kSmoothOptions : kBandPassOptions;
+    CommandOptions filled;
+    if (!filled.Fill(Words(options), table, "PROC")) return nullptr;
+    return std::unique_ptr<object>(proc(*x_, filled, vstring(text), echo));
+  }
+  static std::vector<std::string> Words(const std::string& options) {
+    std::string method;
+    std::vector<std::string> words;
+    split_method_call("PROC(" + options + ")", method, words);
+    return words;
   }
 
   workfile page_;
@@ -104,7 +118,7 @@ TEST_F(SeriesFilterProcs, OutputNameChecks) {
   m->SetName(vstring("M"), false);
   page_.AddObject(std::move(m));
   struct Case {
-    object* (*proc)(series&, const vstring&, const vstring&, vstring*);
+    Procedure proc;
     const char* options;
     const char* text;
     int error;
@@ -113,6 +127,9 @@ TEST_F(SeriesFilterProcs, OutputNameChecks) {
       {hpf_proc, "", "xt @ m", 72},
       {hpf_proc, "", "1abc", 17},
       {hpf_proc, "bogus", "xt", 1014},
+      {hpf_proc, "lambda=x", "xt", 1014},
+      {hpf_proc, "m=0", "xt", 1014},
+      {smooth_procedure, "s, .3, .1, .2, 5", "xs", 1014},
       {bandpass_view, "noncyc=x", "xb", 1166},
       {bandpass_view, "w=x", "xb", 72},
       {bandpass_view, "type=cfffix", "xb", 1014},
@@ -149,21 +166,15 @@ TEST_F(SeriesFilterProcs, HodrickPrescottCommandText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
     HPFilterSpec spec;
-    std::vector<std::string> words;
-    std::string options = c.options;
-    for (size_t start = 0; !options.empty();) {
-      const size_t comma = options.find(',', start);
-      std::string w = options.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-      w.erase(0, w.find_first_not_of(' '));
-      words.push_back(w);
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-    ASSERT_TRUE(spec.ParseOptions(words, c.text, c.periods));
+    CommandOptions options;
+    ASSERT_TRUE(options.Fill(Words(c.options), kHpfOptions, "HPF"));
+    ASSERT_TRUE(spec.ParseOptions(options, c.text, c.periods));
     EXPECT_EQ(spec.CommandText("X", c.periods), c.echo);
   }
   HPFilterSpec spec;
-  ASSERT_TRUE(spec.ParseOptions({"power=2"}, "", 12));
+  CommandOptions options;
+  ASSERT_TRUE(options.Fill({"power=2"}, kHpfOptions, "HPF"));
+  ASSERT_TRUE(spec.ParseOptions(options, "", 12));
   EXPECT_DOUBLE_EQ(spec.EffectiveLambda(12), 14400);
 }
 
@@ -284,7 +295,7 @@ TEST_F(SeriesFilterProcs, DispatchHook) {
   for (const Case& c : cases) {
     int code = c.code;
     bool handled = false;
-    std::unique_ptr<object> view(object_view_from_hooks(*x_, code, vstring(), vstring(c.text), &handled));
+    std::unique_ptr<object> view(object_view_from_hooks(*x_, code, CommandOptions(), vstring(c.text), &handled));
     EXPECT_TRUE(handled);
     EXPECT_TRUE(view) << ErrorCode();
     EXPECT_TRUE(Find(c.stored));

@@ -14,6 +14,7 @@
 #include "analysis/series_tests/correlogram_views.h"
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "core/objects/object_view_hooks.h"
 #include "data/workfile/sample/sample.h"
 #include "data/workfile/series/series.h"
@@ -207,7 +208,9 @@ TEST_F(Correlogram, CommandOptionsSetLagsAndDifferencing) {
   } cases[] = {{{"24"}, 24, 0}, {{"d=1"}, 7, 1}, {{"24", "d=1"}, 24, 1}, {{}, 7, 0}, {{"D=2"}, 7, 2}};
   for (const auto& c : cases) {
     int lags = 7, differences = 1;
-    correlogram_options(c.options, lags, differences);
+    CommandOptions options;
+    ASSERT_TRUE(options.Fill(c.options, kCorrelogramOptions, "CORREL"));
+    correlogram_options(options, lags, differences);
     EXPECT_EQ(lags, c.lags);
     EXPECT_EQ(differences, c.differences);
   }
@@ -227,9 +230,7 @@ TEST_F(Correlogram, SeriesViewThroughTheObjectDispatch) {
   page.AddObject(std::move(owned));
   x->SetFlagByte(2, 3 + 7);  // first differences, and a residue of another view that is kept
   int code = 4;
-  bool handled = false;
-  std::unique_ptr<object> view(object_view_from_hooks(*x, code, vstring("4"), vstring(), &handled));
-  ASSERT_TRUE(handled);
+  std::unique_ptr<object> view(run_object_method(*x, code, "CORREL", {"4"}, vstring()));
   auto* t = dynamic_cast<DenseTable*>(view.get());
   ASSERT_TRUE(t) << ErrorCode();
   EXPECT_EQ(t->Title(), "Correlogram of X");

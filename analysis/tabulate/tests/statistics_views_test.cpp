@@ -18,6 +18,7 @@
 #include "core/errors/error_state.h"
 #include "core/base/obs_index_list.h"
 #include "core/matrix/vectors.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/matrix/matrix_object.h"
 #include "data/workfile/sample/sample.h"
 #include "data/workfile/series/series.h"
@@ -261,15 +262,15 @@ TEST_F(GroupTable, ViewsThroughTheObjectDispatch) {
   const struct {
     nobject* obj;
     int code;
-    const char* options;
+    std::vector<std::string> options;
     int recorded;
     bool graph;
-  } cases[] = {{x, 24, "", 24, false}, {x, 3, "", 3, true},    {&list, 8, "", 8, false},
-               {&list, 8, "i", 9, false}, {&list, 6, "2", 6, false}};
+  } cases[] = {{x, 24, {}, 24, false}, {x, 3, {}, 3, true},    {&list, 8, {}, 8, false},
+               {&list, 8, {"i"}, 9, false}, {&list, 6, {"2"}, 6, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     int code = c.code;
-    std::unique_ptr<object> view(c.obj->HandleCommand(code, vstring(c.options), vstring()));
+    std::unique_ptr<object> view(run_object_method(*c.obj, code, "VIEW", c.options, vstring()));
     ASSERT_EQ(ErrorCode(), 0);
     ASSERT_TRUE(view);
     EXPECT_EQ(code, c.recorded);

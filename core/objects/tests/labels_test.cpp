@@ -1,5 +1,8 @@
 // Labels, attributes and history of named objects, and the commands and members over them.
 #include "core/errors/error_codes.h"
+#include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
+#include "core/options/command_options.h"
 #include "core/objects/tests/test_objects.h"
 #include "core/objects/tests/test_support.h"
 
@@ -183,49 +186,87 @@ TEST_F(Labels, MergeAndLines) {
 TEST_F(Labels, LabelCommand) {
   TestObject obj;
   int code = 1000;
-  obj.HandleCommand(code, "D", "the description");
+  auto run = [&](int c, const char* method, std::vector<std::string> options, const char* text) {
+    code = c;
+    return run_object_method(obj, code, method, options, vstring(text));
+  };
+  run(1000, "LABEL", {"d"}, "the description");
   EXPECT_EQ(obj.AttributeText("description"), "the description");
-  code = 1000;
-  obj.HandleCommand(code, "R", "a remark");
-  code = 1000;
-  obj.HandleCommand(code, "R", "");
+  run(1000, "LABEL", {"R"}, "a remark");
+  run(1000, "LABEL", {"r"}, "");
   EXPECT_TRUE(obj.GetLabel(false)->remarks.empty());
-  code = 1001;
-  EXPECT_EQ(obj.HandleCommand(code, "", "ignored"), nullptr);
+  EXPECT_EQ(run(1001, "SETATTR", {}, "ignored"), nullptr);
   EXPECT_EQ(obj.AttributeText("ignored"), "");
-  code = 1001;
-  obj.HandleCommand(code, "units", "kg");
+  run(1001, "SETATTR", {"units"}, "kg");
   EXPECT_EQ(code, 1000);
   EXPECT_EQ(obj.GetLabel(false)->attributes, TextLines{"[Units] kg"});
-  code = 1000;
-  obj.HandleCommand(code, "", "[Source] the bank");
+  run(1000, "LABEL", {}, "[Source] the bank");
   EXPECT_EQ(obj.AttributeText("source"), "the bank");
-  code = 1000;
-  obj.HandleCommand(code, "C", "");
+  // Any other word names the attribute; the first letter option written wins over it.
+  run(1000, "LABEL", {"\"Region\""}, "north");
+  EXPECT_EQ(obj.AttributeText("region"), "north");
+  run(1000, "LABEL", {"region", "u"}, "t");
+  EXPECT_EQ(obj.AttributeText("units"), "t");
+  run(1000, "LABEL", {"C"}, "");
   EXPECT_EQ(obj.GetLabel(false), nullptr);
-  code = 1000;
-  obj.HandleCommand(code, "", "");
+  run(1000, "LABEL", {}, "");
   EXPECT_EQ(code, 199);
   // The text keeps the case typed even when the processor upper-cased its copy.
   obj.SetTypedCommandLine("gdp.label(d) Gross Domestic Product");
-  code = 1000;
-  obj.HandleCommand(code, "D", "GROSS DOMESTIC PRODUCT");
+  run(1000, "LABEL", {"D"}, "GROSS DOMESTIC PRODUCT");
   EXPECT_EQ(obj.AttributeText("description"), "Gross Domestic Product");
+  EXPECT_EQ(ErrorCode(), 0);
 }
 
-// A view or procedure code nothing carries out is "not yet implemented", never a silent
-// fall-back to the default view.
+// The procedures every object has refuse what they do not read, naming the word and the method,
+// and do nothing then.
+TEST_F(Labels, CommonProceduresRefuseOptionsTheyDoNotTake) {
+  struct Case {
+    int code;
+    const char* method;
+    std::vector<std::string> options;
+    const char* message;
+  };
+  const Case cases[] = {
+      {1000, "LABEL", {"region", "north"}, "north is an unrecognized option for LABEL."},
+      {1000, "LABEL", {"d=x"}, "d=x is an unrecognized option for LABEL."},
+      {1001, "SETATTR", {"a", "b"}, "b is an unrecognized option for SETATTR."},
+      {1002, "OLEPUSH", {"errs"}, "errs is an unrecognized option for OLEPUSH."},
+      {281, "COPY", {"x"}, "x is an unrecognized option for COPY."},
+      {5200, "CLEARHIST", {"all"}, "all is an unrecognized option for CLEARHIST."},
+  };
+  for (const Case& c : cases) {
+    ClearError();
+    TestObject obj;
+    obj.SetDescription("kept");
+    const TextLines before = obj.GetLabel(false)->attributes;
+    int code = c.code;
+    EXPECT_EQ(run_object_method(obj, code, c.method, c.options, vstring("text")), nullptr) << c.message;
+    EXPECT_EQ(ErrorCode(), kErrUnknownOption) << c.message;
+    EXPECT_EQ(ErrorMessage().str(), c.message);
+    EXPECT_EQ(obj.AttributeText("description"), "kept") << c.message;
+    EXPECT_EQ(obj.GetLabel(false)->attributes, before) << c.message;
+  }
+  ClearError();
+  TestObject obj;
+  int code = 1002;
+  run_object_method(obj, code, "OLEPUSH", {"err"}, vstring());
+  EXPECT_EQ(ErrorCode(), kErrNoActiveLink);
+}
+
+// A view code nothing carries out is "not yet implemented", never a silent fall-back to the
+// default view.
 TEST_F(Labels, UnhandledViewCodesAreReported) {
   TestObject obj;
   for (int code : {37, 150, 259}) {
     int c = code;
-    EXPECT_EQ(obj.HandleCommand(c, "", ""), nullptr);
+    EXPECT_EQ(obj.HandleCommand(c, CommandOptions(), vstring()), nullptr);
     EXPECT_EQ(ErrorCode(), 400) << code;
     ClearError();
   }
   for (int code : {0, 199, 200}) {
     int c = code;
-    obj.HandleCommand(c, "", "");
+    obj.HandleCommand(c, CommandOptions(), vstring());
     EXPECT_EQ(ErrorCode(), 0) << code;
   }
 }
@@ -284,16 +325,27 @@ struct ViewSeries : TestObject {
   bool IsSeries() const override { return true; }
 };
 
+uint8_t sheet_flags(nobject& obj, const std::vector<std::string>& words) {
+  CommandOptions options;
+  EXPECT_TRUE(options.Fill(words, kSheetViewOptions, "SHEET"));
+  return ParseViewOptions(obj, options);
+}
+
 TEST_F(Labels, ViewOptionFlags) {
   TestObject group(38);
-  EXPECT_EQ(ParseViewOptions(group, ""), 0x01);
-  EXPECT_EQ(ParseViewOptions(group, "a,nl"), 0x04);
-  EXPECT_EQ(ParseViewOptions(group, "t, compare"), 0x01 | 0x08 | 0x10);
+  EXPECT_EQ(sheet_flags(group, {}), 0x01);
+  EXPECT_EQ(sheet_flags(group, {"a", "nl"}), 0x04);
+  EXPECT_EQ(sheet_flags(group, {"t", "compare"}), 0x01 | 0x08 | 0x10);
+  EXPECT_EQ(sheet_flags(group, {"transpose", "tform=pch"}), 0x01 | 0x08);
   group.SetFlagByte(0, 0xC6);  // kept bits 1, 6, 7; bit 2 is not kept
-  EXPECT_EQ(ParseViewOptions(group, ""), 0xC3);
+  EXPECT_EQ(sheet_flags(group, {}), 0xC3);
   ViewSeries series;
-  EXPECT_EQ(ParseViewOptions(series, "t"), 0x01);  // transpose alone is not honoured for a series
-  EXPECT_EQ(ParseViewOptions(series, "w"), 0x01 | 0x08);  // no page: the wide test is false
+  EXPECT_EQ(sheet_flags(series, {"t"}), 0x01);  // transpose alone is not honoured for a series
+  EXPECT_EQ(sheet_flags(series, {"w"}), 0x01 | 0x08);  // no page: the wide test is false
+  CommandOptions refused;
+  EXPECT_FALSE(refused.Fill({"tform=sqrt"}, kSheetViewOptions, "SHEET"));
+  EXPECT_EQ(ErrorCode(), kErrInvalidOption);
+  ClearError();
   EXPECT_EQ(ViewOptionsText(0x01 | 0x04 | 0x10, false, false), "NL,C");
   EXPECT_EQ(ViewOptionsText(0x00, false, false), "A");
   EXPECT_EQ(ViewOptionsText(0x01 | 0x08, true, false), "W");

@@ -2,6 +2,7 @@
 #include "core/errors/error_codes.h"
 #include "core/objects/tests/test_objects.h"
 #include "core/objects/tests/test_support.h"
+#include "core/options/command_options.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(Store, CopyCommandStoresBesideTheSource) {
   TestObject* a = Stored("ORIG");
   a->number = 9;
   int code = 281;
-  a->HandleCommand(code, "", "dup");
+  a->HandleCommand(code, CommandOptions(), "dup");
   auto* copy = dynamic_cast<TestObject*>(page.FindObject("DUP"));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->number, 9);

@@ -5,6 +5,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/nob_label.h"
+#include "core/options/command_options.h"
 #include "core/objects/tests/test_objects.h"
 
 namespace {
@@ -32,7 +33,10 @@ public:
     usesSeen = UseCount();
     return v;
   }
-  object* HandleCommand(int& code, const vstring&, const vstring&) override {
+  const OptionTable& MethodOptions(int code) const override {
+    return code == 700 ? kNoOptions : nobject::MethodOptions(code);
+  }
+  object* HandleCommand(int& code, const CommandOptions&, const vstring&) override {
     if (code != 700) return nullptr;
     return new FreezableView();
   }
@@ -339,10 +343,19 @@ TEST_F(ViewObjectTest, MakeObjectViewAdoptsSourceRecordsCommandAndGivesUseBack) 
 TEST_F(ViewObjectTest, RunObjectProcedureAdoptsSource) {
   SourceObject src;
   int code = 700;
-  std::unique_ptr<object> result(run_object_procedure(src, code, vstring(), vstring()));
+  std::unique_ptr<object> result(run_object_procedure(src, code, "PROC", {}, vstring()));
   auto* v = dynamic_cast<viewObject*>(result.get());
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->Source(), &src);
+}
+
+// P asks a view to print; a procedure (700) has no view to print and takes it as any other word.
+TEST_F(ViewObjectTest, RunObjectProcedureLeavesPToTheProceduresTable) {
+  SourceObject src;
+  int code = 700;
+  EXPECT_EQ(run_object_procedure(src, code, "PROC", {"p"}, vstring()), nullptr);
+  EXPECT_EQ(ErrorCode(), kErrUnknownOption);
+  EXPECT_EQ(ErrorMessage().str(), "p is an unrecognized option for PROC.");
 }
 
 class WindowlessSource : public TestObject {
@@ -377,8 +390,14 @@ public:
     v->SetViewCode(code);
     return v;
   }
-  object* HandleCommand(int& code, const vstring& options, const vstring&) override {
-    lastOptions = options.isNull() ? std::string() : options.str();
+  const OptionTable& MethodOptions(int code) const override {
+    static constexpr OptionSpec kSheetSpecs[] = {{.name = "a"}, {.name = "b"}};
+    static constexpr OptionTable kSheet{kSheetSpecs};
+    return code == 5 ? kSheet : nobject::MethodOptions(code);
+  }
+  object* HandleCommand(int& code, const CommandOptions& options, const vstring&) override {
+    lastOptions.clear();
+    for (const std::string& word : options.Words()) lastOptions += (lastOptions.empty() ? "" : ",") + word;
     return nullptr;
   }
   KeywordTable MemberTable() const override {
@@ -462,6 +481,19 @@ TEST_F(DisplayTest, DisplayOfViewWordPassesOptions) {
   EXPECT_EQ(source->lastOptions, "a,b");
 }
 
+// The options of a view on the path are the view's: P (print) is every view's, another word the
+// view does not take fails the path, named.
+TEST_F(DisplayTest, DisplayOfViewWordFillsItsOptions) {
+  std::unique_ptr<object> shown(display_object_path(*source, vstring("src.sheet(p, b)")));
+  ASSERT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(source->lastOptions, "b");
+  source->lastOptions = "untouched";
+  EXPECT_EQ(display_object_path(*source, vstring("src.sheet(a, bogus)")), nullptr);
+  EXPECT_EQ(ErrorCode(), kErrUnknownOption);
+  EXPECT_EQ(ErrorMessage().str(), "bogus is an unrecognized option for SHEET.");
+  EXPECT_EQ(source->lastOptions, "untouched");
+}
+
 TEST_F(DisplayTest, DisplayOfNamedViewCopiesIt) {
   std::unique_ptr<object> shown(display_object_path(*source, vstring("view1")));
   ASSERT_EQ(ErrorCode(), 0);
@@ -494,7 +526,7 @@ TEST_F(DisplayTest, DisplayErrors) {
 
 TEST_F(DisplayTest, DisplayCommandCodeRunsThePath) {
   int code = 198;
-  std::unique_ptr<object> shown(source->nobject::HandleCommand(code, vstring(), vstring("view1")));
+  std::unique_ptr<object> shown(source->nobject::HandleCommand(code, CommandOptions(), vstring("view1")));
   EXPECT_NE(dynamic_cast<TestObject*>(shown.get()), nullptr);
 }
 

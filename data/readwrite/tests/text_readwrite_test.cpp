@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/errors/error_codes.h"
+#include "core/objects/object_method.h"
 #include "data/readwrite/tests/readwrite_fixture.h"
 #include "data/workfile/matrix/matrix_object.h"
 #include "data/readwrite/matrix_read_write.h"
@@ -199,14 +200,14 @@ TEST_F(ReadWriteTest, MatrixProcedures) {
   Matrix m(2, 2);
   // The procedure codes the matrix keyword lists give READ and WRITE.
   int code = 201;
-  m.HandleCommand(code, vstring("t=csv"), vstring(WriteFile("in.csv", "1,2\n3,4\n")));
+  run_object_method(m, code, "READ", {"t=csv"}, vstring(WriteFile("in.csv", "1,2\n3,4\n")));
   ASSERT_EQ(ErrorCode(), 0) << ErrorMessage().str();
   // Element(column, row): the file's lines are the rows.
   EXPECT_EQ(*m.Element(0, 0), 1);
   EXPECT_EQ(*m.Element(1, 0), 2);
   EXPECT_EQ(*m.Element(0, 1), 3);
   code = 202;
-  m.HandleCommand(code, vstring("t=csv"), vstring(Path("Out.csv")));
+  run_object_method(m, code, "WRITE", {"t=csv"}, vstring(Path("Out.csv")));
   ASSERT_EQ(ErrorCode(), 0) << ErrorMessage().str();
   EXPECT_EQ(ReadFile("Out.csv"), "1,2\n3,4\n");
 }

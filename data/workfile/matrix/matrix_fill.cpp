@@ -15,60 +15,40 @@ using tabrix::common::trim_spaces_and_tabs;
 
 namespace {
 
-// The option words of "a, b=c".
-std::vector<std::string> option_words(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
+// The values of the list: "1, 2, 3".
+std::vector<std::string> list_items(const std::string& text) {
+  std::vector<std::string> items;
+  std::string item;
   for (char c : text + ",") {
     if (c == ',') {
-      if (!trim_spaces_and_tabs(word).empty()) words.push_back(trim_spaces_and_tabs(word));
-      word.clear();
+      if (!trim_spaces_and_tabs(item).empty()) items.push_back(trim_spaces_and_tabs(item));
+      item.clear();
     } else {
-      word += c;
+      item += c;
     }
   }
-  return words;
+  return items;
 }
 
 char first_upper(const std::string& s) { return s.empty() ? '\0' : char_upper(s[0]); }
 
-// The value after "=" of the option that begins with the letter, or none.
-bool letter_option_value(const std::vector<std::string>& words, char letter, std::string& value) {
-  for (const std::string& w : words) {
-    const size_t eq = w.find('=');
-    if (first_upper(w) == letter && eq != std::string::npos) {
-      value = trim_spaces_and_tabs(w.substr(eq + 1));
-      return true;
-    }
-  }
-  return false;
-}
-
-bool has_letter_option(const std::vector<std::string>& words, char letter) {
-  for (const std::string& w : words)
-    if (first_upper(w) == letter && w.find('=') == std::string::npos) return true;
-  return false;
-}
-
 }  // namespace
 
-bool BaseMatrix::FillFromList(const vstring& list, const vstring& options) {
+bool BaseMatrix::FillFromList(const vstring& list, const CommandOptions& options) {
   if (ErrorCode() != 0) return false;
   if (ProtectionFlags() & kProtectNoEdit) {
     SetErrorText(kErrMayNotModify, GetName(), vstring());
     return false;
   }
   const bool symmetric = TypeCode() == kObjSym;
-  const std::vector<std::string> words = option_words(options.str());
-  const bool loop = has_letter_option(words, 'L');
-  if (has_letter_option(words, 'S')) {
+  const bool loop = options.Has("l");
+  if (options.Has("s")) {
     SetError(kErrFillOption);
     return false;
   }
   bool byRows = false;
-  std::string by;
-  if (letter_option_value(words, 'B', by)) {
-    const char kind = first_upper(by);
+  if (options.Has("b")) {
+    const char kind = first_upper(options.Value("b"));
     if (symmetric || (kind != 'R' && kind != 'C')) {
       SetError(kErrFillOption);
       return false;
@@ -77,8 +57,8 @@ bool BaseMatrix::FillFromList(const vstring& list, const vstring& options) {
   }
   const int64_t length = Length();
   int64_t start = 0;
-  std::string from;
-  if (letter_option_value(words, 'O', from)) {
+  if (options.Has("o")) {
+    const std::string from = options.Value("o");
     char* end = nullptr;
     const double k = std::strtod(from.c_str(), &end);
     if (from.empty() || !end || *end != '\0' || k != std::floor(k)) {
@@ -91,7 +71,7 @@ bool BaseMatrix::FillFromList(const vstring& list, const vstring& options) {
     }
     start = static_cast<int64_t>(k) - 1;
   }
-  const std::vector<std::string> values = option_words(list.str());
+  const std::vector<std::string> values = list_items(list.str());
   if (values.empty()) {
     SetError(kErrFillCount);
     return false;
@@ -116,7 +96,11 @@ bool BaseMatrix::FillFromList(const vstring& list, const vstring& options) {
   return ErrorCode() == 0;
 }
 
-object* BaseMatrix::HandleCommand(int& code, const vstring& options, const vstring& text) {
+const OptionTable& BaseMatrix::MethodOptions(int code) const {
+  return code == kMatrixProcFill ? kMatrixFillOptions : nobject::MethodOptions(code);
+}
+
+object* BaseMatrix::HandleCommand(int& code, const CommandOptions& options, const vstring& text) {
   if (ErrorCode() != 0) return nullptr;
   if (code == kMatrixProcFill) {
     FillFromList(text, options);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/objects/nobject.h"
+#include "core/options/command_options.h"
 #include "platform/tabrixcommon/na.h"
 #include "data/workfile/matrix/matrix_types.h"
 
@@ -108,6 +109,15 @@ protected:
 // The data header, element storage, sizing and filling shared by every matrix kind.
 // The FILL procedure's code in the keyword tables of matrices and vectors.
 inline constexpr int kMatrixProcFill = 203;
+// FILL's options, by first letter: L loops the list, B=R (B=C) fills by rows (by columns),
+// O=k starts at position k; S (a sample, which a matrix has not) is error 285.
+inline constexpr OptionSpec kMatrixFillOptionSpecs[] = {
+    {.name = "l", .match = OptionMatch::Initial},
+    {.name = "s", .match = OptionMatch::Initial},
+    {.name = "b", .form = OptionForm::Value, .match = OptionMatch::Initial},
+    {.name = "o", .form = OptionForm::Value, .match = OptionMatch::Initial},
+};
+inline constexpr OptionTable kMatrixFillOptions{kMatrixFillOptionSpecs};
 
 class BaseMatrix : public LabelMatrix {
 public:
@@ -143,9 +153,11 @@ public:
   void FillNA() { Fill(dNA); }
   // FILL: values of a comma-separated list of numbers or expressions, by columns (storage order;
   // a symmetric matrix's packed lower triangle) or with option b=r by rows, from position o=k,
-  // looping the list with option l. Error 282 when the list and the positions do not match.
-  bool FillFromList(const vstring& list, const vstring& options);
-  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  // looping the list with option l (kMatrixFillOptions). Error 282 when the list and the
+  // positions do not match.
+  bool FillFromList(const vstring& list, const CommandOptions& options);
+  const OptionTable& MethodOptions(int code) const override;
+  object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
   virtual bool Resize(int cols, int rows, double fill, bool keep) = 0;
   bool HasNA() const;
   bool HasValue() const;

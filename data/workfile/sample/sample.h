@@ -33,7 +33,8 @@ public:
 
   int TypeCode() const override { return 1; }
   // SET: the SMPL command on this sample (error 2542 without a specification).
-  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  const OptionTable& MethodOptions(int code) const override;
+  object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
   bool IsSample() const override { return true; }
   bool IsIncluded(int obs) const override { return obs >= 0 && obs < obs_ && mask_[obs] != 0; }
   bool HasObs(int t, int k) const override;

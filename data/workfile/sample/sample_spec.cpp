@@ -88,7 +88,12 @@ bool sample::SetAndRecord(const vstring& text, bool alsoPage) {
   return true;
 }
 
-object* sample::HandleCommand(int& code, const vstring& options, const vstring& text) {
+// SET takes its specification as text, no options.
+const OptionTable& sample::MethodOptions(int code) const {
+  return code == kSampleProcSet ? kNoOptions : nobject::MethodOptions(code);
+}
+
+object* sample::HandleCommand(int& code, const CommandOptions& options, const vstring& text) {
   if (ErrorCode()) return nullptr;
   if (code != kSampleProcSet) return nobject::HandleCommand(code, options, text);
   std::string spec = text.str();

@@ -33,11 +33,9 @@ bool check_new_name(workfile& page, const std::string& name) {
 
 }  // namespace
 
-bool alpha_make_map(seriesAlpha& alpha, const vstring& args, const vstring& option, vstring* commandOut) {
+bool alpha_make_map(seriesAlpha& alpha, const vstring& args, const CommandOptions& options, vstring* commandOut) {
   if (ErrorCode()) return false;
-  const std::string opt = option.str();
-  const size_t first = opt.find_first_not_of(" \t\"");
-  const bool byAppearance = first != std::string::npos && std::toupper(static_cast<unsigned char>(opt[first])) == 'N';
+  const bool byAppearance = options.Has("n");
   std::istringstream words(args.str());
   std::string seriesName, mapName;
   words >> seriesName >> mapName;

@@ -57,7 +57,8 @@ public:
   bool IsNumeric() const override { return false; }
   int DataKind() const override { return kTypeAlphaObject; }
   const ClassDescriptor& ClassInfo() const override;
-  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  const OptionTable& MethodOptions(int code) const override;
+  object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
   void Rebase(int observations) override;
   vstring DisplayText(int i) const override { return Get(i); }
 

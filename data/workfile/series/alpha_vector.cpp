@@ -289,32 +289,19 @@ vecAlpha* ConcatTextFirst(const vstring& text, const vecAlpha& vector, vecAlpha*
   return out;
 }
 
-void vecAlpha::Fill(const vstring& options, const vstring& text) {
+void vecAlpha::Fill(const CommandOptions& options, const vstring& text) {
   if (ErrorCode()) return;
-  bool loop = false;
+  const bool loop = options.Has("l");
   size_t first = 0;
-  const std::string& opts = options.str();
-  size_t start = 0;
-  while (start <= opts.size()) {
-    const size_t comma = opts.find(',', start);
-    vstring word(opts.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    word.trim();
-    word.upr();
-    const std::string w = word.str();
-    if (w == "L") {
-      loop = true;
-    } else if (w.rfind("O=", 0) == 0) {
-      const std::string value = w.substr(2);
-      if (value.empty()) {
-        SetErrorText(kErrBadRow, "\"" + value + "\"", "");
-        return;
-      }
-      // The row is held unsigned: 0 and negative rows lie past the end.
-      long n = 0;
-      if (whole_number(value, n)) first = n >= 1 ? static_cast<size_t>(n - 1) : static_cast<size_t>(-1);
+  if (options.Has("o")) {
+    const std::string value = options.Value("o");
+    long n = 0;
+    if (!whole_number(value, n)) {
+      SetErrorText(kErrBadRow, "\"" + value + "\"", "");
+      return;
     }
-    if (comma == std::string::npos) break;
-    start = comma + 1;
+    // The row is held unsigned: 0 and negative rows lie past the end.
+    first = n >= 1 ? static_cast<size_t>(n - 1) : static_cast<size_t>(-1);
   }
   if (first >= static_cast<size_t>(Count())) {
     SetError(kErrBadIndex);
@@ -347,7 +334,20 @@ void vecAlpha::ResizeCommand(const vstring& argument) {
   ResizeRows(static_cast<int>(std::clamp<long>(n, -1, 0x7FFFFFFF)));
 }
 
-object* vecAlpha::HandleCommand(int& code, const vstring& options, const vstring& text) {
+const OptionTable& vecAlpha::MethodOptions(int code) const {
+  switch (code) {
+    case kProcFill: return kFillOptions;
+    case kProcResize:
+    case kProcSetRowLabels:
+    case kProcSetColumnLabels:
+    case kProcClearRowLabels:
+    case kProcClearColumnLabels:
+    case kProcShowLabels: return kNoOptions;
+    default: return nobject::MethodOptions(code);
+  }
+}
+
+object* vecAlpha::HandleCommand(int& code, const CommandOptions& options, const vstring& text) {
   if (ErrorCode()) return nullptr;
   switch (code) {
     case kProcFill:

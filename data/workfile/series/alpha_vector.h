@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/objects/type_words.h"
+#include "core/options/command_options.h"
 #include "data/workfile/matrix/matrix_object.h"
 #include "data/workfile/series/alpha_series.h"
 
@@ -63,11 +64,15 @@ public:
   // outside.
   vecAlpha* DropRows(std::vector<int> rows) const;
 
-  // The FILL procedure: options "L" (loop) and "O=n" (first row, 1-based); words of the text.
-  void Fill(const vstring& options, const vstring& text);
+  // The FILL procedure: options "L" (loop) and "O=n" (first row, 1-based; error 1504 when it is
+  // no whole number); words of the text.
+  static constexpr OptionSpec kFillOptionSpecs[] = {{.name = "l"}, {.name = "o", .form = OptionForm::Value}};
+  static constexpr OptionTable kFillOptions{kFillOptionSpecs};
+  void Fill(const CommandOptions& options, const vstring& text);
   // The RESIZE procedure: the first word is the new row count.
   void ResizeCommand(const vstring& argument);
-  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  const OptionTable& MethodOptions(int code) const override;
+  object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
   const ClassDescriptor& ClassInfo() const override;
 
   // The record (type 115): width and count, the label texts, the show flag, the texts.

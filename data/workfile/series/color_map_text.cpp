@@ -22,7 +22,6 @@ namespace {
 
 ColorWordReader g_reader = nullptr;
 
-constexpr size_t kOptionScan = 50;
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0x0000FF, kLightRed = 0xA8A8FF;
 
 std::string unquoted(const std::string& s) {
@@ -318,15 +317,6 @@ std::unique_ptr<ColorMap> blank_map_of_word(const std::string& type, bool text) 
   return nullptr;
 }
 
-std::string option_value(const std::vector<std::string>& options, const char* key) {
-  for (size_t i = 0; i < options.size() && i < kOptionScan; ++i) {
-    const size_t eq = options[i].find('=');
-    if (eq != std::string::npos && upper_ascii(trim_spaces_and_tabs(options[i].substr(0, eq))) == key)
-      return unquoted(options[i].substr(eq + 1));
-  }
-  return std::string();
-}
-
 bool depends_on(const nobject& obj, const nobject& source) {
   const NobHeader* h = obj.header();
   return h && h->dependency && h->dependency->DependsOn(source);
@@ -394,11 +384,10 @@ std::vector<ColorMapWord> color_map_words(const std::string& text) {
   return words;
 }
 
-std::unique_ptr<ColorMap> make_color_map(const ColorMap* current, const std::vector<std::string>& options,
+std::unique_ptr<ColorMap> make_color_map(const ColorMap* current, const std::string& mapType,
                                          const std::string& mapText, nobject* source, bool textColors) {
   if (ErrorCode()) return nullptr;
-  std::string type = upper_ascii(option_value(options, "T"));
-  if (type.empty()) type = upper_ascii(option_value(options, "TYPE"));
+  const std::string type = upper_ascii(unquoted(mapType));
   const std::vector<ColorMapWord> words = color_map_words(mapText);
   uint32_t naColor = kBlack;
   std::string expression;

@@ -25,10 +25,10 @@ struct ColorMapWord {
 // The words of a text, split at blanks and commas outside brackets and quotes.
 std::vector<ColorMapWord> color_map_words(const std::string& text);
 
-// The map that options ("T=..." or "TYPE=...", among other key=value words) and map text
-// describe for source (a series or group: its name, or the group's first member, is the
-// expression unless "mapser" gives one); none with the error pending, or none without an error
-// when the options name no kind and there is a current map (it stays). Text colours choose the
-// defaults of text maps over those of fill maps.
-std::unique_ptr<ColorMap> make_color_map(const ColorMap* current, const std::vector<std::string>& options,
+// The map that a map type ("single", "custom", "posneg", "range", "hilo") and map text describe
+// for source (a series or group: its name, or the group's first member, is the expression unless
+// "mapser" gives one); none with the error pending, or none without an error when the type names
+// no kind and there is a current map (it stays). Text colours choose the defaults of text maps
+// over those of fill maps.
+std::unique_ptr<ColorMap> make_color_map(const ColorMap* current, const std::string& mapType,
                                          const std::string& mapText, nobject* source, bool textColors);

@@ -12,11 +12,19 @@ namespace {
 // Descriptions are not shown for this kind of member.
 constexpr int kTypeWithoutDescription = 56;
 
-object* run_members_view(nobject& obj, int& code, const vstring&, const vstring&, bool* handled) {
-  auto* group = dynamic_cast<var_list*>(&obj);
-  if (!group || obj.TypeCode() != kObjGroup || code != kGroupMembersViewCode) return nullptr;
+bool is_members_view(const nobject& obj, int code) {
+  return dynamic_cast<const var_list*>(&obj) && obj.TypeCode() == kObjGroup && code == kGroupMembersViewCode;
+}
+
+// The member list takes no options.
+const OptionTable* members_view_options(const nobject& obj, int code) {
+  return is_members_view(obj, code) ? &kNoOptions : nullptr;
+}
+
+object* run_members_view(nobject& obj, int& code, const CommandOptions&, const vstring&, bool* handled) {
+  if (!is_members_view(obj, code)) return nullptr;
   *handled = true;
-  auto* view = new GroupMembersView(*group);
+  auto* view = new GroupMembersView(*static_cast<var_list*>(&obj));
   view->SetSource(&obj);
   return view;
 }
@@ -45,4 +53,6 @@ std::string GroupMembersView::ListCellText(int row, int column) const {
   return description.isNull() ? std::string() : description.str();
 }
 
-void register_group_members_view() { register_object_view_hook(ObjectViewHook{nullptr, run_members_view}); }
+void register_group_members_view() {
+  register_object_view_hook(ObjectViewHook{nullptr, members_view_options, run_members_view});
+}

@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
@@ -21,6 +20,7 @@ using tabrix::common::upper_ascii;
 namespace {
 
 enum GroupProcCode : int {
+  kGrpSheet = 0,
   kGrpInsertObs = 94,
   kGrpDeleteObs = 95,
   kGrpClear = 96,
@@ -37,30 +37,32 @@ enum GroupProcCode : int {
 constexpr int kNoViewCode = 200;
 constexpr int kMaxSortableMembers = 20000;
 
-std::vector<std::string> option_words(const vstring& options) {
-  std::vector<std::string> out;
-  if (options.isNull() || options.str().empty()) return out;
-  const std::string& t = options.str();
-  size_t start = 0;
-  for (;;) {
-    const size_t comma = t.find(',', start);
-    std::string w = t.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    const size_t a = w.find_first_not_of(" \t");
-    w = a == std::string::npos ? std::string() : w.substr(a, w.find_last_not_of(" \t") - a + 1);
-    out.push_back(w);
-    if (comma == std::string::npos) return out;
-    start = comma + 1;
-  }
-}
-
-bool has_option(const std::vector<std::string>& words, const char* word) {
-  for (const std::string& w : words)
-    if (upper_ascii(w) == word) return true;
-  return false;
-}
+// INSERTOBS, DELETEOBS and CLEAR: the observation, the columns and the rows (else the text).
+constexpr OptionSpec kCellOptionSpecs[] = {
+    {.name = "obs", .form = OptionForm::Positional, .position = 0},
+    {.name = "columns", .form = OptionForm::Positional, .position = 1},
+    {.name = "rows", .form = OptionForm::Positional, .position = 2},
+};
+constexpr OptionTable kCellOptions{kCellOptionSpecs};
+// SORT: up to three keys, each a member's name or "obs", "-" before one sorts it descending.
+constexpr OptionSpec kSortOptionSpecs[] = {
+    {.name = "key1", .form = OptionForm::Positional, .position = 0},
+    {.name = "key2", .form = OptionForm::Positional, .position = 1},
+    {.name = "key3", .form = OptionForm::Positional, .position = 2},
+};
+constexpr OptionTable kSortOptions{kSortOptionSpecs};
+// ADD: dup keeps members that are there already.
+constexpr OptionSpec kAddOptionSpecs[] = {{.name = "dup"}};
+constexpr OptionTable kAddOptions{kAddOptionSpecs};
+// REORDER: d puts the members in descending order.
+constexpr OptionSpec kReorderOptionSpecs[] = {{.name = "d"}};
+constexpr OptionTable kReorderOptions{kReorderOptionSpecs};
+// DDSAVETMPL: overwrite replaces a template file of that name.
+constexpr OptionSpec kSaveTemplateOptionSpecs[] = {{.name = "overwrite"}};
+constexpr OptionTable kSaveTemplateOptions{kSaveTemplateOptionSpecs};
 
 // SORT(key, -key, ...) with up to three member names, or obs / -obs alone.
-void sort_by_keys(series_list& list, const std::vector<std::string>& words) {
+void sort_by_keys(series_list& list, const CommandOptions& options) {
   if (list.Count() > kMaxSortableMembers) {
     SetError(kErrTooManyToSort);
     return;
@@ -68,7 +70,8 @@ void sort_by_keys(series_list& list, const std::vector<std::string>& words) {
   int keys[3] = {INT_MIN, 0, 0};
   int used = 0;
   bool descendingObs = false;
-  for (const std::string& raw : words) {
+  for (const char* key : {"key1", "key2", "key3"}) {
+    const std::string raw = options.Positional(key);
     const bool minus = !raw.empty() && raw[0] == '-';
     const std::string name = upper_ascii(minus ? raw.substr(1) : raw);
     if (name.empty()) continue;
@@ -84,25 +87,43 @@ void sort_by_keys(series_list& list, const std::vector<std::string>& words) {
       SetErrorText(kErrNotDefined, vstring(name), vstring());
       return;
     }
-    if (used < 3) keys[used++] = minus ? -(index + 1) : index + 1;
+    keys[used++] = minus ? -(index + 1) : index + 1;
   }
   if (used == 0) keys[0] = 0;
   list.SetSortKeys(keys[0], keys[1], keys[2], descendingObs);
 }
 
-vstring word_at(const std::vector<std::string>& words, size_t i) {
-  return i < words.size() ? vstring(words[i]) : vstring();
+// The rows of INSERTOBS, DELETEOBS and CLEAR are the third option, else the text.
+vstring cell_rows(const CommandOptions& options, const vstring& text) {
+  const std::string rows = options.Positional("rows");
+  return rows.empty() ? text : vstring(rows);
 }
 
 }  // namespace
 
-object* series_list::HandleCommand(int& code, const vstring& options, const vstring& text) {
+const OptionTable& series_list::MethodOptions(int code) const {
+  switch (code) {
+    case kGrpSheet: return kSheetViewOptions;
+    case kGrpAdd: return kAddOptions;
+    case kGrpDrop: return kNoOptions;
+    case kGrpSort: return kSortOptions;
+    case kGrpReorder: return kReorderOptions;
+    case kGrpSaveTemplate: return kSaveTemplateOptions;
+    case kGrpTextColor:
+    case kGrpFillColor: return kGroupColorOptions;
+    case kGrpClear:
+    case kGrpInsertObs:
+    case kGrpDeleteObs: return kCellOptions;
+    default: return nobject::MethodOptions(code);
+  }
+}
+
+object* series_list::HandleCommand(int& code, const CommandOptions& options, const vstring& text) {
   if (ErrorCode()) return nullptr;
-  const std::vector<std::string> words = option_words(options);
   switch (code) {
     case kGrpAdd: {
       ListParseOptions o;
-      o.allowDuplicate = has_option(words, "DUP");
+      o.allowDuplicate = options.Has("dup");
       o.linkMode = 1;
       o.wildcards = true;
       vstring upperText(text);
@@ -115,18 +136,19 @@ object* series_list::HandleCommand(int& code, const vstring& options, const vstr
       break;
     }
     case kGrpDrop: Exclude(text, false); break;
-    case kGrpSort: sort_by_keys(*this, words); break;
-    case kGrpReorder: Reorder(text, has_option(words, "D")); break;
-    case kGrpSaveTemplate: save_ddt_template(*this, text, has_option(words, "OVERWRITE")); break;
+    case kGrpSort: sort_by_keys(*this, options); break;
+    case kGrpReorder: Reorder(text, options.Has("d")); break;
+    case kGrpSaveTemplate: save_ddt_template(*this, text, options.Has("overwrite")); break;
     case kGrpTextColor:
     case kGrpFillColor: group_set_color_source(*this, options, text, code == kGrpTextColor); break;
     case kGrpClear:
-      group_clear_cells(*this, word_at(words, 0), word_at(words, 1), words.size() > 2 ? word_at(words, 2) : text);
+      group_clear_cells(*this, vstring(options.Positional("obs")), vstring(options.Positional("columns")),
+                        cell_rows(options, text));
       break;
     case kGrpInsertObs:
     case kGrpDeleteObs:
-      group_insert_delete_obs(*this, word_at(words, 0), word_at(words, 1), words.size() > 2 ? word_at(words, 2) : text,
-                              code == kGrpDeleteObs);
+      group_insert_delete_obs(*this, vstring(options.Positional("obs")), vstring(options.Positional("columns")),
+                              cell_rows(options, text), code == kGrpDeleteObs);
       break;
     default: return nobject::HandleCommand(code, options, text);
   }

@@ -30,7 +30,6 @@
 #include "data/workfile/workbook.h"
 #include "libs/common/text/text_helpers.h"
 #include "platform/tabrixcommon/na.h"
-#include "platform/tabrixcommon/vstring_array.h"
 
 using tabrix::common::upper_ascii;
 
@@ -39,16 +38,6 @@ namespace {
 constexpr int kNoUpConversion = 23;        // bits 8-12 of "No up conversions"
 constexpr int kNoDownConversion = 7;
 constexpr int kLastPlainUpMethod = 10;     // the up methods 1 to 10 need no indicator
-
-// The words of a procedure's option text ("c=sum, nacat"), split as the command language splits
-// an option list.
-std::vector<std::string> option_words(const vstring& text) {
-  vstringArray items;
-  vstring("(" + text.str() + ")").split_options(items);
-  std::vector<std::string> words;
-  for (int i = 0; i < items.Size(); ++i) words.push_back(vstring(items[i]).trim().str());
-  return words;
-}
 
 std::vector<std::string> words_of(const vstring& text) {
   std::vector<std::string> out;
@@ -214,20 +203,24 @@ int seriesLink::ViewCodeByName(const vstring& word) {
   return code;
 }
 
-object* seriesLink::HandleCommand(int& code, const vstring& options, const vstring& text) {
+// LINKTO takes the link's options; the other methods are those of the values.
+const OptionTable& seriesLink::MethodOptions(int code) const {
+  return code == kLinkProcLinkTo ? kLinkSpecOptions : nobject::MethodOptions(code);
+}
+
+object* seriesLink::HandleCommand(int& code, const CommandOptions& methodOptions, const vstring& text) {
   if (code == kLinkProcLinkTo) {
-    CommandOptions words;
-    if (words.Fill(option_words(options), kLinkSpecOptions, "LINKTO")) ParseSpec(text, words);
+    ParseSpec(text, methodOptions);
     code = 0;
     return nullptr;
   }
-  if (is_generic_object_command(code)) return nobject::HandleCommand(code, options, text);
+  if (is_generic_object_command(code)) return nobject::HandleCommand(code, methodOptions, text);
   // Views and procedures of the values; without values the report says why there are none.
   Acquire();
   object* result = nullptr;
   if (values_) {
     if (values_->GetName().isNull()) values_->SetNameOverride(GetName());
-    result = values_->HandleCommand(code, options, text);
+    result = values_->HandleCommand(code, methodOptions, text);
     if (result == values_.get()) result = this;
   } else {
     const std::vector<vstring> report = Report();

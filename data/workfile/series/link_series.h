@@ -36,7 +36,8 @@ public:
   bool CanModify() const override { return false; }
   bool CanReplace() const override { return false; }
   int ViewCodeByName(const vstring& word) override;
-  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  const OptionTable& MethodOptions(int code) const override;
+  object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
   void Write(workIOFile& file, ObjEntry& entry) override;
   void Rebase(int observations) override;
   nobject* Copy() override;

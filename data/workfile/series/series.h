@@ -64,7 +64,8 @@ public:
   vstring GetName() const override;
   // The procedures of the series keyword table; other words go to the generic object table.
   const ClassDescriptor& ClassInfo() const override;
-  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  const OptionTable& MethodOptions(int code) const override;
+  object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
   virtual bool IsAlpha() const { return false; }
   virtual bool IsNumeric() const { return true; }
   // The data kind for lists and links: 44 numeric, 15 text.

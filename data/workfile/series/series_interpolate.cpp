@@ -38,14 +38,6 @@ constexpr TypeWord kTypeWords[] = {
     {"LOGCUBIC", InterpolationSettings::Cubic, true},       {"LCB", InterpolationSettings::Cubic, true},
 };
 
-// The word's value after "key=", or false.
-bool option_value(const std::string& word, const char* key, std::string& value) {
-  const size_t eq = word.find('=');
-  if (eq == std::string::npos || upper_ascii(trim_spaces_and_tabs(word.substr(0, eq))) != key) return false;
-  value = trim_spaces_and_tabs(word.substr(eq + 1));
-  return true;
-}
-
 bool read_number(const std::string& text, double& v) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -73,26 +65,19 @@ const char* interpolation_method_name(int method) {
   return method >= 0 && method < 5 ? kNames[method] : "";
 }
 
-void InterpolationSettings::ParseOptions(const std::vector<std::string>& words) {
+void InterpolationSettings::ParseOptions(const CommandOptions& options) {
   multiplicative = false;
-  tensionText.clear();
-  for (const std::string& word : words) {
-    std::string value;
-    if (option_value(word, "TYPE", value)) {
-      const std::string upper = upper_ascii(value);
-      method = Invalid;
-      multiplicative = false;
-      for (const TypeWord& t : kTypeWords)
-        if (upper == t.word) {
-          method = t.method;
-          multiplicative = t.multiplicative;
-        }
-    } else if (option_value(word, "TENSION", value)) {
-      tensionText = value;
-    } else if (option_value(word, "F", value)) {
-      if (upper_ascii(value) == "NA") keepOutside = false;
-    }
+  tensionText = options.Value("tension");
+  if (options.Has("type")) {
+    const std::string upper = upper_ascii(options.Value("type"));
+    method = Invalid;
+    for (const TypeWord& t : kTypeWords)
+      if (upper == t.word) {
+        method = t.method;
+        multiplicative = t.multiplicative;
+      }
   }
+  if (options.Has("f")) keepOutside = false;
 }
 
 bool InterpolationSettings::Validate(bool report) const {
@@ -156,8 +141,7 @@ void series_fill_gaps(series& out, const series& source, const InterpolationSett
   fill_gaps(values + first, static_cast<size_t>(last - first + 1), method, logForm, tension);
 }
 
-bool series_interpolate(series& source, const vstring& text, const std::vector<std::string>& options,
-                        std::string* commandText) {
+bool series_interpolate(series& source, const vstring& text, const CommandOptions& options, std::string* commandText) {
   if (ErrorCode()) return false;
   workfile* page = source.Page();
   if (!page) return false;

@@ -10,9 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "core/options/command_options.h"
 #include "platform/tabrixcommon/vstring.h"
 
 class series;
+
+// An unknown type is error 1929 and a tension that is no number error 1930 (the cardinal spline
+// reads it, the others not); PROMPT (the dialog, which this build does not show) is accepted.
+inline constexpr OptionSpec kInterpolationOptionSpecs[] = {
+    {.name = "type", .form = OptionForm::Value},
+    {.name = "tension", .form = OptionForm::Value},
+    {.name = "f", .form = OptionForm::Value, .value = OptionValueKind::Choice, .choices = "na"},
+    {.name = "prompt"},
+};
+inline constexpr OptionTable kInterpolationOptions{kInterpolationOptionSpecs};
 
 struct InterpolationSettings {
   enum Method { Linear = 0, LogLinear = 1, CatmullRom = 2, Cardinal = 3, Cubic = 4, Invalid = 5 };
@@ -22,8 +33,8 @@ struct InterpolationSettings {
   std::string tensionText = "0.1";
   bool keepOutside = true;
 
-  // Option words as the command gives them (upper case).
-  void ParseOptions(const std::vector<std::string>& words);
+  // Options filled against kInterpolationOptions.
+  void ParseOptions(const CommandOptions& options);
   // False when invalid; the error is set only with report.
   bool Validate(bool report) const;
   // The tension as a number; NA when the text is not numeric.
@@ -41,5 +52,4 @@ const char* interpolation_method_name(int method);
 void series_fill_gaps(series& out, const series& source, const InterpolationSettings& settings, int first, int last);
 
 // The procedure: argument text is the output name. False on error (the source never changes).
-bool series_interpolate(series& source, const vstring& text, const std::vector<std::string>& options,
-                        std::string* commandText);
+bool series_interpolate(series& source, const vstring& text, const CommandOptions& options, std::string* commandText);

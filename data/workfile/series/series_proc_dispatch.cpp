@@ -1,7 +1,5 @@
 // The keyword tables of numeric and alpha series and the procedures they run on themselves.
 #include <iterator>
-#include <string>
-#include <vector>
 
 #include "core/errors/error_state.h"
 #include "data/workfile/series/alpha_make_map.h"
@@ -90,27 +88,6 @@ const KeywordEntry kAlphaKeywords[] = {
 const KeywordTable kSeriesTable{kSeriesKeywords, static_cast<int>(std::size(kSeriesKeywords))};
 const KeywordTable kAlphaTable{kAlphaKeywords, static_cast<int>(std::size(kAlphaKeywords))};
 
-// Option words arrive comma-separated.
-std::vector<vstring> option_words(const vstring& options) {
-  std::vector<vstring> out;
-  const std::string& t = options.str();
-  if (t.empty()) return out;
-  size_t start = 0;
-  for (;;) {
-    const size_t comma = t.find(',', start);
-    vstring word(t.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    word.trim();
-    out.push_back(word);
-    if (comma == std::string::npos) return out;
-    start = comma + 1;
-  }
-}
-
-vstring first_option(const vstring& options) {
-  const std::vector<vstring> words = option_words(options);
-  return words.empty() ? vstring() : words.front();
-}
-
 }  // namespace
 
 const ClassDescriptor& series::ClassInfo() const {
@@ -118,20 +95,38 @@ const ClassDescriptor& series::ClassInfo() const {
   return info;
 }
 
-object* series::HandleCommand(int& code, const vstring& options, const vstring& text) {
+const OptionTable& series::MethodOptions(int code) const {
+  switch (code) {
+    case kSerSpreadsheetView: return kSheetViewOptions;
+    case kSerInsertObs:
+    case kSerDeleteObs:
+    case kSerClear: return kSeriesObsOptions;
+    case kSerFill: return kSeriesFillOptions;
+    case kSerSort: return kSeriesSortOptions;
+    case kSerInterpolate: return kInterpolationOptions;
+    case kSerTextColor:
+    case kSerFillColor: return kColorMapOptions;
+    case kSerSetConvert:
+    case kSerValueMap:
+    case kSerAdjust: return kNoOptions;
+    default: return nobject::MethodOptions(code);
+  }
+}
+
+object* series::HandleCommand(int& code, const CommandOptions& options, const vstring& text) {
   if (ErrorCode()) return nullptr;
   switch (code) {
     case kSerInsertObs:
     case kSerDeleteObs:
-      series_insert_delete_obs(*this, first_option(options), text, code == kSerDeleteObs);
+      series_insert_delete_obs(*this, vstring(options.Positional("obs")), text, code == kSerDeleteObs);
       code = kNoViewCode;
       return nullptr;
     case kSerClear:
-      series_clear_obs(*this, first_option(options), text);
+      series_clear_obs(*this, vstring(options.Positional("obs")), text);
       code = kNoViewCode;
       return nullptr;
     case kSerFill:
-      series_fill(*this, text, option_words(options));
+      series_fill(*this, text, options);
       return nullptr;
     case kSerSetConvert:
       series_set_conversion(*this, text);
@@ -143,18 +138,15 @@ object* series::HandleCommand(int& code, const vstring& options, const vstring& 
       return nullptr;
     }
     case kSerSort:
-      series_set_sort_order(*this, first_option(options));
+      series_set_sort_order(*this, vstring(options.Positional("key")));
       return nullptr;
     case kSerAdjust:
       series_adjust(*this, text, nullptr);
       return nullptr;
-    case kSerInterpolate: {
-      std::vector<std::string> words;
-      for (const vstring& w : option_words(options)) words.push_back(w.str());
-      series_interpolate(*this, text, words, nullptr);
+    case kSerInterpolate:
+      series_interpolate(*this, text, options, nullptr);
       code = kNoViewCode;
       return nullptr;
-    }
     case kSerTextColor:
     case kSerFillColor:
       series_set_text_fill_color(*this, options, text, code == kSerTextColor);
@@ -170,11 +162,21 @@ const ClassDescriptor& seriesAlpha::ClassInfo() const {
   return info;
 }
 
-object* seriesAlpha::HandleCommand(int& code, const vstring& options, const vstring& text) {
+const OptionTable& seriesAlpha::MethodOptions(int code) const {
+  switch (code) {
+    case kSerSpreadsheetView: return kSheetViewOptions;
+    case kAlphaMakeMap: return kAlphaMakeMapOptions;
+    case kAlphaValueMap: return kNoOptions;
+    case kAlphaSort: return kSeriesSortOptions;
+    default: return nobject::MethodOptions(code);
+  }
+}
+
+object* seriesAlpha::HandleCommand(int& code, const CommandOptions& options, const vstring& text) {
   if (ErrorCode()) return nullptr;
   switch (code) {
     case kAlphaMakeMap:
-      alpha_make_map(*this, text, first_option(options), nullptr);
+      alpha_make_map(*this, text, options, nullptr);
       code = kNoViewCode;
       return nullptr;
     case kAlphaValueMap: {
@@ -184,7 +186,7 @@ object* seriesAlpha::HandleCommand(int& code, const vstring& options, const vstr
       return nullptr;
     }
     case kAlphaSort:
-      series_set_sort_order(*this, first_option(options));
+      series_set_sort_order(*this, vstring(options.Positional("key")));
       return nullptr;
     default:
       return nobject::HandleCommand(code, options, text);

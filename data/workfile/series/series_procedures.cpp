@@ -76,29 +76,17 @@ private:
 
 }  // namespace
 
-bool series_fill(series& s, const vstring& text, const std::vector<vstring>& options) {
+bool series_fill(series& s, const vstring& text, const CommandOptions& options) {
   if (ErrorCode() || refuse_unmodifiable(s)) return false;
-  bool loop = false;
-  bool useSample = false;
-  vstring sampleName, startLabel;
-  bool hasStart = false;
-  for (const vstring& option : options) {
-    const std::string o = trim_spaces_and_tabs(option.str());
-    if (o.empty()) continue;
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(o[0])));
-    const size_t eq = o.find('=');
-    if (letter == 'L') loop = true;
-    else if (letter == 'B') {
-      SetError(kErrFillOption);
-      return false;
-    } else if (letter == 'S' && eq != std::string::npos) {
-      useSample = true;
-      sampleName = vstring(trim_spaces_and_tabs(o.substr(eq + 1)));
-    } else if (letter == 'O' && eq != std::string::npos) {
-      hasStart = true;
-      startLabel = vstring(trim_spaces_and_tabs(o.substr(eq + 1)));
-    }
+  const bool loop = options.Has("l");
+  if (options.Has("b")) {
+    SetError(kErrFillOption);
+    return false;
   }
+  const bool useSample = options.Has("s");
+  const vstring sampleName(options.Value("s"));
+  const bool hasStart = options.Has("o");
+  const vstring startLabel(options.Value("o"));
   std::vector<double> values;
   if (!trim_spaces_and_tabs(text.str()).empty()) {
     std::string item;

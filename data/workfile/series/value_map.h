@@ -42,7 +42,8 @@ public:
   // APPEND/ADD (option "R" replaces labels), SETMISSING (option "STRING": the blank text's
   // label, else the NA label) and SORT ("TEXT", "LABEL"/"LABELS", else by value).
   const ClassDescriptor& ClassInfo() const override;
-  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  const OptionTable& MethodOptions(int code) const override;
+  object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
 
   int Count() const { return static_cast<int>(entries_.size()); }
   const ValLabel& Entry(int i) const { return entries_[static_cast<size_t>(i)]; }

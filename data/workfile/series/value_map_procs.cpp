@@ -1,11 +1,10 @@
 // The procedures of value maps reached by keyword: label lists, missing-value labels, sorting.
-#include <cctype>
 #include <iterator>
-#include <string>
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/object_view_hooks.h"
+#include "core/options/command_options.h"
 #include "data/workfile/series/value_map.h"
 
 namespace {
@@ -34,21 +33,15 @@ const KeywordEntry kValMapKeywords[] = {
 };
 const KeywordTable kValMapTable{kValMapKeywords, static_cast<int>(std::size(kValMapKeywords))};
 
-// Whether the comma-separated options hold the word (any case).
-bool has_word(const vstring& options, const char* word) {
-  const std::string& t = options.str();
-  size_t start = 0;
-  for (;;) {
-    const size_t comma = t.find(',', start);
-    vstring item(t.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    item.trim();
-    std::string upper = item.str();
-    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (upper == word) return true;
-    if (comma == std::string::npos) return false;
-    start = comma + 1;
-  }
-}
+// APPEND: r replaces the label of a value the map has.
+constexpr OptionSpec kAppendOptionSpecs[] = {{.name = "r"}};
+constexpr OptionTable kAppendOptions{kAppendOptionSpecs};
+// SETMISSING: string sets the label of the blank text, else that of NA.
+constexpr OptionSpec kSetMissingOptionSpecs[] = {{.name = "string"}};
+constexpr OptionTable kSetMissingOptions{kSetMissingOptionSpecs};
+// SORT: by the value's text, or by the labels.
+constexpr OptionSpec kSortOptionSpecs[] = {{.name = "text"}, {.name = "label", .spellings = "labels"}};
+constexpr OptionTable kSortOptions{kSortOptionSpecs};
 
 }  // namespace
 
@@ -57,23 +50,32 @@ const ClassDescriptor& ValMap::ClassInfo() const {
   return info;
 }
 
-object* ValMap::HandleCommand(int& code, const vstring& options, const vstring& text) {
+const OptionTable& ValMap::MethodOptions(int code) const {
+  switch (code) {
+    case kValMapAppend: return kAppendOptions;
+    case kValMapSetMissing: return kSetMissingOptions;
+    case kValMapSort: return kSortOptions;
+    default: return nobject::MethodOptions(code);
+  }
+}
+
+object* ValMap::HandleCommand(int& code, const CommandOptions& options, const vstring& text) {
   if (ErrorCode()) return nullptr;
   switch (code) {
     case kValMapAppend:
-      DefineLabels(text, has_word(options, "R"));
+      DefineLabels(text, options.Has("r"));
       code = kNoViewCode;
       return nullptr;
     case kValMapSetMissing: {
       vstring label(text);
       label.trim();
-      if (has_word(options, "STRING")) SetBlankLabel(label);
+      if (options.Has("string")) SetBlankLabel(label);
       else SetNaLabel(label);
       code = kNoViewCode;
       return nullptr;
     }
     case kValMapSort:
-      Sort(has_word(options, "TEXT") ? 1 : has_word(options, "LABEL") || has_word(options, "LABELS") ? 2 : 0);
+      Sort(options.Has("text") ? 1 : options.Has("label") ? 2 : 0);
       code = kNoViewCode;
       return nullptr;
     case kValMapStats:

@@ -214,7 +214,8 @@ public:
   // Record type 30, or 161 for 32767 members or more (group_record.cpp).
   void Write(workIOFile& file, ObjEntry& entry) override;
   // The group procedures (group_procedures.cpp).
-  object* HandleCommand(int& code, const vstring& options, const vstring& text) override;
+  const OptionTable& MethodOptions(int code) const override;
+  object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override;
   // The colour maps of the group's spreadsheet; null when none was set.
   ColorMapMgr* ColorMaps() const { return colorMaps_.get(); }
   void SetColorMaps(std::unique_ptr<ColorMapMgr> manager);

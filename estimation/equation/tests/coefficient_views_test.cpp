@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/matrix/na.h"
+#include "core/objects/object_method.h"
 #include "estimation/equation/equation.h"
 #include "estimation/equation/tests/equation_fixture.h"
 
@@ -32,14 +33,14 @@ TEST_F(CoefficientViewsTest, VarianceInflationFactors) {
   EXPECT_NEAR(cen[1], 10.52001694556237, 1e-9);
   EXPECT_NEAR(cen[2], 10.52001694556237, 1e-9);
   int code = eq.ViewCodeByName(vstring("VARINF"));
-  std::unique_ptr<object> view(eq.HandleCommand(code, vstring(), vstring()));
+  std::unique_ptr<object> view(run_object_method(eq, code, "METHOD", {}, vstring()));
   EXPECT_NE(TextOf(static_cast<nobject*>(view.get())).find("Variance Inflation Factors"), std::string::npos);
 }
 
 // b -/+ t(0.975, 7) s with t = 2.364624251592785.
 TEST_F(CoefficientViewsTest, ConfidenceIntervals) {
   int code = eq.ViewCodeByName(vstring("CINTERVAL"));
-  std::unique_ptr<object> view(eq.HandleCommand(code, vstring(), vstring(".95")));
+  std::unique_ptr<object> view(run_object_method(eq, code, "METHOD", {}, vstring(".95")));
   ASSERT_NE(view, nullptr);
   auto* t = dynamic_cast<Table*>(view.get());
   const std::string text = TextOf(t);
@@ -61,7 +62,7 @@ TEST_F(CoefficientViewsTest, ConfidenceIntervals) {
 TEST_F(CoefficientViewsTest, ScaledCoefficients) {
   CurrentWorkfileScope scope(&page);
   int code = eq.ViewCodeByName(vstring("COEFSCALE"));
-  std::unique_ptr<object> view(eq.HandleCommand(code, vstring(), vstring()));
+  std::unique_ptr<object> view(run_object_method(eq, code, "METHOD", {}, vstring()));
   ASSERT_NE(view, nullptr) << ErrorCode();
   auto* t = dynamic_cast<Table*>(view.get());
   std::map<std::string, int> rows;
@@ -88,7 +89,7 @@ TEST_F(CoefficientViewsTest, VarianceDecomposition) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(d.proportions[static_cast<size_t>(i * 3 + j)], p[i][j], 1e-8) << i << j;
   int code = eq.ViewCodeByName(vstring("CVARDECOMP"));
-  std::unique_ptr<object> view(eq.HandleCommand(code, vstring(), vstring()));
+  std::unique_ptr<object> view(run_object_method(eq, code, "METHOD", {}, vstring()));
   ASSERT_NE(view, nullptr) << ErrorCode();
   EXPECT_NE(TextOf(static_cast<nobject*>(view.get())).find("Variance Decomposition Proportions"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "core/options/command_options.h"
 #include "data/workfile/series/series.h"
 #include "data/workfile/page.h"
@@ -50,11 +51,15 @@ protected:
     return raw;
   }
 
-  // Runs a view or procedure of the equation by its name on this page (the current workfile).
+  // Runs a view or procedure of the equation by its name on this page (the current workfile),
+  // its options ("t, g") filled as an object command fills them.
   std::unique_ptr<object> RunProc(nobject& obj, const char* name, const char* options, const char* args) {
     CurrentWorkfileScope scope(&page);
     int code = obj.ViewCodeByName(vstring(name));
-    return std::unique_ptr<object>(obj.HandleCommand(code, vstring(options), vstring(args)));
+    std::string method;
+    std::vector<std::string> words;
+    split_method_call(std::string(name) + "(" + options + ")", method, words);
+    return std::unique_ptr<object>(run_object_method(obj, code, method, words, vstring(args)));
   }
   // The ten-row page of the forecast tests: Y (kForecastY), X1 = 1 ... 10 and X2.
   static inline const std::vector<double> kForecastY = {3.1, 4.9, 5.2, 7.8, 8.1, 10.4, 11.2, 13.9, 14.1, 16.8};

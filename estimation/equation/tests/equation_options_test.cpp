@@ -102,7 +102,7 @@ TEST_F(EquationOptionsTest, RefusedWordsStopTheMethodAndChangeNothing) {
       {"LS", "cov=hac, covinfosel=xyz", "y c x", kErrInvalidOption, "'covinfosel=xyz' is an invalid option for LS."},
       {"LS", "indicator", "y c x", kErrNotImplemented, "Not yet implemented in this version - indicator saturation."},
       {"NLS", "optmethod=simplex", "y = c(1) + c(2)*x", kErrInvalidOption,
-       "'optmethod=simplex' is an invalid option for LS."},
+       "'optmethod=simplex' is an invalid option for NLS."},
       {"TSLS", "indicator", "y c x @ z1 z2", kErrUnknownOption, "indicator is an unrecognized option for TSLS."},
       {"FORECAST", "bogus", "yf", kErrUnknownOption, "bogus is an unrecognized option for FORECAST."},
       {"FIT", "e, x", "yf", kErrUnknownOption, "x is an unrecognized option for FIT."},

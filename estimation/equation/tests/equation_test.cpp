@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/matrix/na.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/matrix/matrix_object.h"
 #include "data/workfile/series/alpha_series.h"
 #include "data/workfile/series/var_list.h"
@@ -315,7 +316,7 @@ TEST_F(EquationTest, OtherEstimatorsAreNotImplemented) {
   Equation eq;
   int code = eq.ViewCodeByName(vstring("ARCH"));
   EXPECT_EQ(code, kEqProcOtherMethod);
-  EXPECT_EQ(eq.HandleCommand(code, vstring(), vstring("y c x1")), nullptr);
+  EXPECT_EQ(run_object_method(eq, code, "METHOD", {}, vstring("y c x1")), nullptr);
   EXPECT_EQ(ErrorCode(), 400);
 }
 
@@ -340,21 +341,21 @@ TEST_F(EquationTest, ProceduresThroughTheKeywordTable) {
   Equation eq;
   int code = eq.ViewCodeByName(vstring("LS"));
   // Without a page to work on: error 20.
-  std::unique_ptr<object> view(eq.HandleCommand(code, vstring("cov=white"), vstring("y c x1 x2")));
+  std::unique_ptr<object> view(run_object_method(eq, code, "METHOD", {"cov=white"}, vstring("y c x1 x2")));
   EXPECT_EQ(ErrorCode(), 20);
   ClearError();
   {
     CurrentWorkfileScope scope(&page);
     code = eq.ViewCodeByName(vstring("LS"));
-    view.reset(eq.HandleCommand(code, vstring("cov=white"), vstring("y c x1 x2")));
+    view.reset(run_object_method(eq, code, "METHOD", {"cov=white"}, vstring("y c x1 x2")));
   }
   ASSERT_NE(view, nullptr) << ErrorCode();
   EXPECT_NE(TextOf(static_cast<nobject*>(view.get())).find("Huber-White"), std::string::npos);
   code = eq.ViewCodeByName(vstring("COEFCOV"));
-  std::unique_ptr<object> cov(eq.HandleCommand(code, vstring(), vstring()));
+  std::unique_ptr<object> cov(run_object_method(eq, code, "METHOD", {}, vstring()));
   EXPECT_NE(TextOf(static_cast<nobject*>(cov.get())).find("Coefficient Covariance Matrix"), std::string::npos);
   code = eq.ViewCodeByName(vstring("REPRESENT"));
-  std::unique_ptr<object> rep(eq.HandleCommand(code, vstring(), vstring()));
+  std::unique_ptr<object> rep(run_object_method(eq, code, "METHOD", {}, vstring()));
   EXPECT_NE(TextOf(static_cast<nobject*>(rep.get())).find("Y = C(1) + C(2)*X1 + C(3)*X2"), std::string::npos);
 }
 
@@ -363,13 +364,13 @@ TEST_F(EquationTest, ResidualTableAndMakeResids) {
   ASSERT_TRUE(eq.EstimateLS(page, {}, "y c x1 x2", ""));
   CurrentWorkfileScope scope(&page);
   int code = eq.ViewCodeByName(vstring("RESIDS"));
-  std::unique_ptr<object> view(eq.HandleCommand(code, vstring("t"), vstring()));
+  std::unique_ptr<object> view(run_object_method(eq, code, "METHOD", {"t"}, vstring()));
   ASSERT_NE(view, nullptr);
   const std::string text = TextOf(static_cast<nobject*>(view.get()));
   EXPECT_NE(text.find("Residual"), std::string::npos);
   EXPECT_NE(text.find("2.591654"), std::string::npos);  // fitted value of observation 1
   code = eq.ViewCodeByName(vstring("MAKERESIDS"));
-  eq.HandleCommand(code, vstring("s"), vstring("sres"));
+  run_object_method(eq, code, "METHOD", {"s"}, vstring("sres"));
   auto* s = dynamic_cast<series*>(page.FindObject(vstring("SRES"), 0, false));
   ASSERT_NE(s, nullptr);
   EXPECT_NEAR(s->Value(0), (3.1 - 2.59165431) / 0.31581387379395726, 1e-6);
@@ -387,7 +388,7 @@ TEST_F(EquationTest, GradientViewsAndProcedures) {
   const double b[3] = {2.59720398, 1.98968439, -0.99761703};
   auto resid = [&](size_t t) { return kY[t] - (b[0] + b[1] * kX1[t] + b[2] * kX2[t]); };
   int code = eq.ViewCodeByName(vstring("GRADS"));
-  std::unique_ptr<object> sheet(eq.HandleCommand(code, vstring("t"), vstring()));
+  std::unique_ptr<object> sheet(run_object_method(eq, code, "METHOD", {"t"}, vstring()));
   ASSERT_NE(sheet, nullptr) << ErrorCode();
   const std::string text = TextOf(static_cast<nobject*>(sheet.get()));
   EXPECT_NE(text.find("Gradients of the Objective Function"), std::string::npos);
@@ -396,15 +397,15 @@ TEST_F(EquationTest, GradientViewsAndProcedures) {
   EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 
   code = eq.ViewCodeByName(vstring("DERIVS"));
-  std::unique_ptr<object> graph(eq.HandleCommand(code, vstring("g"), vstring()));
+  std::unique_ptr<object> graph(run_object_method(eq, code, "METHOD", {"g"}, vstring()));
   EXPECT_NE(dynamic_cast<Graph*>(graph.get()), nullptr) << ErrorCode();
-  std::unique_ptr<object> both(eq.HandleCommand(code, vstring("t, g"), vstring()));
+  std::unique_ptr<object> both(run_object_method(eq, code, "METHOD", {"t", "g"}, vstring()));
   EXPECT_NE(dynamic_cast<Graph*>(both.get()), nullptr);
   EXPECT_EQ(ErrorCode(), 14);
   ClearError();
 
   code = eq.ViewCodeByName(vstring("MAKEGRADS"));
-  eq.HandleCommand(code, vstring("n=gg"), vstring("g1"));
+  run_object_method(eq, code, "METHOD", {"n=gg"}, vstring("g1"));
   ASSERT_EQ(ErrorCode(), 0);
   auto* g1 = dynamic_cast<series*>(page.FindObject(vstring("G1"), 0, false));
   ASSERT_NE(g1, nullptr);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/matrix/na.h"
+#include "core/objects/object_method.h"
 #include "estimation/equation/equation.h"
 #include "estimation/equation/tests/equation_fixture.h"
 
@@ -25,7 +26,7 @@ TEST_F(InfluenceTest, LeaveOneOutStatisticsMatchReestimation) {
   ASSERT_TRUE(eq.EstimateLS(page, {}, "y c x1 x2", ""));
   CurrentWorkfileScope scope(&page);
   int code = eq.ViewCodeByName(vstring("INFSTATS"));
-  std::unique_ptr<object> view(eq.HandleCommand(code, vstring("t"), vstring("rstudent dffits drresid covratio hatmatrix @ rs df dr cr hm")));
+  std::unique_ptr<object> view(run_object_method(eq, code, "METHOD", {"t"}, vstring("rstudent dffits drresid covratio hatmatrix @ rs df dr cr hm")));
   ASSERT_NE(view, nullptr) << ErrorCode();
   const double expected[3][5] = {{3.03129602, 2.41453509, 0.83087523, 0.15999419, 0.38818047},
                                  {0.12328592, 0.06312486, 0.04718747, 1.98911541, 0.20771023},
@@ -43,7 +44,7 @@ TEST_F(InfluenceTest, LeaveOneOutStatisticsMatchReestimation) {
   EXPECT_NE(text.find("RStudent"), std::string::npos);
 
   code = eq.ViewCodeByName(vstring("INFBETAS"));
-  view.reset(eq.HandleCommand(code, vstring(), vstring("b")));
+  view.reset(run_object_method(eq, code, "METHOD", {}, vstring("b")));
   ASSERT_NE(view, nullptr) << ErrorCode();
   const double betas[3][3] = {{0.89880475, -1.35399397, 0.80105515},
                               {0.05628106, 0.03031675, -0.03928265},
@@ -62,7 +63,7 @@ TEST_F(InfluenceTest, UnknownKeywordsFallBackToTheDefaultStatistics) {
   ASSERT_TRUE(eq.EstimateLS(page, {}, "y c x1 x2", ""));
   CurrentWorkfileScope scope(&page);
   int code = eq.ViewCodeByName(vstring("INFSTATS"));
-  std::unique_ptr<object> view(eq.HandleCommand(code, vstring("t"), vstring("bogus")));
+  std::unique_ptr<object> view(run_object_method(eq, code, "METHOD", {"t"}, vstring("bogus")));
   ASSERT_NE(view, nullptr);
   const std::string text = TextOf(static_cast<nobject*>(view.get()));
   EXPECT_NE(text.find("RStudent"), std::string::npos);

@@ -18,6 +18,7 @@
 #include "output/graph_commands/commands/graph_commands_views.h"
 #include "output/graph_commands/live_graph_sources.h"
 #include "output/view_commands/object_view_commands.h"
+#include "output/view_commands/view_command_options.h"
 
 using tabrix::common::trim_spaces_and_tabs;
 using tabrix::common::upper_ascii;
@@ -141,22 +142,9 @@ void freeze_graph_aware(ExecutionHandler& handler, const CommandParts& parts) {
     freeze_command(handler, parts);
     return;
   }
-  bool overwrite = false;
-  std::string name;
-  for (const std::string& option : parts.options.Words()) {
-    const std::string upper = upper_ascii(option);
-    const size_t eq = upper.find('=');
-    if (eq != std::string::npos && trim_spaces_and_tabs(upper.substr(0, eq)) == "MODE") {
-      const std::string value = trim_spaces_and_tabs(upper.substr(eq + 1));
-      if (value != "OVERWRITE" && value != "O") {
-        SetErrorText(kErrInvalidFreezeMode, vstring(option), vstring());
-        return;
-      }
-      overwrite = true;
-      continue;
-    }
-    name = upper_outside_quotes(strip_quotes(option));
-  }
+  const bool overwrite = freeze_overwrites(parts.options);
+  if (ErrorCode()) return;
+  std::string name = freeze_name(parts.options);
   ObjectHolder* page = require_command_page(handler);
   if (!page) return;
   // A graph object freezes into a copy of itself; a graph view into the graph it builds.
@@ -266,14 +254,14 @@ void register_graph_commands() {
   // The records of a workfile file hold no graph sources: an opened page's graphs follow theirs
   // again.
   set_opened_page_follower(follow_page_graph_sources);
-  register_command("DO", do_graph_aware, kOptionsNotYetDeclared);
-  register_command("DO_", typed_graph_aware, kOptionsNotYetDeclared);
-  register_command("SHOW", show_graph_aware, kOptionsNotYetDeclared);
-  register_command("PRINT", print_graph_aware, kOptionsNotYetDeclared);
-  register_command("FREEZE", freeze_graph_aware, kOptionsNotYetDeclared);
-  register_command("GRAPH", graph_command, kOptionsNotYetDeclared);
+  register_command("DO", do_graph_aware, kNoOptions);
+  register_command("DO_", typed_graph_aware, kNoOptions);
+  register_command("SHOW", show_graph_aware, kShowOptions);
+  register_command("PRINT", print_graph_aware, kPrintOptions);
+  register_command("FREEZE", freeze_graph_aware, kFreezeOptions);
+  register_command("GRAPH", graph_command, kGraphCommandOptions);
   for (const char* word : {"LINE", "BAR", "SPIKE", "AREA", "HILO", "ERRBAR", "PIE", "SCAT", "SCATPAIR", "XYLINE",
                            "XYPAIR", "XYBAR", "XYAREA", "DOT", "BAND", "MIXED", "BUBBLE", "XYERRBAR", "SCATMAT"}) {
-    register_command(word, standalone_graph_command, kOptionsNotYetDeclared);
+    register_command(word, standalone_graph_command, kGraphCommandOptions);
   }
 }

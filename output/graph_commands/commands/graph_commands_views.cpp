@@ -5,6 +5,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/objects/nobject.h"
+#include "core/objects/object_method.h"
 #include "core/objects/object_view_hooks.h"
 #include "core/settings/tabrix_ini.h"
 #include "data/workfile/matrix/matrix_object.h"
@@ -238,7 +239,22 @@ object* graph_members_group(Graph& graph, const std::string& text) {
   return nullptr;
 }
 
-object* run_graph_word(nobject& obj, int& code, const vstring& options, const vstring& text, bool* handled) {
+// A graph view of a series, group or matrix takes the graph command options; MAKEGROUP names its
+// group in the text; the graph's type procedures take the options of the graph views.
+const OptionTable* graph_word_options(const nobject& obj, int code) {
+  if (obj.IsGraph() && (code == kProcType || (code >= kProcChangeTypeFirst && code <= kProcChangeTypeLast)))
+    return &kGraphCommandOptions;
+  if (obj.IsGraph() && code > 200 && code < 300) {
+    // A procedure word the graph knows but does not carry out is refused as not implemented.
+    const OptionTable* own = graph_procedure_options(code);
+    return own ? own : &kMethodNotCarriedOutOptions;
+  }
+  if (is_graph_view(obj, code) && graphs_data_object(obj)) return &kGraphCommandOptions;
+  return nullptr;
+}
+
+object* run_graph_word(nobject& obj, int& code, const CommandOptions& methodOptions, const vstring& text, bool* handled) {
+  const vstring options = method_option_text(methodOptions);
   if (obj.IsGraph() && code == kProcMakeGroup) {
     *handled = true;
     auto* graph = dynamic_cast<Graph*>(&obj);
@@ -471,7 +487,7 @@ void link_graph_to_data(nobject& obj, const std::string& viewWord, const std::st
 
 void register_graph_view_hooks() {
   install_graph_axes();
-  register_object_view_hook(ObjectViewHook{graph_word_code, run_graph_word});
+  register_object_view_hook(ObjectViewHook{graph_word_code, graph_word_options, run_graph_word});
   set_graph_sample_periods(current_page_sample_periods);
   set_graph_save_defaults_source(save_defaults_from_settings);
   set_live_graph_host(LiveGraphHost{check_live_sample, rebuild_live_graph});

@@ -73,6 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"BandLast", kViewBand, {"l"}, "", 1, 0x1070}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The words a graph view command takes, whatever their case; others are refused by its table.
+TEST(GraphCommandOptions, WordsOfTheVocabulary) {
+  for (const char* word : {"m", "MULT=pairs", "stack", "so", "contract=mean", " ab = hist", "rotate", "t=gr1", "nt",
+                           "bold", "reset", "d", "x", "panel=stack", "prompt", "p", "favorlegend", "elemcommon=1"})
+    EXPECT_TRUE(graph_command_option_word(word)) << word;
+  for (const char* word : {"", "mx", "stacked", "lambda=100", "panel", "contract", "q=1", "t"})
+    EXPECT_FALSE(graph_command_option_word(word)) << word;
+}
+
 TEST(GraphCommandOptions, ErrorsNameTheirCause) {
   EXPECT_EQ(parse(kViewScat, {}, "", 1).error, 1767);
   EXPECT_EQ(parse(kViewXYBar, {}, "", 2).error, 1767);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errors/error_state.h"
+#include "core/options/command_options.h"
 #include "output/graph/core/graph.h"
 #include "output/graph/objects/gr_text_object.h"
 #include "output/graph_commands/graph_axis_objects.h"
@@ -428,4 +429,30 @@ TEST(TextDefaultProcedure, AddTextBoxAndItsColours) {
   EXPECT_EQ(p.Run(kProcAddText, "t, x, fillcolor(300, 0, 0)", "Bad fill"), 833);
   EXPECT_EQ(p.Run(kProcAddText, "t, framecolor", "No frame colour"), 831);
   EXPECT_EQ(p.graph->children.size(), before);
+}
+
+// Each procedure takes the words its reader reads; others are refused before it runs.
+TEST(GraphProcedureOptions, TablesOfTheProcedures) {
+  const struct {
+    int code;
+    std::vector<std::string> words;
+    bool accepted;
+  } cases[] = {
+      {kProcOptions, {"d", "-h", "+z"}, true},      {kProcOptions, {"q"}, false},
+      {kProcTemplate, {"t", "bold"}, true},          {kProcTemplate, {"x=1"}, false},
+      {kProcLegend, {"off"}, true},                  {kProcLegend, {"1", "2", "3"}, false},
+      {kProcAddText, {"t", "font(12)", "x"}, true}, {kProcAddText, {"size=12"}, false},
+      {kProcAlign, {"2", "1", "1"}, true},           {kProcAlign, {"2", "1", "1", "1"}, false},
+      {kProcMetafile, {"c"}, true},                  {kProcDateLabel, {"a"}, false},
+      {kProcSetElem, {"2"}, true},                   {kProcSetElem, {"2", "3"}, false},
+  };
+  for (const auto& c : cases) {
+    ClearError();
+    const OptionTable* table = graph_procedure_options(c.code);
+    ASSERT_TRUE(table) << c.code;
+    CommandOptions options;
+    EXPECT_EQ(options.Fill(c.words, *table, "PROC"), c.accepted) << c.code << " " << c.words.front();
+  }
+  ClearError();
+  EXPECT_EQ(graph_procedure_options(kProcAnimate), nullptr);
 }

@@ -170,6 +170,15 @@ TEST_F(SpoolArrangement, HideAndShowByKind) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(spool->MemberRecord(i)->open, 1) << i;
 }
 
+// Options a procedure does not take are refused before it changes anything.
+TEST_F(SpoolArrangement, RefusedOptionsChangeNothing) {
+  const Names_t titles = spool->Titles();
+  EXPECT_EQ(Run("TITLE", "x", "\"New\""), 1014);
+  EXPECT_EQ(spool->Titles(), titles);
+  EXPECT_EQ(Run("WIDTH", "typ=table", "5"), 1014);
+  EXPECT_EQ(Run("EXTRACT", "show, e1, e2, e3", "E"), 1014);
+}
+
 TEST_F(SpoolArrangement, TitleLinesZoomAndFont) {
   EXPECT_EQ(Run("TITLE", "", "\"Quarterly results\\nby region\""), 0);
   EXPECT_EQ(spool->Titles(), (Names_t{"Quarterly results", "by region"}));

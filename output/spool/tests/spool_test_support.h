@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/page.h"
 #include "output/spool/spool_object.h"
 #include "output/tables/dense_sheet.h"
@@ -49,7 +50,10 @@ protected:
   int Run(const char* word, const char* options, const char* arguments) {
     ClearError();
     int code = spool->ViewCodeByName(vstring(word));
-    if (ErrorCode() == 0) spool->HandleCommand(code, vstring(options), vstring(arguments));
+    std::string method;
+    std::vector<std::string> words;
+    split_method_call(std::string(word) + "(" + options + ")", method, words);
+    if (ErrorCode() == 0) run_object_method(*spool, code, method, words, vstring(arguments));
     message = ErrorMessage().str();
     const int error = ErrorCode();
     ClearError();

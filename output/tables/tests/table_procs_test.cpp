@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/page.h"
 #include "output/tables/dense_sheet.h"
 #include "output/tables/tests/table_test_support.h"
@@ -25,7 +26,10 @@ protected:
   int Run(Table& table, const char* word, const char* arguments, const char* rest) {
     ClearError();
     int code = table.ViewCodeByName(vstring(word));
-    if (ErrorCode() == 0) table.HandleCommand(code, vstring(arguments), vstring(rest));
+    std::string method;
+    std::vector<std::string> words;
+    split_method_call(std::string(word) + "(" + arguments + ")", method, words);
+    if (ErrorCode() == 0) run_object_method(table, code, method, words, vstring(rest));
     const int error = ErrorCode();
     ClearError();
     return error;
@@ -118,6 +122,9 @@ TEST_F(TableProcs, LinesMergesAndColours) {
   EXPECT_EQ(Run("SETTEXTCOLOR", "A3", "red"), 0);
   EXPECT_EQ(t.TextColorAt(0, 2), 0x0000FF);
   EXPECT_EQ(Run("SETFILLCOLOR", "A3,MODE=ODD", "red"), 2019);
+  // A key the procedure does not read is refused, not taken for a range.
+  EXPECT_EQ(Run("SETLINES", "A3,MODE=ALT", "+a"), 1014);
+  EXPECT_EQ(Run("TITLE", "A3", "Title"), 1014);
   EXPECT_EQ(Run("SETTEXTCOLOR", "A3", "no such colour"), 833);
   // A range may reach 20 past the table, which grows to hold it.
   EXPECT_EQ(Run("SETFILLCOLOR", "E5", "@rgb(0,255,0)"), 0);
@@ -193,7 +200,7 @@ TEST_F(TableProcs, CopiesGoToATableOfThePage) {
 
   ClearError();
   int code = src->ViewCodeByName(vstring("COPYTABLE"));
-  src->HandleCommand(code, vstring("NOWHERE,A1"), vstring());
+  run_object_method(*src, code, "COPYTABLE", {"NOWHERE", "A1"}, vstring());
   EXPECT_EQ(ErrorCode(), 2009);
   EXPECT_NE(ErrorMessage().str().find("NOWHERE"), std::string::npos) << ErrorMessage().str();
   EXPECT_NE(ErrorMessage().str().find("does not exist or is not a table"), std::string::npos);

@@ -7,6 +7,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "output/tables/dense_sheet.h"
 #include "output/tables/table_views.h"
 #include "platform/ui/ui_host.h"
@@ -188,11 +189,11 @@ TEST_F(TableViews, CellFormatViewNeedsASelectedCell) {
 TEST_F(TableViews, ViewCodesRouteThroughTheTablesDispatch) {
   int code = kTableViewMarkCurrent;
   const bool before = table.MarksCurrentCell();
-  EXPECT_EQ(table.HandleCommand(code, vstring(), vstring()), &table);
+  EXPECT_EQ(run_object_method(table, code, "METHOD", {}, vstring()), &table);
   EXPECT_NE(table.MarksCurrentCell(), before);
 
   code = kTableViewPlainText;
-  std::unique_ptr<object> text(table.HandleCommand(code, vstring(), vstring()));
+  std::unique_ptr<object> text(run_object_method(table, code, "METHOD", {}, vstring()));
   auto* lines = dynamic_cast<Table*>(text.get());
   ASSERT_NE(lines, nullptr);
   EXPECT_EQ(lines->Columns(), 1);
@@ -205,12 +206,12 @@ TEST_F(TableViews, ViewCodesRouteThroughTheTablesDispatch) {
   // Without a selection the format view reports at once and gives nothing.
   ErrorLog::Clear();
   code = kTableViewCellFormat;
-  EXPECT_EQ(table.HandleCommand(code, vstring(), vstring()), nullptr);
+  EXPECT_EQ(run_object_method(table, code, "METHOD", {}, vstring()), nullptr);
   EXPECT_EQ(ErrorLog::Get().lastErrorCode, kErrNoCellSelected);
 
   // A view number the table does not have gives no object.
   code = 11;
-  EXPECT_EQ(table.HandleCommand(code, vstring(), vstring()), nullptr);
+  EXPECT_EQ(run_object_method(table, code, "METHOD", {}, vstring()), nullptr);
   EXPECT_EQ(ErrorCode(), 0);
 }
 

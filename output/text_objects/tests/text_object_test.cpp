@@ -11,6 +11,7 @@
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
 #include "core/errors/thread_context.h"
+#include "core/objects/object_method.h"
 
 namespace {
 
@@ -182,11 +183,11 @@ TEST_F(TextFixture, ReadFileRefusesControlBytesAndKeepsTheText) {
 
 TEST_F(TextFixture, AppendProcLoadsFilesAndLines) {
   TextObject t(0, 0);
-  t.LoadText(vstring("  \"first line\"  "), vstring());
-  t.LoadText(vstring(File("more.txt", "x\ny")), vstring("file"));
+  t.LoadText(vstring("  \"first line\"  "), false);
+  t.LoadText(vstring(File("more.txt", "x\ny")), true);
   EXPECT_EQ(t.Text(), "first line\r\nx\ny\r\n\r\n");
   const std::string missing = (folder / "none.txt").string();
-  t.LoadText(vstring(missing), vstring("FILE"));
+  t.LoadText(vstring(missing), true);
   EXPECT_EQ(ErrorCode(), 1035);
   EXPECT_EQ(CurrentErrorState().name.str(), missing);
   ClearError();
@@ -210,9 +211,9 @@ TEST_F(TextFixture, SaveWritesTheBytesAndRefusesAnExistingFileWithoutOverwrite) 
 TEST_F(TextFixture, ProcsAndMembersThroughTheObjectSurface) {
   TextObject t(0, 0);
   int code = t.ViewCodeByName(vstring("APPEND"));
-  t.HandleCommand(code, vstring(), vstring("alpha"));
+  run_object_method(t, code, "METHOD", {}, vstring("alpha"));
   code = t.ViewCodeByName(vstring("APPEND"));
-  t.HandleCommand(code, vstring(), vstring("beta"));
+  run_object_method(t, code, "METHOD", {}, vstring("beta"));
   MemberResult r;
   int member = 0;
   t.LookupMember(vstring("@LINECOUNT"), &member);
@@ -227,10 +228,10 @@ TEST_F(TextFixture, ProcsAndMembersThroughTheObjectSurface) {
   ClearError();
   const std::string path = (folder / "saved").string();
   code = t.ViewCodeByName(vstring("SAVE"));
-  t.HandleCommand(code, vstring(), vstring(path));
+  run_object_method(t, code, "METHOD", {}, vstring(path));
   EXPECT_EQ(read_all(path + ".txt"), "alpha\nbeta\n");
   code = t.ViewCodeByName(vstring("CLEAR"));
-  t.HandleCommand(code, vstring(), vstring());
+  run_object_method(t, code, "METHOD", {}, vstring());
   EXPECT_EQ(t.Length(), 0u);
 }
 

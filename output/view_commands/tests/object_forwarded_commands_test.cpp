@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/objects/type_words.h"
+#include "core/options/command_options.h"
 #include "lang/expr/object_type_registration.h"
 #include "lang/object_commands/tests/object_command_fixture.h"
 #include "output/view_commands/object_forwarded_commands.h"
@@ -23,8 +24,15 @@ public:
   int TypeCode() const override { return type_; }
   void Write(workIOFile&, ObjEntry&) override {}
   const ClassDescriptor& ClassInfo() const override { return kRecordedClass; }
-  object* HandleCommand(int& code, const vstring& options, const vstring& text) override {
-    calls.push_back(std::to_string(code) + "|" + options.str() + "|" + text.str());
+  // Takes every option word, to record what it was given.
+  const OptionTable& MethodOptions(int) const override {
+    static constexpr OptionTable kAnyWord{.accepts = [](std::string_view) { return true; }};
+    return kAnyWord;
+  }
+  object* HandleCommand(int& code, const CommandOptions& options, const vstring& text) override {
+    std::string words;
+    for (const std::string& word : options.Words()) words += (words.empty() ? "" : ",") + word;
+    calls.push_back(std::to_string(code) + "|" + words + "|" + text.str());
     return nullptr;
   }
   std::vector<std::string> calls;
@@ -59,13 +67,13 @@ TEST_F(ForwardedTest, SysPicksTheMethodFromTheFirstOption) {
   ASSERT_EQ(Run("SYS(3, m=10) S1 words dropped"), 0) << Message();
   ASSERT_EQ(Run("SYS S1"), 0) << Message();
   ASSERT_EQ(Run("SYS(W) S1"), 0) << Message();
-  EXPECT_EQ(s1->calls, (std::vector<std::string>{"203|m=10,|", "202||", "206||"}));
+  EXPECT_EQ(s1->calls, (std::vector<std::string>{"203|m=10|", "202||", "206||"}));
 }
 
 TEST_F(ForwardedTest, SolveRunsTheModelsProcedure) {
   RecordingObject* m1 = PutRecording("M1", kObjModel);
   ASSERT_EQ(Run("SOLVE(d=s) M1 ignored"), 0) << Message();
-  EXPECT_EQ(m1->calls, (std::vector<std::string>{"204|d=s,|"}));
+  EXPECT_EQ(m1->calls, (std::vector<std::string>{"204|d=s|"}));
   PutMatrix("NOTMODEL", 1);
   EXPECT_EQ(Run("SOLVE NOTMODEL"), 72);
   EXPECT_EQ(Run("SOLVE NOSUCH"), 6);
@@ -75,7 +83,7 @@ TEST_F(ForwardedTest, SolveRunsTheModelsProcedure) {
 TEST_F(ForwardedTest, SeriesFormsNameTheSeriesAndShowTheView) {
   RecordingObject* x = PutRecording("X", kObjSystem);
   ASSERT_EQ(Run("HIST(b) X extra"), 0) << Message();
-  EXPECT_EQ(x->calls, (std::vector<std::string>{"10|b,|extra"}));
+  EXPECT_EQ(x->calls, (std::vector<std::string>{"10|b|extra"}));
   ASSERT_EQ(session.presented.size(), 1u);
   EXPECT_EQ(session.presented[0].name, "X");
   EXPECT_EQ(session.presented[0].viewCode, 10);
@@ -87,7 +95,7 @@ TEST_F(ForwardedTest, EquationFormsGoToTheCurrentEquation) {
   RecordingObject* eq = PutRecording("EQ1", kObjEquation);
   page->SetActiveObject(eq);
   ASSERT_EQ(Run("TEST(2) c(1)=0"), 0) << Message();
-  EXPECT_EQ(eq->calls, (std::vector<std::string>{"205|2,|c(1)=0"}));
+  EXPECT_EQ(eq->calls, (std::vector<std::string>{"205|2|c(1)=0"}));
   page->SetActiveObject(nullptr);
 }
 

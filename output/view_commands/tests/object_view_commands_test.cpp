@@ -110,6 +110,15 @@ TEST_F(ViewTest, FreezeMakesATableOfTheView) {
   EXPECT_NE(Find("T1"), nullptr);
   EXPECT_EQ(Run("FREEZE(MODE=X) M"), 1558);
   EXPECT_EQ(Run("FIX(1T) M"), 17);
+  // The name comes first or after the mode; a third word, or one the commands do not take, is
+  // refused before anything is frozen.
+  ASSERT_EQ(Run("FREEZE(T3, MODE=O) M"), 0) << Message();
+  EXPECT_NE(Find("T3"), nullptr);
+  EXPECT_EQ(Run("FREEZE(MODE=O, T4, X) M"), 1014);
+  EXPECT_EQ(Find("T4"), nullptr);
+  EXPECT_EQ(Run("DO(X) M"), 1014);
+  EXPECT_EQ(Run("SHOW(MAXIMUM) M"), 1014);
+  EXPECT_EQ(Run("PRINT(Q) M"), 1014);
 }
 
 // The view commands take their own words and refuse others before they run; the forwarded forms

@@ -2,12 +2,26 @@
 // matrices take their packed lower triangle; the errors of the options and the count.
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/errors/error_codes.h"
+#include "core/objects/object_method.h"
+#include "core/options/command_options.h"
 #include "data/workfile/matrix/tests/matrix_test_support.h"
 
 namespace {
 
 class MatrixFillTest : public MatrixTest {};
+
+// FILL's options ("b=r, l"), filled as the object command fills them.
+CommandOptions fill_options(const char* text) {
+  std::string method;
+  std::vector<std::string> words;
+  split_method_call(std::string("FILL(") + text + ")", method, words);
+  CommandOptions options;
+  EXPECT_TRUE(options.Fill(words, kMatrixFillOptions, method)) << text;
+  return options;
+}
 
 struct FillCase {
   const char* list;
@@ -27,7 +41,7 @@ TEST_F(MatrixFillTest, ByColumnsRowsStartAndLoop) {
   for (const FillCase& c : cases) {
     Matrix m(3, 2);
     m.Fill(0);
-    EXPECT_TRUE(m.FillFromList(vstring(c.list), vstring(c.options))) << c.list << " " << c.options;
+    EXPECT_TRUE(m.FillFromList(vstring(c.list), fill_options(c.options))) << c.list << " " << c.options;
     EXPECT_EQ(rows_of(m), c.want) << c.list << " (" << c.options << ")";
     ClearError();
   }
@@ -35,9 +49,9 @@ TEST_F(MatrixFillTest, ByColumnsRowsStartAndLoop) {
 
 TEST_F(MatrixFillTest, SymmetricTakesItsLowerTriangle) {
   TriangularMatrix s(2);
-  ASSERT_TRUE(s.FillFromList(vstring("1,2,3"), vstring()));
+  ASSERT_TRUE(s.FillFromList(vstring("1,2,3"), CommandOptions()));
   EXPECT_EQ(rows_of(s), (Rows{{1, 2}, {2, 3}}));
-  EXPECT_FALSE(s.FillFromList(vstring("1"), vstring("b=r")));
+  EXPECT_FALSE(s.FillFromList(vstring("1"), fill_options("b=r")));
   EXPECT_EQ(ErrorCode(), 285);
 }
 
@@ -55,14 +69,29 @@ TEST_F(MatrixFillTest, Errors) {
   for (const ErrorCase& c : cases) {
     Matrix m(3, 2);
     m.Fill(0);
-    EXPECT_FALSE(m.FillFromList(vstring(c.list), vstring(c.options)));
+    EXPECT_FALSE(m.FillFromList(vstring(c.list), fill_options(c.options)));
     EXPECT_EQ(ErrorCode(), c.error) << c.list << " (" << c.options << ")";
     ClearError();
   }
   // Values written before the list ran past the end stay.
   Matrix m(1, 2);
-  m.FillFromList(vstring("4,5,6"), vstring());
+  m.FillFromList(vstring("4,5,6"), CommandOptions());
   EXPECT_EQ(rows_of(m), (Rows{{4}, {5}}));
+}
+
+// Words whose first letter FILL does not read, and its letters in a form it does not take, are
+// refused before anything is written.
+TEST_F(MatrixFillTest, RefusedOptionsWriteNothing) {
+  for (const char* word : {"x", "rows", "b", "o", "l=1", "s=smpl"}) {
+    ClearError();
+    Matrix m(1, 2);
+    m.Fill(0);
+    int code = kMatrixProcFill;
+    run_object_method(m, code, "FILL", {word}, vstring("4,5"));
+    EXPECT_EQ(ErrorCode(), kErrUnknownOption) << word;
+    EXPECT_EQ(rows_of(m), (Rows{{0}, {0}})) << word;
+  }
+  ClearError();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/errors/error_state.h"
 #include "core/objects/object_hooks.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/sample/sample.h"
 #include "data/workfile/page.h"
 
@@ -69,11 +70,11 @@ TEST_F(SampleRecord, SetProcedureNeedsAText) {
   sample s1(&page);
   s1.SetName("S1", false);
   int code = 201;
-  s1.HandleCommand(code, vstring(), vstring("  "));
+  run_object_method(s1, code, "METHOD", {}, vstring("  "));
   EXPECT_EQ(ErrorCode(), 2542);
   ClearError();
   code = 201;
-  s1.HandleCommand(code, vstring(), vstring(" 4 6 "));
+  run_object_method(s1, code, "METHOD", {}, vstring(" 4 6 "));
   EXPECT_EQ(ErrorCode(), 0);
   EXPECT_EQ(s1.Count(), 3);
   EXPECT_EQ(environment.recorded, (std::vector<std::string>{"S1.set 4 6"}));

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/series/alpha_make_map.h"
 #include "data/workfile/series/alpha_series.h"
 #include "data/workfile/series/value_map.h"
@@ -60,7 +62,10 @@ TEST_F(AlphaMakeMapTest, NumbersLabelsAlphabeticallyOrByAppearance) {
     NewPage();
     seriesAlpha& a = Alpha(c.texts);
     vstring command;
-    ASSERT_TRUE(alpha_make_map(a, "num vm", vstring(c.option), &command)) << c.option;
+    CommandOptions options;
+    ASSERT_TRUE(options.Fill(*c.option ? std::vector<std::string>{c.option} : std::vector<std::string>{},
+                             kAlphaMakeMapOptions, "MAKEMAP"));
+    ASSERT_TRUE(alpha_make_map(a, "num vm", options, &command)) << c.option;
     const std::vector<double> got = Values("NUM");
     ASSERT_EQ(got.size(), c.expected.size());
     for (size_t i = 0; i < got.size(); ++i) {
@@ -89,7 +94,7 @@ TEST_F(AlphaMakeMapTest, RefusesMissingTakenOrIllegalNames) {
       {"1bad vm", 17},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(alpha_make_map(a, vstring(c.args), vstring(), nullptr)) << c.args;
+    EXPECT_FALSE(alpha_make_map(a, vstring(c.args), CommandOptions(), nullptr)) << c.args;
     EXPECT_EQ(ErrorCode(), c.error) << c.args;
     ClearError();
   }
@@ -102,7 +107,12 @@ TEST_F(AlphaMakeMapTest, ReachedThroughTheAlphaKeywordTable) {
   seriesAlpha& a = Alpha({"p", "q", "p"});
   int code = a.ViewCodeByName("makemap");
   ASSERT_EQ(code, 4);
-  a.HandleCommand(code, vstring(), vstring("pq pqmap"));
+  run_object_method(a, code, "MAKEMAP", {"sorted"}, vstring("pq pqmap"));
+  EXPECT_EQ(ErrorCode(), kErrUnknownOption);
+  EXPECT_EQ(ErrorMessage().str(), "sorted is an unrecognized option for MAKEMAP.");
+  EXPECT_EQ(owned->FindObject(vstring("PQ"), 0, false), nullptr);
+  ClearError();
+  run_object_method(a, code, "MAKEMAP", {}, vstring("pq pqmap"));
   EXPECT_EQ(ErrorCode(), 0);
   const std::vector<double> got = Values("PQ");
   ASSERT_EQ(got.size(), 5u);

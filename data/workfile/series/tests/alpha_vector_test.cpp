@@ -7,6 +7,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/sample/sample.h"
 #include "data/workfile/series/alpha_vector.h"
 #include "data/workfile/page.h"
@@ -58,27 +59,40 @@ TEST_F(AlphaVector, OutOfRangeIndicesReportError132) {
 TEST_F(AlphaVector, FillCases) {
   struct Case {
     int rows;
-    const char* options;
+    std::vector<std::string> options;
     const char* text;
     std::vector<std::string> expected;
     int error;
   };
   const Case cases[] = {
-      {5, "L", "a b", {"a", "b", "a", "b", "a"}, 0},
-      {4, "", "a b", {"a", "b", "x", "x"}, 0},
-      {3, "O=2", "\"p q\" r", {"x", "p q", "r"}, 0},
-      {3, "", "", {"", "", ""}, 0},
-      {2, "O=3", "a", {"x", "x"}, kErrBadIndex},
-      {2, "O=0", "a", {"x", "x"}, kErrBadIndex},
-      {2, "O=", "a", {"x", "x"}, kErrBadRow},
+      {5, {"L"}, "a b", {"a", "b", "a", "b", "a"}, 0},
+      {4, {}, "a b", {"a", "b", "x", "x"}, 0},
+      {3, {"O=2"}, "\"p q\" r", {"x", "p q", "r"}, 0},
+      {3, {}, "", {"", "", ""}, 0},
+      {2, {"O=3"}, "a", {"x", "x"}, kErrBadIndex},
+      {2, {"O=0"}, "a", {"x", "x"}, kErrBadIndex},
+      {2, {"O="}, "a", {"x", "x"}, kErrBadRow},
+      {2, {"o=1.5"}, "a", {"x", "x"}, kErrBadRow},
   };
   for (const Case& c : cases) {
     ClearError();
     vecAlpha v = Filled(std::vector<std::string>(static_cast<size_t>(c.rows), "x"));
-    v.Fill(vstring(c.options), vstring(c.text));
-    EXPECT_EQ(ErrorCode(), c.error) << c.options << " / " << c.text;
-    EXPECT_EQ(Texts(v), c.expected) << c.options << " / " << c.text;
+    CommandOptions options;
+    ASSERT_TRUE(options.Fill(c.options, vecAlpha::kFillOptions, "FILL"));
+    v.Fill(options, vstring(c.text));
+    EXPECT_EQ(ErrorCode(), c.error) << c.text;
+    EXPECT_EQ(Texts(v), c.expected) << c.text;
   }
+  // Words FILL does not read: "loop" is no option of an alpha vector.
+  for (const char* word : {"loop", "b=r", "s"}) {
+    ClearError();
+    vecAlpha v = Filled({"x"});
+    int code = v.ViewCodeByName(vstring("fill"));
+    run_object_method(v, code, "FILL", {word}, vstring("a"));
+    EXPECT_EQ(ErrorCode(), kErrUnknownOption) << word;
+    EXPECT_EQ(Texts(v), std::vector<std::string>{"x"}) << word;
+  }
+  ClearError();
 }
 
 TEST_F(AlphaVector, ResizeKeepsLeadingRowsAndRefusesBadCounts) {

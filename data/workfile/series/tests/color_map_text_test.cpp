@@ -8,6 +8,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/options/command_options.h"
 #include "data/workfile/series/color_map_manager.h"
 #include "data/workfile/series/color_map_procs.h"
 #include "data/workfile/series/color_map_text.h"
@@ -49,19 +50,25 @@ protected:
     ClearError();
   }
   std::unique_ptr<ColorMap> Make(const std::string& type, const std::string& words, bool text = false) {
-    return make_color_map(nullptr, {type}, words, x, text);
+    return make_color_map(nullptr, type, words, x, text);
   }
   uint32_t ColorOf(const ColorMap& map, double value) {
     uint32_t c = 0xDEAD;
     EXPECT_TRUE(map.GetColor(value, c));
     return c;
   }
+  // The options of the procedure, filled as the object command fills them.
+  static CommandOptions Options(std::vector<std::string> words, const OptionTable& table) {
+    CommandOptions options;
+    EXPECT_TRUE(options.Fill(words, table, "SETFILLCOLOR"));
+    return options;
+  }
   workfile page;
   series* x = nullptr;
 };
 
 TEST_F(ColorMapText, RangeWithGradientAndEndWord) {
-  auto map = Make("t=range", "range(2,4) rangeclr(@grad(red, blue)) outclr(white) cright");
+  auto map = Make("range", "range(2,4) rangeclr(@grad(red, blue)) outclr(white) cright");
   ASSERT_NE(map, nullptr) << ErrorCode();
   auto* range = dynamic_cast<RangeColorMap*>(map.get());
   ASSERT_NE(range, nullptr);
@@ -77,7 +84,7 @@ TEST_F(ColorMapText, RangeWithGradientAndEndWord) {
 }
 
 TEST_F(ColorMapText, TransparentInsideKeepsItsColours) {
-  auto map = Make("t=range", "rangeclr(@trans)");
+  auto map = Make("range", "rangeclr(@trans)");
   ASSERT_NE(map, nullptr);
   auto* range = static_cast<RangeColorMap*>(map.get());
   EXPECT_EQ(range->v.insideMode, 2);
@@ -86,26 +93,26 @@ TEST_F(ColorMapText, TransparentInsideKeepsItsColours) {
 }
 
 TEST_F(ColorMapText, KindsDefaultsAndExtentWords) {
-  auto posneg = Make("type=posneg", "posclr(blue) negclr(red) min(-5) naclr(white)");
+  auto posneg = Make("posneg", "posclr(blue) negclr(red) min(-5) naclr(white)");
   ASSERT_NE(posneg, nullptr) << ErrorCode();
   EXPECT_EQ(posneg->TypeCode(), ColorMap::kPosNeg);
   EXPECT_EQ(posneg->Min(), -5);  // min lasts where the kind keeps it
   EXPECT_EQ(ColorOf(*posneg, -0.5), kRed);
   EXPECT_EQ(ColorOf(*posneg, 0), kBlue);
   EXPECT_EQ(posneg->naColor, kWhite);
-  auto range = Make("t=range", "min(-5)");
+  auto range = Make("range", "min(-5)");
   ASSERT_NE(range, nullptr);
   EXPECT_DOUBLE_EQ(range->Min(), -1.2);  // the standard extent: lower - 0.1 * (upper - lower)
-  auto text = Make("t=posneg", "", true);
+  auto text = Make("posneg", "", true);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(static_cast<PosNegColorMap*>(text.get())->v.belowColor, kRed);  // text maps: red, fill: light red
-  auto single = make_color_map(nullptr, {"t=single"}, "clr(red)", nullptr, false);
+  auto single = make_color_map(nullptr, "single", "clr(red)", nullptr, false);
   ASSERT_NE(single, nullptr) << ErrorCode();  // needs no expression
   EXPECT_EQ(ColorOf(*single, 123), kRed);
 }
 
 TEST_F(ColorMapText, HighLowMedianTakesItsPointsFromTheSeries) {
-  auto map = Make("t=hilo", "clr(white) highclr(red) lowclr(blue) medianclr(black)");
+  auto map = Make("hilo", "clr(white) highclr(red) lowclr(blue) medianclr(black)");
   ASSERT_NE(map, nullptr) << ErrorCode();
   auto* hilo = static_cast<HiLoMedianColorMap*>(map.get());
   EXPECT_EQ(hilo->v.low, 1);
@@ -119,7 +126,7 @@ TEST_F(ColorMapText, HighLowMedianTakesItsPointsFromTheSeries) {
 }
 
 TEST_F(ColorMapText, CustomSpecificationsFromWords) {
-  auto map = Make("t=custom", "clr(white) range(lim(0,1,oboth), rangeclr(red), outclr(@trans, @trans), name(\"Mid\"))"
+  auto map = Make("custom", "clr(white) range(lim(0,1,oboth), rangeclr(red), outclr(@trans, @trans), name(\"Mid\"))"
                               " thresh(10, cright, below(blue), above(red))");
   ASSERT_NE(map, nullptr) << ErrorCode();
   ASSERT_EQ(map->SpecCount(), 2);
@@ -138,18 +145,18 @@ TEST_F(ColorMapText, ErrorsOfTypesWordsAndSpecifications) {
     const char* words;
     int32_t error;
   } cases[] = {
-      {"t=stripes", "", kErrColorMapType},
-      {"t=custom", "thresh(abc)", kErrThresholdValue},
-      {"t=custom", "thresh(0, below)", kErrBelowColor},
-      {"t=custom", "thresh(0, above())", kErrAboveColor},
-      {"t=custom", "thresh(0, sideways)", kErrThresholdWord},
-      {"t=custom", "range(lim(2,2))", kErrRangeOrder},
-      {"t=custom", "range(lim(1,2,middle))", kErrRangeWord},
-      {"t=custom", "range(rangeclr())", kErrRangeColor},
-      {"t=custom", "range(outclr(red))", kErrOuterRange},
-      {"t=custom", "range()", kErrRangeWord},
-      {"t=posneg", "posclr(mauve)", kErrIllegalColor},
-      {"t=posneg", "min(low)", kErrInvalidValueSpecified},
+      {"stripes", "", kErrColorMapType},
+      {"custom", "thresh(abc)", kErrThresholdValue},
+      {"custom", "thresh(0, below)", kErrBelowColor},
+      {"custom", "thresh(0, above())", kErrAboveColor},
+      {"custom", "thresh(0, sideways)", kErrThresholdWord},
+      {"custom", "range(lim(2,2))", kErrRangeOrder},
+      {"custom", "range(lim(1,2,middle))", kErrRangeWord},
+      {"custom", "range(rangeclr())", kErrRangeColor},
+      {"custom", "range(outclr(red))", kErrOuterRange},
+      {"custom", "range()", kErrRangeWord},
+      {"posneg", "posclr(mauve)", kErrIllegalColor},
+      {"posneg", "min(low)", kErrInvalidValueSpecified},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Make(c.type, c.words), nullptr) << c.type << " " << c.words;
@@ -157,31 +164,35 @@ TEST_F(ColorMapText, ErrorsOfTypesWordsAndSpecifications) {
     ClearError();
   }
   // No kind named: the current map stays, without an error.
-  auto current = Make("t=single", "");
-  EXPECT_EQ(make_color_map(current.get(), {"t=stripes"}, "", x, false), nullptr);
+  auto current = Make("single", "");
+  EXPECT_EQ(make_color_map(current.get(), "stripes", "", x, false), nullptr);
   EXPECT_EQ(ErrorCode(), 0);
   // An expression that names an object holding no series.
   auto group = std::make_unique<series_list>(&page);
   group->SetName("G", false);
   page.AddObject(std::move(group));
   for (const char* words : {"mapser(g)", "mapser(nosuchname)", "mapser(3)"}) {
-    EXPECT_EQ(Make("t=posneg", words), nullptr) << words;
+    EXPECT_EQ(Make("posneg", words), nullptr) << words;
     EXPECT_EQ(ErrorCode(), kErrColorMapSeries) << words;
     ClearError();
   }
 }
 
 TEST_F(ColorMapText, SeriesProceduresKeepTextAndFillApart) {
-  series_set_text_fill_color(*x, vstring("t=stripes"), vstring(), true);
-  EXPECT_EQ(ErrorCode(), kErrColorMapType);
+  series_set_text_fill_color(*x, CommandOptions(), vstring(), true);
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(x->ColorMaps(), nullptr);  // no map named: no manager
+  CommandOptions refused;
+  EXPECT_FALSE(refused.Fill({"t=stripes"}, kColorMapOptions, "SETTEXTCOLOR"));
+  EXPECT_EQ(ErrorCode(), kErrInvalidOption);
   ClearError();
-  EXPECT_EQ(x->ColorMaps(), nullptr);  // a failure leaves no manager behind
-  series_set_text_fill_color(*x, vstring("t=posneg"), vstring("posclr(blue)"), true);
-  series_set_text_fill_color(*x, vstring("t=single"), vstring("clr(red)"), false);
+  series_set_text_fill_color(*x, Options({"t=posneg"}, kColorMapOptions), vstring("posclr(blue)"), true);
+  series_set_text_fill_color(*x, Options({"type=single"}, kColorMapOptions), vstring("clr(red)"), false);
   ASSERT_NE(x->ColorMaps(), nullptr);
   EXPECT_EQ(x->ColorMaps()->MapFor(true)->TypeCode(), ColorMap::kPosNeg);
   EXPECT_EQ(x->ColorMaps()->MapFor(false)->TypeCode(), ColorMap::kSingle);
-  series_set_text_fill_color(*x, vstring("t=range"), vstring(), false);  // replaces the fill map only
+  // Replaces the fill map only.
+  series_set_text_fill_color(*x, Options({"t=range"}, kColorMapOptions), vstring(), false);
   EXPECT_EQ(x->ColorMaps()->MapFor(false)->TypeCode(), ColorMap::kRange);
   EXPECT_EQ(x->ColorMaps()->MapCount(), 2);
 }
@@ -190,20 +201,20 @@ TEST_F(ColorMapText, GroupSources) {
   series_list g(&page);
   ListParseOptions o;
   ASSERT_TRUE(g.Parse(vstring("X"), o));
-  group_set_color_source(g, vstring("s=series"), vstring(), true);
+  group_set_color_source(g, Options({"s=series"}, kGroupColorOptions), vstring(), true);
   auto* mgr = dynamic_cast<GroupColorMapMgr*>(g.ColorMaps());
   ASSERT_NE(mgr, nullptr);
   EXPECT_EQ(mgr->textSource, GroupColorMapMgr::kFromSeries);
   EXPECT_EQ(mgr->MapCount(), 0);
-  group_set_color_source(g, vstring("t=posneg"), vstring(), false);
+  group_set_color_source(g, Options({"t=posneg"}, kGroupColorOptions), vstring(), false);
   EXPECT_EQ(mgr->fillSource, GroupColorMapMgr::kCustom);
   ASSERT_NE(mgr->CurrentMap(false), nullptr);
   EXPECT_EQ(mgr->CurrentMap(false)->expression, "X");  // the first member
   EXPECT_EQ(g.ColorMapCall(vstring("X")), 1);  // the fill map reads X
   EXPECT_EQ(g.ColorMapCall(vstring("Y")), 0);
-  group_set_color_source(g, vstring("s=\"none\""), vstring(), false);
+  group_set_color_source(g, Options({"s=\"none\""}, kGroupColorOptions), vstring(), false);
   EXPECT_EQ(mgr->fillSource, GroupColorMapMgr::kNone);
-  group_set_color_source(g, vstring("s=columns"), vstring(), false);
+  group_set_color_source(g, Options({"s=columns"}, kGroupColorOptions), vstring(), false);
   EXPECT_EQ(ErrorCode(), kErrColorSource);
   ClearError();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/series/series.h"
 #include "data/workfile/series/var_list.h"
 #include "data/workfile/page.h"
@@ -46,14 +47,14 @@ TEST(GroupMembersView, IsViewTwoOfGroupsOnly) {
   ASSERT_TRUE(page.InitializeUndated(3));
   series_list group(&page);
   int code = kGroupMembersViewCode;
-  std::unique_ptr<object> view(group.HandleCommand(code, vstring(), vstring()));
+  std::unique_ptr<object> view(run_object_method(group, code, "METHOD", {}, vstring()));
   auto* members = dynamic_cast<GroupMembersView*>(view.get());
   ASSERT_NE(members, nullptr);
   EXPECT_EQ(members->Source(), &group);
 
   var_list plainList(&page);
   code = kGroupMembersViewCode;
-  std::unique_ptr<object> none(plainList.HandleCommand(code, vstring(), vstring()));
+  std::unique_ptr<object> none(run_object_method(plainList, code, "METHOD", {}, vstring()));
   EXPECT_EQ(dynamic_cast<GroupMembersView*>(none.get()), nullptr);
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "core/objects/object_hooks.h"
 #include "data/workfile/series/alpha_series.h"
 #include "data/workfile/series/dependency_fields.h"
@@ -225,12 +226,12 @@ TEST_F(LinkTest, TheLinkToProcedureRefusesAWordOutsideTheTable) {
   workfile& dst = Page("DST", 10, "2000", 4);
   seriesLink& link = Add(dst, "L", std::make_unique<seriesLink>(dst));
   int code = kLinkProcLinkTo;
-  link.HandleCommand(code, vstring("c=s, bogus"), vstring("src::x"));
+  run_object_method(link, code, "LINKTO", {"c=s", "bogus"}, vstring("src::x"));
   EXPECT_EQ(ErrorMessage().str(), "bogus is an unrecognized option for LINKTO.");
   EXPECT_EQ(link.Spec().sourcePage.str(), "");
   ClearError();
   code = kLinkProcLinkTo;
-  link.HandleCommand(code, vstring("c=s"), vstring("src::x"));
+  run_object_method(link, code, "LINKTO", {"c=s"}, vstring("src::x"));
   EXPECT_EQ(ErrorCode(), 0);
   EXPECT_EQ(link.Spec().sourcePage.str(), "src");
 }

@@ -5,6 +5,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/sample/sample.h"
 #include "data/workfile/series/alpha_series.h"
 #include "data/workfile/series/series_adjust.h"
@@ -95,7 +96,7 @@ TEST_F(SeriesAdjustTest, ReachedThroughTheSeriesKeywordTable) {
   auto x = Rising();
   int code = x->ViewCodeByName("adj");
   ASSERT_EQ(code, 225);
-  x->HandleCommand(code, vstring(), vstring("* 3 @ 6 6"));
+  run_object_method(*x, code, "METHOD", {}, vstring("* 3 @ 6 6"));
   EXPECT_EQ(ErrorCode(), 0);
   EXPECT_EQ(x->Value(5), 18);
   EXPECT_EQ(x->Value(4), 5);

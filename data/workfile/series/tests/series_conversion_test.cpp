@@ -6,6 +6,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/series/series.h"
 #include "data/workfile/series/series_conversion.h"
 #include "data/workfile/page.h"
@@ -77,7 +78,7 @@ TEST_F(SeriesConversionTest, ReachedThroughTheSeriesKeywordTable) {
   series x(page);
   int code = x.ViewCodeByName("setconvert");
   ASSERT_EQ(code, 206);
-  x.HandleCommand(code, vstring(), vstring("sum \\ constant"));
+  run_object_method(x, code, "METHOD", {}, vstring("sum \\ constant"));
   EXPECT_EQ(ErrorCode(), 0);
   EXPECT_EQ(x.ConversionMethods(), 0x102);
 }

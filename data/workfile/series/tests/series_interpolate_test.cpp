@@ -19,6 +19,28 @@
 
 namespace {
 
+// The procedure's options, filled as the object command fills them.
+CommandOptions Filled(const std::vector<std::string>& words) {
+  CommandOptions options;
+  EXPECT_TRUE(options.Fill(words, kInterpolationOptions, "IPOLATE")) << ErrorCode();
+  return options;
+}
+
+// Words outside the vocabulary are refused before anything is read.
+TEST(InterpolationSettings, RefusedOptions) {
+  struct Case {
+    const char* word;
+    int code;
+  } cases[] = {{"method=cr", kErrUnknownOption}, {"f=zero", kErrInvalidOption}, {"log", kErrUnknownOption}};
+  for (const Case& c : cases) {
+    ClearError();
+    CommandOptions options;
+    EXPECT_FALSE(options.Fill({c.word}, kInterpolationOptions, "IPOLATE")) << c.word;
+    EXPECT_EQ(ErrorCode(), c.code) << c.word;
+  }
+  ClearError();
+}
+
 const double na = dNA;
 
 void expect_values(const std::vector<double>& got, const std::vector<double>& want, const char* what) {
@@ -95,7 +117,7 @@ TEST(InterpolationSettings, OptionsAndCommandText) {
   for (const Case& c : cases) {
     InterpolationSettings s;
     s.outputName = "Y";
-    s.ParseOptions(c.options);
+    s.ParseOptions(Filled(c.options));
     EXPECT_EQ(s.method, c.method) << c.command;
     EXPECT_EQ(s.multiplicative, c.multiplicative) << c.command;
     EXPECT_EQ(s.CommandText("X"), c.command);
@@ -119,7 +141,7 @@ TEST(InterpolationSettings, ValidationErrors) {
   for (const Case& c : cases) {
     InterpolationSettings s;
     s.outputName = c.name;
-    s.ParseOptions(c.options);
+    s.ParseOptions(Filled(c.options));
     EXPECT_EQ(s.Validate(false), c.error == 0) << c.name;
     EXPECT_EQ(ErrorCode(), 0);
     EXPECT_EQ(s.Validate(true), c.error == 0);
@@ -155,11 +177,11 @@ protected:
 TEST_F(SeriesInterpolateTest, SampleAndOutsideValues) {
   ASSERT_TRUE(page.CurrentSample()->Set(vstring("1 5"), 0, false));
   std::string command;
-  ASSERT_TRUE(series_interpolate(*source, vstring("y"), {}, &command)) << ErrorCode();
+  ASSERT_TRUE(series_interpolate(*source, vstring("y"), Filled({}), &command)) << ErrorCode();
   EXPECT_EQ(command, "x.ipolate y");
   // Outside the sample the source values stay; the gap after 4 lies outside it.
   expect_values(Output("Y"), {na, 1, 2, 3, 4, na, 9, na}, "kept");
-  ASSERT_TRUE(series_interpolate(*source, vstring("z"), {"F=NA"}, nullptr));
+  ASSERT_TRUE(series_interpolate(*source, vstring("z"), Filled({"F=NA"}), nullptr));
   expect_values(Output("Z"), {na, 1, 2, 3, 4, na, na, na}, "f=na");
   EXPECT_TRUE(IsNA(source->Value(2)));  // the source never changes
 }
@@ -167,16 +189,16 @@ TEST_F(SeriesInterpolateTest, SampleAndOutsideValues) {
 TEST_F(SeriesInterpolateTest, Errors) {
   // A sample with a break.
   ASSERT_TRUE(page.CurrentSample()->Set(vstring("1 3 6 8"), 0, false));
-  EXPECT_FALSE(series_interpolate(*source, vstring("y"), {}, nullptr));
+  EXPECT_FALSE(series_interpolate(*source, vstring("y"), Filled({}), nullptr));
   EXPECT_EQ(ErrorCode(), 99);
   EXPECT_EQ(page.FindObject(vstring("Y"), 0, false), nullptr);
   ClearError();
   ASSERT_TRUE(page.CurrentSample()->Set(vstring("1 8"), 0, false));
-  EXPECT_FALSE(series_interpolate(*source, vstring("y"), {"TYPE=SQUARE"}, nullptr));
+  EXPECT_FALSE(series_interpolate(*source, vstring("y"), Filled({"TYPE=SQUARE"}), nullptr));
   EXPECT_EQ(ErrorCode(), kErrInvalidInterpolationType);
   ClearError();
   ASSERT_TRUE(page.MakePanelIds(2));
-  EXPECT_FALSE(series_interpolate(*source, vstring("y"), {}, nullptr));
+  EXPECT_FALSE(series_interpolate(*source, vstring("y"), Filled({}), nullptr));
   EXPECT_EQ(ErrorCode(), kErrPanelStructure);
 }
 

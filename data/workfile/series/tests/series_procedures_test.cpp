@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "core/options/command_options.h"
 #include "data/workfile/sample/sample.h"
 #include "data/workfile/series/alpha_series.h"
 #include "data/workfile/series/series_procedures.h"
@@ -12,6 +16,13 @@
 #include "platform/tabrixcommon/na.h"
 
 namespace {
+
+// FILL's options, filled as the object command fills them.
+CommandOptions FillOptions(const std::vector<std::string>& words) {
+  CommandOptions options;
+  EXPECT_TRUE(options.Fill(words, kSeriesFillOptions, "FILL"));
+  return options;
+}
 
 class SeriesProceduresTest : public ::testing::Test {
 protected:
@@ -35,35 +46,56 @@ TEST_F(SeriesProceduresTest, FillLoopsOrCountsItsValues) {
   workfile five;
   five.InitializeUndated(5);
   series s(five);
-  ASSERT_TRUE(series_fill(s, "1, 2", {"l"}));
+  ASSERT_TRUE(series_fill(s, "1, 2", FillOptions({"l"})));
   EXPECT_EQ(Values(s, 5), std::vector<double>({1, 2, 1, 2, 1}));
   series t(five);
-  EXPECT_FALSE(series_fill(t, "1, 2", {}));
+  EXPECT_FALSE(series_fill(t, "1, 2", FillOptions({})));
   EXPECT_EQ(ErrorCode(), 282);
   ClearError();
   EXPECT_EQ(t.Value(1), 2);
   EXPECT_TRUE(IsNA(t.Value(2)));
-  EXPECT_FALSE(series_fill(t, "1,2,3,4,5,6", {}));
+  EXPECT_FALSE(series_fill(t, "1,2,3,4,5,6", FillOptions({})));
   EXPECT_EQ(ErrorCode(), 282);
   ClearError();
-  EXPECT_FALSE(series_fill(t, "", {}));
+  EXPECT_FALSE(series_fill(t, "", FillOptions({})));
   EXPECT_EQ(ErrorCode(), 282);
   ClearError();
-  EXPECT_FALSE(series_fill(t, "1", {"b"}));
+  EXPECT_FALSE(series_fill(t, "1", FillOptions({"b"})));
   EXPECT_EQ(ErrorCode(), 285);
   ClearError();
-  ASSERT_TRUE(series_fill(t, "7, na", {"o=4"}));
+  ASSERT_TRUE(series_fill(t, "7, na", FillOptions({"o=4"})));
   EXPECT_EQ(t.Value(3), 7);
   EXPECT_TRUE(IsNA(t.Value(4)));
   five.CurrentSample()->Set("2 3", 0, false);
   series u(five);
-  ASSERT_TRUE(series_fill(u, "8, 9", {"s="}));
+  ASSERT_TRUE(series_fill(u, "8, 9", FillOptions({"s="})));
   EXPECT_EQ(u.Value(1), 8);
   EXPECT_EQ(u.Value(2), 9);
   EXPECT_TRUE(IsNA(u.Value(0)));
   seriesAlpha a(five, 2);
-  EXPECT_FALSE(series_fill(a, "1", {}));
+  EXPECT_FALSE(series_fill(a, "1", FillOptions({})));
   EXPECT_EQ(ErrorCode(), 481);
+}
+
+// FILL reads its options by their first letters; words of other letters, and S or O without a
+// value, are refused before a value is written.
+TEST_F(SeriesProceduresTest, FillOptionsByFirstLetter) {
+  workfile five;
+  five.InitializeUndated(5);
+  series s(five);
+  ASSERT_TRUE(series_fill(s, "1, 2", FillOptions({"loop"})));
+  EXPECT_EQ(Values(s, 5), std::vector<double>({1, 2, 1, 2, 1}));
+  ASSERT_TRUE(series_fill(s, "3", FillOptions({"obs=5"})));
+  EXPECT_EQ(s.Value(4), 3);
+  EXPECT_FALSE(series_fill(s, "1", FillOptions({"by=r"})));
+  EXPECT_EQ(ErrorCode(), 285);
+  ClearError();
+  for (const char* word : {"x", "s", "o", "loop=1", "n=3"}) {
+    CommandOptions refused;
+    EXPECT_FALSE(refused.Fill({word}, kSeriesFillOptions, "FILL")) << word;
+    EXPECT_EQ(ErrorCode(), kErrUnknownOption) << word;
+    ClearError();
+  }
 }
 
 TEST_F(SeriesProceduresTest, InsertAndDeleteObservations) {

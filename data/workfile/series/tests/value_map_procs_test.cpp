@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/error_state.h"
+#include "core/objects/object_method.h"
 #include "data/workfile/series/value_map.h"
 
 namespace {
@@ -10,7 +11,10 @@ int run(ValMap& map, const char* word, const char* options, const char* text) {
   int code = map.ViewCodeByName(vstring(word));
   if (ErrorCode()) return -1;
   const int asked = code;
-  map.HandleCommand(code, vstring(options), vstring(text));
+  std::string method;
+  std::vector<std::string> words;
+  split_method_call(std::string(word) + "(" + options + ")", method, words);
+  run_object_method(map, code, method, words, vstring(text));
   return asked;
 }
 
@@ -49,6 +53,31 @@ TEST(ValMapProcsTest, SetMissingAndSort) {
   EXPECT_EQ(map.Entry(2).label.str(), "a");
   EXPECT_EQ(map.Entry(4).label.str(), "c");
   EXPECT_EQ(ErrorCode(), 0);
+}
+
+// A word a procedure does not read stops it, named, and the map stays as it was.
+TEST(ValMapProcsTest, RefusedOptionsChangeNothing) {
+  const struct {
+    const char* word;
+    const char* options;
+    const char* message;
+  } cases[] = {
+      {"append", "replace", "replace is an unrecognized option for APPEND."},
+      {"setmissing", "text", "text is an unrecognized option for SETMISSING."},
+      {"sort", "value", "value is an unrecognized option for SORT."},
+  };
+  for (const auto& c : cases) {
+    ClearError();
+    ValMap map;
+    run(map, "append", "", "2 b 1 a");
+    ClearError();
+    run(map, c.word, c.options, "1 z");
+    EXPECT_EQ(ErrorMessage().str(), c.message);
+    ClearError();
+    ASSERT_EQ(map.Count(), 4) << c.word;
+    EXPECT_EQ(map.Entry(2).label.str(), "b") << c.word;
+  }
+  ClearError();
 }
 
 }  // namespace
