@@ -260,7 +260,9 @@ TEST_F(TextFixture, SaveWritesTheFormatItsNameSays) {
   for (const Case& c : cases) {
     ClearError();
     int code = t.ViewCodeByName(vstring("SAVE"));
-    t.HandleCommand(code, vstring(c.options), vstring((folder / c.name).string()));
+    std::vector<std::string> words;
+    if (*c.options) words.push_back(c.options);
+    run_object_method(t, code, "SAVE", words, vstring((folder / c.name).string()));
     if (!c.file) {
       EXPECT_NE(ErrorCode(), 0) << c.name;
       EXPECT_TRUE(std::filesystem::is_empty(folder) || !std::filesystem::exists(folder / c.name)) << c.name;
