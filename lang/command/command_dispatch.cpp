@@ -63,8 +63,6 @@ void register_command(const std::string& word, CommandHandler handler, const Opt
   table()[word] = Registered{handler, &options};
 }
 
-bool any_option_word(std::string_view) { return true; }
-
 bool has_command_handler(const std::string& word) {
   ensure_language_commands();
   return table().count(word) != 0;

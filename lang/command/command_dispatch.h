@@ -15,10 +15,6 @@ using CommandHandler = void (*)(ExecutionHandler& handler, const CommandParts& p
 // before the handler runs, so an option the table does not accept stops the command, named.
 void register_command(const std::string& word, CommandHandler handler, const OptionTable& options);
 
-// Commands whose table is still to be written take their options unchecked, as every command did
-// before tables; each goes over to its own table, and this goes with the last of them.
-bool any_option_word(std::string_view word);
-inline constexpr OptionTable kOptionsNotYetDeclared{.accepts = any_option_word};
 bool has_command_handler(const std::string& word);
 // The word is a command: a word of the command keyword table or a second name of one.
 bool names_command(const std::string& word);
