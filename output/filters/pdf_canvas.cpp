@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "libs/common/encodings/code_page_text.h"
 #include "output/tables/table_entries.h"
 
 namespace {
@@ -336,7 +337,7 @@ canvas::TextExtent PdfCanvas::MeasureText(std::string_view text) {
   canvas::TextExtent e;
   HPDF_Font f = FontFor(state_.font);
   if (!f) return e;
-  const std::string bytes = utf8_to_cp1252(std::string(text));
+  const std::string bytes = tabrix::common::utf8_to_code_page_1252(text.data(), text.size());
   const double size = state_.font.size;
   e.width = HPDF_Font_TextWidth(f, reinterpret_cast<const HPDF_BYTE*>(bytes.data()), static_cast<HPDF_UINT>(bytes.size())).width *
             size / 1000;
@@ -354,7 +355,7 @@ void PdfCanvas::Text(double x, double y, std::string_view text, double angleDeg)
   const canvas::PointF corner = state_.m.Apply({x, y});
   // The baseline lies one ascent below the top-left corner, across the turned text.
   const double ox = corner.x + ascent * sn, oy = corner.y + ascent * cs;
-  const std::string bytes = utf8_to_cp1252(std::string(text));
+  const std::string bytes = tabrix::common::utf8_to_code_page_1252(text.data(), text.size());
   Begin();
   HPDF_Page_SetRGBFill(page, unit(state_.textColor.r), unit(state_.textColor.g), unit(state_.textColor.b));
   HPDF_Page_BeginText(page);

@@ -7,6 +7,7 @@
 
 #include "core/errors/error_codes.h"
 #include "core/errors/error_state.h"
+#include "libs/common/encodings/code_page_text.h"
 #include "libs/common/text/text_helpers.h"
 
 using tabrix::common::lower_ascii;
@@ -43,38 +44,6 @@ std::string standard_font(const LogFont& font) {
 }
 
 }  // namespace
-
-std::string utf8_to_cp1252(const std::string& s) {
-  static const std::pair<long, char> kHigh[] = {
-      {0x20AC, '\x80'}, {0x201A, '\x82'}, {0x0192, '\x83'}, {0x201E, '\x84'}, {0x2026, '\x85'}, {0x2020, '\x86'},
-      {0x2021, '\x87'}, {0x02C6, '\x88'}, {0x2030, '\x89'}, {0x0160, '\x8A'}, {0x2039, '\x8B'}, {0x0152, '\x8C'},
-      {0x017D, '\x8E'}, {0x2018, '\x91'}, {0x2019, '\x92'}, {0x201C, '\x93'}, {0x201D, '\x94'}, {0x2022, '\x95'},
-      {0x2013, '\x96'}, {0x2014, '\x97'}, {0x02DC, '\x98'}, {0x2122, '\x99'}, {0x0161, '\x9A'}, {0x203A, '\x9B'},
-      {0x0153, '\x9C'}, {0x017E, '\x9E'}, {0x0178, '\x9F'},
-  };
-  std::string out;
-  for (size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      out += s[i++];
-      continue;
-    }
-    const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    long cp = b & (0x3F >> extra);
-    size_t j = i + 1;
-    for (int k = 0; k < extra && j < s.size(); ++k, ++j) cp = (cp << 6) | (static_cast<unsigned char>(s[j]) & 0x3F);
-    i = extra ? j : i + 1;
-    if (cp >= 0xA0 && cp <= 0xFF) {
-      out += static_cast<char>(cp);
-      continue;
-    }
-    char mapped = '?';
-    for (const auto& [code, byte] : kHigh)
-      if (code == cp) mapped = byte;
-    out += mapped;
-  }
-  return out;
-}
 
 bool ReportPdfError() {
   std::lock_guard<std::mutex> lock(pdf_error_lock);
@@ -176,13 +145,13 @@ void PDFInfo::TextOut(int x, int y, const std::string& text) {
   HPDF_Page_SetRGBFill(page_, component(textColour_, 0), component(textColour_, 8), component(textColour_, 16));
   HPDF_Page_BeginText(page_);
   // The baseline lies one ascent below the top of the line.
-  HPDF_Page_TextOut(page_, ScaleX(x), PageY(y) - fontSize_ * 0.8f, utf8_to_cp1252(text).c_str());
+  HPDF_Page_TextOut(page_, ScaleX(x), PageY(y) - fontSize_ * 0.8f, tabrix::common::utf8_to_code_page_1252(text.data(), text.size()).c_str());
   HPDF_Page_EndText(page_);
 }
 
 int PDFInfo::TextWidth(const std::string& text) {
   if (!page_ || scale_ <= 0) return 0;
-  return static_cast<int>(HPDF_Page_TextWidth(page_, utf8_to_cp1252(text).c_str()) / scale_ + 0.5);
+  return static_cast<int>(HPDF_Page_TextWidth(page_, tabrix::common::utf8_to_code_page_1252(text.data(), text.size()).c_str()) / scale_ + 0.5);
 }
 
 bool PDFInfo::Save(std::string& bytes) {

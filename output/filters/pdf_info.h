@@ -66,5 +66,3 @@ private:
 
 // Reports the library's collected error, if any, through the error state; true when there was one.
 bool ReportPdfError();
-// Windows-1252 form of a UTF-8 text.
-std::string utf8_to_cp1252(const std::string& text);

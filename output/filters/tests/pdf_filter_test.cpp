@@ -75,8 +75,4 @@ TEST_F(PdfFiles, TextLinesGetAPage) {
   EXPECT_NE(text.find("caf\xc3\xa9"), std::string::npos) << text;
 }
 
-TEST(PdfText, Cp1252Conversion) {
-  EXPECT_EQ(utf8_to_cp1252("a\xc3\xa9\xe2\x82\xac\xe4\xb8\xad"), "a\xe9\x80?");
-}
-
 }  // namespace
