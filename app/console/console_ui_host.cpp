@@ -65,7 +65,7 @@ int ConsoleUiHost::ShowMessageBox(const MessageBoxRequest& request) {
   if (t && t->buttons.size() > 1) {
     // A question: asked only of a user at the terminal outside programs; otherwise it takes its
     // default button and shows nothing, as nobody could answer it.
-    if (!CanAnswer() || InProgram()) return fallback;
+    if (!CanAnswer() || in_program()) return fallback;
     std::string choices;
     for (int b : t->buttons) choices += (choices.empty() ? "" : "/") + button_word(b);
     const std::string question = t->caption + std::string(": ") + without_carriage_returns(request.text) + " (" +

@@ -69,7 +69,7 @@ int run_program(const std::vector<std::string>& args, const std::string& program
 }  // namespace
 
 int main(int argc, char** argv) {
-  StartInterfaceThread();
+  start_interface_thread();
   set_program_version(TABRIX_VERSION);
   // The desktop host is not built yet: the console host serves every run.
   ConsoleUiHost ui(std::cerr);

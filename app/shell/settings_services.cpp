@@ -51,6 +51,6 @@ void install_settings_services(TTabrixIni& ini) {
   static RegistryPort port;
   g_ini = &ini;
   SetRegistryStringPort(&port);
-  SetCommonSettingReader(&read_common_setting);
+  set_common_setting_reader(&read_common_setting);
   set_output_filter_settings_source(&filter_settings_from_ini);
 }

@@ -9,7 +9,7 @@ int32_t BreakSkipCount = 0;
 int32_t BreakDeferDepth = 0;
 int32_t BreakPending = 0;
 
-void RaiseUserBreak() {
+void raise_user_break() {
   if (ErrorCode() != 0) return;
   if (BreakDeferDepth > 0) {
     BreakPending = 1;
@@ -34,7 +34,7 @@ int32_t CheckBreak(int32_t allowed) {
   const bool parallel = ParallelRegionCount.load() != 0;
   if (parallel) ParallelLock.lock();
   PumpGuard = 1;
-  if (ui_host().PollBreak(allowed, InProgram())) RaiseUserBreak();
+  if (ui_host().PollBreak(allowed, in_program())) raise_user_break();
   PumpGuard = 0;
   if (parallel) ParallelLock.unlock();
   return ErrorCode();

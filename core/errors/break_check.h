@@ -16,7 +16,7 @@ int32_t CheckBreak(int32_t allowed = 0);
 
 // What a break request does: code 1 (also into the idle slots of running parallel workers), or
 // BreakPending inside a deferred section; nothing while an error is pending.
-void RaiseUserBreak();
+void raise_user_break();
 
 // Ends a deferred section: lowers BreakDeferDepth and, when it reaches 0 with a break pending,
 // sets code 1 unless an error is pending.

@@ -58,7 +58,7 @@ ErrorState& CurrentErrorState() {
   return *ctx.errorState;
 }
 
-void RegisterThreadContextHooks(ThreadContextInitHook init, ThreadContextFreeHook release) {
+void register_thread_context_hooks(ThreadContextInitHook init, ThreadContextFreeHook release) {
   const int i = hook_count.load();
   if (i >= kMaxHooks) return;
   hooks[i] = {init, release};

@@ -83,8 +83,8 @@ struct ProgramRunHooks {
   bool (*hasExecutionHandler)() = nullptr;    // a command or program is being executed
   void (*recordErrorLine)(int line) = nullptr;  // fills ErrorLineText; -1: the current line
 };
-void SetProgramRunHooks(const ProgramRunHooks& hooks);
-bool InProgram();
+void set_program_run_hooks(const ProgramRunHooks& hooks);
+bool in_program();
 
 // The process-wide count of reported errors and the stop request of a running program.
 class ErrorLog {

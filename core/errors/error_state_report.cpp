@@ -17,9 +17,9 @@ constexpr int32_t kAlwaysStopCodes[] = {1,   4,   150, 153, 154, 155, 157, 198, 
 
 }  // namespace
 
-void SetProgramRunHooks(const ProgramRunHooks& hooks) { program_hooks = hooks; }
+void set_program_run_hooks(const ProgramRunHooks& hooks) { program_hooks = hooks; }
 
-bool InProgram() { return program_hooks.inProgram && program_hooks.inProgram(); }
+bool in_program() { return program_hooks.inProgram && program_hooks.inProgram(); }
 
 ErrorLog& ErrorLog::Get() {
   static ErrorLog log;
@@ -41,7 +41,7 @@ bool ErrorLog::IsAlwaysStopCode(int32_t code) {
 
 bool ErrorLog::ShouldShow(int32_t code) {
   const ErrorLog& log = Get();
-  return !InProgram() || log.stopCode != 0 || log.errorCount >= log.maxErrors || IsAlwaysStopCode(code);
+  return !in_program() || log.stopCode != 0 || log.errorCount >= log.maxErrors || IsAlwaysStopCode(code);
 }
 
 void ErrorLog::ResetCount() {
@@ -66,7 +66,7 @@ void ReportError(void*, bool show) {
     return;
   }
   if (code != kErrSilent) {
-    if (InProgram() && program_hooks.hasExecutionHandler && program_hooks.hasExecutionHandler() &&
+    if (in_program() && program_hooks.hasExecutionHandler && program_hooks.hasExecutionHandler() &&
         ErrorLineText().isNull() && program_hooks.recordErrorLine)
       program_hooks.recordErrorLine(-1);
     const vstring text(ErrorMessage(false));

@@ -4,7 +4,7 @@
 #include "core/errors/scratch_strings.h"
 #include "core/errors/tabrixcommon_callback.h"
 
-void StartInterfaceThread() {
+void start_interface_thread() {
   ThreadContext& ctx = CurrentThreadContext();
   ctx.isInterfaceThread = 1;
   scratch_text();

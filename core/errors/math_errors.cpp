@@ -52,7 +52,7 @@ void MathErrorHandler(int kind, const char* name, double x, double y) {
   e.code = code;
 }
 
-double MathErrorResult(int kind, const char* name, double x, double y) {
+double math_error_result(int kind, const char* name, double x, double y) {
   if (IsNA(x) || IsNA(y)) return dNA;
   if (kind == kMathUnderflow) return 0.0;
   ThreadContext& ctx = CurrentThreadContext();
@@ -62,54 +62,54 @@ double MathErrorResult(int kind, const char* name, double x, double y) {
 
 double checked_log(double x) {
   if (x > 0 || std::isnan(x)) return std::log(x);
-  return MathErrorResult(x < 0 ? kMathDomain : kMathSingularity, "log", x, 0);
+  return math_error_result(x < 0 ? kMathDomain : kMathSingularity, "log", x, 0);
 }
 
 double checked_log10(double x) {
   if (x > 0 || std::isnan(x)) return std::log10(x);
-  return MathErrorResult(x < 0 ? kMathDomain : kMathSingularity, "log10", x, 0);
+  return math_error_result(x < 0 ? kMathDomain : kMathSingularity, "log10", x, 0);
 }
 
 double checked_sqrt(double x) {
   if (x >= 0 || std::isnan(x)) return std::sqrt(x);
-  return MathErrorResult(kMathDomain, "sqrt", x, 0);
+  return math_error_result(kMathDomain, "sqrt", x, 0);
 }
 
 double checked_pow(double x, double y) {
   if (std::isnan(x) || std::isnan(y)) return std::pow(x, y);
-  if (x < 0 && std::isfinite(y) && !is_whole(y)) return MathErrorResult(kMathDomain, "pow", x, y);
-  if (x == 0 && y < 0) return MathErrorResult(kMathSingularity, "pow", x, y);
+  if (x < 0 && std::isfinite(y) && !is_whole(y)) return math_error_result(kMathDomain, "pow", x, y);
+  if (x == 0 && y < 0) return math_error_result(kMathSingularity, "pow", x, y);
   const double r = std::pow(x, y);
-  if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) return MathErrorResult(kMathOverflow, "pow", x, y);
-  if (r == 0 && x != 0 && std::isfinite(x) && std::isfinite(y)) return MathErrorResult(kMathUnderflow, "pow", x, y);
+  if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) return math_error_result(kMathOverflow, "pow", x, y);
+  if (r == 0 && x != 0 && std::isfinite(x) && std::isfinite(y)) return math_error_result(kMathUnderflow, "pow", x, y);
   return r;
 }
 
 double checked_exp(double x) {
   const double r = std::exp(x);
-  if (std::isinf(r) && std::isfinite(x)) return MathErrorResult(kMathOverflow, "exp", x, 0);
-  if (r == 0 && std::isfinite(x)) return MathErrorResult(kMathUnderflow, "exp", x, 0);
+  if (std::isinf(r) && std::isfinite(x)) return math_error_result(kMathOverflow, "exp", x, 0);
+  if (r == 0 && std::isfinite(x)) return math_error_result(kMathUnderflow, "exp", x, 0);
   return r;
 }
 
 double checked_asin(double x) {
-  if (std::fabs(x) > 1) return MathErrorResult(kMathDomain, "asin", x, 0);
+  if (std::fabs(x) > 1) return math_error_result(kMathDomain, "asin", x, 0);
   return std::asin(x);
 }
 
 double checked_acos(double x) {
-  if (std::fabs(x) > 1) return MathErrorResult(kMathDomain, "acos", x, 0);
+  if (std::fabs(x) > 1) return math_error_result(kMathDomain, "acos", x, 0);
   return std::acos(x);
 }
 
 double checked_sinh(double x) {
   const double r = std::sinh(x);
-  if (std::isinf(r) && std::isfinite(x)) return MathErrorResult(kMathOverflow, "sinh", x, 0);
+  if (std::isinf(r) && std::isfinite(x)) return math_error_result(kMathOverflow, "sinh", x, 0);
   return r;
 }
 
 double checked_cosh(double x) {
   const double r = std::cosh(x);
-  if (std::isinf(r) && std::isfinite(x)) return MathErrorResult(kMathOverflow, "cosh", x, 0);
+  if (std::isinf(r) && std::isfinite(x)) return math_error_result(kMathOverflow, "cosh", x, 0);
   return r;
 }

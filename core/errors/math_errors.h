@@ -23,7 +23,7 @@ void MathErrorHandler(int kind, const char* name, double x, double y);
 
 // What the hook does for an error: NA arguments give NA without error; underflow gives 0; else
 // MathErrorHandler when no error is pending. Returns the result to use.
-double MathErrorResult(int kind, const char* name, double x, double y);
+double math_error_result(int kind, const char* name, double x, double y);
 
 double checked_log(double x);
 double checked_log10(double x);

@@ -9,7 +9,7 @@ namespace {
 std::atomic<bool (*)()> screen_update_allowed{nullptr};
 }
 
-void SetScreenUpdateAllowedHook(bool (*allowed)()) { screen_update_allowed.store(allowed); }
+void set_screen_update_allowed_hook(bool (*allowed)()) { screen_update_allowed.store(allowed); }
 
 void show_status_message(const vstring& text) {
   if (!CurrentThreadContext().isInterfaceThread) return;

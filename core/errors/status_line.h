@@ -9,4 +9,4 @@ void show_status_message(const vstring& text);
 void show_status_progress(const vstring& text, double value);
 
 // Whether the screen may be updated (registered by the matrix-object layer; true by default).
-void SetScreenUpdateAllowedHook(bool (*allowed)());
+void set_screen_update_allowed_hook(bool (*allowed)());

@@ -76,6 +76,6 @@ constinit ProgramCommonCallback program_callback;
 
 ITabrixCommonCallback& tabrixcommonCallback = program_callback;
 
-void SetTextEvaluator(TextEvaluator evaluator) { text_evaluator.store(evaluator); }
+void set_text_evaluator(TextEvaluator evaluator) { text_evaluator.store(evaluator); }
 
-void SetCommonSettingReader(CommonSettingReader reader) { setting_reader.store(reader); }
+void set_common_setting_reader(CommonSettingReader reader) { setting_reader.store(reader); }

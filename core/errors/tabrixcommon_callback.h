@@ -9,9 +9,9 @@ extern ITabrixCommonCallback& tabrixcommonCallback;
 // The expression evaluator behind vstring::evaluate (registered by the expression engine).
 // Without one, a text must be a plain number; anything else gives NA and error 14 ("Syntax error") with the detail in "text".
 using TextEvaluator = double (*)(const char* text, bool* usesSeries);
-void SetTextEvaluator(TextEvaluator evaluator);
+void set_text_evaluator(TextEvaluator evaluator);
 
 // Answers the library's setting keys (registered by the settings layer); without one, every
 // key gives an empty text.
 using CommonSettingReader = void (*)(const char* key, vstring& out);
-void SetCommonSettingReader(CommonSettingReader reader);
+void set_common_setting_reader(CommonSettingReader reader);

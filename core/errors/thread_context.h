@@ -32,7 +32,7 @@ void ThreadContextFree();
 // allocator, the evaluator's buffers) and register how to create and free it. At most 8.
 using ThreadContextInitHook = void (*)(bool withAllocator, int32_t allocatorBytes);
 using ThreadContextFreeHook = void (*)();
-void RegisterThreadContextHooks(ThreadContextInitHook init, ThreadContextFreeHook release);
+void register_thread_context_hooks(ThreadContextInitHook init, ThreadContextFreeHook release);
 
 // Opened by a worker thread's body: initialises the context when the thread has no ErrorState
 // yet and then owns it, freeing it when the scope ends.

@@ -47,7 +47,7 @@ int library_origin(SeekOrigin origin) {
 
 void prune_now(int handle) {
   prune_pending() = false;
-  const int kept = InProgram() ? kProgramPercentKept : database_client().AskPrunePercentKept();
+  const int kept = in_program() ? kProgramPercentKept : database_client().AskPrunePercentKept();
   if (kept < 0) return;
   DatabaseLibraryCall call;
   if (!database_library().PruneDatabase(handle, kept)) {

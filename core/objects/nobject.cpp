@@ -45,7 +45,7 @@ void ObjectEnvironment::ReportError() { ::ReportError(nullptr, true); }
 ObjectEnvironment& object_environment() { return g_environment ? *g_environment : default_environment(); }
 void set_object_environment(ObjectEnvironment* env) { g_environment = env; }
 
-bool answer_without_asking() { return InProgram() || !object_environment().MayAsk(); }
+bool answer_without_asking() { return in_program() || !object_environment().MayAsk(); }
 
 vstring ObjectHolder::NextFreeName(const vstring& base) const {
   for (int n = 1; n < 100000; ++n) {

@@ -150,7 +150,7 @@ bool TTabrixIni::ChangeFolder(std::string_view folder,
   std::string target = trim_blanks_and_line_ends(std::string(folder));
   if (target.empty()) {
     target = DefaultSettingsFolder();
-    if (target != folders_.settings && confirm && !InProgram() &&
+    if (target != folders_.settings && confirm && !in_program() &&
         !confirm("Are you sure you want to overwrite your default global options settings?"))
       return false;
   }

@@ -20,8 +20,8 @@ bool ForeignFileTarget::Begin(DatasetSpec& spec) {
   const bool exists = fs::exists(target_, ec);
   if (exists && !spec.overwrite && !spec.update) {
     // Create mode: a program is refused, a typed command asks first.
-    if (InProgram() || !confirm_overwrite(vstring(target_))) {
-      if (InProgram()) SetErrorText(kErrLibraryMessage, vstring("File '" + target_ + "' already exists"), vstring());
+    if (in_program() || !confirm_overwrite(vstring(target_))) {
+      if (in_program()) SetErrorText(kErrLibraryMessage, vstring("File '" + target_ + "' already exists"), vstring());
       else SetError(kErrSilent);
       return false;
     }

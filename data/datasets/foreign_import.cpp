@@ -96,7 +96,7 @@ workfile* import_foreign_data(const vstring& sourceText, const CommandOptions& o
   const std::string source = trim_white_space(sourceText.str());
   const bool dataSource = source.empty() && options.Value("tbfiletype").empty();
   const bool objectSource = !source.empty() && source[0] == '<';
-  const bool interactive = !InProgram();
+  const bool interactive = !in_program();
 
   DsetEntryLock lock(1);
   DatasetSpec spec;

@@ -268,7 +268,7 @@ series* import_object(ImportTransferArgs& args, series& source, int splitIndex, 
     const bool locked = existing->IsPageBuiltin() || !existing->CanModify();
     if (modeBit & kImportProtect) return nullptr;
     if (modeBit == 0) {
-      if (InProgram()) {
+      if (in_program()) {
         if (!NamedByCommand(args, name)) {
           SetErrorText(kErrImportLocked, name, vstring("(give a creation mode, mode=, to replace or merge it)"));
           return nullptr;
@@ -483,7 +483,7 @@ int transfer_import(ImportTransferArgs& args) {
         ++failed;
         names = vstring(names.str() + " " + source->GetName().str());
         if (!haveFirst) SaveError(firstError), haveFirst = true;
-        if (!InProgram()) ReportError();
+        if (!in_program()) ReportError();
         ClearError();
       }
     }
@@ -494,7 +494,7 @@ int transfer_import(ImportTransferArgs& args) {
   if (appendDefault) flags &= ~kImportUpdate;
   RestoreStructure(plan, state);
   if (ErrorCode() == kErrUserBreak) return failed + 1;
-  if (failed == 1 && InProgram()) RestoreError(firstError);
-  if (failed > 1 && InProgram()) SetErrorText(kErrImportMultiple, vstring(), names);
+  if (failed == 1 && in_program()) RestoreError(firstError);
+  if (failed > 1 && in_program()) SetErrorText(kErrImportMultiple, vstring(), names);
   return failed;
 }

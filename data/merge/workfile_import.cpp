@@ -380,7 +380,7 @@ int run_workfile_import(WorkfileImportArgs& a) {
   if (a.sourceInfo) plan.discard = a.sourceInfo->discardNames;
   const std::vector<series*> objects = list_series(a.objects);
   const ImportWizardRunner wizard = import_wizard_runner();
-  if (wizard == nullptr || InProgram()) a.interaction = kImportNoWizard;
+  if (wizard == nullptr || in_program()) a.interaction = kImportNoWizard;
   for (bool first = true;; first = false) {
     if (!check_import_ids(a.destinationIds, a.sourceIds, freq, a.kind, a.destinationPage, a.sourcePage,
                           objects)) {

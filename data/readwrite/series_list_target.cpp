@@ -263,7 +263,7 @@ void SeriesListTarget::SetName(const std::string& text, const ForeignPos& p) {
       // Reading into a series the command did not name would overwrite its values.
       const std::string detail = "- the file names the existing series " + upperName.str() +
                                  "; name it in the command to read into it";
-      if (InProgram()) {
+      if (in_program()) {
         SetErrorText(kErrObjectExists, upperName, vstring(detail));
         return;
       }

@@ -243,7 +243,7 @@ bool WFStructure::SetIrregular(const std::vector<IdSeriesRef>& ids, bool dated, 
   // A date identifier without a usable frequency leaves the page undated with integer dates.
   if (dated && (!freq || freq->IsEmpty() || freq->GetCode(nullptr) == kFreqCodeNone)) {
     dated = false;
-    if (!InProgram())
+    if (!in_program())
       message_box(kMsgOk,
                   "Frequency of date series could not be determined or is not currently supported by Tabrix.\n\n"
                   "Workfile will be set to an equivalent structure using integer dates.",

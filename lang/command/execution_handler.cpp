@@ -69,7 +69,7 @@ ExecutionHandler::ExecutionHandler(ExecutionContext& context, bool inProgram, bo
       scanner_(std::make_unique<MyScan>(symbols_, 32768)),
       parser_(std::make_unique<StatementParser>()) {
   current_handler = this;
-  SetProgramRunHooks({hook_in_program, hook_has_handler, hook_record_line});
+  set_program_run_hooks({hook_in_program, hook_has_handler, hook_record_line});
   set_evaluator_host(&context_);
   if (clearRunState_) ErrorLog::ResetCount();
 }

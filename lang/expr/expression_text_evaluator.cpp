@@ -44,4 +44,4 @@ double evaluate_expression_text(const char* text, bool* usesSeries) {
   return equation.EvalAt(row);
 }
 
-void register_expression_text_evaluator() { SetTextEvaluator(&evaluate_expression_text); }
+void register_expression_text_evaluator() { set_text_evaluator(&evaluate_expression_text); }

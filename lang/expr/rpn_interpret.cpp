@@ -55,7 +55,7 @@ EvalThreadState& State() {
   EvalThreadState* s = t_statePointer;
   if (__builtin_expect(s == nullptr, 0)) {
     static std::once_flag registered;
-    std::call_once(registered, [] { RegisterThreadContextHooks(nullptr, &FreeState); });
+    std::call_once(registered, [] { register_thread_context_hooks(nullptr, &FreeState); });
     (void)CurrentErrorState();  // the thread's context exists, so its teardown runs at thread end
     s = new EvalThreadState();
     t_statePointer = s;

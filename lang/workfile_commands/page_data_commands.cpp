@@ -246,7 +246,7 @@ void pagestack(ExecutionHandler&, const CommandParts& parts) {
   vstring missing;
   workfile* page = stack_page(source, request, *book, &missing);
   finish_destination(book, page, made);
-  if (page && !missing.isNull() && !InProgram())
+  if (page && !missing.isNull() && !in_program())
     message_box(kMsgOk, "No source series were found for " + missing.str(), 1, 0, -1, 0, nullptr);
 }
 

@@ -53,7 +53,7 @@ bool dissolve_child(SpoolViewObject& holder, int index) {
 
 // Typed commands and menus confirm a flatten; programs do not ask.
 bool confirm_flatten(SpoolViewObject& spool, int index) {
-  if (InProgram()) return true;
+  if (in_program()) return true;
   const std::string question = index < 0 ? std::string("Are you sure you want to flatten this spool object?")
                                          : "Are you sure you want to flatten the spool labeled " +
                                                SpoolMemberLabel(spool, index, false) + "?";

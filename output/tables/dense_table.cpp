@@ -212,7 +212,7 @@ int DenseTable::CountLongText() const {
 }
 
 bool DenseTable::MergedCellsQuestion(const char* text) {
-  if (InProgram()) return true;
+  if (in_program()) return true;
   const int answer = message_box(kMsgYesNo, text, 1, 0, -1, 0, nullptr);
   return answer == kAnswerYes || answer == kAnswerYesChecked;
 }

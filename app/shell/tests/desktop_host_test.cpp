@@ -37,7 +37,7 @@ class DesktopHostTest : public ::testing::Test {
 protected:
   void SetUp() override {
     settings.UseAsSettings(settings.path());
-    StartInterfaceThread();
+    start_interface_thread();
     tabrix_ini().Load();
     install_settings_services(tabrix_ini());
     start_subsystems();

@@ -28,7 +28,7 @@ protected:
   }
   void TearDown() override {
     SetRegistryStringPort(nullptr);
-    SetCommonSettingReader(nullptr);
+    set_common_setting_reader(nullptr);
     set_output_filter_settings_source(nullptr);
     scratch_.reset();
   }

@@ -137,9 +137,9 @@ TEST_F(ReportErrorTest, WithoutShowItStillCountsClearsTheStatusAndStops) {
 }
 
 namespace {
-bool in_program = false;
+bool program_is_running = false;
 int recorded_line = 0;
-bool running() { return in_program; }
+bool running() { return program_is_running; }
 void record(int line) {
   recorded_line = line;
   ErrorLineText() = "y = log(x)";
@@ -147,9 +147,9 @@ void record(int line) {
 }  // namespace
 
 TEST_F(ReportErrorTest, InsideAProgramTheLogDecides) {
-  in_program = true;
+  program_is_running = true;
   recorded_line = 0;
-  SetProgramRunHooks({running, running, record});
+  set_program_run_hooks({running, running, record});
   ErrorLog::Get().maxErrors = 3;
 
   SetError(15);
@@ -173,7 +173,7 @@ TEST_F(ReportErrorTest, InsideAProgramTheLogDecides) {
   ReportError();
   EXPECT_EQ(host.boxes.size(), 3u) << "with the maximum of 1 the first error stops";
   EXPECT_EQ(ErrorLog::Get().stopCode, 15);
-  in_program = false;
+  program_is_running = false;
 }
 
 TEST_F(ReportErrorTest, OffTheInterfaceThreadItCountsButShowsNothing) {

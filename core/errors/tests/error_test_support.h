@@ -23,13 +23,13 @@ protected:
     BreakSkipCount = BreakDeferDepth = BreakPending = PumpGuard = 0;
     CurrentThreadContext().isInterfaceThread = 1;
     SetUiHost(&host);
-    SetProgramRunHooks({});
+    set_program_run_hooks({});
   }
   void TearDown() override {
     CurrentErrorState().code = 0;
     ClearError();
     SetUiHost(nullptr);
-    SetProgramRunHooks({});
+    set_program_run_hooks({});
     CurrentThreadContext().isInterfaceThread = 0;
   }
 

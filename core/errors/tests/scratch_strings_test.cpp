@@ -87,11 +87,11 @@ TEST_F(StatusLineTest, MessagesReachTheHostFromTheInterfaceThreadOnly) {
 }
 
 TEST_F(StatusLineTest, FrozenScreenStopsMessagesButNotProgress) {
-  SetScreenUpdateAllowedHook(allowed);
+  set_screen_update_allowed_hook(allowed);
   updates_allowed = false;
   show_status_message("hidden");
   show_status_progress("shown", 0);
-  SetScreenUpdateAllowedHook(nullptr);
+  set_screen_update_allowed_hook(nullptr);
   ASSERT_EQ(host.statusTexts.size(), 1u);
   EXPECT_EQ(host.statusTexts[0].first, "shown");
 }

@@ -214,9 +214,9 @@ TEST_F(ExportTest, FailuresKeepTheFileThatWasThere) {
   // MODE=CREATE over an existing file: a program is refused.
   ProgramRunHooks hooks;
   hooks.inProgram = [] { return true; };
-  SetProgramRunHooks(hooks);
+  set_program_run_hooks(hooks);
   EXPECT_EQ(Export(Path("old.csv"), {"mode=create"}), kErrLibraryMessage);
-  SetProgramRunHooks(ProgramRunHooks());
+  set_program_run_hooks(ProgramRunHooks());
   ClearError();
   EXPECT_EQ(Read("old.csv"), "old contents\n");
   EXPECT_FALSE(fs::exists(Path("new.csv")));

@@ -194,9 +194,9 @@ TEST_F(TableExportTest, FailuresKeepTheFileThatWasThere) {
   // anything is opened.
   ProgramRunHooks hooks;
   hooks.inProgram = [] { return true; };
-  SetProgramRunHooks(hooks);
+  set_program_run_hooks(hooks);
   EXPECT_FALSE(Write(Path("keep.xlsx") + " nonames", {"t=excelxml", "mode=create"}));
-  SetProgramRunHooks(ProgramRunHooks());
+  set_program_run_hooks(ProgramRunHooks());
   EXPECT_EQ(ErrorCode(), 1708);
   ClearError();
   EXPECT_FALSE(Write(Path("keep.xlsx") + " nonames", {"t=excelxml", "mode=updat"}));

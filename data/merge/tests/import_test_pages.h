@@ -100,12 +100,12 @@ protected:
     program_running() = true;
     ProgramRunHooks hooks;
     hooks.inProgram = [] { return program_running(); };
-    SetProgramRunHooks(hooks);
+    set_program_run_hooks(hooks);
     SetUiHost(&host);
   }
   void TearDown() override {
     SetUiHost(nullptr);
-    SetProgramRunHooks(ProgramRunHooks{});
+    set_program_run_hooks(ProgramRunHooks{});
     CurrentDateSettings() = savedDates_;
     ClearError();
   }

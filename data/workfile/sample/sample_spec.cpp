@@ -151,7 +151,7 @@ bool sample::Set(const vstring& text, int warn, bool retry) {
     SetErrorText(kErrSampleError, vstring(), message);
     return false;
   }
-  if (warn != 0 && !InProgram()) {
+  if (warn != 0 && !in_program()) {
     if (count_ == 0) {
       show_warning("WARNING: Sample contains no observations.");
     } else if (outside) {
@@ -649,7 +649,7 @@ bool sample::SetStored(const vstring& text, int warn) {
   spec_ = saved + " IF " + applied;
   ClearMask(true, true);
   MarkModified();
-  if (warn != 0 && count_ == 0 && !InProgram()) {
+  if (warn != 0 && count_ == 0 && !in_program()) {
     vstring box("WARNING: Sample contains no observations.");
     if (!strictMessage.isNull()) box += vstring("\n\n") + strictMessage + " in sample IF condition.";
     show_warning(box.optr());

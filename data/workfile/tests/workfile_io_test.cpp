@@ -424,7 +424,7 @@ TEST_F(WorkfileIo, AUserBreakFailsTheSaveAndKeepsTheOldFile) {
   // The user breaks while an object is written: the break shows as error 1.
   struct BreakingObject final : public nobject {
     int TypeCode() const override { return 6; }
-    void Write(workIOFile&, ObjEntry&) override { RaiseUserBreak(); }
+    void Write(workIOFile&, ObjEntry&) override { raise_user_break(); }
   };
   auto breaking = std::make_unique<BreakingObject>();
   breaking->SetName("ZZ", false);

@@ -27,7 +27,7 @@ public:
 class ProgramRunTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    StartInterfaceThread();
+    start_interface_thread();
     ClearError();
     ErrorLog::Get().maxErrors = 1;
     SetUiHost(&box);

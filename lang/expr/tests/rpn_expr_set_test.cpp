@@ -42,7 +42,7 @@ class ExprSetTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ClearError();
-    SetTextEvaluator(&evaluate_expression_text);
+    set_text_evaluator(&evaluate_expression_text);
     page.InitializeUndated(kObs);
     AddSeries("X", [](int i) { return i + 1.0; });
     AddSeries("Y", [](int i) { return 10.0 * (i + 1); });
@@ -64,7 +64,7 @@ protected:
     seriesTable.reset();
     strictTable.reset();
     scope.reset();
-    SetTextEvaluator(nullptr);
+    set_text_evaluator(nullptr);
     ClearError();
   }
   template <typename F>

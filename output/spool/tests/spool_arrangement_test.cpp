@@ -103,12 +103,12 @@ TEST_F(SpoolArrangement, FlattenAsksFirstOutsidePrograms) {
   // A running program is not asked.
   ProgramRunHooks hooks;
   hooks.inProgram = [] { return true; };
-  SetProgramRunHooks(hooks);
+  set_program_run_hooks(hooks);
   AddChild(*spool, "OTHER", {});
   EXPECT_EQ(Run("FLATTEN", "", ""), 0);
   EXPECT_EQ(host.boxes.size(), 3u);
   EXPECT_EQ(Names(*spool), (Names_t{"A", "B", "C", "D", "E"}));
-  SetProgramRunHooks(ProgramRunHooks{});
+  set_program_run_hooks(ProgramRunHooks{});
   SetUiHost(nullptr);
 }
 
