@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev unixodbc-dev tzdata duktape-dev
   libsqliteodbc odbcinst
   locales
-  libcairo2-dev libpango1.0-dev fonts-dejavu-core
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core libjpeg62-turbo-dev
   ghostscript poppler-utils
   libxml2-dev libminizip-dev libhpdf-dev python3-openpyxl python3-xlrd r-cran-readxl
   python3-pandas

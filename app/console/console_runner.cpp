@@ -1,5 +1,6 @@
 #include "app/console/console_runner.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -56,7 +57,10 @@ int run_piped_session(ConsoleUiHost& ui, const std::string& startupCommand, std:
 // fail; it ends with 0 at the end of input or on EXIT. The history of the command window is
 // taken from the settings folder and written back after each command.
 int run_terminal_session(ConsoleUiHost& ui, const std::string& startupCommand, LineEditor& editor) {
-  ConsoleStatusLine statusLine(std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+  ConsoleStatusLine statusLine(std::cout, std::cerr, isatty(STDERR_FILENO) != 0, [] {
+    winsize size{};
+    return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? static_cast<int>(size.ws_col) : 0;
+  });
   ui.SetStatusLine(&statusLine);
   const std::string historyPath = command_history_path(tabrix_ini().Folders().settings);
   run_session(ui, startupCommand, [&](ExecutionContext& context) {

@@ -114,8 +114,8 @@ bool ConsoleUiHost::PromptText(int, const std::string& caption, std::string& tex
   return true;
 }
 
-void ConsoleUiHost::SetStatusText(const std::string& text, bool) {
-  if (statusLine_) statusLine_->SetText(text);
+void ConsoleUiHost::SetStatusText(const std::string& text, bool immediate) {
+  if (statusLine_) statusLine_->SetText(text, immediate);
 }
 
 void ConsoleUiHost::BeginBusy() { busy_.fetch_add(1); }
@@ -128,6 +128,8 @@ void ConsoleUiHost::EndBusy() {
 
 bool ConsoleUiHost::PollBreak(int, bool) {
   serve_interface_requests();
+  // Break checks come often during long work: the time to show a status text that waited.
+  if (statusLine_) statusLine_->Flush();
   return take_break_signal();
 }
 

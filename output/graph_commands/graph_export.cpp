@@ -14,13 +14,16 @@
 #include "output/graph/core/graph.h"
 #include "output/graph/render/graph_dc.h"
 #include "output/graph/render/postscript_writer.h"
+#include "platform/canvas/animated_gif_writer.h"
 #include "platform/canvas/cairo_canvas.h"
+#include "platform/canvas/jpeg_writer.h"
 #include "platform/canvas/metafile_canvas.h"
 
 namespace {
 
 constexpr double kMetafileUnitsPerInch = 96;
 constexpr double kVectorUnitsPerInch = 720;
+constexpr int kJpegQuality = 90;
 
 // Moves the finished temporary file over the target; on failure the temporary file is removed
 // and error 1717 names the target.
@@ -67,7 +70,18 @@ void put_le(std::string& s, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-// A 24-bit bottom-up BMP of an RGBA image over white.
+// Bitmaps other than PNG have no transparency (GIF's would need one exact colour): the picture
+// is composited over white.
+void composite_over_white(canvas::Image* img) {
+  for (size_t p = 0; p + 3 < img->rgba.size(); p += 4) {
+    const int a = img->rgba[p + 3];
+    for (size_t c = 0; c < 3; ++c)
+      img->rgba[p + c] = static_cast<std::uint8_t>((img->rgba[p + c] * a + 255 * (255 - a)) / 255);
+    img->rgba[p + 3] = 255;
+  }
+}
+
+// A 24-bit bottom-up BMP of an opaque RGBA image.
 bool write_bmp(const std::string& path, const canvas::Image& img, int dpi) {
   const std::uint32_t rowBytes = (static_cast<std::uint32_t>(img.width) * 3 + 3) & ~3u;
   const std::uint32_t imageBytes = rowBytes * static_cast<std::uint32_t>(img.height);
@@ -92,9 +106,7 @@ bool write_bmp(const std::string& path, const canvas::Image& img, int dpi) {
     const std::uint8_t* row = &img.rgba[static_cast<size_t>(y) * img.width * 4];
     for (int x = 0; x < img.width; ++x) {
       const std::uint8_t* p = row + 4 * x;
-      const int a = p[3];
-      // Composite over white: bitmaps have no transparency.
-      for (int c : {2, 1, 0}) s.push_back(static_cast<char>((p[c] * a + 255 * (255 - a)) / 255));
+      for (int c : {2, 1, 0}) s.push_back(static_cast<char>(p[c]));
     }
     for (std::uint32_t pad = static_cast<std::uint32_t>(img.width) * 3; pad < rowBytes; ++pad) s.push_back(0);
   }
@@ -117,6 +129,31 @@ void draw_on(Graph& graph, canvas::Canvas* canvas, int kind, int width, int heig
   dc.SetPostScript(nullptr);
   dc.Detach();
   graph.Invalidate();
+}
+
+// A single-picture GIF: the animation writer with one frame and no delay.
+bool write_gif(const std::string& path, canvas::Image& img) {
+  canvas::AnimatedGifWriter gif;
+  if (!gif.Open(path, img.width, img.height, 0)) return false;
+  const bool added = gif.AddFrame(img.rgba.data(), img.width, img.height, 0);
+  return gif.Close() && added;
+}
+
+bool write_bitmap(GraphFileType type, const std::string& path, canvas::Image& img, int dpi) {
+  switch (type) {
+    case GraphFileType::Bmp: return write_bmp(path, img, dpi);
+    case GraphFileType::Gif: return write_gif(path, img);
+    case GraphFileType::Jpeg: return canvas::write_jpeg_file(path, img, kJpegQuality, dpi);
+    default: return false;
+  }
+}
+
+int device_kind(GraphFileType type) {
+  switch (type) {
+    case GraphFileType::Gif: return GraphDC::kGif;
+    case GraphFileType::Jpeg: return GraphDC::kJpeg;
+    default: return GraphDC::kBmp;
+  }
 }
 
 bool bitmap_size(const GraphExportOptions& o, double w, double h, int* W, int* H) {
@@ -198,21 +235,17 @@ bool export_graph(Graph& graph, const std::string& path, GraphFileType type, con
   double w = options.width, h = options.height;
   if (w <= 0 || h <= 0) graph_export_size(graph, &w, &h, true);
   tabrix::common::StagedFile staged;
-  const bool encoded = type != GraphFileType::Jpeg && type != GraphFileType::Gif;
-  if (encoded && !staged.open(path, tabrix::common::FileAccess::LikeTarget)) {
+  if (!staged.open(path, tabrix::common::FileAccess::LikeTarget)) {
     SetErrorText(kErrGraphicsFile, vstring(), vstring(path));
     return false;
   }
   const std::string& temporary = staged.path();
 
   switch (type) {
-    case GraphFileType::Jpeg:
-    case GraphFileType::Gif:
-      // No JPEG or GIF encoder is part of this build.
-      SetErrorText(kErrGraphicsFile, vstring(), vstring(path + " (" + graph_file_extension(type) + " files are not written)"));
-      return false;
     case GraphFileType::Png:
-    case GraphFileType::Bmp: {
+    case GraphFileType::Bmp:
+    case GraphFileType::Gif:
+    case GraphFileType::Jpeg: {
       int W = 0, H = 0;
       if (!bitmap_size(options, w, h, &W, &H)) return false;
       if (type == GraphFileType::Png) {
@@ -232,8 +265,14 @@ bool export_graph(Graph& graph, const std::string& path, GraphFileType type, con
           SetError(kErrRenderTooLarge);
           return false;
         }
-        draw_on(graph, c.get(), GraphDC::kBmp, W, H, options.colour);
-        if (ErrorCode() || !write_bmp(temporary, c->ToImage(), options.dpi)) {
+        draw_on(graph, c.get(), device_kind(type), W, H, options.colour);
+        if (ErrorCode()) {
+          fail_file(staged, path);
+          return false;
+        }
+        canvas::Image img = c->ToImage();
+        composite_over_white(&img);
+        if (!write_bitmap(type, temporary, img, options.dpi)) {
           fail_file(staged, path);
           return false;
         }

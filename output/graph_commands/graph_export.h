@@ -1,5 +1,6 @@
 #pragma once
-// Writing one graph into a file: PNG and BMP bitmaps, SVG, EMF and WMF metafiles, PDF and EPS. Each export draws the graph on a device of the matching kind and size
+// Writing one graph into a file: PNG, BMP, GIF and JPEG bitmaps, SVG, EMF and WMF metafiles, PDF and
+// EPS. Each export draws the graph on a device of the matching kind and size
 // and leaves the graph as it was. A file that replaces an existing one is written beside it and
 // renamed over it only once complete, so a failed export never destroys the old file.
 #include <cstdint>
@@ -29,8 +30,8 @@ struct GraphExportOptions {
   bool boundingBox = true;     // EPS
 };
 
-// Writes the graph; false with the thread's error set (1717 when the file cannot be created or
-// its format has no encoder here, 1536 for a bitmap too large to hold).
+// Writes the graph; false with the thread's error set (1717 when the file cannot be created,
+// 1536 for a bitmap too large to hold).
 bool export_graph(Graph& graph, const std::string& path, GraphFileType type, const GraphExportOptions& options);
 
 // The graph drawn into an RGBA image of the given pixel size (for embedding and previews).

@@ -110,7 +110,9 @@ double inches_per_unit(int units, int dotsPerInch) {
 std::string with_export_extension(const std::string& name, int type) {
   std::filesystem::path path(name);
   const std::string want = export_type_extension(type);
-  if (upper_ascii(path.extension().string()) != upper_ascii(want)) path.replace_extension(want);
+  const std::string has = upper_ascii(path.extension().string());
+  const bool agrees = has == upper_ascii(want) || (type == kExportJpg && has == ".JPEG");
+  if (!agrees) path.replace_extension(want);
   return path.string();
 }
 
@@ -263,7 +265,14 @@ bool graph_save_procedure(Graph& graph, const std::string& options, const std::s
     const std::string key = upper_ascii(unquoted(eq == std::string::npos ? t : t.substr(0, eq)));
     const std::string value = upper_ascii(unquoted(eq == std::string::npos ? std::string() : t.substr(eq + 1)));
     if (key == "T") {
-      if (const int code = type_of_word(value); code >= 0) spec.type = code;
+      // A type the save does not know is refused: writing some other format under it would
+      // give a file that is not what its name says.
+      const int code = type_of_word(value);
+      if (code < 0) {
+        SetErrorText(kErrInvalidOption, vstring("'" + raw + "'"), vstring("for SAVE"));
+        return false;
+      }
+      spec.type = code;
     } else if (key == "W" || key == "H") {
       const double v = vstring(value).evaluate();
       if (ErrorCode()) return false;
@@ -298,10 +307,10 @@ bool graph_save_procedure(Graph& graph, const std::string& options, const std::s
     }
   }
   if (spec.type < 0) {
-    // Without a type the file's own extension decides; the design's default is a metafile.
+    // Without a type the file's own extension decides, else PNG, which every viewer opens.
     GraphFileType byName = GraphFileType::Svg;
     const std::string ext = std::filesystem::path(spec.fileName).extension().string();
-    spec.type = kExportEmf;
+    spec.type = kExportPng;
     if (graph_file_type_from_name(ext, &byName)) {
       for (int code = kExportWmf; code <= kExportSvg; ++code) {
         GraphFileType w;

@@ -21,7 +21,8 @@ enum GraphSaveUnits : int { kUnitInches = 0, kUnitCm, kUnitPoints, kUnitPicas, k
 const char* export_type_extension(int type);
 // Inches in one unit (pixels: 1 / dotsPerInch); 1 for an unknown unit.
 double inches_per_unit(int units, int dotsPerInch);
-// name with the type's extension in place of its own, unless the two agree ignoring case.
+// name with the type's extension in place of its own, unless the two agree ignoring case (".jpeg"
+// agrees with JPEG).
 std::string with_export_extension(const std::string& name, int type);
 
 // The program settings a new save record starts from.

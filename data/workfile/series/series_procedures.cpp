@@ -136,21 +136,17 @@ bool series_fill(series& s, const vstring& text, const CommandOptions& options) 
     }
   }
   size_t next = 0;
-  bool ranOut = false;
   for (int t = start; t < s.Length(); ++t) {
     if (smpl && !smpl->IsIncluded(t)) continue;
     if (next == values.size()) {
-      if (!loop) {
-        ranOut = true;
-        break;
-      }
+      if (!loop) break;
       next = 0;
     }
     s.SetValue(t, values[next++]);
   }
   s.MarkModified();
-  // Without looping, the list must match the observations to fill.
-  if (!loop && (ranOut || next < values.size())) {
+  // A short list fills what it has and leaves the rest; only values without an observation fail.
+  if (!loop && next < values.size()) {
     SetError(kErrFillCount);
     return false;
   }

@@ -1,6 +1,6 @@
 // Graphs drawn with their axes and written to files, each opened by a real reader: PNG decoded
 // and sized, SVG parsed by libxml2, PDF read by pdfinfo, EPS rendered by ghostscript, EMF and WMF
-// converted to SVG by the system's converters.
+// converted to SVG by the system's converters, GIF and JPEG recognised by file.
 #include "output/graph_commands/graph_export.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +209,41 @@ TEST(GraphExport, BmpHeaderAndSize) {
   EXPECT_EQ(bytes.size(), 54u + 600u * 150u);
 }
 
+// GIF and JPEG files are what a reader takes them for, at the requested pixels (the system's
+// file type detector reads their headers).
+TEST(GraphExport, GifAndJpegAreRealFilesOfTheirType) {
+  ClearError();
+  TempDir dir;
+  auto graph = quarterly_line_graph();
+  GraphExportOptions o;
+  o.width = 2;
+  o.height = 1.5;
+  o.dpi = 100;
+  struct Case {
+    GraphFileType type;
+    const char* name;
+    const char* described;
+  } cases[] = {{GraphFileType::Gif, "line.gif", "GIF image data, version 89a, 200 x 150"},
+               {GraphFileType::Jpeg, "line.jpg", "JPEG image data, JFIF standard"}};
+  for (const Case& c : cases) {
+    ClearError();
+    const std::string path = dir.File(c.name);
+    ASSERT_TRUE(export_graph(*graph, path, c.type, o)) << c.name << " " << ErrorCode();
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string magic = c.type == GraphFileType::Gif ? std::string("GIF89a") : std::string("\xFF\xD8\xFF", 3);
+    EXPECT_EQ(bytes.substr(0, magic.size()), magic) << c.name;
+    std::string out;
+    ASSERT_EQ(RunCommand("file -b '" + path + "'", &out), 0) << out;
+    EXPECT_NE(out.find(c.described), std::string::npos) << out;
+    if (c.type == GraphFileType::Jpeg) {
+      EXPECT_NE(out.find("density 100x100"), std::string::npos) << out;
+      EXPECT_NE(out.find("200x150"), std::string::npos) << out;
+    }
+  }
+  ClearError();
+}
+
 TEST(GraphExport, UnwritableFolderRaises1717AndKeepsNothing) {
   ClearError();
   auto graph = quarterly_line_graph();
@@ -217,7 +252,7 @@ TEST(GraphExport, UnwritableFolderRaises1717AndKeepsNothing) {
   o.height = 2;
   o.dpi = 50;
   for (GraphFileType t : {GraphFileType::Png, GraphFileType::Eps, GraphFileType::Pdf, GraphFileType::Svg,
-                          GraphFileType::Emf, GraphFileType::Wmf}) {
+                          GraphFileType::Emf, GraphFileType::Wmf, GraphFileType::Gif, GraphFileType::Jpeg}) {
     ClearError();
     EXPECT_FALSE(export_graph(*graph, "/nonexistent-folder/x.out", t, o));
     EXPECT_EQ(ErrorCode(), kErrGraphicsFile);

@@ -40,6 +40,7 @@ TEST(GraphSaveSettings, ExtensionsAndUnits) {
   EXPECT_EQ(with_export_extension("chart.jpg", kExportPng), "chart.png");
   EXPECT_EQ(with_export_extension("GRAPH.PNG", kExportPng), "GRAPH.PNG");  // the typed case stays
   EXPECT_EQ(with_export_extension("out/x", kExportPdf), "out/x.pdf");
+  EXPECT_EQ(with_export_extension("photo.JPEG", kExportJpg), "photo.JPEG");
 }
 
 // A 10 x 6 inch graph offers 7.5 x 4.5 (75 per cent) in the unit of the settings.
@@ -136,6 +137,48 @@ TEST(GraphSaveSettings, SavingThroughTheRecord) {
 std::string FileText(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// SAVE writes the format its type word or the file's extension names, PNG when neither does,
+// and refuses a type word it does not know rather than write another format under it.
+TEST(GraphSaveSettings, SaveWritesTheFormatItNames) {
+  auto g = SmallGraph();
+  ASSERT_NE(g, nullptr);
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tabrix_graph_save_types_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string png("\x89PNG", 4), gif("GIF89a"), jpeg("\xFF\xD8\xFF", 3), pdf("%PDF");
+  struct Case {
+    const char* options;
+    const char* name;
+    const char* written;  // null: refused
+    std::string magic;
+  } cases[] = {
+      {"t=gif", "a", "a.gif", gif},          {"t=jpg", "b", "b.jpg", jpeg},
+      {"T=JPEG, d=72", "c", "c.jpg", jpeg},  {"", "d.gif", "d.gif", gif},
+      {"", "e.jpeg", "e.jpeg", jpeg},        {"", "f.JPG", "f.JPG", jpeg},
+      {"", "g", "g.png", png},               {"", "h.pdf", "h.pdf", pdf},
+      {"t=png", "i.gif", "i.png", png},      {"t=tif", "j", nullptr, ""},
+      {"t=tiff", "k.tif", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    ClearError();
+    const bool saved = graph_save_procedure(*g, c.options, (dir / c.name).string());
+    if (!c.written) {
+      EXPECT_FALSE(saved) << c.options;
+      EXPECT_EQ(ErrorCode(), kErrInvalidOption) << c.options;
+      EXPECT_NE(CurrentErrorState().detail.str().find("for SAVE"), std::string::npos) << c.options;
+      continue;
+    }
+    ASSERT_TRUE(saved) << c.options << " " << c.name << " " << ErrorCode();
+    EXPECT_EQ(FileText(dir / c.written).substr(0, c.magic.size()), c.magic) << c.options << " " << c.name;
+  }
+  // Nothing is written for a refused type, and no file other than the expected ones.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 9);
+  ClearError();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -48,15 +48,22 @@ TEST_F(SeriesProceduresTest, FillLoopsOrCountsItsValues) {
   series s(five);
   ASSERT_TRUE(series_fill(s, "1, 2", FillOptions({"l"})));
   EXPECT_EQ(Values(s, 5), std::vector<double>({1, 2, 1, 2, 1}));
+  // A short list fills the first observations and leaves the others as they were.
   series t(five);
-  EXPECT_FALSE(series_fill(t, "1, 2", FillOptions({})));
-  EXPECT_EQ(ErrorCode(), 282);
-  ClearError();
+  ASSERT_TRUE(series_fill(t, "1, 2", FillOptions({})));
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(t.Value(0), 1);
   EXPECT_EQ(t.Value(1), 2);
-  EXPECT_TRUE(IsNA(t.Value(2)));
+  EXPECT_TRUE(IsNA(t.Value(2)) && IsNA(t.Value(4)));
+  // Values left over once the series ends are the error; the ones that fit are stored.
   EXPECT_FALSE(series_fill(t, "1,2,3,4,5,6", FillOptions({})));
   EXPECT_EQ(ErrorCode(), 282);
   ClearError();
+  EXPECT_EQ(t.Value(4), 5);
+  EXPECT_FALSE(series_fill(t, "8, 9", FillOptions({"o=5"})));
+  EXPECT_EQ(ErrorCode(), 282);
+  ClearError();
+  EXPECT_EQ(t.Value(4), 8);
   EXPECT_FALSE(series_fill(t, "", FillOptions({})));
   EXPECT_EQ(ErrorCode(), 282);
   ClearError();
