@@ -98,16 +98,17 @@ bool series_fill(series& s, const vstring& text, const CommandOptions& options) 
       }
       const std::string v = trim_spaces_and_tabs(item);
       item.clear();
+      if (v.empty()) {
+        SetError(kErrFillCount);
+        return false;
+      }
       if (v == "NA" || v == "na") {
         values.push_back(dNA);
         continue;
       }
-      char* end = nullptr;
-      const double d = std::strtod(v.c_str(), &end);
-      if (v.empty() || !end || *end != '\0') {
-        SetError(kErrFillCount);
-        return false;
-      }
+      // Each item is an expression, as in the matrix FILL ("2*3", "!x", "@pi").
+      const double d = vstring(v).evaluate();
+      if (ErrorCode()) return false;
       values.push_back(d);
     }
   }
