@@ -68,6 +68,14 @@ protected:
     AddSeries("X1", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     AddSeries("X2", {2.0, 1.5, 3.2, 2.8, 4.1, 3.9, 5.5, 4.8, 6.2, 6.0});
   }
+  // The twelve-row page of the two-stage tests: Y, X, the instruments Z1 and Z2, and weights F.
+  void AddTwoStageSeries() {
+    AddSeries("Y", {3.1, 4.9, 5.2, 7.8, 8.1, 10.4, 11.2, 13.9, 14.1, 16.8, 15.2, 18.9});
+    AddSeries("X", {1.2, 2.3, 2.9, 4.4, 4.8, 6.1, 6.9, 8.2, 8.8, 10.1, 9.4, 11.7});
+    AddSeries("Z1", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    AddSeries("Z2", {2.0, 1.5, 3.2, 2.8, 4.1, 3.9, 5.5, 4.8, 6.2, 6.0, 5.1, 7.3});
+    AddSeries("F", {1, 3, 2, 1, 4, 2, 1, 1, 3, 2, 1, 2});
+  }
   series* Series(const char* name) { return dynamic_cast<series*>(page.FindObject(vstring(name), 0, false)); }
 
   static std::string TextOf(nobject* table) {

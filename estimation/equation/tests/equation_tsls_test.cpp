@@ -13,11 +13,7 @@ class TwoStageTest : public EquationPageTest {
 protected:
   void SetUp() override {
     EquationPageTest::SetUp();
-    AddSeries("Y", {3.1, 4.9, 5.2, 7.8, 8.1, 10.4, 11.2, 13.9, 14.1, 16.8, 15.2, 18.9});
-    AddSeries("X", {1.2, 2.3, 2.9, 4.4, 4.8, 6.1, 6.9, 8.2, 8.8, 10.1, 9.4, 11.7});
-    AddSeries("Z1", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
-    AddSeries("Z2", {2.0, 1.5, 3.2, 2.8, 4.1, 3.9, 5.5, 4.8, 6.2, 6.0, 5.1, 7.3});
-    AddSeries("F", {1, 3, 2, 1, 4, 2, 1, 1, 3, 2, 1, 2});
+    AddTwoStageSeries();
   }
   // Coefficients and standard errors against reference values, to 12 significant digits.
   static void ExpectFit(const EqEstimates& r, const std::vector<double>& coefs, const std::vector<double>& se) {
